@@ -1,0 +1,39 @@
+#include "Platform/CCriticalSection.h"
+
+#include <windows.h>
+
+namespace zyn {
+
+static_assert(sizeof(CRITICAL_SECTION) <= 64);
+
+static CRITICAL_SECTION* sectionOf(unsigned char* storage)
+{
+    return reinterpret_cast<CRITICAL_SECTION*>(storage);
+}
+
+CCriticalSection::CCriticalSection(uint32_t spinCount) : m_spinCount(spinCount)
+{
+    InitializeCriticalSectionAndSpinCount(sectionOf(m_storage), spinCount);
+}
+
+CCriticalSection::~CCriticalSection()
+{
+    DeleteCriticalSection(sectionOf(m_storage));
+}
+
+void CCriticalSection::enter()
+{
+    EnterCriticalSection(sectionOf(m_storage));
+}
+
+bool CCriticalSection::tryEnter()
+{
+    return TryEnterCriticalSection(sectionOf(m_storage)) != FALSE;
+}
+
+void CCriticalSection::leave()
+{
+    LeaveCriticalSection(sectionOf(m_storage));
+}
+
+} // namespace zyn

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine (as root) and builds and tests everything:
+# the Linux build, the sanitizer build and the Windows x64 cross build, whose
+# tests run under wine64. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$PWD
+jobs=$(nproc)
+
+packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev googletest libgmock-dev libbenchmark-dev
+          libfftw3-dev mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "== installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+bash Tools/ci/check-sources.sh
+
+build() { # <dir> <cmake args...>
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+status=0
+summary=()
+run_ctest() { # <label> <dir> [ctest args...]
+  local label=$1 dir=$2; shift 2
+  echo "== $label tests"
+  if ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" > "$dir/ctest.log" 2>&1; then
+    summary+=("$label: $(grep -E 'tests passed' "$dir/ctest.log" | tail -1)")
+  else
+    status=1
+    cat "$dir/ctest.log"
+    summary+=("$label: FAILED: $(grep -E 'tests passed|tests failed' "$dir/ctest.log" | tail -1)")
+  fi
+  tail -n 3 "$dir/ctest.log"
+}
+
+echo "== Linux build"
+build build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_ctest linux build/linux
+
+echo "== sanitizer build"
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DZYN_SANITIZE=ON -DZYN_BUILD_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_ctest sanitizer build/asan
+
+echo "== Windows x64 build"
+build build/win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_BUILD_BENCH=OFF
+# One wineserver for the whole run, ready before the first test: otherwise
+# every test pays the start-up and ctest can hang on wine's service pipes.
+export WINEPREFIX="$root/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+wine64=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+"$wineserver" -k 2>/dev/null || true
+mkdir -p "$WINEPREFIX"
+"$wineserver" -p
+"$wine64" cmd /c exit >/dev/null 2>&1 || true
+run_ctest windows build/win64 -j 2
+"$wineserver" -k 2>/dev/null || true
+
+echo "== summary"
+printf '%s\n' "${summary[@]}"
+exit $status
