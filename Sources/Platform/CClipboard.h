@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zyn {
+
+// The system clipboard's Unicode text. The headless backend keeps one
+// process-wide text so that copy and paste can be tested without a desktop.
+class CClipboard
+{
+public:
+    // Replaces the clipboard's content; false when the clipboard could not be
+    // opened or the memory for the text could not be had.
+    static bool setText(const char16_t* units, uint32_t count);
+    // The clipboard's text up to its first zero unit; false when the clipboard
+    // could not be opened or holds no text.
+    static bool getText(std::u16string& text);
+};
+
+} // namespace zyn

@@ -1,0 +1,48 @@
+#include "Platform/CClipboard.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+namespace zyn {
+
+bool CClipboard::setText(const char16_t* units, uint32_t count)
+{
+    if (!OpenClipboard(nullptr))
+        return false;
+    EmptyClipboard();
+    bool done = false;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, (SIZE_T(count) + 1) * sizeof(char16_t));
+    if (block) {
+        if (auto* dst = static_cast<char16_t*>(GlobalLock(block))) {
+            if (count)
+                std::memcpy(dst, units, size_t(count) * sizeof(char16_t));
+            dst[count] = 0;
+            GlobalUnlock(block);
+            done = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+        }
+        if (!done)
+            GlobalFree(block);
+    }
+    CloseClipboard();
+    return done;
+}
+
+bool CClipboard::getText(std::u16string& text)
+{
+    text.clear();
+    if (!OpenClipboard(nullptr))
+        return false;
+    bool found = false;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (auto* src = static_cast<const char16_t*>(GlobalLock(data))) {
+            text.assign(src);
+            found = true;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return found;
+}
+
+} // namespace zyn
