@@ -30,7 +30,7 @@ public:
     };
 
     CFile() = default;
-    ~CFile();
+    ~CFile() { close(); }
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 
@@ -55,7 +55,8 @@ public:
 
     static uint32_t remove(const char16_t* path);
     // Moves from over to, replacing an existing file in one step, and makes
-    // the change durable before it returns; a failure leaves both as they were.
+    // the change durable before it returns; a failure leaves both as they
+    // were. Flush the new file before, so that its content is durable too.
     static uint32_t replace(const char16_t* from, const char16_t* to);
 
 private:

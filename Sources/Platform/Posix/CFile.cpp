@@ -45,11 +45,6 @@ void syncFolderOf(const std::string& path)
 
 } // namespace
 
-CFile::~CFile()
-{
-    close();
-}
-
 uint32_t CFile::open(const char16_t* path, const SOpenOptions& options)
 {
     if (isOpen())

@@ -21,11 +21,6 @@ uint32_t lastError()
 
 } // namespace
 
-CFile::~CFile()
-{
-    close();
-}
-
 uint32_t CFile::open(const char16_t* path, const SOpenOptions& options)
 {
     if (isOpen())
