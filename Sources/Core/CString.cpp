@@ -210,19 +210,26 @@ CString::CString(const CString& other) : CString()
 CString::CString(CString&& other) noexcept : CString()
 {
     if (other.usesHeap()) {
-        m_data = other.m_data;
-        m_capacity = other.m_capacity;
-        m_length = other.m_length;
-        m_wide = other.m_wide;
-        other.m_data = other.m_inline;
-        other.m_inline[0] = other.m_inline[1] = 0;
-        other.m_length = 0;
-        other.m_wide = 0;
+        takeHeapBuffer(other);
     } else {
         std::memcpy(m_inline, other.m_inline, sizeof(m_inline));
         m_length = other.m_length;
         m_wide = other.m_wide;
     }
+}
+
+// Takes over the other's heap buffer (this string has none) and leaves the
+// other an empty 8-bit inline string.
+void CString::takeHeapBuffer(CString& other) noexcept
+{
+    m_data = other.m_data;
+    m_capacity = other.m_capacity;
+    m_length = other.m_length;
+    m_wide = other.m_wide;
+    other.m_data = other.m_inline;
+    other.m_inline[0] = other.m_inline[1] = 0;
+    other.m_length = 0;
+    other.m_wide = 0;
 }
 
 CString::~CString()
@@ -247,14 +254,7 @@ CString& CString::operator=(CString&& other) noexcept
     }
     if (usesHeap())
         freeBytes(m_data);
-    m_data = other.m_data;
-    m_capacity = other.m_capacity;
-    m_length = other.m_length;
-    m_wide = other.m_wide;
-    other.m_data = other.m_inline;
-    other.m_inline[0] = other.m_inline[1] = 0;
-    other.m_length = 0;
-    other.m_wide = 0;
+    takeHeapBuffer(other);
     return *this;
 }
 

@@ -122,6 +122,7 @@ private:
     void splitParts(char16_t separator, bool skipEmpty, PartSink sink, void* context) const;
     void appendUnit(uint16_t unit);
     void replaceHeapBuffer(int32_t bytes, bool keep);
+    void takeHeapBuffer(CString& other) noexcept;
     bool pointsIntoBuffer(const void* p) const noexcept;
 
     alignas(8) uint8_t m_inline[40];

@@ -1,4 +1,5 @@
 #include "Core/CString.h"
+#include "Core/CStringTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +11,6 @@
 
 namespace zyn {
 namespace {
-
-std::u16string units(const CString& s)
-{
-    std::u16string out;
-    for (int32_t i = 0; i < s.length(); ++i)
-        out += char16_t(s.at(i));
-    return out;
-}
-
-CString make(const char* text, bool wide)
-{
-    CString s(text);
-    if (wide)
-        s.widen();
-    return s;
-}
 
 CString filled(int32_t n, bool wide)
 {
@@ -107,7 +92,7 @@ TEST(CStringBufferTest, LengthsBeyondA32BitBufferThrowAndLeaveTheStringIntact)
     const Case cases[] = {{false, INT32_MAX}, {false, INT32_MAX - 8}, {true, 1 << 30}, {true, INT32_MAX}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
-        CString s = make("keep", c.wide);
+        CString s = makeText("keep", c.wide);
         EXPECT_THROW(s.resize(c.n, true), std::bad_alloc);
         EXPECT_EQ(s, CString("keep"));
         EXPECT_EQ(s.length(), 4);
@@ -167,18 +152,18 @@ TEST(CStringWidthTest, NarrowKeepsTheLowByteAndTheBuffer)
 
 TEST(CStringWidthTest, AssignTakesTheSourceWidthAppendOnlyWidens)
 {
-    CString wide = make("wide", true);
+    CString wide = makeText("wide", true);
     wide.assign(CString("n\xE9"));
     EXPECT_FALSE(wide.isWide());
     EXPECT_EQ(units(wide), u"n\u00E9");
 
     CString narrow("x");
-    narrow.assign(make("yz", true));
+    narrow.assign(makeText("yz", true));
     EXPECT_TRUE(narrow.isWide());
     EXPECT_EQ(units(narrow), u"yz");
 
     CString target("a\xE9");
-    target.append(make("b", true));
+    target.append(makeText("b", true));
     EXPECT_TRUE(target.isWide());
     EXPECT_EQ(units(target), u"a\u00E9b");
     target.append(CString("\xFF"));
@@ -192,7 +177,7 @@ TEST(CStringWidthTest, AssignTakesTheSourceWidthAppendOnlyWidens)
     EXPECT_TRUE(widened.isWide());
     EXPECT_EQ(units(widened), u"abc");
 
-    CString assignedC = make("wide", true);
+    CString assignedC = makeText("wide", true);
     assignedC.assignCStr("c");
     EXPECT_FALSE(assignedC.isWide());
     EXPECT_EQ(units(assignedC), u"c");
@@ -231,7 +216,7 @@ TEST(CStringWidthTest, CopiesAndMovesKeepWidthAndText)
     CString target("old");
     target = std::move(moved);
     EXPECT_EQ(units(target), units(source));
-    CString small = make("short", true);
+    CString small = makeText("short", true);
     target = std::move(small);
     EXPECT_EQ(units(target), u"short");
     EXPECT_TRUE(target.isWide());
@@ -264,8 +249,8 @@ TEST(CStringCompareTest, ComparesUnsignedCodeUnitsAcrossWidths)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " / " << c.b);
-        const CString a = make(c.a, c.aWide);
-        const CString b = make(c.b, c.bWide);
+        const CString a = makeText(c.a, c.aWide);
+        const CString b = makeText(c.b, c.bWide);
         EXPECT_EQ(CString::compare(a, b), c.expected);
         EXPECT_EQ(CString::compare(b, a), -c.expected);
         EXPECT_EQ(a.equals(c.b), c.expected == 0);
@@ -288,7 +273,7 @@ TEST(CStringSearchTest, FindComparesTheLowByteFromTheStart)
     for (const Case& c : cases) {
         for (bool wide : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.text << " " << c.ch << " from " << c.start << " wide " << wide);
-            EXPECT_EQ(make(c.text, wide).find(c.ch, c.start), c.expected);
+            EXPECT_EQ(makeText(c.text, wide).find(c.ch, c.start), c.expected);
         }
     }
 }
@@ -306,7 +291,7 @@ TEST(CStringPartsTest, MidClampsTheCountAndKeepsTheWidth)
     for (const Case& c : cases) {
         for (bool wide : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.index << "," << c.count << " wide " << wide);
-            const CString part = make("hello", wide).mid(c.index, c.count);
+            const CString part = makeText("hello", wide).mid(c.index, c.count);
             EXPECT_EQ(units(part), c.expected);
             EXPECT_EQ(part.isWide(), wide && !part.isEmpty());
         }
@@ -323,7 +308,7 @@ TEST(CStringPartsTest, TrimDropsBlanksAtBothEnds)
     for (const Case& c : cases) {
         for (bool wide : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.text << " wide " << wide);
-            const CString trimmed = make(c.text, wide).trim();
+            const CString trimmed = makeText(c.text, wide).trim();
             EXPECT_EQ(units(trimmed), c.expected);
             EXPECT_EQ(trimmed.isWide(), wide && !trimmed.isEmpty());
         }
@@ -357,7 +342,7 @@ TEST(CStringPartsTest, SplitKeepsOrDropsEmptyParts)
             SCOPED_TRACE(testing::Message() << c.text << " skip " << c.skipEmpty << " wide " << wide);
             PartList parts;
             parts.add(new CString("stale"));
-            make(c.text, wide).split(parts, u',', c.skipEmpty);
+            makeText(c.text, wide).split(parts, u',', c.skipEmpty);
             std::vector<std::u16string> got;
             for (const auto& part : parts.items) {
                 got.push_back(units(*part));

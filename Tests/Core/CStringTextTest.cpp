@@ -1,4 +1,5 @@
 #include "Core/CString.h"
+#include "Core/CStringTestSupport.h"
 #include "Platform/CClipboard.h"
 
 #include <gtest/gtest.h>
@@ -10,14 +11,6 @@
 
 namespace zyn {
 namespace {
-
-std::u16string units(const CString& s)
-{
-    std::u16string out;
-    for (int32_t i = 0; i < s.length(); ++i)
-        out += char16_t(s.at(i));
-    return out;
-}
 
 // --- UTF-8 --------------------------------------------------------------
 
@@ -141,10 +134,7 @@ TEST(CStringWildcardTest, MatchesStarsAndQuestionMarks)
     for (const Case& c : cases) {
         for (bool wide : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.text << " ~ " << c.pattern << " wide text " << wide);
-            CString text(c.text);
-            if (wide)
-                text.widen();
-            EXPECT_EQ(text.matchWildcard(CString(c.pattern)), c.match);
+            EXPECT_EQ(makeText(c.text, wide).matchWildcard(CString(c.pattern)), c.match);
         }
     }
 }
@@ -217,9 +207,7 @@ TEST(CStringGuidTest, ReadsTheWindowsLayout)
     for (const Case& c : cases) {
         for (bool wide : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.text << " wide " << wide);
-            CString text(c.text);
-            if (wide)
-                text.widen();
+            const CString text = makeText(c.text, wide);
             uint8_t guid[16];
             std::memset(guid, 0x5A, sizeof(guid));
             EXPECT_EQ(text.parseGuid(guid), c.ok);
