@@ -127,7 +127,7 @@ TEST(CStringWildcardTest, MatchesStarsAndQuestionMarks)
         {"", "", true},         {"", "*", true},            {"", "**", true},
         {"", "?", false},       {"", "*?", false},          {"abc", "", false},
         {"abcbc", "*bc", true}, {"abcbd", "a*bc", false},   {"aXbYbc", "a*b*c", true},
-        {"Steinway WaveLab 11", "*WaveLab*", true}, {"Wave", "*WaveLab*", false},
+        {"Audio Studio 11", "*Studio*", true}, {"Stud", "*Studio*", false},
         {"mississippi", "m*iss*p?i", true}, {"mississippi", "m*ss*x*", false},
         {"a*b", "a?b", true},   {"ab", "a**?", true},       {"ab", "a**??", false},
     };
