@@ -1,7 +1,12 @@
 #include "Core/CInputStream.h"
 
+#include "Core/CDecimalText.h"
 #include "Core/CError.h"
+#include "Core/CInputZipStream.h"
+#include "Core/CMemoryReader.h"
 #include "Core/CString.h"
+
+#include <zlib.h>
 
 #include <bit>
 #include <cstring>
@@ -10,6 +15,10 @@
 namespace zyn {
 
 namespace {
+
+// deflate cannot pack more than 1032 bytes of content into one byte of its
+// output, so a record can never inflate to more than this per stored byte.
+constexpr uint64_t kMaxInflateRatio = 1032;
 
 uint32_t fromLittleEndian(const uint8_t* b, int n)
 {
@@ -162,6 +171,79 @@ CError* CInputStream::readString(CString& text)
         for (int32_t i = 0; i < n; ++i)
             text.chars()[i] = char(units[i]);
     }
+    return nullptr;
+}
+
+CError* CInputStream::checkBlockCount(int32_t count)
+{
+    uint64_t remaining = 0;
+    bool known = false;
+    if (CError* e = getRemaining(remaining, known))
+        return CError::add(e, ZYN_HERE);
+    if (count < 0 || count > kMaxBlockBytes || (known && uint64_t(count) > remaining))
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CInputStream_checkBlockCount_InvalidCount Invalid block size %1 (%2 bytes left in the stream)."),
+                           CString::fromInt(count), known ? CDecimalText::fromUnsigned(remaining) : CString("unknown"));
+    return nullptr;
+}
+
+CError* CInputStream::readCompressedHead(uint32_t tag, int32_t& size)
+{
+    size = 0;
+    uint32_t found = 0;
+    if (CError* e = readInt(found))
+        return CError::add(e, ZYN_HERE);
+    if (found != tag)
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CInputStream_readCompressedData_InvalidData Invalid ID encountered when reading compressed data (expected %1, read %2)."),
+                           CString::fromInt(int32_t(tag)), CString::fromInt(int32_t(found)));
+    uint8_t sizeBytes[4];
+    if (CError* e = read(sizeBytes, 4))
+        return CError::add(e, ZYN_HERE);
+    uint32_t stored = 0;
+    if (CError* e = readInt(stored))
+        return CError::add(e, ZYN_HERE);
+    const uint32_t computed = uint32_t(adler32(adler32(0, Z_NULL, 0), sizeBytes, 4));
+    if (stored != computed)
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CInputStream_readCompressedData_HeadCRC Invalid CRC encountered when reading compressed data (expected %1, read %2)."),
+                           CString::fromInt(int32_t(stored)), CString::fromInt(int32_t(computed)));
+    uint32_t content = 0;
+    CMemoryReader sizeReader(sizeBytes, 4);
+    if (CError* e = sizeReader.readInt(content))
+        return CError::add(e, ZYN_HERE);
+
+    // Checked before anything is reserved: a size with the top bit set, or
+    // one the remaining compressed bytes cannot hold, is a damaged record.
+    uint64_t remaining = 0;
+    bool known = false;
+    if (CError* e = getRemaining(remaining, known))
+        return CError::add(e, ZYN_HERE);
+    uint64_t limit = uint64_t(kMaxBlockBytes);
+    if (known && remaining < limit / kMaxInflateRatio)
+        limit = remaining * kMaxInflateRatio;
+    if (content > limit)
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CInputStream_readCompressedData_SizeTooLarge Invalid size %1 encountered when reading compressed data (limit %2)."),
+                           CDecimalText::fromUnsigned(content), CDecimalText::fromUnsigned(limit));
+    size = int32_t(content);
+    return nullptr;
+}
+
+CError* CInputStream::readCompressedBody(void* content, int32_t size)
+{
+    CInputZipStream zip;
+    CError* error = zip.open(*this);
+    if (!error)
+        error = zip.read(content, size);
+    if (!error)
+        error = zip.readEnd();
+    if (CError* e = zip.close(); e && !error)
+        error = e;
+    else if (e)
+        delete e;
+    if (error)
+        return CError::add(error, ZYN_HERE);
     return nullptr;
 }
 

@@ -43,8 +43,19 @@ public:
     // string was 16-bit before.
     CError* readString(CString& text);
     // One compressed data record, which must carry the expected tag; it is
-    // always the last thing in its stream.
+    // always the last thing in its stream. The content must inflate to
+    // exactly the stored size, its zlib check must hold, and nothing may
+    // follow it. On failure the block is left empty.
     CError* readCompressedData(CMemoryBlock& content, uint32_t tag);
+    // The same in two steps for callers with storage of their own: the head
+    // (tag, size and the size's check), which refuses a size beyond
+    // kMaxBlockBytes or beyond what the stream's remaining bytes can inflate
+    // to before anything is reserved for it, then the content into size bytes.
+    CError* readCompressedHead(uint32_t tag, int32_t& size);
+    CError* readCompressedBody(void* content, int32_t size);
+    // Refuses a block count read from data that is negative, beyond
+    // kMaxBlockBytes or beyond what the stream still holds.
+    CError* checkBlockCount(int32_t count);
 
 protected:
     // How many bytes are left, when the stream can tell (known stays false

@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "Core/CMemoryWriteBuffer.h"
+#include "Core/COutputZipStream.h"
 #include "Core/CString.h"
 
 #include <bit>
@@ -104,6 +105,34 @@ CError* COutputStream::writeString(const CString& text)
         return CError::add(e, ZYN_HERE);
     if (CError* e = utf8.copyTo(*this))
         return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
+
+CError* COutputStream::writeCompressedData(const void* content, int32_t size, uint32_t tag)
+{
+    if (size < 0)
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_COutputStream_writeCompressedData_NegativeSize Invalid size %1 of compressed data."), CString::fromInt(size));
+    if (CError* e = writeInt(tag))
+        return CError::add(e, ZYN_HERE);
+    CMemoryWriteBuffer sizeBytes;
+    if (CError* e = sizeBytes.writeInt(uint32_t(size)))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = sizeBytes.copyTo(*this))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = writeInt(sizeBytes.adler32()))
+        return CError::add(e, ZYN_HERE);
+    COutputZipStream zip;
+    CError* error = zip.open(*this, COutputZipStream::kDefaultLevel);
+    if (!error)
+        error = zip.write(content, size);
+    // Closing finishes the zlib stream: its failure is the record's failure.
+    if (CError* e = zip.close(); e && !error)
+        error = e;
+    else if (e)
+        delete e;
+    if (error)
+        return CError::add(error, ZYN_HERE);
     return nullptr;
 }
 

@@ -27,6 +27,7 @@ public:
     // One compressed data record: tag, content size, the size's Adler-32,
     // then the zlib stream of the content.
     CError* writeCompressedData(const CMemoryBlock& content, uint32_t tag);
+    CError* writeCompressedData(const void* content, int32_t size, uint32_t tag);
 };
 
 } // namespace zyn
