@@ -6,6 +6,10 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CString.h"
 
+#if __has_include("Core/CMemoryBlock.h")
+#include "Core/CMemoryBlock.h"
+#endif
+
 #include <zlib.h>
 
 #include <bit>
@@ -246,5 +250,39 @@ CError* CInputStream::readCompressedBody(void* content, int32_t size)
         return CError::add(error, ZYN_HERE);
     return nullptr;
 }
+
+// The byte block is built by the container work; until it is in the tree,
+// callers use checkBlockCount and the two record steps with their own storage.
+#if __has_include("Core/CMemoryBlock.h")
+
+CError* CInputStream::readBlock(CMemoryBlock& block)
+{
+    block.clear();
+    int32_t count = 0;
+    if (CError* e = readInt(count))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = checkBlockCount(count))
+        return CError::add(e, ZYN_HERE);
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) + 1]);
+    if (CError* e = read(bytes.get(), count))
+        return CError::add(e, ZYN_HERE);
+    block.set(bytes.get(), count);
+    return nullptr;
+}
+
+CError* CInputStream::readCompressedData(CMemoryBlock& content, uint32_t tag)
+{
+    content.clear();
+    int32_t size = 0;
+    if (CError* e = readCompressedHead(tag, size))
+        return CError::add(e, ZYN_HERE);
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(size) + 1]);
+    if (CError* e = readCompressedBody(bytes.get(), size))
+        return CError::add(e, ZYN_HERE);
+    content.set(bytes.get(), size);
+    return nullptr;
+}
+
+#endif
 
 } // namespace zyn

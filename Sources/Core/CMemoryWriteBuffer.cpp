@@ -4,10 +4,15 @@
 #include "Core/CError.h"
 #include "Core/CString.h"
 
+#if __has_include("Core/CMemoryBlock.h")
+#include "Core/CMemoryBlock.h"
+#endif
+
 #include <zlib.h>
 
 #include <climits>
 #include <cstring>
+#include <memory>
 
 namespace zyn {
 
@@ -184,5 +189,37 @@ int32_t CMemoryWriteBuffer::blockLength(int32_t index) const
         b = b->next;
     return b ? b->length : 0;
 }
+
+#if __has_include("Core/CMemoryBlock.h")
+
+void CMemoryWriteBuffer::getData(CMemoryBlock& block, bool release)
+{
+    if (m_size == 0) {
+        block.clear();
+        return;
+    }
+    if (m_size <= m_first->length) {
+        block.set(m_first->data, m_size);
+        if (release)
+            freeBlocks();
+    } else {
+        std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(m_size)]);
+        int32_t at = 0;
+        for (const SBlock* b = m_first; at < m_size; b = b->next) {
+            const int32_t part = b->length < m_size - at ? b->length : m_size - at;
+            std::memcpy(bytes.get() + at, b->data, size_t(part));
+            at += part;
+        }
+        block.set(bytes.get(), m_size);
+        if (release)
+            m_current = m_first;
+    }
+    if (release) {
+        m_size = 0;
+        m_position = 0;
+    }
+}
+
+#endif
 
 } // namespace zyn

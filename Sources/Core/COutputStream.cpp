@@ -5,6 +5,10 @@
 #include "Core/COutputZipStream.h"
 #include "Core/CString.h"
 
+#if __has_include("Core/CMemoryBlock.h")
+#include "Core/CMemoryBlock.h"
+#endif
+
 #include <bit>
 
 namespace zyn {
@@ -135,5 +139,16 @@ CError* COutputStream::writeCompressedData(const void* content, int32_t size, ui
         return CError::add(error, ZYN_HERE);
     return nullptr;
 }
+
+#if __has_include("Core/CMemoryBlock.h")
+
+CError* COutputStream::writeCompressedData(const CMemoryBlock& content, uint32_t tag)
+{
+    if (CError* e = writeCompressedData(content.data(), content.size(), tag))
+        return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
+
+#endif
 
 } // namespace zyn
