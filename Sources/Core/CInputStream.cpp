@@ -242,10 +242,9 @@ CError* CInputStream::readCompressedBody(void* content, int32_t size)
         error = zip.read(content, size);
     if (!error)
         error = zip.readEnd();
-    if (CError* e = zip.close(); e && !error)
-        error = e;
-    else if (e)
-        delete e;
+    // After a failure the destructor closes the stream and only logs.
+    if (!error)
+        error = zip.close();
     if (error)
         return CError::add(error, ZYN_HERE);
     return nullptr;

@@ -131,10 +131,9 @@ CError* COutputStream::writeCompressedData(const void* content, int32_t size, ui
     if (!error)
         error = zip.write(content, size);
     // Closing finishes the zlib stream: its failure is the record's failure.
-    if (CError* e = zip.close(); e && !error)
-        error = e;
-    else if (e)
-        delete e;
+    // After an earlier failure the destructor closes the stream and only logs.
+    if (!error)
+        error = zip.close();
     if (error)
         return CError::add(error, ZYN_HERE);
     return nullptr;

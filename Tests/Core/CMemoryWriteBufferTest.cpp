@@ -10,13 +10,6 @@
 namespace zyn {
 namespace {
 
-Bytes bytesOf(const CMemoryWriteBuffer& buffer)
-{
-    CCollectingStream out;
-    EXPECT_EQ(buffer.copyTo(out), nullptr);
-    return out.bytes;
-}
-
 std::vector<int32_t> blocks(const CMemoryWriteBuffer& buffer)
 {
     std::vector<int32_t> lengths;

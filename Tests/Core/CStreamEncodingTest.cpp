@@ -13,13 +13,6 @@
 namespace zyn {
 namespace {
 
-Bytes bytesOf(const CMemoryWriteBuffer& buffer)
-{
-    CCollectingStream out;
-    EXPECT_EQ(buffer.copyTo(out), nullptr);
-    return out.bytes;
-}
-
 CString fromUnits(const std::u16string& units, bool wide)
 {
     CString s;

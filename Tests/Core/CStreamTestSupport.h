@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Core/CError.h"
+#include "Core/CMemoryWriteBuffer.h"
 #include "Core/COutputStream.h"
 #include "Core/CString.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -61,5 +64,15 @@ public:
 private:
     int64_t m_limit;
 };
+
+// The content of a write buffer.
+inline Bytes bytesOf(const CMemoryWriteBuffer& buffer)
+{
+    CCollectingStream out;
+    CError* e = buffer.copyTo(out);
+    EXPECT_EQ(e, nullptr);
+    delete e;
+    return out.bytes;
+}
 
 } // namespace zyn
