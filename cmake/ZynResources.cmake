@@ -21,24 +21,13 @@ function(zyn_add_resource_directory target)
   _zyn_check_groups(${target} COMPILED_DEFINITIONS 2 ${ARG_COMPILED_DEFINITIONS})
   _zyn_check_groups(${target} RECORDS 3 ${ARG_RECORDS})
 
-  zyn_host_tool(defc defc)
-  zyn_host_tool(respack respack)
-  # A cross build only orders itself after the host-tool project; naming the
-  # tools' sources reruns the steps when a tool changes.
-  set(defc_sources "")
-  set(respack_sources "")
-  if(CMAKE_CROSSCOMPILING)
-    file(GLOB defc_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/defc/*.cpp ${PROJECT_SOURCE_DIR}/Tools/defc/*.h
-         ${PROJECT_SOURCE_DIR}/Tools/common/*.cpp ${PROJECT_SOURCE_DIR}/Tools/common/*.h)
-    file(GLOB respack_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/respack/*.cpp
-         ${PROJECT_SOURCE_DIR}/Tools/respack/*.h ${PROJECT_SOURCE_DIR}/Tools/common/*.cpp
-         ${PROJECT_SOURCE_DIR}/Tools/common/*.h)
-  endif()
-
+  _zyn_resource_tool(defc defc)
+  _zyn_resource_tool(respack respack)
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${target}.resources)
   file(MAKE_DIRECTORY ${work})
   set(manifest "")
   set(payloads "")
+  set(index 0)
 
   set(args ${ARG_ENTRIES})
   while(args)
@@ -48,36 +37,16 @@ function(zyn_add_resource_directory target)
     list(APPEND payloads ${file})
   endwhile()
 
-  set(index 0)
   set(args ${ARG_COMPILED_DEFINITIONS})
   while(args)
     list(POP_FRONT args name xml)
-    cmake_path(ABSOLUTE_PATH xml BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-    set(out ${work}/definition${index}.bin)
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${defc} ${xml} ${out}
-      DEPENDS ${xml} ${defc_DEPENDS} ${defc_sources}
-      COMMENT "Compiling definition ${name}"
-      VERBATIM)
-    _zyn_add_manifest_line(manifest ${target} "${name}" "${out}")
-    list(APPEND payloads ${out})
-    math(EXPR index "${index} + 1")
+    _zyn_add_generated_payload("Compiling definition" "${name}" ${xml} ${defc} "${defc_DEPENDS}")
   endwhile()
 
-  set(index 0)
   set(args ${ARG_RECORDS})
   while(args)
     list(POP_FRONT args name tag text)
-    cmake_path(ABSOLUTE_PATH text BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-    set(out ${work}/record${index}.bin)
-    add_custom_command(OUTPUT ${out}
-      COMMAND ${respack} record ${tag} ${text} ${out}
-      DEPENDS ${text} ${respack_DEPENDS} ${respack_sources}
-      COMMENT "Packing record ${name}"
-      VERBATIM)
-    _zyn_add_manifest_line(manifest ${target} "${name}" "${out}")
-    list(APPEND payloads ${out})
-    math(EXPR index "${index} + 1")
+    _zyn_add_generated_payload("Packing record" "${name}" ${text} ${respack} "${respack_DEPENDS}" record ${tag})
   endwhile()
 
   # Written only when its content changes, so an unchanged list packs nothing.
@@ -85,11 +54,48 @@ function(zyn_add_resource_directory target)
   set(source ${work}/${target}.cpp)
   add_custom_command(OUTPUT ${source}
     COMMAND ${respack} directory ${work}/manifest.txt ${source}
-    DEPENDS ${work}/manifest.txt ${payloads} ${respack_DEPENDS} ${respack_sources}
+    DEPENDS ${work}/manifest.txt ${payloads} ${respack_DEPENDS}
     COMMENT "Packing resource directory ${target}"
     VERBATIM)
   add_library(${target} STATIC ${source})
   target_include_directories(${target} PUBLIC ${ZYN_INCLUDE_DIRS})
+endfunction()
+
+# The path of a tool and what a step that runs it depends on. In a cross build
+# zyn_host_tool gives the tool's folder in the host-tool project (each tool
+# builds in the folder named after it; the program lies inside), and the step
+# is only ordered after that project: naming the tool's sources reruns the step
+# when the tool changes.
+function(_zyn_resource_tool var name)
+  zyn_host_tool(path ${name})
+  set(depends ${path_DEPENDS})
+  if(CMAKE_CROSSCOMPILING)
+    set(path ${path}/${name})
+    file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/${name}/*.cpp ${PROJECT_SOURCE_DIR}/Tools/${name}/*.h
+         ${PROJECT_SOURCE_DIR}/Tools/common/*.cpp ${PROJECT_SOURCE_DIR}/Tools/common/*.h)
+    list(APPEND depends ${sources})
+  endif()
+  set(${var} ${path} PARENT_SCOPE)
+  set(${var}_DEPENDS ${depends} PARENT_SCOPE)
+endfunction()
+
+# One payload made at build time: runs <tool> [<tool args>...] <input> <output>
+# and lists the output under name. Reads and updates the caller's work, index,
+# manifest and payloads.
+function(_zyn_add_generated_payload comment name input tool tool_depends)
+  cmake_path(ABSOLUTE_PATH input BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set(output ${work}/payload${index}.bin)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${tool} ${ARGN} ${input} ${output}
+    DEPENDS ${input} ${tool_depends}
+    COMMENT "${comment} ${name}"
+    VERBATIM)
+  _zyn_add_manifest_line(manifest ${target} "${name}" "${output}")
+  list(APPEND payloads ${output})
+  math(EXPR index "${index} + 1")
+  set(manifest "${manifest}" PARENT_SCOPE)
+  set(payloads ${payloads} PARENT_SCOPE)
+  set(index ${index} PARENT_SCOPE)
 endfunction()
 
 function(_zyn_check_groups target keyword size)

@@ -15,6 +15,24 @@ std::string quote(const std::string& text)
 
 } // namespace
 
+const char* CToolProcess::definitionCompiler()
+{
+#ifdef ZYN_DEFC_PATH
+    return ZYN_DEFC_PATH;
+#else
+    return nullptr;
+#endif
+}
+
+const char* CToolProcess::resourcePacker()
+{
+#ifdef ZYN_RESPACK_PATH
+    return ZYN_RESPACK_PATH;
+#else
+    return nullptr;
+#endif
+}
+
 CToolProcess::Result CToolProcess::run(const std::string& program, const std::vector<std::string>& arguments,
                                        const CScratchFolder& scratch)
 {

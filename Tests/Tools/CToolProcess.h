@@ -19,6 +19,10 @@ public:
         std::string errorText;
     };
 
+    // The tools' paths; null where the test program cannot start them.
+    static const char* definitionCompiler();
+    static const char* resourcePacker();
+
     // Runs program with the arguments; its stderr and exit code pass through
     // files in the scratch folder.
     static Result run(const std::string& program, const std::vector<std::string>& arguments,

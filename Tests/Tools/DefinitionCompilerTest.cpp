@@ -10,11 +10,7 @@
 namespace zyn {
 namespace {
 
-#ifdef ZYN_DEFC_PATH
-const char* const kDefc = ZYN_DEFC_PATH;
-#else
-const char* const kDefc = nullptr;
-#endif
+const char* const kDefc = CToolProcess::definitionCompiler();
 
 class DefinitionCompilerTest : public ::testing::Test
 {

@@ -10,11 +10,7 @@
 namespace zyn {
 namespace {
 
-#ifdef ZYN_RESPACK_PATH
-const char* const kRespack = ZYN_RESPACK_PATH;
-#else
-const char* const kRespack = nullptr;
-#endif
+const char* const kRespack = CToolProcess::resourcePacker();
 
 std::string u32(uint32_t value)
 {

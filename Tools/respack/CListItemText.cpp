@@ -28,6 +28,16 @@ struct Bank
     std::vector<Preset> presets;
 };
 
+// Builds the text by appending: "'" + std::string(...) trips a false -Wrestrict
+// warning of GCC 12 at -O3.
+std::string quoted(std::string_view text)
+{
+    std::string out = "'";
+    out.append(text);
+    out += '\'';
+    return out;
+}
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -76,7 +86,7 @@ public:
             else if (type == "hex")
                 appendHex(out);
             else
-                fail("unknown value type '" + std::string(type) + "' (u32, i32, f64, str or hex)");
+                fail("unknown value type " + quoted(type) + " (u32, i32, f64, str or hex)");
         }
         bytes += out.bytes();
     }
@@ -86,7 +96,7 @@ private:
     {
         const std::string_view text = word();
         if (text.empty())
-            fail("'" + std::string(type) + "' needs a value");
+            fail(quoted(type) + " needs a value");
         return text;
     }
 
@@ -96,7 +106,7 @@ private:
         T value{};
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc() || end != text.data() + text.size())
-            fail("'" + std::string(text) + "' is not a valid " + std::string(type));
+            fail(quoted(text) + " is not a valid " + std::string(type));
         return value;
     }
 
@@ -121,7 +131,7 @@ private:
             uint8_t byte = 0;
             const auto [end, error] = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
             if (error != std::errc() || end != text.data() + i + 2)
-                fail("'" + std::string(text) + "' is not a hex byte string");
+                fail(quoted(text) + " is not a hex byte string");
             out.appendU8(byte);
         }
     }
@@ -231,7 +241,7 @@ std::string CListItemText::encode(std::string_view text, const std::string& file
             parser.appendValues(*item);
         }
         else
-            parser.fail("unknown entry '" + std::string(keyword) + "' (bank, preset or item)");
+            parser.fail("unknown entry " + quoted(keyword) + " (bank, preset or item)");
     }
 
     CByteBuffer out;
