@@ -35,7 +35,7 @@ std::vector<Entry> directoryEntries()
     return entries;
 }
 
-const Entry& entryNamed(const std::vector<Entry>& entries, const std::string& name)
+Entry entryNamed(const std::vector<Entry>& entries, const std::string& name)
 {
     for (const Entry& entry : entries)
         if (entry.name == name)
@@ -66,14 +66,14 @@ TEST(ResourceDirectoryTest, EmbedsAFileByteForByte)
     // writer mangles: trigraphs, digits after NUL and backslash, quotes.
     const std::string expected = readDataFile("Resources/Blob.bin");
     ASSERT_FALSE(expected.empty());
-    const Entry& blob = entryNamed(directoryEntries(), kBlobName);
+    const Entry blob = entryNamed(directoryEntries(), kBlobName);
     ASSERT_EQ(blob.size, expected.size());
     EXPECT_EQ(std::memcmp(blob.payload, expected.data(), expected.size()), 0);
 }
 
 TEST(ResourceDirectoryTest, StringItemRecordInflatesToItsValueWithoutTheFinalNewline)
 {
-    const Entry& entry = entryNamed(directoryEntries(), "AppDataLocal_greeting");
+    const Entry entry = entryNamed(directoryEntries(), "AppDataLocal_greeting");
     const CRecordInflater::Record record = CRecordInflater::inflate(entry.payload, entry.size);
     EXPECT_EQ(record.tag, "dstr");
     CByteCursor content(reinterpret_cast<const unsigned char*>(record.content.data()), record.content.size());
@@ -83,7 +83,7 @@ TEST(ResourceDirectoryTest, StringItemRecordInflatesToItsValueWithoutTheFinalNew
 
 TEST(ResourceDirectoryTest, ListItemRecordHoldsTheBanksWithItemsInKeyOrder)
 {
-    const Entry& entry = entryNamed(directoryEntries(), "AppDataGlobal_routing-presets");
+    const Entry entry = entryNamed(directoryEntries(), "AppDataGlobal_routing-presets");
     const CRecordInflater::Record record = CRecordInflater::inflate(entry.payload, entry.size);
     EXPECT_EQ(record.tag, "alst");
 
@@ -114,7 +114,7 @@ TEST(ResourceDirectoryTest, ListItemRecordHoldsTheBanksWithItemsInKeyOrder)
 
 TEST(ResourceDirectoryTest, CompiledDefinitionHoldsEveryElementAttributeAndTemplate)
 {
-    const Entry& entry = entryNamed(directoryEntries(), "Fixture.xml");
+    const Entry entry = entryNamed(directoryEntries(), "Fixture.xml");
     const CCompiledDefinitionDump document(entry.payload, entry.size);
     ASSERT_FALSE(document.strings().empty());
     EXPECT_EQ(document.strings()[0], "");

@@ -144,6 +144,7 @@ TEST_F(ResourcePackerTest, BadManifestFailsWithFileAndLineAndWritesNothing)
         {"name listed twice", "a\t" + blob + "\n\na\t" + blob + "\n", "manifest.txt:3",
          "resource name 'a' is listed twice"},
         {"missing file", "a\t" + scratch.path("absent.bin") + "\n", "absent.bin", "cannot open for reading"},
+        {"folder listed as a file", "a\t" + scratch.path(".") + "\n", ".", "is a folder, not a file"},
     };
     for (const auto& c : cases)
     {

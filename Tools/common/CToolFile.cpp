@@ -14,6 +14,10 @@ namespace zyn {
 
 std::string CToolFile::read(const std::string& path)
 {
+    // A folder opens as a stream on some systems and reads as empty.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw CToolError(path, "is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CToolError(path, std::string("cannot open for reading: ") + std::strerror(errno));
