@@ -33,27 +33,23 @@ void CRbTree::replaceChild(CRbLink* parentLink, const CRbLink* oldChild, CRbLink
         parentLink->right = newChild;
 }
 
-void CRbTree::rotateLeft(CRbLink* x)
+CRbTree::Side CRbTree::opposite(Side side)
 {
-    CRbLink* y = x->right;
-    x->right = y->left;
-    if (!isLeaf(y->left))
-        y->left->parent = x;
-    y->parent = x->parent;
-    replaceChild(x->parent, x, y);
-    y->left = x;
-    x->parent = y;
+    return side == &CRbLink::left ? &CRbLink::right : &CRbLink::left;
 }
 
-void CRbTree::rotateRight(CRbLink* x)
+// Rotates x down towards the near side: its child on the far side takes its
+// place. Towards &CRbLink::left this is the left rotation.
+void CRbTree::rotate(CRbLink* x, Side near)
 {
-    CRbLink* y = x->left;
-    x->left = y->right;
-    if (!isLeaf(y->right))
-        y->right->parent = x;
+    const Side far = opposite(near);
+    CRbLink* y = x->*far;
+    x->*far = y->*near;
+    if (!isLeaf(y->*near))
+        (y->*near)->parent = x;
     y->parent = x->parent;
     replaceChild(x->parent, x, y);
-    y->right = x;
+    y->*near = x;
     x->parent = y;
 }
 
@@ -74,8 +70,9 @@ void CRbTree::linkAndRebalance(CRbLink* node, CRbLink* parentLink, bool asLeft)
     while (z->parent && z->parent->colour == kRed) {
         CRbLink* p = z->parent;
         CRbLink* g = p->parent;
-        const bool parentIsLeft = p == g->left;
-        CRbLink* uncle = parentIsLeft ? g->right : g->left;
+        const Side side = p == g->left ? &CRbLink::left : &CRbLink::right;
+        const Side other = opposite(side);
+        CRbLink* uncle = g->*other;
         if (uncle->colour == kRed) {
             p->colour = kBlack;
             uncle->colour = kBlack;
@@ -83,23 +80,13 @@ void CRbTree::linkAndRebalance(CRbLink* node, CRbLink* parentLink, bool asLeft)
             z = g;
             continue;
         }
-        if (parentIsLeft) {
-            if (z == p->right) {
-                z = p;
-                rotateLeft(z);
-            }
-            z->parent->colour = kBlack;
-            g->colour = kRed;
-            rotateRight(g);
-        } else {
-            if (z == p->left) {
-                z = p;
-                rotateRight(z);
-            }
-            z->parent->colour = kBlack;
-            g->colour = kRed;
-            rotateLeft(g);
+        if (z == p->*other) {
+            z = p;
+            rotate(z, side);
         }
+        z->parent->colour = kBlack;
+        g->colour = kRed;
+        rotate(g, other);
     }
     m_root->colour = kBlack;
     ++m_count;
@@ -141,53 +128,30 @@ void CRbTree::rebalanceAfterErase(CRbLink* x)
     // with the parent's left link even when x is the shared leaf.
     while (x != m_root && x->colour == kBlack) {
         CRbLink* p = x->parent;
-        if (x == p->left) {
-            CRbLink* w = p->right;
-            if (w->colour == kRed) {
-                w->colour = kBlack;
-                p->colour = kRed;
-                rotateLeft(p);
-                w = p->right;
-            }
-            if (w->left->colour == kBlack && w->right->colour == kBlack) {
-                w->colour = kRed;
-                x = p;
-                continue;
-            }
-            if (w->right->colour == kBlack) {
-                w->left->colour = kBlack;
-                w->colour = kRed;
-                rotateRight(w);
-                w = p->right;
-            }
-            w->colour = p->colour;
-            p->colour = kBlack;
-            w->right->colour = kBlack;
-            rotateLeft(p);
-        } else {
-            CRbLink* w = p->left;
-            if (w->colour == kRed) {
-                w->colour = kBlack;
-                p->colour = kRed;
-                rotateRight(p);
-                w = p->left;
-            }
-            if (w->right->colour == kBlack && w->left->colour == kBlack) {
-                w->colour = kRed;
-                x = p;
-                continue;
-            }
-            if (w->left->colour == kBlack) {
-                w->right->colour = kBlack;
-                w->colour = kRed;
-                rotateLeft(w);
-                w = p->left;
-            }
-            w->colour = p->colour;
-            p->colour = kBlack;
-            w->left->colour = kBlack;
-            rotateRight(p);
+        const Side near = x == p->left ? &CRbLink::left : &CRbLink::right;
+        const Side far = opposite(near);
+        CRbLink* w = p->*far;
+        if (w->colour == kRed) {
+            w->colour = kBlack;
+            p->colour = kRed;
+            rotate(p, near);
+            w = p->*far;
         }
+        if ((w->*near)->colour == kBlack && (w->*far)->colour == kBlack) {
+            w->colour = kRed;
+            x = p;
+            continue;
+        }
+        if ((w->*far)->colour == kBlack) {
+            (w->*near)->colour = kBlack;
+            w->colour = kRed;
+            rotate(w, far);
+            w = p->*far;
+        }
+        w->colour = p->colour;
+        p->colour = kBlack;
+        (w->*far)->colour = kBlack;
+        rotate(p, near);
         x = m_root;
     }
     x->colour = kBlack;

@@ -45,10 +45,14 @@ protected:
     int32_t m_count;
 
 private:
+    // One of the two child links; each rebalancing case has a mirror image,
+    // written once with the side as a parameter.
+    using Side = CRbLink* CRbLink::*;
+    static Side opposite(Side side);
+
     CRbLink* leftmost(CRbLink* link) const;
     void replaceChild(CRbLink* parent, const CRbLink* oldChild, CRbLink* newChild);
-    void rotateLeft(CRbLink* x);
-    void rotateRight(CRbLink* x);
+    void rotate(CRbLink* x, Side near);
     void rebalanceAfterErase(CRbLink* x);
 };
 
