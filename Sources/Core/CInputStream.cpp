@@ -6,9 +6,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CString.h"
 
-#if __has_include("Core/CMemoryBlock.h")
 #include "Core/CMemoryBlock.h"
-#endif
 
 #include <zlib.h>
 
@@ -252,7 +250,6 @@ CError* CInputStream::readCompressedBody(void* content, int32_t size)
 
 // The byte block is built by the container work; until it is in the tree,
 // callers use checkBlockCount and the two record steps with their own storage.
-#if __has_include("Core/CMemoryBlock.h")
 
 CError* CInputStream::readBlock(CMemoryBlock& block)
 {
@@ -282,6 +279,5 @@ CError* CInputStream::readCompressedData(CMemoryBlock& content, uint32_t tag)
     return nullptr;
 }
 
-#endif
 
 } // namespace zyn

@@ -4,9 +4,7 @@
 #include "Core/CError.h"
 #include "Core/CString.h"
 
-#if __has_include("Core/CMemoryBlock.h")
 #include "Core/CMemoryBlock.h"
-#endif
 
 #include <zlib.h>
 
@@ -190,7 +188,6 @@ int32_t CMemoryWriteBuffer::blockLength(int32_t index) const
     return b ? b->length : 0;
 }
 
-#if __has_include("Core/CMemoryBlock.h")
 
 void CMemoryWriteBuffer::getData(CMemoryBlock& block, bool release)
 {
@@ -220,6 +217,5 @@ void CMemoryWriteBuffer::getData(CMemoryBlock& block, bool release)
     }
 }
 
-#endif
 
 } // namespace zyn

@@ -5,9 +5,7 @@
 #include "Core/COutputZipStream.h"
 #include "Core/CString.h"
 
-#if __has_include("Core/CMemoryBlock.h")
 #include "Core/CMemoryBlock.h"
-#endif
 
 #include <bit>
 
@@ -139,7 +137,6 @@ CError* COutputStream::writeCompressedData(const void* content, int32_t size, ui
     return nullptr;
 }
 
-#if __has_include("Core/CMemoryBlock.h")
 
 CError* COutputStream::writeCompressedData(const CMemoryBlock& content, uint32_t tag)
 {
@@ -148,6 +145,5 @@ CError* COutputStream::writeCompressedData(const CMemoryBlock& content, uint32_t
     return nullptr;
 }
 
-#endif
 
 } // namespace zyn

@@ -1,5 +1,4 @@
 // Byte blocks through the streams; active once the byte block is in the tree.
-#if __has_include("Core/CMemoryBlock.h")
 
 #include "CStreamTestSupport.h"
 
@@ -87,4 +86,3 @@ TEST(CStreamBlockTest, CompressedRecordsOfBlocks)
 } // namespace
 } // namespace zyn
 
-#endif
