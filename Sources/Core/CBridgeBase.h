@@ -41,16 +41,18 @@ public:
     // No allocation either way.
     void notify(const CBridgeNotification* data);
 
-    // Used by CBridge, with the stripe lock of this base held.
-    void detach(CBridge* bridge, int64_t key);
-    void attach(CBridge* bridge, int64_t key);
-
     // Number of bridges under a key (0 when the channel does not exist) and
     // number of channels: what the base holds right now.
     int32_t bridgeCount(int64_t key);
     int32_t channelCount();
 
 private:
+    friend class CBridge;
+
+    // Used by CBridge, with the stripe lock of this base held.
+    void detach(CBridge* bridge, int64_t key);
+    void attach(CBridge* bridge, int64_t key);
+
     struct CAddressLess
     {
         bool operator()(const CBridge* a, const CBridge* b) const noexcept
