@@ -70,7 +70,6 @@ function(_zyn_resource_tool var name)
   zyn_host_tool(path ${name})
   set(depends ${path_DEPENDS})
   if(CMAKE_CROSSCOMPILING)
-    set(path ${path}/${name})
     file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Tools/${name}/*.cpp ${PROJECT_SOURCE_DIR}/Tools/${name}/*.h
          ${PROJECT_SOURCE_DIR}/Tools/common/*.cpp ${PROJECT_SOURCE_DIR}/Tools/common/*.h)
     list(APPEND depends ${sources})
