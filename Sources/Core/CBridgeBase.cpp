@@ -20,9 +20,9 @@ CBridgeBase::~CBridgeBase()
     CCriticalSectionLock stripe(registry.stripeLock(this));
     registry.leave(this);
     CCriticalSectionLock hold(m_lock);
-    for (auto& [key, channel] : m_channels) {
-        for (CBridge* bridge : channel)
-            bridge->baseDied();
+    for (auto* channel = m_channels.begin(); channel; channel = m_channels.next(channel)) {
+        for (auto* node = channel->value.begin(); node; node = channel->value.next(node))
+            node->key->baseDied();
     }
     m_channels.clear();
 }
@@ -35,17 +35,17 @@ int64_t CBridgeBase::channelKey(const void* argument)
 void CBridgeBase::attach(CBridge* bridge, int64_t key)
 {
     CCriticalSectionLock hold(m_lock);
-    m_channels[key].insert(bridge);
+    m_channels.findOrInsert(key)->value.findOrInsert(bridge);
 }
 
 void CBridgeBase::detach(CBridge* bridge, int64_t key)
 {
     CCriticalSectionLock hold(m_lock);
-    auto channel = m_channels.find(key);
-    if (channel == m_channels.end())
+    auto* channel = m_channels.find(key);
+    if (!channel)
         return;
-    channel->second.erase(bridge);
-    if (channel->second.empty())
+    channel->value.erase(bridge);
+    if (channel->value.isEmpty())
         m_channels.erase(channel);
 }
 
@@ -53,33 +53,48 @@ void CBridgeBase::notify(const CBridgeNotification* data)
 {
     const int64_t key = data ? data->channelKey : 0;
     CCriticalSectionLock hold(m_lock);
-    auto channel = m_channels.find(key);
-    if (channel == m_channels.end())
+    auto* channel = m_channels.find(key);
+    if (!channel)
         return;
-    auto next = channel->second.begin();
-    while (next != channel->second.end()) {
-        CBridge* bridge = *next;
+    auto* first = channel->value.begin();
+    for (CBridge* bridge = first ? first->key : nullptr; bridge;) {
         bridge->notify(data);
         // The call may have changed the channel, or removed it: only the
         // address of the bridge just called is used from here on.
         channel = m_channels.find(key);
-        if (channel == m_channels.end())
+        if (!channel)
             return;
-        next = channel->second.upper_bound(bridge);
+        bridge = firstAbove(channel->value, bridge);
     }
+}
+
+CBridge* CBridgeBase::firstAbove(const CChannel& channel, const CBridge* bridge)
+{
+    CBridge* found = nullptr;
+    const CRbLink* link = channel.rootLink();
+    while (!channel.isLeaf(link)) {
+        const auto* node = static_cast<const CChannel::Node*>(link);
+        if (CAddressOrder::compare(node->key, bridge) > 0) {
+            found = node->key;
+            link = link->left;
+        } else {
+            link = link->right;
+        }
+    }
+    return found;
 }
 
 int32_t CBridgeBase::bridgeCount(int64_t key)
 {
     CCriticalSectionLock hold(m_lock);
-    auto channel = m_channels.find(key);
-    return channel == m_channels.end() ? 0 : int32_t(channel->second.size());
+    const auto* channel = m_channels.find(key);
+    return channel ? channel->value.count() : 0;
 }
 
 int32_t CBridgeBase::channelCount()
 {
     CCriticalSectionLock hold(m_lock);
-    return int32_t(m_channels.size());
+    return m_channels.count();
 }
 
 } // namespace zyn

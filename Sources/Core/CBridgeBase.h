@@ -2,11 +2,10 @@
 
 #include "Core/CBridgeNotification.h"
 #include "Core/CCheckedObject.h"
+#include "Core/CTreeMap.h"
 #include "Platform/CCriticalSection.h"
 
 #include <cstdint>
-#include <map>
-#include <set>
 
 namespace zyn {
 
@@ -53,18 +52,25 @@ private:
     void detach(CBridge* bridge, int64_t key);
     void attach(CBridge* bridge, int64_t key);
 
-    struct CAddressLess
+    // Bridges in ascending order of address, compared as unsigned 64-bit
+    // values; the node values are unused.
+    struct CAddressOrder
     {
-        bool operator()(const CBridge* a, const CBridge* b) const noexcept
+        static int compare(const CBridge* a, const CBridge* b)
         {
-            return uint64_t(reinterpret_cast<uintptr_t>(a)) < uint64_t(reinterpret_cast<uintptr_t>(b));
+            const uint64_t x = uint64_t(reinterpret_cast<uintptr_t>(a));
+            const uint64_t y = uint64_t(reinterpret_cast<uintptr_t>(b));
+            return x < y ? -1 : (x > y ? 1 : 0);
         }
     };
-    using CChannel = std::set<CBridge*, CAddressLess>;
+    using CChannel = CTreeMap<CBridge*, uint8_t, CAddressOrder>;
+
+    // The first bridge of the channel above the given address; null when none.
+    static CBridge* firstAbove(const CChannel& channel, const CBridge* bridge);
 
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
     // A channel exists only while its set is non-empty.
-    std::map<int64_t, CChannel> m_channels;
+    CTreeMap<int64_t, CChannel> m_channels;
 };
 
 } // namespace zyn

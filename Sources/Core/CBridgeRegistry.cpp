@@ -35,14 +35,14 @@ CCriticalSection& CBridgeRegistry::stripeLock(const CBridgeBase* base) noexcept
 bool CBridgeRegistry::isLive(const CBridgeBase* base) const
 {
     const CStripe& stripe = stripeOf(base);
-    return stripe.bases.find(addressOf(base)) != stripe.bases.end();
+    return stripe.bases.find(addressOf(base)) != nullptr;
 }
 
 void CBridgeRegistry::enter(const CBridgeBase* base)
 {
     CStripe& stripe = stripeOf(base);
     CCriticalSectionLock hold(stripe.lock);
-    stripe.bases.insert(addressOf(base));
+    stripe.bases.findOrInsert(addressOf(base));
 }
 
 void CBridgeRegistry::leave(const CBridgeBase* base)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Core/CTreeMap.h"
 #include "Platform/CCriticalSection.h"
 
 #include <cstdint>
-#include <set>
 
 namespace zyn {
 
@@ -49,7 +49,7 @@ private:
     struct CStripe
     {
         CCriticalSection lock{CCriticalSection::kDefaultSpinCount};
-        std::set<uint64_t> bases;
+        CTreeMap<uint64_t, uint8_t> bases; // addresses; the values are unused
     };
 
     CStripe& stripeOf(const CBridgeBase* base) noexcept { return m_stripes[stripeIndex(base)]; }
