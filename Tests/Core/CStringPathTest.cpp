@@ -1,4 +1,5 @@
 #include "Core/CString.h"
+#include "Tests/Core/CWideTextSupport.h"
 #include "Tests/Platform/CTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,6 @@ namespace zyn {
 namespace {
 
 namespace fs = std::filesystem;
-
-CString pathText(const std::u16string& text)
-{
-    CString s;
-    s.widen();
-    s.resize(int32_t(text.size()), false);
-    text.copy(s.wchars(), text.size());
-    return s;
-}
 
 std::u16string backslashed(std::u16string text)
 {
@@ -51,7 +43,7 @@ TEST(CStringPathTest, CreatesEveryMissingFolderWhateverTheSeparators)
         if (c.backslashes)
             path = backslashed(path);
         SCOPED_TRACE(fs::path(path).string());
-        EXPECT_TRUE(pathText(path).createPath());
+        EXPECT_TRUE(wideText(path).createPath());
         EXPECT_TRUE(fs::is_directory(temp.root() / fs::path(std::u16string(c.created))));
     }
 }
@@ -62,8 +54,8 @@ TEST(CStringPathTest, FailsOnAnEmptyPathAndOnAFileInTheWay)
 
     CTempFolder temp;
     std::ofstream(temp.root() / "file") << "x";
-    EXPECT_FALSE(pathText(temp.path(u"file/below")).createPath());
-    EXPECT_FALSE(pathText(temp.path(u"file")).createPath());
+    EXPECT_FALSE(wideText(temp.path(u"file/below")).createPath());
+    EXPECT_FALSE(wideText(temp.path(u"file")).createPath());
 }
 
 // createPath never enters a folder: relative paths of other threads keep

@@ -5,6 +5,7 @@
 #include "Platform/CErrorWindow.h"
 #include "Platform/CMessageQueue.h"
 #include "Tests/Core/CStringTestSupport.h"
+#include "Tests/Core/CWideTextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,13 +84,7 @@ TEST(CSystemTest, ModulePathUsesSlashesAndTheFolderKeepsTheLastOne)
         {u"", u"bare.dll", u"//host/share/"},
     };
     for (const SCase& c : cases) {
-        CString name;
-        name.widen();
-        for (const char16_t* p = c.systemName; *p; ++p) {
-            name.resize(name.length() + 1, true);
-            name.wchars()[name.length() - 1] = *p;
-        }
-        CSystem::setModulePath(name);
+        CSystem::setModulePath(wideText(c.systemName));
         EXPECT_EQ(units(CSystem::modulePath()), c.path);
         EXPECT_EQ(units(CSystem::moduleFolder()), c.folder);
         EXPECT_TRUE(CSystem::modulePath().isWide());

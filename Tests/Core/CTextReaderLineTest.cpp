@@ -2,6 +2,7 @@
 #include "Core/CString.h"
 #include "Core/CTextReaderLine.h"
 #include "Tests/Core/CStringTestSupport.h"
+#include "Tests/Core/CWideTextSupport.h"
 #include "Tests/Platform/CTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,22 +34,13 @@ std::ostream& operator<<(std::ostream& out, const SLine& line)
     return out << '"' << (line.wide ? " wide" : "") << " last " << line.last;
 }
 
-CString nameOf(const std::u16string& path)
-{
-    CString name;
-    name.widen();
-    name.resize(int32_t(path.size()), false);
-    path.copy(name.wchars(), path.size());
-    return name;
-}
-
 // Every line of a file holding the bytes, read until the last character is 0.
 std::vector<SLine> readAll(const CTempFolder& temp, const std::string& bytes)
 {
     const std::u16string path = temp.path(u"lines.txt");
     std::ofstream(temp.root() / "lines.txt", std::ios::binary) << bytes;
     CTextReaderLine reader;
-    CError* error = reader.open(nameOf(path), CTextReaderLine::kUtf8);
+    CError* error = reader.open(wideText(path), CTextReaderLine::kUtf8);
     EXPECT_EQ(error, nullptr);
     delete error;
     std::vector<SLine> lines;
@@ -113,7 +105,7 @@ TEST(CTextReaderLineTest, AFileThatCannotBeOpenedIsAnError)
 {
     CTempFolder temp;
     CTextReaderLine reader;
-    CError* error = reader.open(nameOf(temp.path(u"missing.csv")), CTextReaderLine::kUtf8);
+    CError* error = reader.open(wideText(temp.path(u"missing.csv")), CTextReaderLine::kUtf8);
     ASSERT_NE(error, nullptr);
     const std::u16string last = units(error->line(error->lineCount() - 1));
     EXPECT_EQ(last.rfind(u"Sources/Core/CTextReaderLine( ", 0), 0u);
