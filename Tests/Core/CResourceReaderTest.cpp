@@ -1,4 +1,5 @@
 #include "CStreamTestSupport.h"
+#include "Tests/Core/CWideTextSupport.h"
 #include "Tests/Platform/CTempFolder.h"
 
 #include "Core/CDataSet.h"
@@ -14,15 +15,6 @@ namespace zyn {
 namespace {
 
 const std::string kSample = "Embedded payload bytes 0123456789";
-
-CString nameOf(const std::u16string& path)
-{
-    CString s;
-    s.widen();
-    s.resize(int32_t(path.size()), false);
-    std::copy(path.begin(), path.end(), s.wchars());
-    return s;
-}
 
 // True when the line is the location line of that source.
 bool isLocationOf(const std::string& line, const std::string& source)
@@ -71,7 +63,7 @@ TEST_F(CResourceReaderTest, OtherNamesAreFiles)
 {
     CTempFolder folder;
     std::ofstream(folder.root() / "Sample.bin", std::ios::binary) << "file bytes";
-    const CString path = nameOf(folder.path(u"Sample.bin"));
+    const CString path = wideText(folder.path(u"Sample.bin"));
 
     CResourceReader reader;
     ASSERT_EQ(reader.open(path), nullptr);
@@ -192,7 +184,7 @@ TEST_F(CResourceReaderTest, LoadResourceReadsThroughTheDataSet)
     for (const auto& c : cases) {
         std::ofstream(folder.root() / "set.tiny", std::ios::binary).write(c.content, std::streamsize(c.size));
         CTinyDataSet set;
-        std::vector<std::string> lines = takeLines(set.loadResource(nameOf(folder.path(u"set.tiny"))));
+        std::vector<std::string> lines = takeLines(set.loadResource(wideText(folder.path(u"set.tiny"))));
         EXPECT_EQ(set.borrowed, nullptr);
         if (c.message.empty()) {
             EXPECT_TRUE(lines.empty());
