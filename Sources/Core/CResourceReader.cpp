@@ -34,6 +34,11 @@ CError* CResourceReader::notOpen(int32_t line)
                        CString("@zynstr_CResourceReader_NotOpen The resource reader was used before it was opened."));
 }
 
+CError* CResourceReader::passOn(CError* error, int32_t line)
+{
+    return error ? CError::add(error, __FILE__, line) : nullptr;
+}
+
 const uint8_t* CResourceReader::getDataPtr()
 {
     return m_inner ? m_inner->getDataPtr() : nullptr;
@@ -41,56 +46,32 @@ const uint8_t* CResourceReader::getDataPtr()
 
 CError* CResourceReader::consume(int32_t count)
 {
-    if (!m_inner)
-        return notOpen(__LINE__);
-    if (CError* e = m_inner->consume(count))
-        return CError::add(e, ZYN_HERE);
-    return nullptr;
+    return m_inner ? passOn(m_inner->consume(count), __LINE__) : notOpen(__LINE__);
 }
 
 CError* CResourceReader::read(void* buffer, int32_t count)
 {
-    if (!m_inner)
-        return notOpen(__LINE__);
-    if (CError* e = m_inner->read(buffer, count))
-        return CError::add(e, ZYN_HERE);
-    return nullptr;
+    return m_inner ? passOn(m_inner->read(buffer, count), __LINE__) : notOpen(__LINE__);
 }
 
 CError* CResourceReader::readStreamed(void* buffer, int32_t& count)
 {
-    if (!m_inner)
-        return notOpen(__LINE__);
-    if (CError* e = m_inner->readStreamed(buffer, count))
-        return CError::add(e, ZYN_HERE);
-    return nullptr;
+    return m_inner ? passOn(m_inner->readStreamed(buffer, count), __LINE__) : notOpen(__LINE__);
 }
 
 CError* CResourceReader::getPosition(uint64_t& position)
 {
-    if (!m_inner)
-        return notOpen(__LINE__);
-    if (CError* e = m_inner->getPosition(position))
-        return CError::add(e, ZYN_HERE);
-    return nullptr;
+    return m_inner ? passOn(m_inner->getPosition(position), __LINE__) : notOpen(__LINE__);
 }
 
 CError* CResourceReader::setPosition(uint64_t position)
 {
-    if (!m_inner)
-        return notOpen(__LINE__);
-    if (CError* e = m_inner->setPosition(position))
-        return CError::add(e, ZYN_HERE);
-    return nullptr;
+    return m_inner ? passOn(m_inner->setPosition(position), __LINE__) : notOpen(__LINE__);
 }
 
 CError* CResourceReader::getSize(uint64_t& size)
 {
-    if (!m_inner)
-        return notOpen(__LINE__);
-    if (CError* e = m_inner->getSize(size))
-        return CError::add(e, ZYN_HERE);
-    return nullptr;
+    return m_inner ? passOn(m_inner->getSize(size), __LINE__) : notOpen(__LINE__);
 }
 
 } // namespace zyn

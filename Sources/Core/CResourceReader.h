@@ -34,6 +34,8 @@ public:
 private:
     // The error of a slot used before any open.
     static CError* notOpen(int32_t line);
+    // A failure of the inner stream with this reader's location line added.
+    static CError* passOn(CError* error, int32_t line);
 
     CPosInputStream* m_inner = nullptr;
 };
