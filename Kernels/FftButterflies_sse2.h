@@ -76,16 +76,19 @@ inline CP rotQuarter(CP a)
 // rounded down.
 constexpr double kSqrtHalfDown = 0.70710678118654746;
 
+// The column passes of the large orders use the nearest double instead.
+constexpr double kSqrtHalfNearest = 0.7071067811865476;
+
 template <bool Forward, typename C>
-inline C rotEighth(C a)
+inline C rotEighth(C a, double sqrtHalf = kSqrtHalfDown)
 {
-    return (a + rotQuarter<Forward>(a)) * _mm_set1_pd(kSqrtHalfDown);
+    return (a + rotQuarter<Forward>(a)) * _mm_set1_pd(sqrtHalf);
 }
 
 template <bool Forward, typename C>
-inline C rotThreeEighths(C a)
+inline C rotThreeEighths(C a, double sqrtHalf = kSqrtHalfDown)
 {
-    return (a - rotQuarter<Forward>(a)) * _mm_set1_pd(-kSqrtHalfDown);
+    return (a - rotQuarter<Forward>(a)) * _mm_set1_pd(-sqrtHalf);
 }
 
 // Pair-split product with a stored twiddle (c, t), t = -sin: forward
@@ -116,14 +119,14 @@ inline void dft4(C y0, C y1, C y2, C y3, C (&z)[4])
 // 8-point DFT: 4-point transforms of the even and of the odd slots, joined by
 // the powers of e^(-+ i pi/4).
 template <bool Forward, typename C>
-inline void dft8(const C (&y)[8], C (&z)[8])
+inline void dft8(const C (&y)[8], C (&z)[8], double sqrtHalf = kSqrtHalfDown)
 {
     C e[4], o[4];
     dft4<Forward>(y[0], y[2], y[4], y[6], e);
     dft4<Forward>(y[1], y[3], y[5], y[7], o);
-    const C p1 = rotEighth<Forward>(o[1]);
+    const C p1 = rotEighth<Forward>(o[1], sqrtHalf);
     const C p2 = rotQuarter<Forward>(o[2]);
-    const C p3 = rotThreeEighths<Forward>(o[3]);
+    const C p3 = rotThreeEighths<Forward>(o[3], sqrtHalf);
     z[0] = e[0] + o[0];
     z[4] = e[0] - o[0];
     z[1] = e[1] + p1;
@@ -137,6 +140,11 @@ inline void dft8(const C (&y)[8], C (&z)[8])
 inline CP loadPair(const double* p)
 {
     return {_mm_load_pd(p), _mm_load_pd(p + 2)};
+}
+
+inline CP loadPairUnaligned(const double* p)
+{
+    return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)};
 }
 
 inline void storePair(double* p, CP v)

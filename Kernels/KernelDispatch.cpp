@@ -4,6 +4,7 @@
 #include "Kernels/KernelCpuFeatures.h"
 #include "Kernels/KernelDispatchTesting.h"
 #include "Kernels/RealFftSetup_sse2.h"
+#include "Kernels/RealFft_sse2.h"
 
 #include <atomic>
 
@@ -32,6 +33,12 @@ const ComplexVectorOp kComplexMul[6] = {complexMul_sse2, complexMul_sse2, comple
                                         complexMul_sse2, complexMul_sse2, complexMul_sse2};
 const ComplexVectorOp kComplexMulAdd[6] = {complexMulAdd_sse2, complexMulAdd_sse2, complexMulAdd_sse2,
                                            complexMulAdd_sse2, complexMulAdd_sse2, complexMulAdd_sse2};
+const RealFftInPlaceOp kForwardInPlace[6] = {
+    realFftForwardInPlace_sse2, realFftForwardInPlace_sse2, realFftForwardInPlace_sse2,
+    realFftForwardInPlace_sse2, realFftForwardInPlace_sse2, realFftForwardInPlace_sse2};
+const RealFftInPlaceOp kInverseInPlace[6] = {
+    realFftInverseInPlace_sse2, realFftInverseInPlace_sse2, realFftInverseInPlace_sse2,
+    realFftInverseInPlace_sse2, realFftInverseInPlace_sse2, realFftInverseInPlace_sse2};
 const BufferSizesOp kBufferSizes[6] = {
     realFftGetBufferSizes_sse2, realFftGetBufferSizes_sse2, realFftGetBufferSizes_sse2,
     realFftGetBufferSizes_sse2, realFftGetBufferSizes_sse2, realFftGetBufferSizes_sse2};
@@ -72,6 +79,16 @@ KernelStatus complexMul(const double* a, const double* b, double* dst, int32_t l
 KernelStatus complexMulAdd(const double* a, const double* b, double* dst, int32_t len)
 {
     return kComplexMulAdd[dispatchIndex()](a, b, dst, len);
+}
+
+KernelStatus realFftForwardInPlace(double* data, const void* spec, uint8_t* work)
+{
+    return kForwardInPlace[dispatchIndex()](data, spec, work);
+}
+
+KernelStatus realFftInverseInPlace(double* data, const void* spec, uint8_t* work)
+{
+    return kInverseInPlace[dispatchIndex()](data, spec, work);
 }
 
 KernelStatus realFftGetBufferSizes(int32_t order, int32_t flag, int32_t hint, int32_t* specSize,
