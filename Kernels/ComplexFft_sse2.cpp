@@ -18,7 +18,7 @@ constexpr int revSlot(int s)
     return R == 4 ? kRev2[s] : kRev3[s];
 }
 
-inline bool aligned16(const void* p)
+ZYN_FFT_INLINE bool aligned16(const void* p)
 {
     return (reinterpret_cast<uintptr_t>(p) & 15) == 0;
 }
@@ -31,7 +31,7 @@ enum class Output
 };
 
 template <bool Forward, int R>
-inline void dftR(const CP (&y)[R], CP (&z)[R])
+ZYN_FFT_INLINE void dftR(const CP (&y)[R], CP (&z)[R])
 {
     if constexpr (R == 4)
         dft4<Forward>(y[0], y[1], y[2], y[3], z);
@@ -40,7 +40,7 @@ inline void dftR(const CP (&y)[R], CP (&z)[R])
 }
 
 template <bool Forward, int R>
-inline void dftR(const CI (&y)[R], CI (&z)[R])
+ZYN_FFT_INLINE void dftR(const CI (&y)[R], CI (&z)[R])
 {
     if constexpr (R == 4)
         dft4<Forward>(y[0], y[1], y[2], y[3], z);
@@ -51,8 +51,9 @@ inline void dftR(const CI (&y)[R], CI (&z)[R])
 // Writes one group's R outputs (interleaved vectors) to positions base .. base
 // + R - 1 of the pair-split working area.
 template <int R>
-inline void storeGroupPairSplit(double* wa, int64_t base, const CI (&z)[R])
+ZYN_FFT_INLINE void storeGroupPairSplit(double* wa, int64_t base, const CI (&z)[R])
 {
+    #pragma GCC unroll 8
     for (int u = 0; u < R; u += 2) {
         double* p = wa + 2 * (base + u);
         _mm_store_pd(p, _mm_unpacklo_pd(z[u].v, z[u + 1].v));
@@ -71,6 +72,7 @@ void firstPassGather(const double* src, double* wa, int64_t n, const int32_t* ta
     for (int64_t g = 0; g < groups; ++g) {
         const int64_t t = table[g * step] / 2;
         CI y[R], z[R];
+        #pragma GCC unroll 8
         for (int s = 0; s < R; ++s)
             y[s].v = _mm_loadu_pd(src + 2 * (t + s * legStride));
         dftR<Forward, R>(y, z);
@@ -84,6 +86,7 @@ void firstPassBlock(const double* data, double* wa, int64_t n)
 {
     for (int64_t base = 0; base < n; base += R) {
         CI y[R], z[R];
+        #pragma GCC unroll 8
         for (int s = 0; s < R; ++s)
             y[s].v = _mm_loadu_pd(data + 2 * (base + revSlot<R>(s)));
         dftR<Forward, R>(y, z);
@@ -101,10 +104,12 @@ void laterPass(const double* in, double* out, int64_t n, int64_t a, const double
         for (int64_t k = 0; k < a; k += 2) {
             CP y[R], z[R];
             y[0] = loadPair(in + 2 * (g0 + k));
+            #pragma GCC unroll 8
             for (int s = 1; s < R; ++s, tw += 4)
                 y[s] = mulTwiddle<Forward>(loadPair(in + 2 * (g0 + revSlot<R>(s) * a + k)), _mm_load_pd(tw),
                                            _mm_load_pd(tw + 2));
             dftR<Forward, R>(y, z);
+            #pragma GCC unroll 8
             for (int u = 0; u < R; ++u) {
                 double* p = out + 2 * (g0 + u * a + k);
                 if constexpr (Out == Output::PairSplit)
@@ -150,7 +155,7 @@ void runPasses(double* wa, double* out, Output lastOutput, int64_t n, int32_t k,
     }
 }
 
-inline int32_t log2Of(int64_t n)
+ZYN_FFT_INLINE int32_t log2Of(int64_t n)
 {
     int32_t k = 0;
     while ((int64_t(1) << k) < n)
@@ -158,7 +163,7 @@ inline int32_t log2Of(int64_t n)
     return k;
 }
 
-inline int firstRadix(int64_t n)
+ZYN_FFT_INLINE int firstRadix(int64_t n)
 {
     return (n == 16 || n == 64) ? 4 : 8;
 }
@@ -169,9 +174,11 @@ void wholeTransform(const double* src, double* dst, int64_t n, const double* twi
 {
     if (n == 8) {
         CI y[8], z[8];
+        #pragma GCC unroll 8
         for (int s = 0; s < 8; ++s)
             y[s].v = _mm_loadu_pd(src + 2 * s);
         dft8<Forward>(y, z);
+        #pragma GCC unroll 8
         for (int u = 0; u < 8; ++u)
             _mm_storeu_pd(dst + 2 * u, z[u].v);
         return;

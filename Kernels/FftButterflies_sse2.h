@@ -9,9 +9,13 @@
 
 #include <cstdint>
 
+// The butterflies are forced inline: as calls their operands would travel
+// through memory.
+#define ZYN_FFT_INLINE inline __attribute__((always_inline))
+
 namespace zyn::fft_sse2 {
 
-inline __m128d signBits(bool low, bool high)
+ZYN_FFT_INLINE __m128d signBits(bool low, bool high)
 {
     return _mm_castsi128_pd(_mm_set_epi64x(high ? int64_t(0x8000000000000000ull) : 0,
                                            low ? int64_t(0x8000000000000000ull) : 0));
@@ -28,41 +32,41 @@ struct CP
     __m128d im;
 };
 
-inline CI operator+(CI a, CI b)
+ZYN_FFT_INLINE CI operator+(CI a, CI b)
 {
     return {_mm_add_pd(a.v, b.v)};
 }
-inline CI operator-(CI a, CI b)
+ZYN_FFT_INLINE CI operator-(CI a, CI b)
 {
     return {_mm_sub_pd(a.v, b.v)};
 }
-inline CI operator*(CI a, __m128d c)
+ZYN_FFT_INLINE CI operator*(CI a, __m128d c)
 {
     return {_mm_mul_pd(a.v, c)};
 }
-inline CP operator+(CP a, CP b)
+ZYN_FFT_INLINE CP operator+(CP a, CP b)
 {
     return {_mm_add_pd(a.re, b.re), _mm_add_pd(a.im, b.im)};
 }
-inline CP operator-(CP a, CP b)
+ZYN_FFT_INLINE CP operator-(CP a, CP b)
 {
     return {_mm_sub_pd(a.re, b.re), _mm_sub_pd(a.im, b.im)};
 }
-inline CP operator*(CP a, __m128d c)
+ZYN_FFT_INLINE CP operator*(CP a, __m128d c)
 {
     return {_mm_mul_pd(a.re, c), _mm_mul_pd(a.im, c)};
 }
 
 // Multiplication by -i (forward) or +i (inverse): a swap and one sign flip.
 template <bool Forward>
-inline CI rotQuarter(CI a)
+ZYN_FFT_INLINE CI rotQuarter(CI a)
 {
     const __m128d s = _mm_shuffle_pd(a.v, a.v, 1);
     return {_mm_xor_pd(s, Forward ? signBits(false, true) : signBits(true, false))};
 }
 
 template <bool Forward>
-inline CP rotQuarter(CP a)
+ZYN_FFT_INLINE CP rotQuarter(CP a)
 {
     const __m128d flip = signBits(true, true);
     if constexpr (Forward)
@@ -80,13 +84,13 @@ constexpr double kSqrtHalfDown = 0.70710678118654746;
 constexpr double kSqrtHalfNearest = 0.7071067811865476;
 
 template <bool Forward, typename C>
-inline C rotEighth(C a, double sqrtHalf = kSqrtHalfDown)
+ZYN_FFT_INLINE C rotEighth(C a, double sqrtHalf = kSqrtHalfDown)
 {
     return (a + rotQuarter<Forward>(a)) * _mm_set1_pd(sqrtHalf);
 }
 
 template <bool Forward, typename C>
-inline C rotThreeEighths(C a, double sqrtHalf = kSqrtHalfDown)
+ZYN_FFT_INLINE C rotThreeEighths(C a, double sqrtHalf = kSqrtHalfDown)
 {
     return (a - rotQuarter<Forward>(a)) * _mm_set1_pd(-sqrtHalf);
 }
@@ -94,7 +98,7 @@ inline C rotThreeEighths(C a, double sqrtHalf = kSqrtHalfDown)
 // Pair-split product with a stored twiddle (c, t), t = -sin: forward
 // (x c - y t) + i (x t + y c); inverse by the conjugate (x c + y t) + i (y c - x t).
 template <bool Forward>
-inline CP mulTwiddle(CP a, __m128d c, __m128d t)
+ZYN_FFT_INLINE CP mulTwiddle(CP a, __m128d c, __m128d t)
 {
     if constexpr (Forward)
         return {_mm_sub_pd(_mm_mul_pd(a.re, c), _mm_mul_pd(a.im, t)),
@@ -106,7 +110,7 @@ inline CP mulTwiddle(CP a, __m128d c, __m128d t)
 
 // 4-point DFT of y0 .. y3 in natural slot order.
 template <bool Forward, typename C>
-inline void dft4(C y0, C y1, C y2, C y3, C (&z)[4])
+ZYN_FFT_INLINE void dft4(C y0, C y1, C y2, C y3, C (&z)[4])
 {
     const C s02 = y0 + y2, d02 = y0 - y2, s13 = y1 + y3;
     const C r13 = rotQuarter<Forward>(y1 - y3);
@@ -119,7 +123,7 @@ inline void dft4(C y0, C y1, C y2, C y3, C (&z)[4])
 // 8-point DFT: 4-point transforms of the even and of the odd slots, joined by
 // the powers of e^(-+ i pi/4).
 template <bool Forward, typename C>
-inline void dft8(const C (&y)[8], C (&z)[8], double sqrtHalf = kSqrtHalfDown)
+ZYN_FFT_INLINE void dft8(const C (&y)[8], C (&z)[8], double sqrtHalf = kSqrtHalfDown)
 {
     C e[4], o[4];
     dft4<Forward>(y[0], y[2], y[4], y[6], e);
@@ -137,30 +141,30 @@ inline void dft8(const C (&y)[8], C (&z)[8], double sqrtHalf = kSqrtHalfDown)
     z[7] = e[3] - p3;
 }
 
-inline CP loadPair(const double* p)
+ZYN_FFT_INLINE CP loadPair(const double* p)
 {
     return {_mm_load_pd(p), _mm_load_pd(p + 2)};
 }
 
-inline CP loadPairUnaligned(const double* p)
+ZYN_FFT_INLINE CP loadPairUnaligned(const double* p)
 {
     return {_mm_loadu_pd(p), _mm_loadu_pd(p + 2)};
 }
 
-inline void storePair(double* p, CP v)
+ZYN_FFT_INLINE void storePair(double* p, CP v)
 {
     _mm_store_pd(p, v.re);
     _mm_store_pd(p + 2, v.im);
 }
 
-inline void storePairUnaligned(double* p, CP v)
+ZYN_FFT_INLINE void storePairUnaligned(double* p, CP v)
 {
     _mm_storeu_pd(p, v.re);
     _mm_storeu_pd(p + 2, v.im);
 }
 
 // Two interleaved elements from one pair-split pair.
-inline void storeInterleaved(double* p, CP v)
+ZYN_FFT_INLINE void storeInterleaved(double* p, CP v)
 {
     _mm_storeu_pd(p, _mm_unpacklo_pd(v.re, v.im));
     _mm_storeu_pd(p + 2, _mm_unpackhi_pd(v.re, v.im));

@@ -39,6 +39,7 @@ const double* radixPass(double* tile, int64_t t, int64_t groups, const double* t
         for (int64_t pos = 0; pos < t; pos += 2) {
             CP x[R], z[R];
             x[0] = loadPair(base + 2 * pos);
+            #pragma GCC unroll 8
             for (int s = 1; s < R; ++s, tw += 4)
                 x[s] = mulTwiddle<Forward>(loadPair(base + 2 * (revLeg<R>(s) * t + pos)), _mm_load_pd(tw),
                                            _mm_load_pd(tw + 2));
@@ -46,6 +47,7 @@ const double* radixPass(double* tile, int64_t t, int64_t groups, const double* t
                 dft4<Forward>(x[0], x[1], x[2], x[3], z);
             else
                 dft8<Forward>(x, z, kSqrtHalfNearest);
+            #pragma GCC unroll 8
             for (int q = 0; q < R; ++q)
                 storePair(base + 2 * (q * t + pos), z[q]);
         }
@@ -57,7 +59,7 @@ const double* radixPass(double* tile, int64_t t, int64_t groups, const double* t
 // half of the positions; the second half uses them turned by e^(-i pi/4) and
 // -i, the twiddles of the frequency half a span further.
 template <bool Forward>
-inline void halfPassButterfly(double* tile, int64_t t, int64_t pos, CP w1, CP w2)
+ZYN_FFT_INLINE void halfPassButterfly(double* tile, int64_t t, int64_t pos, CP w1, CP w2)
 {
     const CP x0 = loadPair(tile + 2 * pos), x1 = loadPair(tile + 2 * (t + pos));
     const CP x2 = loadPair(tile + 2 * (2 * t + pos)), x3 = loadPair(tile + 2 * (3 * t + pos));

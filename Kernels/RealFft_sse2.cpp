@@ -2,6 +2,7 @@
 
 #include "Kernels/CFftWorkArea.h"
 #include "Kernels/ComplexFft_sse2.h"
+#include "Kernels/FftButterflies_sse2.h"
 #include "Kernels/FftCodelets.h"
 #include "Kernels/LargeFft_sse2.h"
 #include "Kernels/RealFftSpec.h"
@@ -47,14 +48,14 @@ struct SplitUnit
     __m128d reK, imK, reJ, imJ;
 };
 
-inline SplitUnit loadUnit(const double* data, int64_t k, int64_t m)
+ZYN_FFT_INLINE SplitUnit loadUnit(const double* data, int64_t k, int64_t m)
 {
     const __m128d f0 = _mm_loadu_pd(data + 2 * k), f1 = _mm_loadu_pd(data + 2 * k + 2);
     const __m128d j0 = _mm_loadu_pd(data + 2 * (m - k)), j1 = _mm_loadu_pd(data + 2 * (m - k - 1));
     return {_mm_unpacklo_pd(f0, f1), _mm_unpackhi_pd(f0, f1), _mm_unpacklo_pd(j0, j1), _mm_unpackhi_pd(j0, j1)};
 }
 
-inline void storeUnit(double* data, int64_t k, int64_t m, const SplitUnit& u)
+ZYN_FFT_INLINE void storeUnit(double* data, int64_t k, int64_t m, const SplitUnit& u)
 {
     _mm_storeu_pd(data + 2 * k, _mm_unpacklo_pd(u.reK, u.imK));
     _mm_storeu_pd(data + 2 * k + 2, _mm_unpackhi_pd(u.reK, u.imK));
@@ -63,7 +64,7 @@ inline void storeUnit(double* data, int64_t k, int64_t m, const SplitUnit& u)
 }
 
 // c = 0.5 cos, d = 0.5 - 0.5 sin of the two bins.
-inline SplitUnit forwardSingle(const SplitUnit& z, __m128d c, __m128d d)
+ZYN_FFT_INLINE SplitUnit forwardSingle(const SplitUnit& z, __m128d c, __m128d d)
 {
     const __m128d a = _mm_sub_pd(z.reK, z.reJ), b = _mm_add_pd(z.imK, z.imJ);
     const __m128d t = _mm_add_pd(_mm_mul_pd(c, b), _mm_mul_pd(d, a));
@@ -72,7 +73,7 @@ inline SplitUnit forwardSingle(const SplitUnit& z, __m128d c, __m128d d)
 }
 
 // C = cos, S = -sin of the two bins; the inputs are halved first.
-inline SplitUnit forwardTwoLevel(const SplitUnit& z, __m128d C, __m128d S)
+ZYN_FFT_INLINE SplitUnit forwardTwoLevel(const SplitUnit& z, __m128d C, __m128d S)
 {
     const __m128d half = _mm_set1_pd(0.5);
     const __m128d rk = _mm_mul_pd(z.reK, half), rj = _mm_mul_pd(z.reJ, half);
@@ -84,7 +85,7 @@ inline SplitUnit forwardTwoLevel(const SplitUnit& z, __m128d C, __m128d S)
     return {_mm_add_pd(s, p), _mm_add_pd(q, d), _mm_sub_pd(s, p), _mm_sub_pd(q, d)};
 }
 
-inline SplitUnit inverseSplit(const SplitUnit& x, __m128d C, __m128d S)
+ZYN_FFT_INLINE SplitUnit inverseSplit(const SplitUnit& x, __m128d C, __m128d S)
 {
     const __m128d a = _mm_sub_pd(x.reK, x.reJ), b = _mm_add_pd(x.imK, x.imJ);
     const __m128d s = _mm_add_pd(x.reK, x.reJ), d = _mm_sub_pd(x.imK, x.imJ);
@@ -95,7 +96,7 @@ inline SplitUnit inverseSplit(const SplitUnit& x, __m128d C, __m128d S)
 
 // Angle of coarse entry (cb, sb) plus the fine pair (fc, fs): C = cb fc - sb fs,
 // S = cb fs + sb fc.
-inline void recombine(const double* coarse, const double* fine, __m128d& C, __m128d& S)
+ZYN_FFT_INLINE void recombine(const double* coarse, const double* fine, __m128d& C, __m128d& S)
 {
     const __m128d cb = _mm_set1_pd(coarse[0]), sb = _mm_set1_pd(coarse[1]);
     const __m128d fc = _mm_load_pd(fine), fs = _mm_load_pd(fine + 2);
@@ -106,14 +107,14 @@ inline void recombine(const double* coarse, const double* fine, __m128d& C, __m1
 // Calls unit(k, entry) for every bin pair k = 1, 3 .. M/2 - 1 in order, with
 // the twiddle pair of the single-level table.
 template <typename Fn>
-inline void forEachSingleLevelPair(int64_t m, const double* table, Fn&& unit)
+ZYN_FFT_INLINE void forEachSingleLevelPair(int64_t m, const double* table, Fn&& unit)
 {
     for (int64_t k = 1; k < m / 2; k += 2, table += 4)
         unit(k, table);
 }
 
 template <typename Fn>
-inline void forEachTwoLevelPair(int64_t m, const double* table, Fn&& unit)
+ZYN_FFT_INLINE void forEachTwoLevelPair(int64_t m, const double* table, Fn&& unit)
 {
     const double* coarse = table + 4 * (kFineBins / 2);
     for (int64_t b = 0; b < m / (2 * kFineBins); ++b, coarse += 2) {
