@@ -77,6 +77,17 @@ TwiddleAngle sineTableAngle(const double* sine, int32_t d, int64_t x, int64_t S)
     return {sine[y * stride], -sine[(q - y) * stride]};
 }
 
+double* writeTwiddlePair(double* out, const double* sine, int32_t d, int64_t x0, int64_t x1, int64_t S)
+{
+    const TwiddleAngle w0 = sineTableAngle(sine, d, x0, S);
+    const TwiddleAngle w1 = sineTableAngle(sine, d, x1, S);
+    out[0] = w0.c;
+    out[1] = w1.c;
+    out[2] = -w0.s;
+    out[3] = -w1.s;
+    return out + 4;
+}
+
 uint8_t* buildSinCosTable_sse2(int32_t order, double* table)
 {
     const int64_t n = int64_t(1) << order;
@@ -117,13 +128,7 @@ uint8_t* buildComplexTwiddles_sse2(int32_t k, const double* sine, int32_t d, dou
         const int64_t S = r * span;
         for (int64_t j = 0; j < span; j += 2) {
             for (int64_t s = 1; s < r; ++s) {
-                const TwiddleAngle w0 = sineTableAngle(sine, d, s * j, S);
-                const TwiddleAngle w1 = sineTableAngle(sine, d, s * (j + 1), S);
-                out[0] = w0.c;
-                out[1] = w1.c;
-                out[2] = -w0.s;
-                out[3] = -w1.s;
-                out += 4;
+                out = writeTwiddlePair(out, sine, d, s * j, s * (j + 1), S);
             }
         }
         span = S;

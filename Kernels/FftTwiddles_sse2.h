@@ -19,6 +19,10 @@ struct TwiddleAngle
 // from Q by folding the angle into the first quadrant.
 TwiddleAngle sineTableAngle(const double* sine, int32_t d, int64_t x, int64_t S);
 
+// Writes the pair-split twiddles e^(-2 pi i x / S) of two positions:
+// cos x0, cos x1, -sin x0, -sin x1. Returns the address behind them.
+double* writeTwiddlePair(double* out, const double* sine, int32_t d, int64_t x0, int64_t x1, int64_t S);
+
 // Sine table of order d = order (11 to 28) into table (32-byte aligned).
 // Returns the first 32-byte boundary behind its last entry.
 uint8_t* buildSinCosTable_sse2(int32_t order, double* table);

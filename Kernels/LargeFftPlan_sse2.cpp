@@ -74,15 +74,8 @@ double* writeLevelTable(int32_t v, const double* sine, int32_t d, double* out)
             for (int64_t p = 0; p < positions; ++p) {
                 for (int64_t c = q; c < q + m; c += 2) {
                     const int64_t f = c + p * g;
-                    for (int64_t s = 1; s <= slots; ++s) {
-                        const TwiddleAngle w0 = sineTableAngle(sine, d, s * f, S);
-                        const TwiddleAngle w1 = sineTableAngle(sine, d, s * (f + 1), S);
-                        out[0] = w0.c;
-                        out[1] = w1.c;
-                        out[2] = -w0.s;
-                        out[3] = -w1.s;
-                        out += 4;
-                    }
+                    for (int64_t s = 1; s <= slots; ++s)
+                        out = writeTwiddlePair(out, sine, d, s * f, s * (f + 1), S);
                 }
             }
             done += bits;

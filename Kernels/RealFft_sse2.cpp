@@ -157,15 +157,21 @@ void realSplitInverse_sse2(const double* src, double* dst, int32_t halfLength, c
     }
 }
 
-KernelStatus realFftForward_sse2(const double* src, double* dst, const void* specPtr, uint8_t* work)
+namespace {
+
+// Both directions: the checks, the codelet orders and the work area are
+// shared; the forward direction transforms, folds and splits, the inverse
+// unfolds, splits and transforms in place.
+template <bool Forward>
+KernelStatus realFftDriver(const double* src, double* dst, const void* specPtr, uint8_t* work)
 {
     const RealFftSpec* spec = static_cast<const RealFftSpec*>(specPtr);
     const KernelStatus status = checkSpec(spec, src, dst);
     if (status != kernelOk)
         return status;
     const int32_t order = spec->order;
-    const FftCodeletSlot* row = fftCodeletTable[kCodeletRowForward_sse2];
-    const bool scaled = spec->forwardScaled != 0;
+    const FftCodeletSlot* row = fftCodeletTable[Forward ? kCodeletRowForward_sse2 : kCodeletRowInverse_sse2];
+    const bool scaled = (Forward ? spec->forwardScaled : spec->inverseScaled) != 0;
     if (order <= kHighestCodeletOrder) {
         runCodelet(row, order, kCodeletScaledRealSlot + order, scaled, spec->scale, src, dst);
         return kernelOk;
@@ -175,54 +181,47 @@ KernelStatus realFftForward_sse2(const double* src, double* dst, const void* spe
         return kernelErrNoMemory;
     const int32_t L = order - 1;
     const int64_t m = int64_t(1) << L;
+    if constexpr (!Forward) {
+        const double a = src[0], b = src[1];
+        dst[0] = a + b;
+        dst[1] = a - b;
+        realSplitInverse_sse2(src, dst, int32_t(m), spec->splitTwiddlesInverse);
+        src = dst;
+    }
     if (order == kComplexCodeletOrder) {
         runCodelet(row, kCodeletComplex32Slot, kCodeletComplex32ScaledSlot, scaled, spec->scale, src, dst);
     } else if (order <= kHighestIterativeOrder) {
-        complexFftForward_sse2(src, dst, m, spec->complexTwiddles, spec->bitReverseTable, area.get());
+        if constexpr (Forward)
+            complexFftForward_sse2(src, dst, m, spec->complexTwiddles, spec->bitReverseTable, area.get());
+        else
+            complexFftInverse_sse2(src, dst, m, spec->complexTwiddles, spec->bitReverseTable, area.get());
         if (scaled)
             scaleVector_sse2(spec->scale, dst, int32_t(2 * m));
     } else {
-        complexFftLargeForward_sse2(spec, src, dst, L, area.get());
+        if constexpr (Forward)
+            complexFftLargeForward_sse2(spec, src, dst, L, area.get());
+        else
+            complexFftLargeInverse_sse2(spec, src, dst, L, area.get());
     }
-    const double re0 = dst[0], im0 = dst[1];
-    dst[0] = re0 + im0;
-    dst[1] = re0 - im0;
-    realSplitForward_sse2(dst, int32_t(m), spec->splitTwiddlesForward);
+    if constexpr (Forward) {
+        const double re0 = dst[0], im0 = dst[1];
+        dst[0] = re0 + im0;
+        dst[1] = re0 - im0;
+        realSplitForward_sse2(dst, int32_t(m), spec->splitTwiddlesForward);
+    }
     return kernelOk;
 }
 
-KernelStatus realFftInverse_sse2(const double* src, double* dst, const void* specPtr, uint8_t* work)
+} // namespace
+
+KernelStatus realFftForward_sse2(const double* src, double* dst, const void* spec, uint8_t* work)
 {
-    const RealFftSpec* spec = static_cast<const RealFftSpec*>(specPtr);
-    const KernelStatus status = checkSpec(spec, src, dst);
-    if (status != kernelOk)
-        return status;
-    const int32_t order = spec->order;
-    const FftCodeletSlot* row = fftCodeletTable[kCodeletRowInverse_sse2];
-    const bool scaled = spec->inverseScaled != 0;
-    if (order <= kHighestCodeletOrder) {
-        runCodelet(row, order, kCodeletScaledRealSlot + order, scaled, spec->scale, src, dst);
-        return kernelOk;
-    }
-    CFftWorkArea area(spec, work);
-    if (area.failed())
-        return kernelErrNoMemory;
-    const int32_t L = order - 1;
-    const int64_t m = int64_t(1) << L;
-    const double a = src[0], b = src[1];
-    dst[0] = a + b;
-    dst[1] = a - b;
-    realSplitInverse_sse2(src, dst, int32_t(m), spec->splitTwiddlesInverse);
-    if (order == kComplexCodeletOrder) {
-        runCodelet(row, kCodeletComplex32Slot, kCodeletComplex32ScaledSlot, scaled, spec->scale, dst, dst);
-    } else if (order <= kHighestIterativeOrder) {
-        complexFftInverse_sse2(dst, dst, m, spec->complexTwiddles, spec->bitReverseTable, area.get());
-        if (scaled)
-            scaleVector_sse2(spec->scale, dst, int32_t(2 * m));
-    } else {
-        complexFftLargeInverse_sse2(spec, dst, dst, L, area.get());
-    }
-    return kernelOk;
+    return realFftDriver<true>(src, dst, spec, work);
+}
+
+KernelStatus realFftInverse_sse2(const double* src, double* dst, const void* spec, uint8_t* work)
+{
+    return realFftDriver<false>(src, dst, spec, work);
 }
 
 KernelStatus realFftForwardInPlace_sse2(double* data, const void* spec, uint8_t* work)
