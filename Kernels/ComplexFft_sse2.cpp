@@ -94,30 +94,66 @@ void firstPassBlock(const double* data, double* wa, int64_t n)
     }
 }
 
+template <Output Out>
+ZYN_FFT_INLINE void storeOutput(double* p, CP v)
+{
+    if constexpr (Out == Output::PairSplit)
+        storePair(p, v);
+    else if constexpr (Out == Output::PairSplitUnaligned)
+        storePairUnaligned(p, v);
+    else
+        storeInterleaved(p, v);
+}
+
+ZYN_FFT_INLINE CP loadTwiddled(const double* in, const double* tw, bool forward)
+{
+    const CP x = loadPair(in);
+    return forward ? mulTwiddle<true>(x, _mm_load_pd(tw), _mm_load_pd(tw + 2))
+                   : mulTwiddle<false>(x, _mm_load_pd(tw), _mm_load_pd(tw + 2));
+}
+
 // One pass after the first: joins R sub-transforms of span a. Block q of a
-// group holds the sub-transform of slot rev(q).
+// group holds the sub-transform of slot rev(q). Radix 8 runs as the 4-point
+// transform of the even slots (blocks 0 to 3), then that of the odd slots
+// (blocks 4 to 7), joined by the powers of e^(-+ i pi/4): the same operations
+// as dft8, ordered so that fewer values are live at once.
 template <bool Forward, int R, Output Out>
 void laterPass(const double* in, double* out, int64_t n, int64_t a, const double* twiddles)
 {
     for (int64_t g0 = 0; g0 < n; g0 += R * a) {
         const double* tw = twiddles;
-        for (int64_t k = 0; k < a; k += 2) {
-            CP y[R], z[R];
-            y[0] = loadPair(in + 2 * (g0 + k));
-            #pragma GCC unroll 8
-            for (int s = 1; s < R; ++s, tw += 4)
-                y[s] = mulTwiddle<Forward>(loadPair(in + 2 * (g0 + revSlot<R>(s) * a + k)), _mm_load_pd(tw),
-                                           _mm_load_pd(tw + 2));
-            dftR<Forward, R>(y, z);
-            #pragma GCC unroll 8
-            for (int u = 0; u < R; ++u) {
-                double* p = out + 2 * (g0 + u * a + k);
-                if constexpr (Out == Output::PairSplit)
-                    storePair(p, z[u]);
-                else if constexpr (Out == Output::PairSplitUnaligned)
-                    storePairUnaligned(p, z[u]);
-                else
-                    storeInterleaved(p, z[u]);
+        for (int64_t k = 0; k < a; k += 2, tw += 4 * (R - 1)) {
+            const double* base = in + 2 * (g0 + k);
+            double* dst = out + 2 * (g0 + k);
+            const int64_t leg = 2 * a;
+            if constexpr (R == 4) {
+                CP z[4];
+                dft4<Forward>(loadPair(base), loadTwiddled(base + 2 * leg, tw, Forward),
+                              loadTwiddled(base + leg, tw + 4, Forward), loadTwiddled(base + 3 * leg, tw + 8, Forward),
+                              z);
+#pragma GCC unroll 4
+                for (int u = 0; u < 4; ++u)
+                    storeOutput<Out>(dst + u * leg, z[u]);
+            } else {
+                // Slot s twiddle at tw + 4 (s - 1); slot s sits in block rev3(s).
+                CP e[4], o[4];
+                dft4<Forward>(loadPair(base), loadTwiddled(base + 2 * leg, tw + 4, Forward),
+                              loadTwiddled(base + leg, tw + 12, Forward), loadTwiddled(base + 3 * leg, tw + 20, Forward),
+                              e);
+                dft4<Forward>(loadTwiddled(base + 4 * leg, tw, Forward), loadTwiddled(base + 6 * leg, tw + 8, Forward),
+                              loadTwiddled(base + 5 * leg, tw + 16, Forward),
+                              loadTwiddled(base + 7 * leg, tw + 24, Forward), o);
+                const CP p1 = rotEighth<Forward>(o[1]);
+                const CP p2 = rotQuarter<Forward>(o[2]);
+                const CP p3 = rotThreeEighths<Forward>(o[3]);
+                storeOutput<Out>(dst, e[0] + o[0]);
+                storeOutput<Out>(dst + 4 * leg, e[0] - o[0]);
+                storeOutput<Out>(dst + leg, e[1] + p1);
+                storeOutput<Out>(dst + 5 * leg, e[1] - p1);
+                storeOutput<Out>(dst + 2 * leg, e[2] + p2);
+                storeOutput<Out>(dst + 6 * leg, e[2] - p2);
+                storeOutput<Out>(dst + 3 * leg, e[3] + p3);
+                storeOutput<Out>(dst + 7 * leg, e[3] - p3);
             }
         }
     }

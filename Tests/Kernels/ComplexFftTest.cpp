@@ -146,8 +146,8 @@ TEST(ComplexFft, ImpulseAndTone)
     std::vector<double> work(2 * n), out(2 * n), impulse(2 * n, 0.0), tone(2 * n);
     impulse[0] = 1.0;
     for (int64_t j = 0; j < n; ++j) {
-        tone[2 * j] = std::cos(2.0 * M_PI * double(j) / double(n));
-        tone[2 * j + 1] = std::sin(2.0 * M_PI * double(j) / double(n));
+        tone[2 * j] = std::cos(2.0 * test::kPi * double(j) / double(n));
+        tone[2 * j + 1] = std::sin(2.0 * test::kPi * double(j) / double(n));
     }
     for (const Direction& dir : kDirections) {
         auto* w = reinterpret_cast<uint8_t*>(work.data());

@@ -167,7 +167,7 @@ TEST(FftCodelets, SpecialSequences)
             x[2] = 1.0;
             runReal(inverseRow(), order, x.data(), out.data());
             for (int i = 0; i < n; ++i)
-                EXPECT_NEAR(out[i], 2.0 * std::cos(2.0 * M_PI * i / n), 4e-15);
+                EXPECT_NEAR(out[i], 2.0 * std::cos(2.0 * test::kPi * i / n), 4e-15);
         }
     }
 }
@@ -212,8 +212,8 @@ TEST(FftCodelets, Complex32ToneAndRoundTrip)
 {
     std::vector<double> z(64), spectrum(64), back(64);
     for (int n = 0; n < 32; ++n) {
-        z[2 * n] = std::cos(2.0 * M_PI * 3 * n / 32);
-        z[2 * n + 1] = std::sin(2.0 * M_PI * 3 * n / 32);
+        z[2 * n] = std::cos(2.0 * test::kPi * 3 * n / 32);
+        z[2 * n + 1] = std::sin(2.0 * test::kPi * 3 * n / 32);
     }
     complexCodeletForward32_sse2(z.data(), spectrum.data());
     for (int k = 0; k < 32; ++k) {

@@ -9,6 +9,8 @@
 
 namespace zyn::test {
 
+constexpr double kPi = 3.141592653589793;
+
 // A byte area with guard zones on both sides, placed at a chosen offset from
 // a 32-byte boundary, so that tests see writes outside the area.
 class GuardedBuffer

@@ -238,7 +238,7 @@ TEST(FftTwiddles, SineTables)
         EXPECT_EQ(table[n / 4], 1.0);
         EXPECT_EQ(table[n / 4 + 1], -3.0);
         for (int64_t k = 0; k <= n / 4; k += 7)
-            EXPECT_NEAR(table[k], std::sin(2.0 * M_PI * double(k) / double(n)), 1e-15);
+            EXPECT_NEAR(table[k], std::sin(2.0 * test::kPi * double(k) / double(n)), 1e-15);
     }
 }
 
@@ -248,8 +248,8 @@ TEST(FftTwiddles, AngleFoldingCoversTheCircle)
     for (int64_t S : {4, 64, 1024}) {
         for (int64_t x = 0; x < S; ++x) {
             const TwiddleAngle a = sineTableAngle(q, 10, x, S);
-            EXPECT_NEAR(a.c, std::cos(2.0 * M_PI * double(x) / double(S)), 1e-15) << S << " " << x;
-            EXPECT_NEAR(a.s, std::sin(2.0 * M_PI * double(x) / double(S)), 1e-15) << S << " " << x;
+            EXPECT_NEAR(a.c, std::cos(2.0 * test::kPi * double(x) / double(S)), 1e-15) << S << " " << x;
+            EXPECT_NEAR(a.s, std::sin(2.0 * test::kPi * double(x) / double(S)), 1e-15) << S << " " << x;
         }
     }
 }
@@ -283,7 +283,7 @@ TEST(FftTwiddles, ComplexTwiddlesFollowThePassPlan)
             for (int64_t j = 0; j < span; j += 2) {
                 for (int64_t s = 1; s < r; ++s, tw += 4) {
                     for (int64_t lane = 0; lane < 2; ++lane) {
-                        const double angle = 2.0 * M_PI * double(s * (j + lane)) / double(S);
+                        const double angle = 2.0 * test::kPi * double(s * (j + lane)) / double(S);
                         ASSERT_NEAR(tw[lane], std::cos(angle), 1e-15);
                         ASSERT_NEAR(tw[2 + lane], -std::sin(angle), 1e-15);
                     }
@@ -304,7 +304,7 @@ TEST(FftTwiddles, SplitTablesSingleAndTwoLevel)
         const double* i = b.spec->splitTwiddlesInverse;
         for (int32_t k = 1; k < n / 4; k += 2, f += 4, i += 4) {
             for (int lane = 0; lane < 2; ++lane) {
-                const double t = 2.0 * M_PI * (k + lane) / n;
+                const double t = 2.0 * test::kPi * (k + lane) / n;
                 ASSERT_NEAR(f[lane], 0.5 * std::cos(t), 4e-16);
                 ASSERT_NEAR(f[2 + lane], 0.5 - 0.5 * std::sin(t), 4e-16);
                 ASSERT_NEAR(i[lane], std::cos(t), 4e-16);
@@ -319,18 +319,18 @@ TEST(FftTwiddles, SplitTablesSingleAndTwoLevel)
         const int64_t n = int64_t(1) << order;
         const size_t twoLevelDoubles = 1024 + size_t(n / 2048) * 2;
         if (order == 17) {
-            EXPECT_EQ(f[1], 0.5 * std::cos(2.0 * M_PI * 2 / double(n)));
+            EXPECT_EQ(f[1], 0.5 * std::cos(2.0 * test::kPi * 2 / double(n)));
             continue;
         }
         EXPECT_EQ(std::memcmp(f, i, twoLevelDoubles * 8), 0);
         for (int32_t k = 1; k < 512; k += 2) {
-            ASSERT_NEAR(f[2 * (k - 1) + 1], std::cos(2.0 * M_PI * (k + 1) / double(n)), 4e-16);
-            ASSERT_NEAR(f[2 * (k - 1) + 3], -std::sin(2.0 * M_PI * (k + 1) / double(n)), 4e-16);
+            ASSERT_NEAR(f[2 * (k - 1) + 1], std::cos(2.0 * test::kPi * (k + 1) / double(n)), 4e-16);
+            ASSERT_NEAR(f[2 * (k - 1) + 3], -std::sin(2.0 * test::kPi * (k + 1) / double(n)), 4e-16);
         }
         const double* coarse = f + 1024;
         for (int64_t j = 0; j < n / 2048; ++j) {
-            ASSERT_NEAR(coarse[2 * j], std::cos(2.0 * M_PI * 512.0 * double(j) / double(n)), 4e-16);
-            ASSERT_NEAR(coarse[2 * j + 1], -std::sin(2.0 * M_PI * 512.0 * double(j) / double(n)), 4e-16);
+            ASSERT_NEAR(coarse[2 * j], std::cos(2.0 * test::kPi * 512.0 * double(j) / double(n)), 4e-16);
+            ASSERT_NEAR(coarse[2 * j + 1], -std::sin(2.0 * test::kPi * 512.0 * double(j) / double(n)), 4e-16);
         }
     }
 }
@@ -344,20 +344,20 @@ TEST(LargeFftPlan, OrderSixteenLevelTable)
     // Column block 0, first pass: positions j = 0, 1 of W = e^(-2 pi i / 8192).
     const double* t = s.levelTwiddles[0];
     EXPECT_EQ(t[0], 1.0);
-    EXPECT_NEAR(t[1], std::cos(2.0 * M_PI / 8192.0), 4e-16);
-    EXPECT_NEAR(t[3], -std::sin(2.0 * M_PI / 8192.0), 4e-16);
+    EXPECT_NEAR(t[1], std::cos(2.0 * test::kPi / 8192.0), 4e-16);
+    EXPECT_NEAR(t[3], -std::sin(2.0 * test::kPi / 8192.0), 4e-16);
     // Slot 3 of positions 14, 15 closes the 16 positions of the first pass.
     const double* last = t + 4 * (3 * 8 - 1);
-    EXPECT_NEAR(last[1], std::cos(2.0 * M_PI * 45.0 / 8192.0), 4e-16);
+    EXPECT_NEAR(last[1], std::cos(2.0 * test::kPi * 45.0 / 8192.0), 4e-16);
     // The second pass: p = 0, 1 of 16 columns, two slots, W = e^(-2 pi i / 32768).
     const double* second = t + 4 * 3 * 8;
     const double* p1 = second + 4 * 2 * 8; // p = 1, columns 0 and 1, slot 1
-    EXPECT_NEAR(p1[0], std::cos(2.0 * M_PI * 2048.0 / 32768.0), 4e-16);
-    EXPECT_NEAR(p1[3], -std::sin(2.0 * M_PI * 2049.0 / 32768.0), 4e-16);
+    EXPECT_NEAR(p1[0], std::cos(2.0 * test::kPi * 2048.0 / 32768.0), 4e-16);
+    EXPECT_NEAR(p1[3], -std::sin(2.0 * test::kPi * 2049.0 / 32768.0), 4e-16);
     // 112 complex values per column block, 128 blocks.
     const double* next = second + 4 * 2 * 16;
-    EXPECT_NEAR(next[0], std::cos(2.0 * M_PI * 16.0 / 8192.0), 4e-16);
-    EXPECT_NEAR(next[1], std::cos(2.0 * M_PI * 17.0 / 8192.0), 4e-16);
+    EXPECT_NEAR(next[0], std::cos(2.0 * test::kPi * 16.0 / 8192.0), 4e-16);
+    EXPECT_NEAR(next[1], std::cos(2.0 * test::kPi * 17.0 / 8192.0), 4e-16);
     EXPECT_LE(bytes(t + 2 * 14336), bytes(s.splitTwiddlesForward));
 }
 

@@ -243,7 +243,7 @@ TEST(LargeFft, ImpulseAtElementOneInPlaceAndSeparate)
         EXPECT_EQ(src[2], 1.0);
         double err = 0;
         for (int64_t k = 0; k < m; k += 97) {
-            const double angle = -2.0 * M_PI * double(k) / double(m);
+            const double angle = -2.0 * test::kPi * double(k) / double(m);
             err = std::max(err, std::fabs(dst[2 * k] - std::cos(angle)) + std::fabs(dst[2 * k + 1] - std::sin(angle)));
         }
         EXPECT_LT(err, 1e-14) << order;
