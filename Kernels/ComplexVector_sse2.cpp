@@ -69,7 +69,8 @@ KernelStatus complexMul_sse2(const double* a, const double* b, double* dst, int3
         return kernelErrLength;
     const int32_t pairs = len / 2;
     const bool streaming = aligned16(dst) && len > kStreamingThreshold;
-    int32_t k = 0;
+    // 64-bit element index: 2 * k doubles would overflow 32 bits near 2^30.
+    int64_t k = 0;
     for (int32_t p = 0; p < pairs; ++p, k += 2) {
         const __m128d r0 = mulOne(_mm_loadu_pd(a + 2 * k), _mm_loadu_pd(b + 2 * k));
         const __m128d r1 = mulOne(_mm_loadu_pd(a + 2 * k + 2), _mm_loadu_pd(b + 2 * k + 2));
@@ -95,7 +96,8 @@ KernelStatus complexMulAdd_sse2(const double* a, const double* b, double* dst, i
     if (len <= 0)
         return kernelErrLength;
     const int32_t pairs = len / 2;
-    int32_t k = 0;
+    // 64-bit element index: 2 * k doubles would overflow 32 bits near 2^30.
+    int64_t k = 0;
     for (int32_t p = 0; p < pairs; ++p, k += 2) {
         const __m128d r0 = mulAddOne(_mm_loadu_pd(a + 2 * k), _mm_loadu_pd(b + 2 * k), _mm_loadu_pd(dst + 2 * k));
         const __m128d r1 =

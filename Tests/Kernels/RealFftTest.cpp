@@ -256,3 +256,94 @@ TEST(LargeFft, ImpulseAtElementOneInPlaceAndSeparate)
 
 } // namespace
 } // namespace zyn
+
+namespace zyn {
+namespace {
+
+// The real split as its formulas read, one bin at a time in plain doubles:
+// the vector code must give the same bits.
+struct SplitTwiddle
+{
+    double c, s; // single-level forward: 0.5 cos and 0.5 - 0.5 sin; else cos and -sin
+};
+
+SplitTwiddle splitTwiddle(const double* table, int64_t m, int64_t k)
+{
+    if (m < 131072) {
+        const double* e = table + 4 * ((k - 1) / 2);
+        return {e[(k - 1) % 2], e[2 + (k - 1) % 2]};
+    }
+    const int64_t b = (k - 1) / 512, i = (k - 1) % 512;
+    const double* fine = table + 4 * (i / 2);
+    const double fc = fine[i % 2], fs = fine[2 + i % 2];
+    const double cb = table[1024 + 2 * b], sb = table[1024 + 2 * b + 1];
+    return {cb * fc - sb * fs, cb * fs + sb * fc};
+}
+
+void modelSplitForward(std::vector<double>& x, int64_t m, const double* table)
+{
+    const std::vector<double> z = x;
+    for (int64_t k = 1; k <= m / 2; ++k) {
+        const int64_t j = m - k;
+        const double rk = z[2 * k], ik = z[2 * k + 1], rj = z[2 * j], ij = z[2 * j + 1];
+        const SplitTwiddle w = splitTwiddle(table, m, k);
+        if (m < 131072) {
+            const double a = rk - rj, b = ik + ij;
+            const double t = w.c * b + w.s * a, u = w.s * b - w.c * a;
+            x[2 * k] = rj + t;
+            x[2 * k + 1] = u - ij;
+            x[2 * j] = rk - t;
+            x[2 * j + 1] = u - ik;
+        } else {
+            const double hrk = rk * 0.5, hrj = rj * 0.5, hik = ik * 0.5, hij = ij * 0.5;
+            const double a = hrk - hrj, b = hik + hij;
+            const double p = b * w.c + a * w.s, q = b * w.s - a * w.c;
+            x[2 * k] = (hrk + hrj) + p;
+            x[2 * k + 1] = q + (hik - hij);
+            x[2 * j] = (hrk + hrj) - p;
+            x[2 * j + 1] = q - (hik - hij);
+        }
+    }
+}
+
+void modelSplitInverse(const std::vector<double>& x, std::vector<double>& z, int64_t m, const double* table)
+{
+    for (int64_t k = 1; k <= m / 2; ++k) {
+        const int64_t j = m - k;
+        const double rk = x[2 * k], ik = x[2 * k + 1], rj = x[2 * j], ij = x[2 * j + 1];
+        const SplitTwiddle w = splitTwiddle(table, m, k);
+        const double a = rk - rj, b = ik + ij, s = rk + rj, d = ik - ij;
+        const double p = w.s * a - w.c * b, q = w.c * a + w.s * b;
+        z[2 * k] = s + p;
+        z[2 * k + 1] = q + d;
+        z[2 * j] = s - p;
+        z[2 * j + 1] = q - d;
+    }
+}
+
+TEST(RealSplit, MatchesItsFormulasBitForBit)
+{
+    for (int32_t order : {6, 9, 17, 18, 19}) {
+        Fft fft(order);
+        const RealFftSpec* spec = static_cast<const RealFftSpec*>(fft.record);
+        const int64_t n = fft.n, m = n / 2;
+        const auto input = randomDoubles(n, 500 + order);
+
+        std::vector<double> got = input, want = input;
+        realSplitForward_sse2(got.data(), int32_t(m), spec->splitTwiddlesForward);
+        modelSplitForward(want, m, spec->splitTwiddlesForward);
+        for (int64_t i = 2; i < n; ++i)
+            ASSERT_EQ(test::bitsOf(got[i]), test::bitsOf(want[i])) << "forward, order " << order << " at " << i;
+        EXPECT_EQ(got[0], input[0]);
+        EXPECT_EQ(got[1], input[1]);
+
+        std::vector<double> inv(n, 0.0), model(n, 0.0);
+        realSplitInverse_sse2(input.data(), inv.data(), int32_t(m), spec->splitTwiddlesInverse);
+        modelSplitInverse(input, model, m, spec->splitTwiddlesInverse);
+        for (int64_t i = 2; i < n; ++i)
+            ASSERT_EQ(test::bitsOf(inv[i]), test::bitsOf(model[i])) << "inverse, order " << order << " at " << i;
+    }
+}
+
+} // namespace
+} // namespace zyn
