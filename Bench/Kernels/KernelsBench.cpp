@@ -82,18 +82,34 @@ void fftwForwardInverse(benchmark::State& state)
 BENCHMARK(oursForwardInverse)->DenseRange(kLowestOrder, kHighestOrder);
 BENCHMARK(fftwForwardInverse)->DenseRange(kLowestOrder, kHighestOrder);
 
-// Prints the usual table and remembers each run's time per iteration.
+// Prints the usual table and remembers each benchmark's time per iteration:
+// the median when repetitions are asked for, else the single run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> times;
+    std::map<std::string, double> medians;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            if (run.run_type == Run::RT_Iteration)
+                times[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "median")
+                medians[run.run_name.str()] = run.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
+    }
+
+    const double* find(const std::string& name) const
+    {
+        const auto m = medians.find(name);
+        if (m != medians.end())
+            return &m->second;
+        const auto t = times.find(name);
+        return t != times.end() ? &t->second : nullptr;
     }
 };
 
@@ -113,11 +129,11 @@ int main(int argc, char** argv)
     std::printf("order  ours (ns)   FFTW (ns)   ratio\n");
     for (int order = kLowestOrder; order <= kHighestOrder; ++order) {
         const std::string suffix = "/" + std::to_string(order);
-        const auto ours = reporter.times.find("oursForwardInverse" + suffix);
-        const auto fftw = reporter.times.find("fftwForwardInverse" + suffix);
-        if (ours == reporter.times.end() || fftw == reporter.times.end())
+        const double* ours = reporter.find("oursForwardInverse" + suffix);
+        const double* fftw = reporter.find("fftwForwardInverse" + suffix);
+        if (!ours || !fftw)
             continue;
-        std::printf("%5d  %9.1f  %10.1f  %6.2f\n", order, ours->second, fftw->second, ours->second / fftw->second);
+        std::printf("%5d  %9.1f  %10.1f  %6.2f\n", order, *ours, *fftw, *ours / *fftw);
     }
     return 0;
 }
