@@ -1,6 +1,8 @@
 #include "Kernels/FftCodeletConstants.h"
 #include "Kernels/FftCodelets.h"
 
+#include "Kernels/FftButterflies_sse2.h"
+
 #include <emmintrin.h>
 
 namespace zyn {
@@ -9,26 +11,26 @@ namespace {
 
 // One complex point per two-lane vector (real, imaginary). Negation flips the
 // sign bit.
-inline __m128d signMask(bool low, bool high)
+ZYN_FFT_INLINE __m128d signMask(bool low, bool high)
 {
     return _mm_castsi128_pd(_mm_set_epi64x(high ? int64_t(0x8000000000000000ull) : 0,
                                            low ? int64_t(0x8000000000000000ull) : 0));
 }
 
-inline __m128d swapParts(__m128d v)
+ZYN_FFT_INLINE __m128d swapParts(__m128d v)
 {
     return _mm_shuffle_pd(v, v, 1);
 }
 
 // Multiplication by rho: -i forward (x, y) -> (y, -x), +i inverse -> (-y, x).
 template <bool Forward>
-inline __m128d rho(__m128d v)
+ZYN_FFT_INLINE __m128d rho(__m128d v)
 {
     return _mm_xor_pd(swapParts(v), Forward ? signMask(false, true) : signMask(true, false));
 }
 
 template <bool Forward>
-inline __m128d rotate1(__m128d v)
+ZYN_FFT_INLINE __m128d rotate1(__m128d v)
 {
     const __m128d t = _mm_mul_pd(v, _mm_set1_pd(kSqrtHalf)); // (x', y')
     const __m128d s = swapParts(t);                            // (y', x')
@@ -39,7 +41,7 @@ inline __m128d rotate1(__m128d v)
 }
 
 template <bool Forward>
-inline __m128d rotate3(__m128d v)
+ZYN_FFT_INLINE __m128d rotate3(__m128d v)
 {
     const __m128d t = _mm_mul_pd(v, _mm_set1_pd(kSqrtHalf));
     const __m128d s = swapParts(t);
@@ -58,7 +60,7 @@ struct Twiddle
     __m128d tt;
 };
 
-inline __m128d mulTwiddle(__m128d v, const Twiddle& w)
+ZYN_FFT_INLINE __m128d mulTwiddle(__m128d v, const Twiddle& w)
 {
     return _mm_add_pd(_mm_mul_pd(v, w.cc), _mm_mul_pd(swapParts(v), w.tt));
 }
@@ -89,7 +91,7 @@ constexpr CosSin cosSinPi16(int e)
 }
 
 template <bool Forward>
-inline Twiddle twiddle(int e)
+ZYN_FFT_INLINE Twiddle twiddle(int e)
 {
     const CosSin cs = cosSinPi16(e);
     const double t = Forward ? -cs.s : cs.s;
@@ -97,7 +99,7 @@ inline Twiddle twiddle(int e)
 }
 
 template <bool Forward>
-inline __m128d applyOmega(__m128d v, int e)
+ZYN_FFT_INLINE __m128d applyOmega(__m128d v, int e)
 {
     if (e == 0)
         return v;
@@ -107,7 +109,7 @@ inline __m128d applyOmega(__m128d v, int e)
 }
 
 template <bool Forward>
-inline void dft4(__m128d y0, __m128d y1, __m128d y2, __m128d y3, __m128d (&out)[4])
+ZYN_FFT_INLINE void dft4(__m128d y0, __m128d y1, __m128d y2, __m128d y3, __m128d (&out)[4])
 {
     const __m128d u0 = _mm_add_pd(y0, y2), u1 = _mm_add_pd(y1, y3);
     const __m128d e0 = _mm_sub_pd(y0, y2), e1 = rho<Forward>(_mm_sub_pd(y1, y3));
@@ -118,9 +120,10 @@ inline void dft4(__m128d y0, __m128d y1, __m128d y2, __m128d y3, __m128d (&out)[
 }
 
 template <bool Forward>
-inline void dft8(const __m128d (&t)[8], __m128d (&out)[8])
+ZYN_FFT_INLINE void dft8(const __m128d (&t)[8], __m128d (&out)[8])
 {
     __m128d u[4], e[4];
+#pragma GCC unroll 32
     for (int n = 0; n < 4; ++n) {
         u[n] = _mm_add_pd(t[n], t[n + 4]);
         e[n] = _mm_sub_pd(t[n], t[n + 4]);
@@ -131,6 +134,7 @@ inline void dft8(const __m128d (&t)[8], __m128d (&out)[8])
     __m128d even[4], odd[4];
     dft4<Forward>(u[0], u[1], u[2], u[3], even);
     dft4<Forward>(e[0], e[1], e[2], e[3], odd);
+#pragma GCC unroll 32
     for (int k = 0; k < 4; ++k) {
         out[2 * k] = even[k];
         out[2 * k + 1] = odd[k];
@@ -143,14 +147,17 @@ void complex32(const double* src, double* dst, double scale)
     const bool aligned = ((reinterpret_cast<uintptr_t>(src) | reinterpret_cast<uintptr_t>(dst)) & 15) == 0;
     __m128d z[32];
     if (aligned) {
+#pragma GCC unroll 32
         for (int n = 0; n < 32; ++n)
             z[n] = _mm_load_pd(src + 2 * n);
     } else {
+#pragma GCC unroll 32
         for (int n = 0; n < 32; ++n)
             z[n] = _mm_loadu_pd(src + 2 * n);
     }
     // Radix-4 decimation in frequency into four sequences of eight.
     __m128d t[4][8];
+#pragma GCC unroll 32
     for (int n = 0; n < 8; ++n) {
         const __m128d a = _mm_add_pd(z[n], z[n + 16]), b = _mm_add_pd(z[n + 8], z[n + 24]);
         const __m128d c = _mm_sub_pd(z[n], z[n + 16]);
@@ -161,9 +168,11 @@ void complex32(const double* src, double* dst, double scale)
         t[3][n] = applyOmega<Forward>(_mm_sub_pd(c, d), 3 * n);
     }
     const __m128d s = _mm_set1_pd(scale);
+#pragma GCC unroll 32
     for (int r = 0; r < 4; ++r) {
         __m128d out[8];
         dft8<Forward>(t[r], out);
+#pragma GCC unroll 32
         for (int k = 0; k < 8; ++k) {
             const __m128d v = Scaled ? _mm_mul_pd(out[k], s) : out[k];
             if (aligned)
