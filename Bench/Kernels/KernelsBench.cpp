@@ -79,8 +79,15 @@ void fftwForwardInverse(benchmark::State& state)
     fftw_free(data);
 }
 
-BENCHMARK(oursForwardInverse)->DenseRange(kLowestOrder, kHighestOrder);
-BENCHMARK(fftwForwardInverse)->DenseRange(kLowestOrder, kHighestOrder);
+// Registered order by order, ours next to FFTW, so that both sides of a ratio
+// are measured under the same machine load.
+void registerBenchmarks()
+{
+    for (int order = kLowestOrder; order <= kHighestOrder; ++order) {
+        benchmark::RegisterBenchmark("oursForwardInverse", oursForwardInverse)->Arg(order);
+        benchmark::RegisterBenchmark("fftwForwardInverse", fftwForwardInverse)->Arg(order);
+    }
+}
 
 // Prints the usual table and remembers each benchmark's time per iteration:
 // the median when repetitions are asked for, else the single run.
@@ -118,6 +125,7 @@ public:
 int main(int argc, char** argv)
 {
     zyn::initKernelDispatch();
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
