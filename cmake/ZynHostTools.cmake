@@ -11,7 +11,7 @@ if(CMAKE_CROSSCOMPILING)
     BUILD_ALWAYS ON)
   # zyn_host_tool(<var> <name>): path of a host tool and the target to depend on.
   function(zyn_host_tool var name)
-    set(${var} ${ZYN_HOST_TOOLS_DIR}/${name} PARENT_SCOPE)
+    set(${var} ${ZYN_HOST_TOOLS_DIR}/${name}/${name} PARENT_SCOPE)
     set(${var}_DEPENDS zyn_host_tools PARENT_SCOPE)
   endfunction()
 else()

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zyn {
+
+class CCpuInfo
+{
+public:
+    static bool hasSse2();
+};
+
+} // namespace zyn

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Platform/CPostedMessage.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+// Posted window messages. Each thread has its own queue; a message posted to
+// a window goes to the queue of the thread that owns the window.
+class CMessageQueue
+{
+public:
+    // Posts message with wparam 0 and lparam widened with its sign; a null
+    // window posts to the calling thread itself. 0 or the system error code
+    // (kInvalidWindowHandle for an unknown window, kNotEnoughQuota when the
+    // queue is full).
+    static uint32_t post(void* window, uint32_t message, int32_t lparam);
+    // Takes the oldest message posted to the calling thread itself; false
+    // when there is none.
+    static bool takeThreadMessage(CPostedMessage& message);
+};
+
+} // namespace zyn

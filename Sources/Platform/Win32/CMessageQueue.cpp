@@ -1,0 +1,26 @@
+#include "Platform/CMessageQueue.h"
+
+#include "Platform/CSystemError.h"
+
+#include <windows.h>
+
+namespace zyn {
+
+uint32_t CMessageQueue::post(void* window, uint32_t message, int32_t lparam)
+{
+    if (PostMessageA(static_cast<HWND>(window), message, 0, LPARAM(lparam)))
+        return CSystemError::kSuccess;
+    return uint32_t(GetLastError());
+}
+
+bool CMessageQueue::takeThreadMessage(CPostedMessage& message)
+{
+    MSG msg;
+    // A window handle of -1 selects the messages posted to the thread itself.
+    if (!PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE))
+        return false;
+    message = CPostedMessage{msg.hwnd, msg.message, uint64_t(msg.wParam), int64_t(msg.lParam)};
+    return true;
+}
+
+} // namespace zyn
