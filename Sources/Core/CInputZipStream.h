@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Core/CInputStream.h"
+
+#include <zlib.h>
+
+namespace zyn {
+
+// Inflates a zlib stream read from another input stream. It reads ahead, so
+// the inner stream's bytes after the compressed data are taken too: the zlib
+// stream must be the last thing in the inner stream, which must outlive the
+// open span and not be used by anyone else meanwhile.
+class CInputZipStream : public CInputStream
+{
+public:
+    static constexpr int32_t kBufferSize = 32768;
+
+    CInputZipStream();
+    // Closes the stream; a failure is only logged.
+    ~CInputZipStream() override;
+    CInputZipStream(const CInputZipStream&) = delete;
+    CInputZipStream& operator=(const CInputZipStream&) = delete;
+
+    // A failed open leaves the stream closed.
+    CError* open(CInputStream& inner);
+    // Leaves the stream closed even when it fails.
+    CError* close();
+    bool isOpen() const { return m_inner != nullptr; }
+
+    // Always fails: compressed data cannot be skipped.
+    CError* consume(int32_t count) override;
+    // Inflates exactly count bytes.
+    CError* read(void* buffer, int32_t count) override;
+    // As read: fails at the end of the compressed data instead of returning fewer bytes.
+    CError* readStreamed(void* buffer, int32_t& count) override;
+    // Checks that the compressed data ends here: no further bytes inflate,
+    // zlib's check value of the content matches, and nothing follows it in
+    // the inner stream.
+    CError* readEnd();
+
+private:
+    CError* refill(const char* sourceFile, int32_t line, const char* eofMessage);
+    CError* inflateError(const char* sourceFile, int32_t line, const char* message, int result);
+
+    uint8_t* m_buffer;
+    z_stream m_zlib{};
+    CInputStream* m_inner = nullptr;
+    bool m_zlibReady = false; // inflateInit succeeded and inflateEnd is due
+    bool m_ended = false;     // the end of the compressed data was reached
+};
+
+} // namespace zyn

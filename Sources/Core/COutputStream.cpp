@@ -1,0 +1,149 @@
+#include "Core/COutputStream.h"
+
+#include "Core/CError.h"
+#include "Core/CMemoryWriteBuffer.h"
+#include "Core/COutputZipStream.h"
+#include "Core/CString.h"
+
+#include "Core/CMemoryBlock.h"
+
+#include <bit>
+
+namespace zyn {
+
+namespace {
+
+void toLittleEndian(uint64_t value, uint8_t* bytes, int n)
+{
+    for (int i = 0; i < n; ++i, value >>= 8)
+        bytes[i] = uint8_t(value);
+}
+
+// Collects encoded text so that a long string costs few writes.
+class CTextStage
+{
+public:
+    explicit CTextStage(COutputStream& target) : m_target(target) {}
+
+    // Makes room for a unit's bytes first: up to three for 0x80 and above.
+    CError* put(uint16_t unit)
+    {
+        if (kSize - m_used < (unit < 0x80 ? 1 : 4))
+            if (CError* e = flush())
+                return e;
+        if (unit < 0x80) {
+            m_bytes[m_used++] = uint8_t(unit);
+        } else if (unit < 0x800) {
+            m_bytes[m_used++] = uint8_t(0xC0 | unit >> 6);
+            m_bytes[m_used++] = uint8_t(0x80 | (unit & 0x3F));
+        } else if (unit < 0xD800 || unit > 0xDFFF) {
+            m_bytes[m_used++] = uint8_t(0xE0 | unit >> 12);
+            m_bytes[m_used++] = uint8_t(0x80 | (unit >> 6 & 0x3F));
+            m_bytes[m_used++] = uint8_t(0x80 | (unit & 0x3F));
+        }
+        // Surrogate halves are dropped: characters beyond the basic plane
+        // have no place in this encoding.
+        return nullptr;
+    }
+
+    CError* flush()
+    {
+        const int32_t n = m_used;
+        m_used = 0;
+        return n ? m_target.write(m_bytes, n) : nullptr;
+    }
+
+private:
+    static constexpr int32_t kSize = 128;
+    COutputStream& m_target;
+    uint8_t m_bytes[kSize];
+    int32_t m_used = 0;
+};
+
+} // namespace
+
+CError* COutputStream::writeInt(uint32_t value)
+{
+    uint8_t b[4];
+    toLittleEndian(value, b, 4);
+    if (CError* e = write(b, 4))
+        return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
+
+CError* COutputStream::writeDouble(double value)
+{
+    uint8_t b[8];
+    toLittleEndian(std::bit_cast<uint64_t>(value), b, 8);
+    if (CError* e = write(b, 8))
+        return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
+
+CError* COutputStream::writeText(const CString& text, bool terminator)
+{
+    CTextStage stage(*this);
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const uint16_t unit = text.at(i);
+        if (unit == 0)
+            break;
+        if (CError* e = stage.put(unit))
+            return CError::add(e, ZYN_HERE);
+    }
+    if (terminator)
+        if (CError* e = stage.put(0))
+            return CError::add(e, ZYN_HERE);
+    if (CError* e = stage.flush())
+        return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
+
+CError* COutputStream::writeString(const CString& text)
+{
+    CMemoryWriteBuffer utf8;
+    if (CError* e = utf8.writeText(text, false))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = writeInt(uint32_t(utf8.size())))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = utf8.copyTo(*this))
+        return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
+
+CError* COutputStream::writeCompressedData(const void* content, int32_t size, uint32_t tag)
+{
+    if (size < 0)
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_COutputStream_writeCompressedData_NegativeSize Invalid size %1 of compressed data."), CString::fromInt(size));
+    if (CError* e = writeInt(tag))
+        return CError::add(e, ZYN_HERE);
+    CMemoryWriteBuffer sizeBytes;
+    if (CError* e = sizeBytes.writeInt(uint32_t(size)))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = sizeBytes.copyTo(*this))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = writeInt(sizeBytes.adler32()))
+        return CError::add(e, ZYN_HERE);
+    COutputZipStream zip;
+    CError* error = zip.open(*this, COutputZipStream::kDefaultLevel);
+    if (!error)
+        error = zip.write(content, size);
+    // Closing finishes the zlib stream: its failure is the record's failure.
+    // After an earlier failure the destructor closes the stream and only logs.
+    if (!error)
+        error = zip.close();
+    if (error)
+        return CError::add(error, ZYN_HERE);
+    return nullptr;
+}
+
+
+CError* COutputStream::writeCompressedData(const CMemoryBlock& content, uint32_t tag)
+{
+    if (CError* e = writeCompressedData(content.data(), content.size(), tag))
+        return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
+
+
+} // namespace zyn
