@@ -127,9 +127,10 @@ public:
     // Expands the value references of a text stored under attrName; replaced
     // tells whether any reference was.
     CString expandReferences(const CString& attrName, const CString& text, bool& replaced);
+    // verbatim (optional) tells whether the text found was stored verbatim.
     CString lookupAttrText(const CString& reference, const CString& attrName, const CString& defaultText,
-                           bool thisOnly) const;
-    CString linkAttrRef(const CString& attrName, const CString& words);
+                           bool thisOnly, bool* verbatim = nullptr) const;
+    CString linkAttrRef(const CString& attrName, const CString& words, bool* verbatim = nullptr);
     // Upper bound on the references one store expands; a text that still
     // holds references after that many is stored as far as it got.
     static constexpr int32_t kMaxReferenceExpansions = 256;

@@ -14,6 +14,24 @@ namespace {
 constexpr int32_t kMaxLinkDepth = 32;
 thread_local int32_t t_linkDepth = 0;
 
+// While references are expanded, the braces of verbatim text brought in by a
+// reference stand in as two noncharacters, so that they are not read as
+// references; they are restored at the end.
+constexpr char16_t kOpenStandIn = 0xFDD0;
+constexpr char16_t kCloseStandIn = 0xFDD1;
+
+void replaceUnits(CString& text, char16_t from, char16_t to, char16_t from2, char16_t to2)
+{
+    text.widen();
+    char16_t* units = text.wchars();
+    for (int32_t i = 0; i < text.length(); ++i) {
+        if (units[i] == from)
+            units[i] = to;
+        else if (units[i] == from2)
+            units[i] = to2;
+    }
+}
+
 int32_t lastIndexOf(const CString& text, uint16_t ch)
 {
     for (int32_t i = text.length() - 1; i >= 0; --i) {
@@ -220,6 +238,8 @@ CString CObject::expandReferences(const CString& attrName, const CString& text, 
 {
     replaced = false;
     CString current = text;
+    bool anyWide = text.isWide();
+    bool protectedText = false;
     for (int32_t pass = 0; pass < kMaxReferenceExpansions; ++pass) {
         const int32_t open = lastIndexOf(current, '{');
         if (open < 0 || open == current.length() - 1)
@@ -234,15 +254,21 @@ CString CObject::expandReferences(const CString& attrName, const CString& text, 
         const CString defaultPart = question < close ? current.mid(question + 1, close - question - 1) : CString();
 
         CString result;
+        bool verbatim = false;
         const uint16_t lead = namePart.at(0);
         if (namePart.isEmpty())
-            result = lookupAttrText(attrName, attrName, defaultPart, false);
+            result = lookupAttrText(attrName, attrName, defaultPart, false, &verbatim);
         else if (lead == '@')
-            result = lookupAttrText(namePart.mid(1), attrName, defaultPart, true);
+            result = lookupAttrText(namePart.mid(1), attrName, defaultPart, true, &verbatim);
         else if (lead == '*')
-            result = linkAttrRef(attrName, namePart.mid(1));
+            result = linkAttrRef(attrName, namePart.mid(1), &verbatim);
         else
-            result = lookupAttrText(namePart, attrName, defaultPart, false);
+            result = lookupAttrText(namePart, attrName, defaultPart, false, &verbatim);
+        anyWide = anyWide || result.isWide();
+        if (verbatim && (result.find('{') >= 0 || result.find('}') >= 0)) {
+            replaceUnits(result, u'{', kOpenStandIn, u'}', kCloseStandIn);
+            protectedText = true;
+        }
 
         CString next = current.mid(0, open);
         next.append(result);
@@ -250,12 +276,19 @@ CString CObject::expandReferences(const CString& attrName, const CString& text, 
         current = std::move(next);
         replaced = true;
     }
+    if (protectedText) {
+        replaceUnits(current, kOpenStandIn, u'{', kCloseStandIn, u'}');
+        if (!anyWide)
+            current.narrow();
+    }
     return current;
 }
 
 CString CObject::lookupAttrText(const CString& reference, const CString& attrName, const CString& defaultText,
-                                bool thisOnly) const
+                                bool thisOnly, bool* verbatim) const
 {
+    if (verbatim)
+        *verbatim = false;
     const CString& ref = reference.isEmpty() ? attrName : reference;
     const CObject* object = this;
     CString attr = ref;
@@ -268,14 +301,19 @@ CString CObject::lookupAttrText(const CString& reference, const CString& attrNam
             return defaultText;
     }
     for (; object; object = thisOnly ? nullptr : object->m_parent) {
-        if (CAttrValue* value = object->findAttr(attr))
+        if (CAttrValue* value = object->findAttr(attr)) {
+            if (verbatim)
+                *verbatim = value->isVerbatim();
             return value->toText();
+        }
     }
     return defaultText;
 }
 
-CString CObject::linkAttrRef(const CString& attrName, const CString& words)
+CString CObject::linkAttrRef(const CString& attrName, const CString& words, bool* verbatim)
 {
+    if (verbatim)
+        *verbatim = false;
     CPtrArray<CString> parts;
     words.split(parts, u' ', true);
     if (parts.count() < 2)
@@ -302,7 +340,11 @@ CString CObject::linkAttrRef(const CString& attrName, const CString& words)
     if (sourceAttr == "scheme")
         return CString();
     CAttrValue* value = source->findAttr(sourceAttr);
-    return value ? value->toText() : CString();
+    if (!value)
+        return CString();
+    if (verbatim)
+        *verbatim = value->isVerbatim();
+    return value->toText();
 }
 
 } // namespace zyn
