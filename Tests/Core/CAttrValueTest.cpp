@@ -61,13 +61,13 @@ TEST(CAttrValueTest, ConversionsBetweenForms)
 {
     CAttrValue d = CAttrValue::fromDouble(0.1);
     EXPECT_FALSE(d.toBool());
-    EXPECT_EQ(str(d.toText()), "0.1000");
+    EXPECT_EQ(narrowText(d.toText()), "0.1000");
     CAttrValue b = CAttrValue::fromBool(true);
     EXPECT_EQ(b.toDouble(), 0.0);
     EXPECT_EQ(b.toInt(), 1);
-    EXPECT_EQ(str(b.toText()), "true");
+    EXPECT_EQ(narrowText(b.toText()), "true");
     CAttrValue i = CAttrValue::fromInt(-7);
-    EXPECT_EQ(str(i.toText()), "-7");
+    EXPECT_EQ(narrowText(i.toText()), "-7");
     EXPECT_TRUE(i.toBool());
     EXPECT_EQ(i.toDouble(), -7.0);
     int dummy = 0;
@@ -95,7 +95,7 @@ TEST(CAttrValueTest, DoublesRoundHalfAwayAndSaturateLowOutsideTheIntRange)
         CAttrValue v = CAttrValue::fromDouble(c.value);
         EXPECT_EQ(v.toInt(), c.expected) << c.value;
         if (c.text) {
-            EXPECT_EQ(str(v.toText()), c.text) << c.value;
+            EXPECT_EQ(narrowText(v.toText()), c.text) << c.value;
         }
     }
 }
@@ -137,7 +137,7 @@ TEST(CAttrValueTest, FailedConversionIsTriedAgainAfterANewValue)
 TEST(CAttrValueTest, CopiesDropSlotStateAndStaleText)
 {
     CAttrValue i = CAttrValue::fromInt(4);
-    EXPECT_EQ(str(i.toText()), "4");
+    EXPECT_EQ(narrowText(i.toText()), "4");
     i.setSlotFlag(CAttrValue::kQueued, true);
     CAttrValue copy(i);
     EXPECT_EQ(copy.flags(), CAttrValue::kIntValid);
@@ -147,7 +147,7 @@ TEST(CAttrValueTest, CopiesDropSlotStateAndStaleText)
     slot.assignValue(s);
     EXPECT_TRUE(slot.isVerbatim());
     EXPECT_EQ(slot.flags() & CAttrValue::kSlotFlags, CAttrValue::kResolved);
-    EXPECT_EQ(str(slot.stringValue()), "{x}");
+    EXPECT_EQ(narrowText(slot.stringValue()), "{x}");
     slot.assignValue(i);
     EXPECT_EQ(slot.type(), CAttrValue::kInt);
     EXPECT_FALSE(slot.isVerbatim());

@@ -51,7 +51,7 @@ TEST_F(CClassInfoTest, CreationByTag)
 {
     CObject* object = add(root, "o", "core:object");
     EXPECT_EQ(typeid(*object), typeid(CObject));
-    EXPECT_EQ(str(object->getTag()), "core:object");
+    EXPECT_EQ(narrowText(object->getTag()), "core:object");
     // Any attribute is stored without a handler; its one command releases children.
     EXPECT_EQ(object->setAttrValue("anything", CAttrValue::fromString("1"), false), nullptr);
     EXPECT_FALSE(object->findAttr("anything")->isQueued());

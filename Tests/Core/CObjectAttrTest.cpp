@@ -82,7 +82,7 @@ TEST_F(CObjectAttrTest, ReferencesExpandWhenStored)
         EXPECT_EQ(o->setAttrValue(c.attr, CAttrValue::fromString(c.text), true), nullptr);
         CAttrValue* stored = o->findAttr(c.attr);
         ASSERT_NE(stored, nullptr) << c.text;
-        EXPECT_EQ(str(o->getAttrString(c.attr)), c.expected) << c.text;
+        EXPECT_EQ(narrowText(o->getAttrString(c.attr)), c.expected) << c.text;
         EXPECT_EQ(stored->type(), c.type) << c.text;
     }
 }
@@ -93,7 +93,7 @@ TEST_F(CObjectAttrTest, WideTextStaysWide)
     text.widen();
     EXPECT_EQ(o->setAttrValue("wide", CAttrValue::fromString(text), true), nullptr);
     EXPECT_TRUE(o->getAttrString("wide").isWide());
-    EXPECT_EQ(str(o->getAttrString("wide")), "gx-");
+    EXPECT_EQ(narrowText(o->getAttrString("wide")), "gx-");
 }
 
 TEST_F(CObjectAttrTest, SelfReferencesAndGrowingCyclesStop)
@@ -102,17 +102,17 @@ TEST_F(CObjectAttrTest, SelfReferencesAndGrowingCyclesStop)
     // expand it either, so neither store loops or grows.
     EXPECT_EQ(p->setAttrVerbatim("s", "{s}", true), nullptr);
     EXPECT_EQ(p->setAttrVerbatim("s2", "{s2}{s2}", true), nullptr);
-    EXPECT_EQ(str(p->getAttrString("s")), "{s}");
+    EXPECT_EQ(narrowText(p->getAttrString("s")), "{s}");
     set(o, "t", "{s}");
-    EXPECT_EQ(str(o->getAttrString("t")), "{s}");
+    EXPECT_EQ(narrowText(o->getAttrString("t")), "{s}");
     set(o, "t2", "<{s2}>");
-    EXPECT_EQ(str(o->getAttrString("t2")), "<{s2}{s2}>");
+    EXPECT_EQ(narrowText(o->getAttrString("t2")), "<{s2}{s2}>");
 
     // A name is stored as written; a reference that yields itself, or
     // itself twice, stops after a bounded number of expansions.
     CObject* same = add(p, "{name}");
     EXPECT_EQ(same->setAttrValue("t", CAttrValue::fromString("{name}"), true), nullptr);
-    EXPECT_EQ(str(same->getAttrString("t")), "{name}");
+    EXPECT_EQ(narrowText(same->getAttrString("t")), "{name}");
     CObject* twice = add(p, "{name}{name}");
     EXPECT_EQ(twice->setAttrValue("t", CAttrValue::fromString("{name}"), true), nullptr);
     EXPECT_EQ(twice->getAttrString("t").length(), 6 * (1 + CObject::kMaxReferenceExpansions));
@@ -122,13 +122,13 @@ TEST_F(CObjectAttrTest, VerbatimTextIsNotExpandedWhenLinked)
 {
     EXPECT_EQ(sib->setAttrVerbatim("label", "{*/^ title} {x}", true), nullptr);
     set(o, "a", "{*sib label}");
-    EXPECT_EQ(str(o->getAttrString("a")), "{*/^ title} {x}");
+    EXPECT_EQ(narrowText(o->getAttrString("a")), "{*/^ title} {x}");
     EXPECT_EQ(sib->setAttrVerbatim("label", "{x}!", false), nullptr);
-    EXPECT_EQ(str(o->getAttrString("a")), "{x}!");
+    EXPECT_EQ(narrowText(o->getAttrString("a")), "{x}!");
     EXPECT_TRUE(o->findAttr("a")->isVerbatim());
     // No link from the verbatim text was made: p's title does not reach sib.
     set(p, "title", "changed");
-    EXPECT_EQ(str(sib->getAttrString("label")), "{x}!");
+    EXPECT_EQ(narrowText(sib->getAttrString("label")), "{x}!");
 }
 
 TEST_F(CObjectAttrTest, DeferredHandlersRunLastStoredFirstAndOnce)
@@ -186,9 +186,9 @@ TEST_F(CObjectAttrTest, TypedSettersAndPointerStores)
 TEST_F(CObjectAttrTest, LinksCopyLaterChangesOfTheSource)
 {
     set(o, "a", "{*/^ title}");
-    EXPECT_EQ(str(o->getAttrString("a")), "");
+    EXPECT_EQ(narrowText(o->getAttrString("a")), "");
     set(o, "b", "{*sib title}");
-    EXPECT_EQ(str(o->getAttrString("b")), "S");
+    EXPECT_EQ(narrowText(o->getAttrString("b")), "S");
     eventLog().clear();
     // The source's own handler is deferred; the listener's runs at once.
     EXPECT_EQ(p->setAttrValue("title", CAttrValue::fromString("New"), false), nullptr);
@@ -198,15 +198,15 @@ TEST_F(CObjectAttrTest, LinksCopyLaterChangesOfTheSource)
 
     // One word, no words, the object itself: no link.
     set(o, "c", "{*x}{*}{*/. self}");
-    EXPECT_EQ(str(o->getAttrString("c")), "");
+    EXPECT_EQ(narrowText(o->getAttrString("c")), "");
     set(o, "self", "changed");
-    EXPECT_EQ(str(o->getAttrString("c")), "");
+    EXPECT_EQ(narrowText(o->getAttrString("c")), "");
 
     // "scheme" gives no text but links.
     set(o, "c", "{*/^ scheme}");
-    EXPECT_EQ(str(o->getAttrString("c")), "");
+    EXPECT_EQ(narrowText(o->getAttrString("c")), "");
     set(p, "scheme", "dark");
-    EXPECT_EQ(str(o->getAttrString("c")), "dark");
+    EXPECT_EQ(narrowText(o->getAttrString("c")), "dark");
 }
 
 TEST_F(CObjectAttrTest, OnlyTheLastBindingOfASourceAttributeReceivesChanges)
@@ -214,8 +214,8 @@ TEST_F(CObjectAttrTest, OnlyTheLastBindingOfASourceAttributeReceivesChanges)
     set(o, "a", "{*sib title}");
     set(o, "b", "{*sib title}");
     set(sib, "title", "T");
-    EXPECT_EQ(str(o->getAttrString("a")), "S");
-    EXPECT_EQ(str(o->getAttrString("b")), "T");
+    EXPECT_EQ(narrowText(o->getAttrString("a")), "S");
+    EXPECT_EQ(narrowText(o->getAttrString("b")), "T");
 }
 
 TEST_F(CObjectAttrTest, DestroyingEitherSideWithdrawsTheLink)
@@ -226,7 +226,7 @@ TEST_F(CObjectAttrTest, DestroyingEitherSideWithdrawsTheLink)
     CObject::destroyTree(sib); // source gone: o no longer names it
     CObject::destroyTree(listener); // listener gone: o's stores reach nobody
     set(o, "self", "again");
-    EXPECT_EQ(str(o->getAttrString("self")), "again");
+    EXPECT_EQ(narrowText(o->getAttrString("self")), "again");
 }
 
 TEST_F(CObjectAttrTest, LinkCyclesStop)
@@ -236,8 +236,8 @@ TEST_F(CObjectAttrTest, LinkCyclesStop)
     set(s1, "v", "{*s2 v}");
     set(s2, "v", "{*s1 v}");
     set(s1, "v", "x");
-    EXPECT_EQ(str(s1->getAttrString("v")), "x");
-    EXPECT_EQ(str(s2->getAttrString("v")), "x");
+    EXPECT_EQ(narrowText(s1->getAttrString("v")), "x");
+    EXPECT_EQ(narrowText(s2->getAttrString("v")), "x");
 }
 
 TEST_F(CObjectAttrTest, NoLinkToReadOnlySource)
@@ -246,7 +246,7 @@ TEST_F(CObjectAttrTest, NoLinkToReadOnlySource)
     EXPECT_EQ(sib->initChilds(), nullptr);
     CObject::setSharedObject(shared);
     set(o, "a", "{*sib title}");
-    EXPECT_EQ(str(o->getAttrString("a")), "");
+    EXPECT_EQ(narrowText(o->getAttrString("a")), "");
 }
 
 } // namespace

@@ -45,7 +45,7 @@ protected:
             return "<root>";
         if (o == shared)
             return "<shared>";
-        return str(o->getFullName());
+        return narrowText(o->getFullName());
     }
 
     CObject* a = nullptr;
@@ -119,7 +119,7 @@ TEST_F(CObjectPathTest, SharedPathsNameNothingWithoutSharedObject)
     CObject::setSharedObject(nullptr);
     EXPECT_EQ(b->findObject("shared::."), nullptr);
     EXPECT_EQ(b->findObject("shared::font.base"), nullptr);
-    EXPECT_EQ(str(b->resolveObjectName("shared::font")), "");
+    EXPECT_EQ(narrowText(b->resolveObjectName("shared::font")), "");
     EXPECT_FALSE(b->hasTemplate("font"));
     CObject::setSharedObject(shared);
 }
@@ -143,7 +143,7 @@ TEST_F(CObjectPathTest, ResolveObjectName)
     };
     for (const auto& t : cases) {
         CObject* from = root->findObject(t.from);
-        EXPECT_EQ(str(from->resolveObjectName(t.path)), t.expected) << t.path;
+        EXPECT_EQ(narrowText(from->resolveObjectName(t.path)), t.expected) << t.path;
     }
 }
 

@@ -27,16 +27,16 @@ inline void logEvent(const std::string& line)
 class CRecorder : public CObject
 {
 public:
-    ~CRecorder() override { logEvent("delete " + str(getFullName())); }
+    ~CRecorder() override { logEvent("delete " + narrowText(getFullName())); }
 
     void deinit() override
     {
-        logEvent("deinit " + str(getFullName()));
+        logEvent("deinit " + narrowText(getFullName()));
         CObject::deinit();
     }
     void removeChild(CObject* child) override
     {
-        logEvent("remove " + str(child->getFullName()) + " from " + str(getFullName()));
+        logEvent("remove " + narrowText(child->getFullName()) + " from " + narrowText(getFullName()));
         CObject::removeChild(child);
     }
 
@@ -50,7 +50,7 @@ public:
     }
     CError* onPing()
     {
-        logEvent("ping " + str(getFullName()));
+        logEvent("ping " + narrowText(getFullName()));
         return nullptr;
     }
     CError* onPingData(CAttrMap& attrs)
@@ -73,7 +73,7 @@ public:
 private:
     CError* record(const char* name, CAttrValue& v)
     {
-        logEvent(std::string("attr ") + name + "=" + str(v.toText()) + " on " + str(getFullName()));
+        logEvent(std::string("attr ") + name + "=" + narrowText(v.toText()) + " on " + narrowText(getFullName()));
         return nullptr;
     }
 };
@@ -84,7 +84,7 @@ class CRecorderOverride : public CRecorder
 public:
     CError* attrA2(CAttrValue& v)
     {
-        logEvent("override a=" + str(v.toText()));
+        logEvent("override a=" + narrowText(v.toText()));
         return nullptr;
     }
     static void registerHandlers(CClassInfo& info)

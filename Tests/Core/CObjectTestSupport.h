@@ -5,6 +5,8 @@
 #include "Core/CTrace.h"
 #include "Core/CTraceListener.h"
 
+#include "CStreamTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,32 +14,13 @@
 
 namespace zyn {
 
-inline std::string str(const CString& s)
-{
-    CString n = s;
-    n.narrow();
-    return n.chars();
-}
-
-// Every line of an error, which is deleted.
-inline std::vector<std::string> takeLines(CError* e)
-{
-    std::vector<std::string> out;
-    if (!e)
-        return out;
-    for (int32_t i = 0; i < e->lineCount(); ++i)
-        out.push_back(str(e->line(i)));
-    delete e;
-    return out;
-}
-
 // Collects trace lines while it lives.
 class CTraceCapture : public CTraceListener
 {
 public:
     CTraceCapture() { CTrace::setListener(this); }
     ~CTraceCapture() override { CTrace::setListener(nullptr); }
-    void onTraceLine(const CString& line) override { lines.push_back(str(line)); }
+    void onTraceLine(const CString& line) override { lines.push_back(narrowText(line)); }
     std::vector<std::string> lines;
 };
 
@@ -65,7 +48,7 @@ protected:
     {
         CObject* child = nullptr;
         CError* e = parent->addChild(child, tag, name, false);
-        EXPECT_EQ(e, nullptr) << (e ? str(e->line(0)) : "");
+        EXPECT_EQ(e, nullptr) << (e ? narrowText(e->line(0)) : "");
         delete e;
         return child;
     }

@@ -18,7 +18,7 @@ std::vector<std::string> childNames(const CObject* parent)
 {
     std::vector<std::string> names;
     for (int32_t i = 0; i < parent->getChildCount(); ++i)
-        names.push_back(str(parent->getChild(i)->getAttrString("name")));
+        names.push_back(narrowText(parent->getChild(i)->getAttrString("name")));
     return names;
 }
 
@@ -47,9 +47,9 @@ TEST_F(CObjectTreeTest, ChildNamesAreUniqueAmongSiblings)
             for (int32_t i = 0; i < holder->getChildCount(); ++i) {
                 const CObject* child = holder->getChild(i);
                 const std::string expectedFull =
-                    str(holder->getFullName()).empty() ? c.expected[i] : str(holder->getFullName()) + "." + c.expected[i];
-                EXPECT_EQ(str(child->getFullName()), expectedFull);
-                EXPECT_EQ(str(child->getAttrString("full-name")), expectedFull);
+                    narrowText(holder->getFullName()).empty() ? c.expected[i] : narrowText(holder->getFullName()) + "." + c.expected[i];
+                EXPECT_EQ(narrowText(child->getFullName()), expectedFull);
+                EXPECT_EQ(narrowText(child->getAttrString("full-name")), expectedFull);
             }
             CObject::destroyTree(holder);
         }
@@ -60,7 +60,7 @@ TEST_F(CObjectTreeTest, NumericNameIsStoredAsInt)
 {
     CObject* child = add(root, "12");
     EXPECT_EQ(child->findAttr("name")->type(), CAttrValue::kInt);
-    EXPECT_EQ(str(child->getAttrString("name")), "12");
+    EXPECT_EQ(narrowText(child->getAttrString("name")), "12");
     EXPECT_EQ(root->findChild("12"), child);
 }
 
@@ -215,7 +215,7 @@ TEST_F(CObjectTreeTest, UnregisteredTagsBuildPlainObjectsWithANotice)
     add(p, "c", "content");
     add(root, "top", "nowhere:top");
     EXPECT_EQ(typeid(*plain), typeid(CObject));
-    EXPECT_EQ(str(plain->getTag()), "nowhere:tag");
+    EXPECT_EQ(narrowText(plain->getTag()), "nowhere:tag");
     EXPECT_EQ(trace.lines, (std::vector<std::string>{"Creating CObject \"p\" (tag \"core:test-plain\")",
                                                       "Creating CObject \"thing\" (tag \"nowhere:tag\") // p",
                                                       "Creating CObject \"top\" (tag \"nowhere:top\")"}));
@@ -248,9 +248,9 @@ TEST_F(CObjectTreeTest, ReleaseRequestDestroysOnlyTheChildThatAsked)
     child->postReleaseToParent();
     ASSERT_EQ(bridge.posted.size(), 1u);
     CAttrMap request = bridge.posted[0];
-    EXPECT_EQ(str(request.find("sender")->value.toText()), "ui.panel.item");
-    EXPECT_EQ(str(request.find("listener")->value.toText()), "ui.panel");
-    EXPECT_EQ(str(request.find("listener-proc")->value.toText()), "release-child-bridged");
+    EXPECT_EQ(narrowText(request.find("sender")->value.toText()), "ui.panel.item");
+    EXPECT_EQ(narrowText(request.find("listener")->value.toText()), "ui.panel");
+    EXPECT_EQ(narrowText(request.find("listener-proc")->value.toText()), "release-child-bridged");
     EXPECT_EQ(request.find("listener-id")->value.toInt(), parent->getListenerId());
 
     // The child was replaced by another object of the same name: kept.
