@@ -271,6 +271,10 @@ void CObject::destroyTree(CObject* object)
 // ---------------------------------------------------------------------------
 // Life steps
 
+// An object made from a run-time template first stores the attributes of
+// the template's root element here, and applyAttrs builds the template's
+// children. That needs the compiled definition reader: addChild refuses
+// templates until it exists, so no object has a source template yet.
 CError* CObject::init()
 {
     if (m_creationAttrs && !m_readOnly) {
