@@ -116,6 +116,7 @@ public:
     // Windows GUID layout; false (bytes read so far kept) on a short text or a
     // character that is not a hexadecimal digit.
     bool parseGuid(uint8_t (&guid)[16]) const noexcept;
+    bool createPath() const; // creates every missing folder of this path (CStringPath.cpp)
 
 private:
     using PartSink = void (*)(void* context, CString* part);

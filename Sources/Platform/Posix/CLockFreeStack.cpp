@@ -44,6 +44,24 @@ bool swap(unsigned char* raw, Word expected, Word desired)
     return __sync_bool_compare_and_swap(reinterpret_cast<Word*>(raw), expected, desired);
 }
 
+// After a lost race, wait a little longer each time: two threads hammering one
+// head otherwise keep invalidating each other's cache line and both crawl.
+class CBackoff
+{
+public:
+    void pause()
+    {
+        for (unsigned i = 0; i < m_spins; ++i)
+            __builtin_ia32_pause();
+        if (m_spins < kMaxSpins)
+            m_spins *= 2;
+    }
+
+private:
+    static constexpr unsigned kMaxSpins = 256;
+    unsigned m_spins = 1;
+};
+
 } // namespace
 
 CLockFreeStack::CLockFreeStack()
@@ -53,17 +71,20 @@ CLockFreeStack::CLockFreeStack()
 
 void CLockFreeStack::push(void* node)
 {
+    CBackoff backoff;
     for (;;) {
         Word old = load(m_head);
         Head h = unpack(old);
         std::memcpy(node, &h.top, sizeof(void*));
         if (swap(m_head, old, pack(Head{node, h.tag})))
             return;
+        backoff.pause();
     }
 }
 
 void* CLockFreeStack::pop()
 {
+    CBackoff backoff;
     for (;;) {
         Word old = load(m_head);
         Head h = unpack(old);
@@ -73,6 +94,7 @@ void* CLockFreeStack::pop()
         std::memcpy(&next, h.top, sizeof next);
         if (swap(m_head, old, pack(Head{next, h.tag + 1})))
             return h.top;
+        backoff.pause();
     }
 }
 
