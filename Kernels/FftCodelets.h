@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zyn {
+
+// Straight-line transforms of one fixed size. Source and destination are the
+// same array or do not overlap; nothing is checked.
+using FftCodelet = void (*)(const double* src, double* dst);
+using FftCodeletScaled = void (*)(const double* src, double* dst, double scale);
+
+// One slot of a codelet row: an unscaled or a scaled codelet (or nothing).
+struct FftCodeletSlot
+{
+    FftCodelet plain;
+    FftCodeletScaled scaled;
+};
+
+// Rows by direction and CPU class; slots: real orders 0-5 unscaled (0-5) and
+// scaled (6-11), complex orders unscaled from 12 and scaled behind them.
+constexpr int32_t kFftCodeletRows = 10;
+constexpr int32_t kFftCodeletSlots = 26;
+extern const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots];
+
+constexpr int32_t kCodeletRowForward_sse2 = 0;
+constexpr int32_t kCodeletRowInverse_sse2 = 5;
+constexpr int32_t kCodeletScaledRealSlot = 6;     // + order
+constexpr int32_t kCodeletComplex32Slot = 17;
+constexpr int32_t kCodeletComplex32ScaledSlot = 23;
+
+// One, two and four points: shared by the rows of several CPU classes.
+void realCodelet1_avx(const double* src, double* dst);
+void realCodelet2_sse41(const double* src, double* dst);
+void realCodeletForward4_sse41(const double* src, double* dst);
+void realCodeletInverse4_sse41(const double* src, double* dst);
+void realCodeletScaled1_sse41(const double* src, double* dst, double scale);
+void realCodeletScaled2_ssse3(const double* src, double* dst, double scale);
+
+void realCodeletForwardScaled4_sse2(const double* src, double* dst, double scale);
+void realCodeletInverseScaled4_sse2(const double* src, double* dst, double scale);
+void realCodeletForward8_sse2(const double* src, double* dst);
+void realCodeletInverse8_sse2(const double* src, double* dst);
+void realCodeletForward16_sse2(const double* src, double* dst);
+void realCodeletInverse16_sse2(const double* src, double* dst);
+void realCodeletForward32_sse2(const double* src, double* dst);
+void realCodeletInverse32_sse2(const double* src, double* dst);
+void realCodeletForwardScaled8_sse2(const double* src, double* dst, double scale);
+void realCodeletInverseScaled8_sse2(const double* src, double* dst, double scale);
+void realCodeletForwardScaled16_sse2(const double* src, double* dst, double scale);
+void realCodeletInverseScaled16_sse2(const double* src, double* dst, double scale);
+void realCodeletForwardScaled32_sse2(const double* src, double* dst, double scale);
+void realCodeletInverseScaled32_sse2(const double* src, double* dst, double scale);
+
+// 32 interleaved complex points, natural order in and out.
+void complexCodeletForward32_sse2(const double* src, double* dst);
+void complexCodeletInverse32_sse2(const double* src, double* dst);
+void complexCodeletForwardScaled32_sse2(const double* src, double* dst, double scale);
+void complexCodeletInverseScaled32_sse2(const double* src, double* dst, double scale);
+
+} // namespace zyn

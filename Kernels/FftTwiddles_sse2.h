@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zyn {
+
+// Quarter-wave sine table Q[k] = sin(2 pi k / 2^d), k = 0 .. 2^d / 4.
+// The constant one has d = 10 and serves the orders up to 10.
+const double* constantSineTable1024();
+constexpr int32_t kConstantSineTableOrder = 10;
+
+struct TwiddleAngle
+{
+    double c; // cos(2 pi x / S)
+    double s; // sin(2 pi x / S)
+};
+
+// cos and sin of 2 pi x / S (0 <= x < S, S a power of two dividing 2^d), read
+// from Q by folding the angle into the first quadrant.
+TwiddleAngle sineTableAngle(const double* sine, int32_t d, int64_t x, int64_t S);
+
+// Writes the pair-split twiddles e^(-2 pi i x / S) of two positions:
+// cos x0, cos x1, -sin x0, -sin x1. Returns the address behind them.
+double* writeTwiddlePair(double* out, const double* sine, int32_t d, int64_t x0, int64_t x1, int64_t S);
+
+// Sine table of order d = order (11 to 28) into table (32-byte aligned).
+// Returns the first 32-byte boundary behind its last entry.
+uint8_t* buildSinCosTable_sse2(int32_t order, double* table);
+
+// Pass twiddles of the iterative complex FFT of 2^k elements, pair-split, in
+// the order the passes read them; 16 * 2^k bytes reserved.
+uint8_t* buildComplexTwiddles_sse2(int32_t k, const double* sine, int32_t d, double* dst);
+
+// Real-split twiddles of a real FFT of 2^order points.
+uint8_t* buildSplitTwiddlesForward_sse2(int32_t order, const double* sine, int32_t d, double* dst);
+uint8_t* buildSplitTwiddlesInverse_sse2(int32_t order, const double* sine, int32_t d, double* dst);
+
+// From this order on the split tables have a fine and a coarse part.
+constexpr int32_t kTwoLevelSplitOrder_sse2 = 18;
+
+// Radix of each pass of the iterative complex FFT of 2^k elements (k >= 4).
+// Returns the number of passes.
+int32_t complexFftPassPlan_sse2(int32_t k, int32_t (&radices)[8]);
+
+} // namespace zyn

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Kernels/RealFftSpec.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+// One level of the large-order complex FFT of 2^v elements: n upper bits are
+// joined by column passes over gathered blocks of 2^B elements.
+struct LargeFftLevel
+{
+    int32_t n;
+    int32_t B;
+};
+
+constexpr int32_t kLargeFftLowestExponent_sse2 = 15;
+constexpr int32_t kLargeFftHighestExponent_sse2 = 27;
+// Longest block the iterative complex FFT handles (2^14 elements).
+constexpr int32_t kBlockFftLimit_sse2 = 14;
+// From this complex exponent on the bit reversal runs in 64 x 64 tiles.
+constexpr int32_t kTiledBitReverseExponent_sse2 = 19;
+constexpr int32_t kBitReverseTileExponent_sse2 = 6;
+constexpr int32_t kTiledBitReverseWork_sse2 = 131072;
+
+// Plan entry for v = 15 .. 27.
+LargeFftLevel largeFftLevel_sse2(int32_t v);
+
+// Specification, initialisation and work parts of the large orders (complex
+// exponent L = 15 .. 27); the initialisation part is always 0.
+void realFftLargeSizes_sse2(int32_t L, int32_t* specPart, int32_t* initPart, int32_t* workPart);
+void realFftLargeSizesLevel_sse2(int32_t v, int32_t depth, int32_t* specPart, int32_t* initPart,
+                                 int32_t* workPart);
+
+// Builds the bit-reversal table, block twiddles and level tables from start
+// (directly behind the header) and sets the spec's table pointers and
+// workSize. Returns the address behind the last table.
+uint8_t* initLargeFftPlan_sse2(RealFftSpec* spec, int32_t L, const double* sine, int32_t d, uint8_t* start);
+uint8_t* initLargeFftPlanLevel_sse2(RealFftSpec* spec, int32_t v, const double* sine, int32_t d, int32_t depth,
+                                    uint8_t* start);
+
+} // namespace zyn
