@@ -218,54 +218,35 @@ void COrvikContext::note(Failure failure, int64_t value, const char* name)
     m_failureName = name;
 }
 
+namespace {
+
+// Messages of the refusals, in the order of COrvikContext::Failure; %1 is the
+// failure's value, %2 the operation's name, %3 and %4 the slot and byte
+// offset of a handle.
+const char* const kFailureMessages[] = {
+    "",
+    "@zynstr_COrvikContext_allocBuffer_NoFreeSlot No free DSP buffer: all %1 are in use.",
+    "@zynstr_COrvikContext_allocBuffer_NoMemory Not enough memory for a DSP block of %1 bytes.",
+    "@zynstr_COrvikContext_allocBuffer_InvalidSize Invalid DSP buffer size %1.",
+    "@zynstr_COrvikContext_checkRef_InvalidRef Invalid DSP buffer reference %1 (slot %3, byte offset %4).",
+    "@zynstr_COrvikContext_addRef_TooManyUses Too many uses of DSP buffer slot %1.",
+    "@zynstr_COrvikContext_submit_InvalidPrimitive Invalid DSP operation '%2' with %1 buffers.",
+    "@zynstr_COrvikContext_submit_BuffersTooSmall DSP operation '%2' with count %1 refused: its buffers are too small.",
+};
+
+} // namespace
+
 CError* COrvikContext::takeFailure()
 {
+    static_assert(sizeof kFailureMessages / sizeof kFailureMessages[0] == size_t(Failure::buffersTooSmall) + 1);
     if (m_failure == Failure::none)
         return nullptr;
     char number[32];
     std::snprintf(number, sizeof number, "%" PRId64, m_failureValue);
-    const CString value(number);
-    const CString name(m_failureName ? m_failureName : "");
-    CError* error = nullptr;
-    switch (m_failure) {
-    case Failure::none:
-        break;
-    case Failure::noFreeSlot:
-        error = CError::add(nullptr, ZYN_HERE, CString(),
-                            "@zynstr_COrvikContext_allocBuffer_NoFreeSlot No free DSP buffer: all %1 are in use.", value);
-        break;
-    case Failure::noMemory:
-        error = CError::add(nullptr, ZYN_HERE, CString(),
-                            "@zynstr_COrvikContext_allocBuffer_NoMemory Not enough memory for a DSP block of %1 bytes.",
-                            value);
-        break;
-    case Failure::invalidSize:
-        error = CError::add(nullptr, ZYN_HERE, CString(),
-                            "@zynstr_COrvikContext_allocBuffer_InvalidSize Invalid DSP buffer size %1.", value);
-        break;
-    case Failure::invalidRef:
-        error = CError::add(nullptr, ZYN_HERE, CString(),
-                            "@zynstr_COrvikContext_checkRef_InvalidRef Invalid DSP buffer reference %1 (slot %2, byte "
-                            "offset %3).",
-                            value, CString::fromInt(orvikSlotOf(int32_t(m_failureValue))),
-                            CString::fromInt(orvikByteOffsetOf(int32_t(m_failureValue))));
-        break;
-    case Failure::tooManyUses:
-        error = CError::add(nullptr, ZYN_HERE, CString(),
-                            "@zynstr_COrvikContext_addRef_TooManyUses Too many uses of DSP buffer slot %1.", value);
-        break;
-    case Failure::invalidPrimitive:
-        error = CError::add(nullptr, ZYN_HERE, CString(),
-                            "@zynstr_COrvikContext_submit_InvalidPrimitive Invalid DSP operation '%1' with %2 buffers.",
-                            name, value);
-        break;
-    case Failure::buffersTooSmall:
-        error = CError::add(nullptr, ZYN_HERE, CString(),
-                            "@zynstr_COrvikContext_submit_BuffersTooSmall DSP operation '%1' with count %2 refused: its "
-                            "buffers are too small.",
-                            name, value);
-        break;
-    }
+    const auto ref = int32_t(m_failureValue);
+    CError* error = CError::add(nullptr, ZYN_HERE, CString(), kFailureMessages[int32_t(m_failure)], CString(number),
+                                CString(m_failureName ? m_failureName : ""), CString::fromInt(orvikSlotOf(ref)),
+                                CString::fromInt(orvikByteOffsetOf(ref)));
     if (m_moreFailures > 0)
         error = CError::add(error, ZYN_HERE, CString(),
                             "@zynstr_COrvikContext_takeFailure_More %1 more DSP buffer operations were refused.",

@@ -16,23 +16,30 @@ constexpr double kPi = 3.141592653589793;
 constexpr uint32_t kMaxPackedOrder = 27;
 constexpr uint32_t kPackedCountMask = 0xFFFFFF;
 
-// Every one of the first `buffers` buffers holds n doubles.
-bool allHold(const OrvikOp& op, int32_t buffers, int64_t n)
+// Every one of the first `buffers` buffers holds n doubles (b1 sourceLength).
+bool allHold(const OrvikOp& op, int32_t buffers, int64_t n, int64_t sourceLength)
 {
     for (int32_t i = 0; i < buffers; ++i)
-        if (!op.holds(i, n))
+        if (!op.holds(i, i == 1 ? sourceLength : n))
             return false;
     return true;
 }
 
+bool allHold(const OrvikOp& op, int32_t buffers, int64_t n)
+{
+    return allHold(op, buffers, n, n);
+}
+
 // The element loops. A primitive whose count is 0 or less does nothing.
-#define ZYN_ELEMENTWISE(fn, buffers, expr)                                                                     \
+// sourceLength is what b1 must hold: n, or 1 where only b1[0] is read (anew
+// for every element, as b1 may be b0).
+#define ZYN_ELEMENTWISE(fn, buffers, sourceLength, expr)                                                       \
     bool fn(const OrvikOp& op)                                                                                 \
     {                                                                                                          \
         const int32_t n = op.count;                                                                            \
         if (n <= 0)                                                                                            \
             return true;                                                                                       \
-        if (!allHold(op, buffers, n))                                                                          \
+        if (!allHold(op, buffers, n, sourceLength))                                                            \
             return false;                                                                                      \
         double* b0 = op.data[0];                                                                               \
         [[maybe_unused]] const double* b1 = op.data[1];                                                        \
@@ -45,46 +52,23 @@ bool allHold(const OrvikOp& op, int32_t buffers, int64_t n)
         return true;                                                                                           \
     }
 
-ZYN_ELEMENTWISE(copy, 2, b1[i])
-ZYN_ELEMENTWISE(add2, 3, b1[i] + b2[i])
-ZYN_ELEMENTWISE(add2i, 2, b0[i] + b1[i])
-ZYN_ELEMENTWISE(add3, 4, (b1[i] + b2[i]) + b3[i])
-ZYN_ELEMENTWISE(add4, 5, ((b1[i] + b2[i]) + b3[i]) + b4[i])
-ZYN_ELEMENTWISE(add2mul1c, 3, b1[i] * s + b2[i])
-ZYN_ELEMENTWISE(add2mul, 3, (b1[i] + b2[i]) * s)
-ZYN_ELEMENTWISE(add3mul, 4, ((b1[i] + b2[i]) + b3[i]) * s)
-ZYN_ELEMENTWISE(mulc, 2, b1[i] * s)
-ZYN_ELEMENTWISE(mul2, 3, b1[i] * b2[i])
-ZYN_ELEMENTWISE(mul2addi, 3, b1[i] * b2[i] + b0[i])
-ZYN_ELEMENTWISE(fill0, 1, 0.0)
-ZYN_ELEMENTWISE(fillc, 1, s)
+ZYN_ELEMENTWISE(copy, 2, n, b1[i])
+ZYN_ELEMENTWISE(add2, 3, n, b1[i] + b2[i])
+ZYN_ELEMENTWISE(add2i, 2, n, b0[i] + b1[i])
+ZYN_ELEMENTWISE(add3, 4, n, (b1[i] + b2[i]) + b3[i])
+ZYN_ELEMENTWISE(add4, 5, n, ((b1[i] + b2[i]) + b3[i]) + b4[i])
+ZYN_ELEMENTWISE(add2mul1c, 3, n, b1[i] * s + b2[i])
+ZYN_ELEMENTWISE(add2mul, 3, n, (b1[i] + b2[i]) * s)
+ZYN_ELEMENTWISE(add3mul, 4, n, ((b1[i] + b2[i]) + b3[i]) * s)
+ZYN_ELEMENTWISE(mulc, 2, n, b1[i] * s)
+ZYN_ELEMENTWISE(mul2, 3, n, b1[i] * b2[i])
+ZYN_ELEMENTWISE(mul2addi, 3, n, b1[i] * b2[i] + b0[i])
+ZYN_ELEMENTWISE(fill0, 1, n, 0.0)
+ZYN_ELEMENTWISE(fillc, 1, n, s)
+ZYN_ELEMENTWISE(addcid, 2, 1, b0[i] + b1[0])
+ZYN_ELEMENTWISE(filld, 2, 1, b1[0])
 
 #undef ZYN_ELEMENTWISE
-
-// Element 0 of b1 only, read anew for every element (it may be one of them).
-bool addcid(const OrvikOp& op)
-{
-    const int32_t n = op.count;
-    if (n <= 0)
-        return true;
-    if (!op.holds(0, n) || !op.holds(1, 1))
-        return false;
-    for (int32_t i = 0; i < n; ++i)
-        op.data[0][i] = op.data[0][i] + op.data[1][0];
-    return true;
-}
-
-bool filld(const OrvikOp& op)
-{
-    const int32_t n = op.count;
-    if (n <= 0)
-        return true;
-    if (!op.holds(0, n) || !op.holds(1, 1))
-        return false;
-    for (int32_t i = 0; i < n; ++i)
-        op.data[0][i] = op.data[1][0];
-    return true;
-}
 
 bool convacquire(const OrvikOp& op)
 {
@@ -192,38 +176,36 @@ bool denormn(const OrvikOp& op)
     return true;
 }
 
-// Inputs are read before either output is written, so outputs may be inputs.
-bool msenc(const OrvikOp& op)
+// Two outputs from two inputs, element by element; both inputs are read
+// before either output is written, so outputs may be inputs.
+template <typename Pair>
+bool pairwise(const OrvikOp& op, Pair pair)
 {
     const int32_t n = op.count;
     if (n <= 0)
         return true;
     if (!allHold(op, 4, n))
         return false;
-    for (int32_t i = 0; i < n; ++i) {
-        const double first = op.data[2][i];
-        const double second = op.data[3][i];
-        const double side = (second - first) * -0.5;
-        op.data[1][i] = side;
-        op.data[0][i] = second + side;
-    }
+    for (int32_t i = 0; i < n; ++i)
+        pair(op.data[2][i], op.data[3][i], op.data[0][i], op.data[1][i]);
     return true;
+}
+
+bool msenc(const OrvikOp& op)
+{
+    return pairwise(op, [](double first, double second, double& mid, double& side) {
+        const double s = (second - first) * -0.5;
+        side = s;
+        mid = second + s;
+    });
 }
 
 bool msdec(const OrvikOp& op)
 {
-    const int32_t n = op.count;
-    if (n <= 0)
-        return true;
-    if (!allHold(op, 4, n))
-        return false;
-    for (int32_t i = 0; i < n; ++i) {
-        const double mid = op.data[2][i];
-        const double side = op.data[3][i];
-        op.data[0][i] = mid + side;
-        op.data[1][i] = mid - side;
-    }
-    return true;
+    return pairwise(op, [](double mid, double side, double& first, double& second) {
+        first = mid + side;
+        second = mid - side;
+    });
 }
 
 bool xfadei(const OrvikOp& op)
