@@ -29,11 +29,10 @@ inline int32_t orvikByteOffsetOf(OrvikBufferRef ref)
 // or -1 when ref is -1 or the offset would leave the handle's range.
 inline OrvikBufferRef orvikAdvance(OrvikBufferRef ref, int64_t doubles)
 {
-    if (ref == kOrvikNoBuffer)
+    if (ref == kOrvikNoBuffer || doubles > kOrvikMaxByteOffset || doubles < kOrvikMinByteOffset)
         return kOrvikNoBuffer;
     const int64_t offset = int64_t(orvikByteOffsetOf(ref)) + doubles * 8;
-    if (doubles > (int64_t(1) << 40) || doubles < -(int64_t(1) << 40) || offset > kOrvikMaxByteOffset ||
-        offset < kOrvikMinByteOffset)
+    if (offset > kOrvikMaxByteOffset || offset < kOrvikMinByteOffset)
         return kOrvikNoBuffer;
     return OrvikBufferRef(uint32_t(offset) << kOrvikSlotBits | uint32_t(orvikSlotOf(ref)));
 }

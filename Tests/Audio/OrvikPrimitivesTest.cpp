@@ -3,6 +3,7 @@
 #include "OrvikTestSupport.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -65,7 +66,8 @@ TEST_F(PrimitivesTest, ElementWisePrimitivesMatchTheirFormulas)
                     const OrvikBufferRef whole = ctx->allocDoubles(total);
                     ASSERT_NE(whole, kOrvikNoBuffer);
                     const auto values = test::randomDoubles(size_t(total), uint32_t(100 * b + n + offset));
-                    std::memcpy(ctx->data(whole), values.data(), size_t(total) * 8);
+                    if (total > 0)
+                        std::memcpy(ctx->data(whole), values.data(), size_t(total) * 8);
                     for (int g = 0; g < kGuard && b == 0; ++g)
                         ctx->data(whole)[offset + length + g] = kGuardValue;
                     refs[b] = orvikAdvance(whole, offset);
@@ -82,7 +84,7 @@ TEST_F(PrimitivesTest, ElementWisePrimitivesMatchTheirFormulas)
                     EXPECT_EQ(ctx->data(orvikSlotOf(refs[0]))[0], before);
                 }
                 for (int b = 1; b < buffers; ++b)
-                    EXPECT_EQ(std::memcmp(ctx->data(refs[b]), in[b].data(), in[b].size() * 8), 0);
+                    EXPECT_TRUE(std::equal(in[b].begin(), in[b].end(), ctx->data(refs[b])));
                 for (int b = 0; b < buffers; ++b) {
                     EXPECT_EQ(ctx->useCount(refs[b]), 1);
                     ctx->release(refs[b]);
