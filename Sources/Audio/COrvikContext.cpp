@@ -1,0 +1,261 @@
+#include "Audio/COrvikContext.h"
+
+#include "Audio/COrvikContextWorkspace.h"
+#include "Audio/OrvikOp.h"
+#include "Audio/OrvikPrimitiveDesc.h"
+#include "Core/CError.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+namespace zyn {
+
+COrvikContext::COrvikContext()
+{
+    for (int32_t i = 0; i < kSlotCount; ++i)
+        m_slots[i] = Slot{nullptr, 0, i + 1 < kSlotCount ? -2 - (i + 1) : -1};
+    m_freeHead = 0;
+}
+
+COrvikContext::~COrvikContext()
+{
+    flush();
+    for (auto* node = m_workspaces.begin(); node; node = m_workspaces.next(node))
+        delete node->value;
+    m_workspaces.clear();
+    // Blocks of slots still marked in use go as well: nobody may use them now.
+    for (Slot& slot : m_slots)
+        std::free(slot.block);
+    while (m_pool) {
+        OrvikOp* op = m_pool;
+        m_pool = op->next;
+        delete op;
+    }
+}
+
+void COrvikContext::pushFree(int32_t slot)
+{
+    m_slots[slot].use = -2 - m_freeHead;
+    m_freeHead = slot;
+    --m_inUse;
+}
+
+OrvikBufferRef COrvikContext::allocBuffer(int64_t bytes)
+{
+    if (bytes < 0 || bytes > INT32_MAX) {
+        note(Failure::invalidSize, bytes);
+        return kOrvikNoBuffer;
+    }
+    if (m_freeHead < 0) {
+        note(Failure::noFreeSlot, kSlotCount);
+        return kOrvikNoBuffer;
+    }
+    const int32_t index = m_freeHead;
+    Slot& slot = m_slots[index];
+    if (bytes > slot.capacity) {
+        std::free(slot.block);
+        slot.block = static_cast<double*>(std::malloc(size_t(bytes)));
+        if (!slot.block) {
+            // The slot stays free, now without a block.
+            slot.capacity = 0;
+            note(Failure::noMemory, bytes);
+            return kOrvikNoBuffer;
+        }
+        slot.capacity = int32_t(bytes);
+    }
+    m_freeHead = -2 - slot.use;
+    slot.use = 1;
+    ++m_inUse;
+    return index;
+}
+
+OrvikBufferRef COrvikContext::allocDoubles(int64_t count)
+{
+    if (count < 0 || count > INT32_MAX / 8) {
+        note(Failure::invalidSize, count);
+        return kOrvikNoBuffer;
+    }
+    return allocBuffer(count * 8);
+}
+
+bool COrvikContext::isValid(OrvikBufferRef ref) const
+{
+    const int32_t index = orvikSlotOf(ref);
+    if (ref == kOrvikNoBuffer || index >= kSlotCount)
+        return false;
+    const Slot& slot = m_slots[index];
+    const int32_t offset = orvikByteOffsetOf(ref);
+    return slot.use >= 1 && offset >= 0 && offset % 8 == 0 && offset <= slot.capacity;
+}
+
+bool COrvikContext::checkRef(OrvikBufferRef ref)
+{
+    if (isValid(ref))
+        return true;
+    note(Failure::invalidRef, ref);
+    return false;
+}
+
+void COrvikContext::addRef(OrvikBufferRef ref)
+{
+    if (!checkRef(ref))
+        return;
+    Slot& slot = m_slots[orvikSlotOf(ref)];
+    if (slot.use == INT32_MAX) {
+        note(Failure::tooManyUses, orvikSlotOf(ref));
+        return;
+    }
+    ++slot.use;
+}
+
+void COrvikContext::release(OrvikBufferRef ref)
+{
+    if (!checkRef(ref))
+        return;
+    const int32_t index = orvikSlotOf(ref);
+    if (m_slots[index].use == 1)
+        pushFree(index);
+    else
+        --m_slots[index].use;
+}
+
+int32_t COrvikContext::useCount(OrvikBufferRef ref) const
+{
+    return isValid(ref) ? m_slots[orvikSlotOf(ref)].use : 0;
+}
+
+double* COrvikContext::data(OrvikBufferRef ref) const
+{
+    if (!isValid(ref))
+        return nullptr;
+    const Slot& slot = m_slots[orvikSlotOf(ref)];
+    return reinterpret_cast<double*>(reinterpret_cast<char*>(slot.block) + orvikByteOffsetOf(ref));
+}
+
+int32_t COrvikContext::capacity(OrvikBufferRef ref) const
+{
+    return isValid(ref) ? m_slots[orvikSlotOf(ref)].capacity : 0;
+}
+
+bool COrvikContext::submit(const OrvikPrimitiveDesc& desc, int32_t count, double scalar, OrvikBufferRef b0,
+                           OrvikBufferRef b1, OrvikBufferRef b2, OrvikBufferRef b3, OrvikBufferRef b4)
+{
+    const OrvikBufferRef refs[OrvikOp::kMaxBuffers] = {b0, b1, b2, b3, b4};
+    const int32_t n = int32_t(desc.bufferCount);
+    if (!desc.function || n < 1 || n > OrvikOp::kMaxBuffers) {
+        note(Failure::invalidPrimitive, n, desc.name);
+        return false;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        if (!checkRef(refs[i]))
+            return false;
+        if (m_slots[orvikSlotOf(refs[i])].use == INT32_MAX) {
+            note(Failure::tooManyUses, orvikSlotOf(refs[i]));
+            return false;
+        }
+    }
+    OrvikOp* op = m_pool;
+    if (op) {
+        m_pool = op->next;
+    } else {
+        op = new (std::nothrow) OrvikOp();
+        if (!op) {
+            note(Failure::noMemory, int64_t(sizeof(OrvikOp)));
+            return false;
+        }
+    }
+    op->descriptor = &desc;
+    op->count = count;
+    op->scalar = scalar;
+    for (int32_t i = 0; i < OrvikOp::kMaxBuffers; ++i) {
+        if (i < n) {
+            const int32_t index = orvikSlotOf(refs[i]);
+            ++m_slots[index].use;
+            op->slot[i] = index;
+            op->data[i] = data(refs[i]);
+            op->bytes[i] = int64_t(m_slots[index].capacity) - orvikByteOffsetOf(refs[i]);
+        } else {
+            op->slot[i] = -1;
+            op->data[i] = nullptr;
+            op->bytes[i] = 0;
+        }
+    }
+    const bool ran = desc.function(*op);
+    for (int32_t i = n - 1; i >= 0; --i)
+        release(refs[i]);
+    op->next = m_pool;
+    m_pool = op;
+    if (!ran)
+        note(Failure::buffersTooSmall, count, desc.name);
+    return ran;
+}
+
+COrvikContextWorkspace* COrvikContext::findWorkspace(int32_t key) const
+{
+    auto* node = m_workspaces.find(key);
+    return node ? node->value : nullptr;
+}
+
+void COrvikContext::addWorkspace(int32_t key, COrvikContextWorkspace* workspace)
+{
+    auto* node = m_workspaces.findOrInsert(key);
+    if (node->value != workspace)
+        delete node->value;
+    node->value = workspace;
+}
+
+void COrvikContext::note(Failure failure, int64_t value, const char* name)
+{
+    if (m_failure != Failure::none) {
+        if (m_moreFailures < INT32_MAX)
+            ++m_moreFailures;
+        return;
+    }
+    m_failure = failure;
+    m_failureValue = value;
+    m_failureName = name;
+}
+
+namespace {
+
+// Messages of the refusals, in the order of COrvikContext::Failure; %1 is the
+// failure's value, %2 the operation's name, %3 and %4 the slot and byte
+// offset of a handle.
+const char* const kFailureMessages[] = {
+    "",
+    "@zynstr_COrvikContext_allocBuffer_NoFreeSlot No free DSP buffer: all %1 are in use.",
+    "@zynstr_COrvikContext_allocBuffer_NoMemory Not enough memory for a DSP block of %1 bytes.",
+    "@zynstr_COrvikContext_allocBuffer_InvalidSize Invalid DSP buffer size %1.",
+    "@zynstr_COrvikContext_checkRef_InvalidRef Invalid DSP buffer reference %1 (slot %3, byte offset %4).",
+    "@zynstr_COrvikContext_addRef_TooManyUses Too many uses of DSP buffer slot %1.",
+    "@zynstr_COrvikContext_submit_InvalidPrimitive Invalid DSP operation '%2' with %1 buffers.",
+    "@zynstr_COrvikContext_submit_BuffersTooSmall DSP operation '%2' with count %1 refused: its buffers are too small.",
+};
+
+} // namespace
+
+CError* COrvikContext::takeFailure()
+{
+    static_assert(sizeof kFailureMessages / sizeof kFailureMessages[0] == size_t(Failure::buffersTooSmall) + 1);
+    if (m_failure == Failure::none)
+        return nullptr;
+    char number[32];
+    std::snprintf(number, sizeof number, "%" PRId64, m_failureValue);
+    const auto ref = int32_t(m_failureValue);
+    CError* error = CError::add(nullptr, ZYN_HERE, CString(), kFailureMessages[int32_t(m_failure)], CString(number),
+                                CString(m_failureName ? m_failureName : ""), CString::fromInt(orvikSlotOf(ref)),
+                                CString::fromInt(orvikByteOffsetOf(ref)));
+    if (m_moreFailures > 0)
+        error = CError::add(error, ZYN_HERE, CString(),
+                            "@zynstr_COrvikContext_takeFailure_More %1 more DSP buffer operations were refused.",
+                            CString::fromInt(m_moreFailures));
+    m_failure = Failure::none;
+    m_failureValue = 0;
+    m_failureName = nullptr;
+    m_moreFailures = 0;
+    return error;
+}
+
+} // namespace zyn

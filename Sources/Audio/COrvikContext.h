@@ -1,0 +1,106 @@
+#pragma once
+
+#include "Audio/OrvikBufferRef.h"
+#include "Core/CIntMap.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+class CError;
+class COrvikContextWorkspace;
+struct OrvikOp;
+struct OrvikPrimitiveDesc;
+
+// The DSP context of one plug-in instance: a pool of reference-counted
+// buffers of doubles addressed by OrvikBufferRef handles, and the one way to
+// run a vector primitive over them. Every operation completes on the calling
+// thread before it returns; the context takes no lock, so its users serialise
+// all calls. Once its slots have grown to their working sizes it allocates
+// nothing.
+//
+// Misuse never reaches memory: an exhausted slot table, a failed block
+// allocation, a handle naming a free or unknown slot or an offset outside its
+// block, or buffers too small for an operation make the call do nothing (an
+// allocation then returns -1). The first such refusal is kept, without
+// allocating, until takeFailure reports it.
+class COrvikContext
+{
+public:
+    static constexpr int32_t kSlotCount = 4000;
+    // Workspace key of the real-transform workspace.
+    static constexpr int32_t kRealDFTWorkspaceKey = 57311;
+
+    COrvikContext();
+    ~COrvikContext();
+    COrvikContext(const COrvikContext&) = delete;
+    COrvikContext& operator=(const COrvikContext&) = delete;
+
+    // A buffer of at least `bytes` bytes with use count 1 and offset 0, its
+    // contents left as the slot last held them; -1 when refused. A slot's
+    // block only ever grows, to exactly the size asked for.
+    OrvikBufferRef allocBuffer(int64_t bytes);
+    // The same for `count` doubles.
+    OrvikBufferRef allocDoubles(int64_t count);
+    void addRef(OrvikBufferRef ref);
+    // The last use puts the slot at the head of the free list (it keeps its
+    // block, so it is the next one allocated).
+    void release(OrvikBufferRef ref);
+    // 0 for a handle that names no allocated buffer.
+    int32_t useCount(OrvikBufferRef ref) const;
+    // The slot's block plus the handle's offset; null for a refused handle.
+    double* data(OrvikBufferRef ref) const;
+    // Bytes of the slot's block (not counting the handle's offset).
+    int32_t capacity(OrvikBufferRef ref) const;
+    int32_t buffersInUse() const { return m_inUse; }
+
+    // Runs the primitive at once over its buffers (as many as the descriptor
+    // names; the others are ignored). Use counts are unchanged afterwards.
+    // False when refused.
+    bool submit(const OrvikPrimitiveDesc& desc, int32_t count, double scalar, OrvikBufferRef b0,
+                OrvikBufferRef b1 = kOrvikNoBuffer, OrvikBufferRef b2 = kOrvikNoBuffer,
+                OrvikBufferRef b3 = kOrvikNoBuffer, OrvikBufferRef b4 = kOrvikNoBuffer);
+
+    // Every submitted operation has already completed: nothing to wait for.
+    void flush() {}
+
+    COrvikContextWorkspace* findWorkspace(int32_t key) const;
+    // The context owns what is added; a workspace already under the key is
+    // deleted first.
+    void addWorkspace(int32_t key, COrvikContextWorkspace* workspace);
+
+    // The first operation refused since the last call, with how many more
+    // were; null when none was.
+    CError* takeFailure();
+
+private:
+    struct Slot
+    {
+        double* block;
+        int32_t capacity;
+        // At least 1 while allocated; while free, -2 - (next free slot), so
+        // that a free slot is never mistaken for an allocated one.
+        int32_t use;
+    };
+
+    enum class Failure : int32_t { none, noFreeSlot, noMemory, invalidSize, invalidRef, tooManyUses, invalidPrimitive,
+                                   buffersTooSmall };
+
+    bool isValid(OrvikBufferRef ref) const;
+    bool checkRef(OrvikBufferRef ref);
+    void note(Failure failure, int64_t value = 0, const char* name = nullptr);
+    void pushFree(int32_t slot);
+
+    Slot m_slots[kSlotCount];
+    int32_t m_freeHead = -1;
+    int32_t m_inUse = 0;
+    OrvikOp* m_pool = nullptr;
+    CIntMap<COrvikContextWorkspace*> m_workspaces;
+
+    Failure m_failure = Failure::none;
+    int64_t m_failureValue = 0;
+    const char* m_failureName = nullptr;
+    int32_t m_moreFailures = 0;
+};
+
+} // namespace zyn

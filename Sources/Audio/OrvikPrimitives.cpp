@@ -1,0 +1,280 @@
+#include "Audio/OrvikPrimitives.h"
+
+#include "Audio/OrvikOp.h"
+#include "Kernels/KernelDispatch.h"
+#include "Kernels/RealFftSpec.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace zyn {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// Largest h of a packed count that the kernels can transform (2 x 2^h points).
+constexpr uint32_t kMaxPackedOrder = 27;
+constexpr uint32_t kPackedCountMask = 0xFFFFFF;
+
+// Every one of the first `buffers` buffers holds n doubles (b1 sourceLength).
+bool allHold(const OrvikOp& op, int32_t buffers, int64_t n, int64_t sourceLength)
+{
+    for (int32_t i = 0; i < buffers; ++i)
+        if (!op.holds(i, i == 1 ? sourceLength : n))
+            return false;
+    return true;
+}
+
+bool allHold(const OrvikOp& op, int32_t buffers, int64_t n)
+{
+    return allHold(op, buffers, n, n);
+}
+
+// The element loops. A primitive whose count is 0 or less does nothing.
+// sourceLength is what b1 must hold: n, or 1 where only b1[0] is read (anew
+// for every element, as b1 may be b0).
+#define ZYN_ELEMENTWISE(fn, buffers, sourceLength, expr)                                                       \
+    bool fn(const OrvikOp& op)                                                                                 \
+    {                                                                                                          \
+        const int32_t n = op.count;                                                                            \
+        if (n <= 0)                                                                                            \
+            return true;                                                                                       \
+        if (!allHold(op, buffers, n, sourceLength))                                                            \
+            return false;                                                                                      \
+        double* b0 = op.data[0];                                                                               \
+        [[maybe_unused]] const double* b1 = op.data[1];                                                        \
+        [[maybe_unused]] const double* b2 = op.data[2];                                                        \
+        [[maybe_unused]] const double* b3 = op.data[3];                                                        \
+        [[maybe_unused]] const double* b4 = op.data[4];                                                        \
+        [[maybe_unused]] const double s = op.scalar;                                                           \
+        for (int32_t i = 0; i < n; ++i)                                                                        \
+            b0[i] = (expr);                                                                                    \
+        return true;                                                                                           \
+    }
+
+ZYN_ELEMENTWISE(copy, 2, n, b1[i])
+ZYN_ELEMENTWISE(add2, 3, n, b1[i] + b2[i])
+ZYN_ELEMENTWISE(add2i, 2, n, b0[i] + b1[i])
+ZYN_ELEMENTWISE(add3, 4, n, (b1[i] + b2[i]) + b3[i])
+ZYN_ELEMENTWISE(add4, 5, n, ((b1[i] + b2[i]) + b3[i]) + b4[i])
+ZYN_ELEMENTWISE(add2mul1c, 3, n, b1[i] * s + b2[i])
+ZYN_ELEMENTWISE(add2mul, 3, n, (b1[i] + b2[i]) * s)
+ZYN_ELEMENTWISE(add3mul, 4, n, ((b1[i] + b2[i]) + b3[i]) * s)
+ZYN_ELEMENTWISE(mulc, 2, n, b1[i] * s)
+ZYN_ELEMENTWISE(mul2, 3, n, b1[i] * b2[i])
+ZYN_ELEMENTWISE(mul2addi, 3, n, b1[i] * b2[i] + b0[i])
+ZYN_ELEMENTWISE(fill0, 1, n, 0.0)
+ZYN_ELEMENTWISE(fillc, 1, n, s)
+ZYN_ELEMENTWISE(addcid, 2, 1, b0[i] + b1[0])
+ZYN_ELEMENTWISE(filld, 2, 1, b1[0])
+
+#undef ZYN_ELEMENTWISE
+
+bool convacquire(const OrvikOp& op)
+{
+    const uint32_t packed = uint32_t(op.count);
+    const int64_t n = packed & kPackedCountMask;
+    const uint32_t h = packed >> 24;
+    if (n == 0)
+        return true;
+    if (h > kMaxPackedOrder)
+        return false;
+    const int64_t half = int64_t(1) << h;
+    if (!op.holds(0, half + n) || !op.holds(1, n) || !op.holds(2, n))
+        return false;
+    double* b0 = op.data[0];
+    double* b1 = op.data[1];
+    const double* b2 = op.data[2];
+    for (int64_t i = 0; i < n; ++i) {
+        const double v = b2[i] * op.scalar;
+        b0[half + i] = b1[i];
+        b1[i] = v;
+        b0[i] = v;
+    }
+    return true;
+}
+
+template <bool Accumulate>
+bool convmult(const OrvikOp& op)
+{
+    const uint32_t packed = uint32_t(op.count);
+    int64_t n = packed & kPackedCountMask;
+    const uint32_t h = packed >> 24;
+    if (n == 0)
+        return true;
+    const double first = std::floor(op.scalar + 0.5);
+    // A NaN, negative or far too large first bin names no bins of a spectrum.
+    if (h > kMaxPackedOrder || !(first >= 0.0) || first > double(kPackedCountMask))
+        return false;
+    int64_t start = int64_t(first);
+    const int64_t half = int64_t(1) << h;
+    const bool dc = start == 0;
+    if (dc) {
+        --n;
+        start = 1;
+    }
+    const bool nyquist = n > 0 && start + n == half + 1;
+    if (nyquist)
+        --n;
+    const int64_t needed = n > 0 ? 2 * (start + n) : (nyquist ? 2 : 1);
+    if (!allHold(op, 3, needed))
+        return false;
+    double* b0 = op.data[0];
+    const double* b1 = op.data[1];
+    const double* b2 = op.data[2];
+    if (dc)
+        b0[0] = Accumulate ? b0[0] + b1[0] * b2[0] : b1[0] * b2[0];
+    if (nyquist)
+        b0[1] = Accumulate ? b0[1] + b1[1] * b2[1] : b1[1] * b2[1];
+    if (n > 0) {
+        if (Accumulate)
+            complexMulAdd(b1 + 2 * start, b2 + 2 * start, b0 + 2 * start, int32_t(n));
+        else
+            complexMul(b1 + 2 * start, b2 + 2 * start, b0 + 2 * start, int32_t(n));
+    }
+    return true;
+}
+
+// The description must be a prepared one, the data must hold its length and
+// the work buffer its work area, so that the kernel never allocates.
+template <bool Forward>
+bool rdft(const OrvikOp& op)
+{
+    constexpr int64_t kSpecDoubles = (kRealFftSpecHeaderSize + 7) / 8;
+    if (!op.holds(1, kSpecDoubles))
+        return false;
+    const auto* spec = reinterpret_cast<const RealFftSpec*>(op.data[1]);
+    if (spec->specId != kRealFftSpecId || spec->order < 0 || spec->order > 28 || spec->workSize < 0)
+        return false;
+    if (!op.holds(0, int64_t(1) << spec->order))
+        return false;
+    if (spec->workSize > 0 && op.bytes[2] < int64_t(spec->workSize) + 32)
+        return false;
+    auto* work = reinterpret_cast<uint8_t*>(op.data[2]);
+    if (Forward)
+        realFftForwardInPlace(op.data[0], spec, work);
+    else
+        realFftInverseInPlace(op.data[0], spec, work);
+    return true;
+}
+
+bool denormn(const OrvikOp& op)
+{
+    const int32_t n = op.count;
+    if (n <= 0)
+        return true;
+    if (!op.holds(0, n) || !op.holds(1, 1))
+        return false;
+    uint32_t c;
+    std::memcpy(&c, op.data[1], sizeof c);
+    double* b0 = op.data[0];
+    for (int32_t i = 0; i < n; ++i) {
+        c = c * 30013u + 30011u;
+        b0[i] = double((c & 0xFFFFFFu) >> 23) * 2e-11 - 1e-11;
+    }
+    std::memcpy(op.data[1], &c, sizeof c);
+    return true;
+}
+
+// Two outputs from two inputs, element by element; both inputs are read
+// before either output is written, so outputs may be inputs.
+template <typename Pair>
+bool pairwise(const OrvikOp& op, Pair pair)
+{
+    const int32_t n = op.count;
+    if (n <= 0)
+        return true;
+    if (!allHold(op, 4, n))
+        return false;
+    for (int32_t i = 0; i < n; ++i)
+        pair(op.data[2][i], op.data[3][i], op.data[0][i], op.data[1][i]);
+    return true;
+}
+
+bool msenc(const OrvikOp& op)
+{
+    return pairwise(op, [](double first, double second, double& mid, double& side) {
+        const double s = (second - first) * -0.5;
+        side = s;
+        mid = second + s;
+    });
+}
+
+bool msdec(const OrvikOp& op)
+{
+    return pairwise(op, [](double mid, double side, double& first, double& second) {
+        first = mid + side;
+        second = mid - side;
+    });
+}
+
+bool xfadei(const OrvikOp& op)
+{
+    const int32_t length = op.count;
+    if (length <= 0)
+        return true;
+    if (!op.holds(0, 3))
+        return false;
+    const double theta = (2.0 * op.scalar + 0.5) * kPi;
+    const double w = kPi / double(length);
+    double* state = op.data[0];
+    state[0] = 0.5 * std::sin(theta);
+    state[1] = 0.5 * std::sin(theta - w);
+    state[2] = 2.0 * std::cos(w);
+    return true;
+}
+
+bool xfade(const OrvikOp& op)
+{
+    const int32_t n = op.count;
+    if (n <= 0)
+        return true;
+    if (!op.holds(0, n) || !op.holds(1, 3) || !op.holds(2, n) || !op.holds(3, n))
+        return false;
+    double* state = op.data[1];
+    double x = state[0];
+    double y = state[1];
+    const double k = state[2];
+    double* b0 = op.data[0];
+    const double* a = op.data[2];
+    const double* b = op.data[3];
+    for (int32_t i = 0; i < n; ++i) {
+        b0[i] = (0.5 - x) * a[i] + (x + 0.5) * b[i];
+        const double next = x * k - y;
+        y = x;
+        x = next;
+    }
+    state[0] = x;
+    state[1] = y;
+    return true;
+}
+
+} // namespace
+
+const OrvikPrimitiveDesc Orvik_copy = {copy, 2, 0x1, "Orvik_copy"};
+const OrvikPrimitiveDesc Orvik_addcid = {addcid, 2, 0x1, "Orvik_addcid"};
+const OrvikPrimitiveDesc Orvik_add2 = {add2, 3, 0x1, "Orvik_add2"};
+const OrvikPrimitiveDesc Orvik_add2i = {add2i, 2, 0x1, "Orvik_add2i"};
+const OrvikPrimitiveDesc Orvik_add3 = {add3, 4, 0x1, "Orvik_add3"};
+const OrvikPrimitiveDesc Orvik_add4 = {add4, 5, 0x1, "Orvik_add4"};
+const OrvikPrimitiveDesc Orvik_add2mul1c = {add2mul1c, 3, 0x1, "Orvik_add2mul1c"};
+const OrvikPrimitiveDesc Orvik_add2mul = {add2mul, 3, 0x1, "Orvik_add2mul"};
+const OrvikPrimitiveDesc Orvik_add3mul = {add3mul, 4, 0x1, "Orvik_add3mul"};
+const OrvikPrimitiveDesc Orvik_mulc = {mulc, 2, 0x1, "Orvik_mulc"};
+const OrvikPrimitiveDesc Orvik_mul2 = {mul2, 3, 0x1, "Orvik_mul2"};
+const OrvikPrimitiveDesc Orvik_mul2addi = {mul2addi, 3, 0x1, "Orvik_mul2addi"};
+const OrvikPrimitiveDesc Orvik_fill0 = {fill0, 1, 0x1, "Orvik_fill0"};
+const OrvikPrimitiveDesc Orvik_fillc = {fillc, 1, 0x1, "Orvik_fillc"};
+const OrvikPrimitiveDesc Orvik_filld = {filld, 2, 0x1, "Orvik_filld"};
+const OrvikPrimitiveDesc Orvik_convacquire = {convacquire, 3, 0x3, "Orvik_convacquire"};
+const OrvikPrimitiveDesc Orvik_convmult = {convmult<false>, 3, 0x1, "Orvik_convmult"};
+const OrvikPrimitiveDesc Orvik_convmultadd = {convmult<true>, 3, 0x1, "Orvik_convmultadd"};
+const OrvikPrimitiveDesc Orvik_rdftf = {rdft<true>, 3, 0x7, "Orvik_rdftf"};
+const OrvikPrimitiveDesc Orvik_rdfti = {rdft<false>, 3, 0x7, "Orvik_rdfti"};
+const OrvikPrimitiveDesc Orvik_denormn = {denormn, 2, 0x3, "Orvik_denormn"};
+const OrvikPrimitiveDesc Orvik_msenc = {msenc, 4, 0x3, "Orvik_msenc"};
+const OrvikPrimitiveDesc Orvik_msdec = {msdec, 4, 0x3, "Orvik_msdec"};
+const OrvikPrimitiveDesc Orvik_xfadei = {xfadei, 1, 0x1, "Orvik_xfadei"};
+const OrvikPrimitiveDesc Orvik_xfade = {xfade, 4, 0x3, "Orvik_xfade"};
+
+} // namespace zyn
