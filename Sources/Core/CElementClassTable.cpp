@@ -1,5 +1,6 @@
 #include "Core/CElementClassTable.h"
 
+#include "Core/CAttrDoubler.h"
 #include "Core/CClassInfo.h"
 
 namespace zyn {
@@ -10,6 +11,7 @@ namespace {
 #define ZYN_ELEMENT(tag, Class, Table) {tag, &CObject::createInstance<Class>, &Table::registerHandlers}
 
 const CElementClassRow kRows[] = {
+    ZYN_ELEMENT("core:attr-doubler", CAttrDoubler, CAttrDoubler),
     ZYN_ELEMENT("core:object", CObject, CObject),
     ZYN_ELEMENT("ui:param-data", CObject, CObject),
     ZYN_ELEMENT("ui:state-data", CObject, CObject),
