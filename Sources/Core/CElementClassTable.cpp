@@ -2,6 +2,10 @@
 
 #include "Core/CAttrDoubler.h"
 #include "Core/CClassInfo.h"
+#include "UI/CView.h"
+#include "UI/CWindowCloser.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
 
 namespace zyn {
 
@@ -16,6 +20,10 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:param-data", CObject, CObject),
     ZYN_ELEMENT("ui:state-data", CObject, CObject),
     ZYN_ELEMENT("ui:textview-p", CObject, CObject),
+    ZYN_ELEMENT("ui:view", CView, CView),
+    ZYN_ELEMENT("ui:window-closer", CWindowCloser, CWindowCloser),
+    ZYN_ELEMENT("ui:window-renderer", CWindowRenderer, CWindowRenderer),
+    ZYN_ELEMENT("ui:window-shared-data", CWindowSharedData, CWindowSharedData),
     {nullptr, nullptr, nullptr},
 };
 
