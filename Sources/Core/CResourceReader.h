@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Core/CPosInputStream.h"
+
+namespace zyn {
+
+class CString;
+
+// Opens data by name: a name in the resource map reads the embedded payload in
+// place (getDataPtr lends the library's own bytes), any other name is opened
+// as a file. So one call reads a compiled definition from the library or a
+// preset from the user's folder. Belongs to one thread.
+class CResourceReader : public CPosInputStream
+{
+public:
+    CResourceReader() = default;
+    ~CResourceReader() override;
+    CResourceReader(const CResourceReader&) = delete;
+    CResourceReader& operator=(const CResourceReader&) = delete;
+
+    // Replaces the current stream. A name that is neither a resource nor a
+    // file that opens fails with the file reader's message; the closed file
+    // reader stays the inner stream.
+    CError* open(const CString& name);
+
+    const uint8_t* getDataPtr() override;
+    CError* consume(int32_t count) override;
+    CError* read(void* buffer, int32_t count) override;
+    CError* readStreamed(void* buffer, int32_t& count) override;
+    CError* getPosition(uint64_t& position) override;
+    CError* setPosition(uint64_t position) override;
+    CError* getSize(uint64_t& size) override;
+
+private:
+    // The error of a slot used before any open.
+    static CError* notOpen(int32_t line);
+    // A failure of the inner stream with this reader's location line added.
+    static CError* passOn(CError* error, int32_t line);
+
+    CPosInputStream* m_inner = nullptr;
+};
+
+} // namespace zyn
