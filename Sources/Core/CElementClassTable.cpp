@@ -2,6 +2,7 @@
 
 #include "Core/CAttrDoubler.h"
 #include "Core/CClassInfo.h"
+#include "Core/CSharedAttribute.h"
 #include "UI/CView.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
@@ -17,6 +18,7 @@ namespace {
 const CElementClassRow kRows[] = {
     ZYN_ELEMENT("core:attr-doubler", CAttrDoubler, CAttrDoubler),
     ZYN_ELEMENT("core:object", CObject, CObject),
+    ZYN_ELEMENT("core:shared-attribute", CSharedAttribute, CSharedAttribute),
     ZYN_ELEMENT("ui:param-data", CObject, CObject),
     ZYN_ELEMENT("ui:state-data", CObject, CObject),
     ZYN_ELEMENT("ui:textview-p", CObject, CObject),
