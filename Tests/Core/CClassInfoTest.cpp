@@ -44,7 +44,8 @@ TEST_F(CClassInfoTest, TheTableRegistersEveryRowOnceAndRefusesASecondRun)
     EXPECT_GT(rows, 0);
     std::vector<std::string> lines = takeLines(CElementClassTable::registerAll());
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "Creator for 'core:object' has already been registered.");
+    EXPECT_EQ(lines[0], "Creator for '" + std::string(CElementClassTable::rows()[0].tag) +
+                            "' has already been registered.");
 }
 
 TEST_F(CClassInfoTest, CreationByTag)

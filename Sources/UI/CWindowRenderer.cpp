@@ -1,0 +1,48 @@
+#include "UI/CWindowRenderer.h"
+
+#include "Core/CClassInfo.h"
+
+namespace zyn {
+
+CError* CWindowRenderer::init()
+{
+    if (CError* error = CObject::init())
+        return CError::add(error, ZYN_HERE, getFullName());
+    m_contentView = dynamic_cast<CView*>(getParent());
+    m_sharedData.init(this, CString(kSharedDataPath));
+    if (CWindowSharedData* shared = m_sharedData.get()) {
+        shared->addOpenWindow(getFullName());
+        m_isListed = true;
+    }
+    return nullptr;
+}
+
+void CWindowRenderer::detach()
+{
+    if (m_isListed) {
+        if (CWindowSharedData* shared = m_sharedData.get())
+            shared->removeOpenWindow(getFullName());
+        m_isListed = false;
+    }
+    CObject::detach();
+}
+
+CError* CWindowRenderer::onCloseWindow()
+{
+    CWindowSharedData* shared = m_sharedData.getChecked();
+    if (!shared)
+        return CError::add(nullptr, ZYN_HERE, getFullName(),
+                           "@zynstr_CWindowRenderer_onCloseWindow_NoSharedData Window shared data '%1' not found.",
+                           m_sharedData.currentPath());
+    if (CError* error = shared->closeWindowTree(this))
+        return CError::add(error, ZYN_HERE, getFullName());
+    return nullptr;
+}
+
+void CWindowRenderer::registerHandlers(CClassInfo& info)
+{
+    CObject::registerHandlers(info);
+    info.setEventHandler("close-window", ZYN_EVENT_THUNK(CWindowRenderer, onCloseWindow));
+}
+
+} // namespace zyn

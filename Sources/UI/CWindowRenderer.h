@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Core/CObject.h"
+#include "Core/CTarget.h"
+#include "UI/CView.h"
+#include "UI/CWindowSharedData.h"
+
+namespace zyn {
+
+class CClassInfo;
+
+// Element "ui:window-renderer": the window object of a window's root view,
+// created as a child of that view (its content view). Enters itself in the
+// tree's window shared data while it exists. The native window and the
+// rendering belong to the window subsystem.
+class CWindowRenderer : public CObject
+{
+public:
+    static constexpr const char* kSharedDataPath = "ui.window-shared-data";
+
+    CError* init() override;
+    void detach() override;
+
+    // Handler of "close-window": closes this window and those it owns.
+    virtual CError* onCloseWindow();
+
+    CView* contentView() const { return m_contentView; }
+    CTarget<CWindowSharedData*>& sharedData() { return m_sharedData; }
+
+    static void registerHandlers(CClassInfo& info);
+
+private:
+    CView* m_contentView = nullptr;
+    CTarget<CWindowSharedData*> m_sharedData;
+    bool m_isListed = false;
+};
+
+} // namespace zyn

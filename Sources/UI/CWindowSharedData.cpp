@@ -1,0 +1,74 @@
+#include "UI/CWindowSharedData.h"
+
+#include "Core/CClassInfo.h"
+#include "UI/CWindowRenderer.h"
+
+namespace zyn {
+
+CError* CWindowSharedData::init()
+{
+    if (CError* error = CObject::init())
+        return CError::add(error, ZYN_HERE, getFullName());
+    m_closer.init(this, CString(".window-closer"));
+    return nullptr;
+}
+
+void CWindowSharedData::addOpenWindow(const CString& rendererName)
+{
+    m_openWindows.add(new CString(rendererName));
+}
+
+void CWindowSharedData::removeOpenWindow(const CString& rendererName)
+{
+    for (int32_t i = m_openWindows.count() - 1; i >= 0; --i) {
+        if (*m_openWindows[i] == rendererName) {
+            CString* removed = m_openWindows[i];
+            for (int32_t j = i + 1; j < m_openWindows.count(); ++j)
+                m_openWindows[j - 1] = m_openWindows[j];
+            m_openWindows.setCount(m_openWindows.count() - 1);
+            delete removed;
+            return;
+        }
+    }
+}
+
+CError* CWindowSharedData::closeWindowTree(CWindowRenderer* renderer)
+{
+    CWindowCloser* closer = m_closer.getChecked();
+    if (!closer)
+        return CError::add(nullptr, ZYN_HERE, getFullName(),
+                           "@zynstr_CWindowSharedData_closeWindowTree_NoCloser Window closer '%1' not found.",
+                           m_closer.currentPath());
+    const int32_t queueId = closer->addQueue(renderer->getFullName());
+    CView* contentView = renderer->contentView();
+    if (CError* error = queueTreeWindows(closer, queueId, contentView, true))
+        return CError::add(error, ZYN_HERE, getFullName());
+    if (CError* error = queueTreeWindows(closer, queueId, contentView, false))
+        return CError::add(error, ZYN_HERE, getFullName());
+    if (CError* error = closer->processQueue(queueId))
+        return CError::add(error, ZYN_HERE, getFullName());
+    return nullptr;
+}
+
+CError* CWindowSharedData::queueTreeWindows(CWindowCloser* closer, int32_t queueId, CObject* contentView, bool modal)
+{
+    for (int32_t i = m_openWindows.count() - 1; i >= 0; --i) {
+        CWindowRenderer* window = nullptr;
+        if (CError* error = findObjectChecked(window, *m_openWindows[i]))
+            return CError::add(error, ZYN_HERE, getFullName());
+        CView* view = window->contentView();
+        if (!view || !contentView)
+            continue;
+        const bool inTree = view == contentView || view->isBelowName(contentView->getFullName());
+        if (inTree && view->getAttrBool("is-modal-window") == modal)
+            closer->appendToQueue(queueId, view->getFullName());
+    }
+    return nullptr;
+}
+
+void CWindowSharedData::registerHandlers(CClassInfo& info)
+{
+    CObject::registerHandlers(info);
+}
+
+} // namespace zyn

@@ -1,0 +1,249 @@
+#include "UI/CWindowCloser.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
+
+#include "Core/CObjectTestClasses.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace zyn {
+namespace {
+
+// A window's content view that records being asked and answers as its
+// attribute "answer" says: "confirm" (default), "deny", "later" or "fail".
+class CAnsweringView : public CView
+{
+public:
+    CError* onPreCloseWindow(CAttrMap& attrs) override
+    {
+        logEvent("ask " + narrowText(getFullName()));
+        const CString answer = getAttrString("answer");
+        if (answer == "deny")
+            return answerCloseWindow(attrs, false);
+        if (answer == "later")
+            return nullptr;
+        if (answer == "fail")
+            return CError::add(nullptr, ZYN_HERE, getFullName(), "@zynstr_Test_fail Handler failed.");
+        return CView::onPreCloseWindow(attrs);
+    }
+};
+
+// A renderer that records the close it is asked to perform.
+class CRecordingRenderer : public CWindowRenderer
+{
+public:
+    CError* onPerformClose()
+    {
+        logEvent("perform " + narrowText(getFullName()));
+        return nullptr;
+    }
+    static void registerHandlers(CClassInfo& info)
+    {
+        CWindowRenderer::registerHandlers(info);
+        info.setEventHandler("perform-close-window", ZYN_EVENT_THUNK(CRecordingRenderer, onPerformClose));
+    }
+};
+
+void registerClosingTestClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    delete CObject::registerCreator("test:window-view", &CObject::createInstance<CAnsweringView>,
+                                    &CView::registerHandlers);
+    delete CObject::registerCreator("test:renderer", &CObject::createInstance<CRecordingRenderer>,
+                                    &CRecordingRenderer::registerHandlers);
+}
+
+// root
+//   ui
+//     window-shared-data
+//       window-closer
+//     main                 window view, renderer opened first
+//       panel              plain view
+//         confirm          modal window view, renderer opened third
+//         popup            window view, renderer opened fourth
+//     main-window          window view sharing only a prefix with main, second
+//     other                window view, fifth
+class CWindowTreeClosingTest : public CRecorderFixture
+{
+protected:
+    void SetUp() override
+    {
+        CRecorderFixture::SetUp();
+        registerClosingTestClasses();
+        ui = make<CObject>(root, "core:object", "ui");
+        shared = make<CWindowSharedData>(ui, "ui:window-shared-data", "window-shared-data");
+        closer = make<CWindowCloser>(shared, "ui:window-closer", "window-closer");
+        main = openWindow(ui, "main", false);
+        panel = make<CView>(main, "ui:view", "panel");
+        openWindow(ui, "main-window", false);
+        confirm = openWindow(panel, "confirm", true);
+        popup = openWindow(panel, "popup", false);
+        openWindow(ui, "other", false);
+        eventLog().clear();
+    }
+
+    template <class T>
+    T* make(CObject* parent, const char* tag, const char* name)
+    {
+        T* object = nullptr;
+        CError* error = parent->createChild(object, tag, name, false, nullptr, nullptr);
+        EXPECT_EQ(error, nullptr) << (error ? narrowText(error->line(0)) : "");
+        delete error;
+        return object;
+    }
+
+    // A window: its content view and, below it, its renderer.
+    CAnsweringView* openWindow(CObject* parent, const char* name, bool modal)
+    {
+        auto* view = make<CAnsweringView>(parent, "test:window-view", name);
+        if (modal) {
+            EXPECT_EQ(view->setAttrValue("is-modal-window", CAttrValue::fromString("true"), true), nullptr);
+        }
+        make<CRecordingRenderer>(view, "test:renderer", "window-renderer");
+        return view;
+    }
+
+    static CWindowRenderer* rendererOf(CObject* view)
+    {
+        return dynamic_cast<CWindowRenderer*>(view->findChild("window-renderer"));
+    }
+
+    std::vector<std::string> openWindowNames() const
+    {
+        std::vector<std::string> names;
+        for (const CString* name : shared->openWindows())
+            names.push_back(narrowText(*name));
+        return names;
+    }
+
+    CObject* ui = nullptr;
+    CWindowSharedData* shared = nullptr;
+    CWindowCloser* closer = nullptr;
+    CAnsweringView* main = nullptr;
+    CView* panel = nullptr;
+    CAnsweringView* confirm = nullptr;
+    CAnsweringView* popup = nullptr;
+};
+
+TEST_F(CWindowTreeClosingTest, RenderersListThemselvesWhileTheyExist)
+{
+    EXPECT_EQ(openWindowNames(),
+              (std::vector<std::string>{"ui.main.window-renderer", "ui.main-window.window-renderer",
+                                        "ui.main.panel.confirm.window-renderer",
+                                        "ui.main.panel.popup.window-renderer", "ui.other.window-renderer"}));
+    EXPECT_EQ(rendererOf(confirm)->contentView(), confirm);
+    CObject::destroyTree(confirm);
+    EXPECT_EQ(openWindowNames(),
+              (std::vector<std::string>{"ui.main.window-renderer", "ui.main-window.window-renderer",
+                                        "ui.main.panel.popup.window-renderer", "ui.other.window-renderer"}));
+}
+
+TEST_F(CWindowTreeClosingTest, TreeIsQueuedModalFirstLatestFirst)
+{
+    const struct {
+        const char* closing; // full name of the closing window's view
+        std::vector<std::string> log;
+    } cases[] = {
+        {"ui.main",
+         {"ask ui.main.panel.confirm", "ask ui.main.panel.popup", "ask ui.main", "perform ui.main.window-renderer"}},
+        {"ui.main.panel.popup", {"ask ui.main.panel.popup", "perform ui.main.panel.popup.window-renderer"}},
+        {"ui.main-window", {"ask ui.main-window", "perform ui.main-window.window-renderer"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.closing);
+        eventLog().clear();
+        CError* error = rendererOf(ui->findObject(c.closing))->runEvent("close-window");
+        EXPECT_EQ(error, nullptr) << (error ? narrowText(error->line(0)) : "");
+        delete error;
+        EXPECT_EQ(eventLog(), c.log);
+    }
+}
+
+TEST_F(CWindowTreeClosingTest, ModalClosingWindowStandsWithTheModalOnes)
+{
+    auto* nested = openWindow(confirm, "nested", false);
+    auto* nestedModal = openWindow(confirm, "nested-modal", true);
+    ASSERT_TRUE(nested && nestedModal);
+    eventLog().clear();
+    EXPECT_EQ(shared->closeWindowTree(rendererOf(confirm)), nullptr);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"ask ui.main.panel.confirm.nested-modal",
+                                                    "ask ui.main.panel.confirm", "ask ui.main.panel.confirm.nested",
+                                                    "perform ui.main.panel.confirm.window-renderer"}));
+}
+
+TEST_F(CWindowTreeClosingTest, StaleOpenWindowEntryFailsBeforeAnyoneIsAsked)
+{
+    const struct { const char* entry; const char* message; } cases[] = {
+        {"ui.gone.window-renderer", "Unable to find object 'ui.gone.window-renderer' ('ui.gone.window-renderer')"},
+        {"ui.main.panel", "Incompatible type of object 'ui.main.panel' ('ui.main.panel')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        shared->addOpenWindow(c.entry);
+        eventLog().clear();
+        CError* error = rendererOf(main)->runEvent("close-window");
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(narrowText(error->line(0)), c.message);
+        std::vector<std::string> locations;
+        for (int32_t i = 1; i < error->lineCount(); ++i)
+            locations.push_back(narrowText(error->line(i)));
+        delete error;
+        ASSERT_GE(locations.size(), 3u);
+        EXPECT_EQ(locations[0].rfind("Sources/Core/CObject( ", 0), 0u) << locations[0];
+        EXPECT_NE(locations[1].find("Sources/UI/CWindowSharedData( "), std::string::npos);
+        EXPECT_NE(locations[1].find("// ui.window-shared-data"), std::string::npos);
+        EXPECT_TRUE(std::any_of(locations.begin() + 2, locations.end(), [](const std::string& line) {
+            return line.find("Sources/UI/CWindowRenderer( ") == 0 && line.find("// ui.main.window-renderer") != std::string::npos;
+        }));
+        EXPECT_TRUE(eventLog().empty());
+        shared->removeOpenWindow(c.entry);
+    }
+}
+
+TEST_F(CWindowTreeClosingTest, AnswersDecideTheClose)
+{
+    // A refusal by the second view: the third is never asked.
+    EXPECT_EQ(popup->setAttrValue("answer", CAttrValue::fromString("deny"), true), nullptr);
+    EXPECT_EQ(shared->closeWindowTree(rendererOf(main)), nullptr);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"ask ui.main.panel.confirm", "ask ui.main.panel.popup"}));
+    EXPECT_FALSE(closer->hasQueue(1));
+
+    // A failing view cancels the request silently.
+    eventLog().clear();
+    EXPECT_EQ(popup->setAttrValue("answer", CAttrValue::fromString("fail"), true), nullptr);
+    EXPECT_EQ(shared->closeWindowTree(rendererOf(main)), nullptr);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"ask ui.main.panel.confirm", "ask ui.main.panel.popup"}));
+    EXPECT_FALSE(closer->hasQueue(2));
+
+    // An answer given later completes the close then.
+    eventLog().clear();
+    EXPECT_EQ(popup->setAttrValue("answer", CAttrValue::fromString("later"), true), nullptr);
+    EXPECT_EQ(shared->closeWindowTree(rendererOf(main)), nullptr);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"ask ui.main.panel.confirm", "ask ui.main.panel.popup",
+                                                    "ask ui.main"}));
+    ASSERT_TRUE(closer->hasQueue(3));
+    CAttrMap answer;
+    answer.setInt("queue-id", 3);
+    answer.setText("window", "ui.main.panel.popup");
+    EXPECT_EQ(closer->runEvent("confirm-close-window", answer), nullptr);
+    EXPECT_EQ(eventLog().back(), "perform ui.main.window-renderer");
+    EXPECT_FALSE(closer->hasQueue(3));
+}
+
+TEST_F(CWindowTreeClosingTest, WithoutCloserTheCloseFails)
+{
+    CObject::destroyTree(closer);
+    CError* error = rendererOf(main)->runEvent("close-window");
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(narrowText(error->line(0)), "Window closer '.window-closer' not found.");
+    delete error;
+    EXPECT_TRUE(eventLog().empty());
+}
+
+} // namespace
+} // namespace zyn
