@@ -15,7 +15,13 @@ struct CElementClassRow
     CObject::HandlerTable registerHandlers;
 };
 
-// Every element tag the definitions may use, with its class.
+// A row for tag: objects of Class, handlers from Table's registerHandlers.
+#define ZYN_ELEMENT(tag, Class, Table) {tag, &::zyn::CObject::createInstance<Class>, &Table::registerHandlers}
+
+// The element tags of the framework core, with their classes. The audio and
+// user-interface libraries keep tables of their own in the same form (a core
+// table naming their classes would make the core depend on them); start-up
+// registers the core's first.
 class CElementClassTable
 {
 public:
@@ -25,6 +31,9 @@ public:
     // Gives the default class info its "release-child-bridged" entry, then
     // registers the rows in order; the first error stops it.
     static CError* registerAll();
+
+    // Registers the rows of any table in order; the first error stops it.
+    static CError* registerRows(const CElementClassRow* rows);
 };
 
 } // namespace zyn

@@ -1,3 +1,4 @@
+#include "UI/CUIElementClassTable.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -52,6 +53,7 @@ void registerClosingTestClasses()
     if (done)
         return;
     done = true;
+    delete CUIElementClassTable::registerAll();
     delete CObject::registerCreator("test:window-view", &CObject::createInstance<CAnsweringView>,
                                     &CView::registerHandlers);
     delete CObject::registerCreator("test:renderer", &CObject::createInstance<CRecordingRenderer>,
