@@ -15,12 +15,23 @@ CError* CAudioParamConverter::initChilds()
     return nullptr;
 }
 
-CError* CAudioParamConverter::readDecimals(int32_t& decimals, const char* message)
+CError* CAudioParamConverter::initDecimals(int32_t& decimals, const char* message)
 {
+    if (CError* e = CObject::init())
+        return CError::add(e, ZYN_HERE, getFullName());
     decimals = getAttrInt("decimals");
     if (decimals < 0 || decimals > 10)
         return CError::add(nullptr, ZYN_HERE, getFullName(), message, getAttrString("decimals"));
     return nullptr;
+}
+
+double CAudioParamConverter::textToValue(const CAudioParamInfo& info, int32_t component, const CString& text,
+                                         bool* ok) const
+{
+    bool accepted = false;
+    const double value = parseText(info, component, text, &accepted);
+    setOk(ok, accepted);
+    return clampToRange(info, component, accepted ? value : info.minValue(component));
 }
 
 double CAudioParamConverter::saneValue(const CAudioParamInfo& info, int32_t component, double value)

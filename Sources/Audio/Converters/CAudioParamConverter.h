@@ -23,9 +23,11 @@ class CAudioParamConverter : public CObject
 public:
     enum TextMode : int32_t { kTextStandard = 0, kTextCompact = 1, kTextHost = 2, kTextPrecise = 3 };
 
-    // The plain value of a text, clamped into the component's range.
+    // The plain value of a text, clamped into the component's range. By
+    // default parseText's value, or the component's minimum for a text that
+    // is no number.
     virtual double textToValue(const CAudioParamInfo& info, int32_t component, const CString& text,
-                               bool* ok) const = 0;
+                               bool* ok) const;
     // The plain value of a text, without a range.
     virtual double parseText(const CAudioParamInfo& info, int32_t component, const CString& text,
                              bool* ok) const = 0;
@@ -58,8 +60,9 @@ protected:
         if (ok)
             *ok = value;
     }
-    // An attribute that must lie in 0 ... 10, with the converter's message.
-    CError* readDecimals(int32_t& decimals, const char* message);
+    // CObject::init, then "decimals", which must lie in 0 ... 10 (else the
+    // converter's message).
+    CError* initDecimals(int32_t& decimals, const char* message);
 
 private:
     CString m_label;

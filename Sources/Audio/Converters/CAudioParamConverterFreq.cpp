@@ -30,15 +30,6 @@ double CAudioParamConverterFreq::parseText(const CAudioParamInfo&, int32_t, cons
     return accepted ? value : 0.0;
 }
 
-double CAudioParamConverterFreq::textToValue(const CAudioParamInfo& info, int32_t component, const CString& text,
-                                             bool* ok) const
-{
-    bool accepted = false;
-    const double value = parseText(info, component, text, &accepted);
-    setOk(ok, accepted);
-    return clampToRange(info, component, accepted ? value : info.minValue(component));
-}
-
 CString CAudioParamConverterFreq::formatFrequency(double v, int32_t textMode)
 {
     if (textMode == kTextPrecise)

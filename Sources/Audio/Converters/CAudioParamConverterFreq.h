@@ -9,7 +9,6 @@ namespace zyn {
 class CAudioParamConverterFreq : public CAudioParamConverter
 {
 public:
-    double textToValue(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
     double parseText(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
     CString& valueToText(CString& out, const CAudioParamInfo& info, int32_t component, double value,
                          const CAudioParamData& data, int32_t textMode) const override;

@@ -9,9 +9,7 @@ namespace zyn {
 
 CError* CAudioParamConverterGain::init()
 {
-    if (CError* e = CObject::init())
-        return CError::add(e, ZYN_HERE, getFullName());
-    if (CError* e = readDecimals(m_decimals, "@zynstr_CAudioParamConverterGain_init_InvalidDecimals Invalid "
+    if (CError* e = initDecimals(m_decimals, "@zynstr_CAudioParamConverterGain_init_InvalidDecimals Invalid "
                                              "decimals %1 specified."))
         return CError::add(e, ZYN_HERE, getFullName());
     return nullptr;
@@ -23,15 +21,6 @@ double CAudioParamConverterGain::parseText(const CAudioParamInfo&, int32_t, cons
     const double decibels = CAudioNumberText::parseDecimal(text, accepted);
     setOk(ok, accepted);
     return std::exp(decibels / kDecibelsPerNeper);
-}
-
-double CAudioParamConverterGain::textToValue(const CAudioParamInfo& info, int32_t component, const CString& text,
-                                             bool* ok) const
-{
-    bool accepted = false;
-    const double value = parseText(info, component, text, &accepted);
-    setOk(ok, accepted);
-    return clampToRange(info, component, accepted ? value : info.minValue(component));
 }
 
 CString& CAudioParamConverterGain::valueToText(CString& out, const CAudioParamInfo& info, int32_t component,

@@ -14,7 +14,6 @@ public:
 
     CError* init() override;
 
-    double textToValue(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
     double parseText(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
     CString& valueToText(CString& out, const CAudioParamInfo& info, int32_t component, double value,
                          const CAudioParamData& data, int32_t textMode) const override;

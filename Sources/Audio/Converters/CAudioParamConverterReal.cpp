@@ -7,9 +7,7 @@ namespace zyn {
 
 CError* CAudioParamConverterReal::init()
 {
-    if (CError* e = CObject::init())
-        return CError::add(e, ZYN_HERE, getFullName());
-    if (CError* e = readDecimals(m_decimals, "@zynstr_CAudioParamConverterReal_init_InvalidDecimals Invalid "
+    if (CError* e = initDecimals(m_decimals, "@zynstr_CAudioParamConverterReal_init_InvalidDecimals Invalid "
                                              "decimals %1 specified."))
         return CError::add(e, ZYN_HERE, getFullName());
     return nullptr;
@@ -21,15 +19,6 @@ double CAudioParamConverterReal::parseText(const CAudioParamInfo&, int32_t, cons
     const double value = CAudioNumberText::parseDecimal(text, accepted);
     setOk(ok, accepted);
     return value;
-}
-
-double CAudioParamConverterReal::textToValue(const CAudioParamInfo& info, int32_t component, const CString& text,
-                                             bool* ok) const
-{
-    bool accepted = false;
-    const double value = CAudioNumberText::parseDecimal(text, accepted);
-    setOk(ok, accepted);
-    return clampToRange(info, component, accepted ? value : info.minValue(component));
 }
 
 CString& CAudioParamConverterReal::valueToText(CString& out, const CAudioParamInfo& info, int32_t component,

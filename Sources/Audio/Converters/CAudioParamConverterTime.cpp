@@ -32,15 +32,6 @@ double CAudioParamConverterTime::parseText(const CAudioParamInfo&, int32_t, cons
     return accepted ? number * m_scale : 0.0;
 }
 
-double CAudioParamConverterTime::textToValue(const CAudioParamInfo& info, int32_t component, const CString& text,
-                                             bool* ok) const
-{
-    bool accepted = false;
-    const double value = parseText(info, component, text, &accepted);
-    setOk(ok, accepted);
-    return clampToRange(info, component, accepted ? value : info.minValue(component));
-}
-
 CString& CAudioParamConverterTime::valueToText(CString& out, const CAudioParamInfo& info, int32_t component,
                                                double value, const CAudioParamData&, int32_t textMode) const
 {
