@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Audio/CAudioParamDataItem.h"
+#include "Core/CString.h"
+
+namespace zyn {
+
+// A text value; a clone keeps the text's width.
+class CAudioParamDataItemString : public CAudioParamDataItem
+{
+public:
+    CAudioParamDataItemString() = default;
+    explicit CAudioParamDataItemString(const CString& text) : m_text(text) {}
+
+    CAudioParamDataItem* clone() const override { return new CAudioParamDataItemString(m_text); }
+    CError* write(COutputStream& out) const override;
+    CError* read(CInputStream& in) override;
+    int32_t getType() const override { return kString; }
+
+    const CString& text() const { return m_text; }
+
+private:
+    CString m_text;
+};
+
+} // namespace zyn
