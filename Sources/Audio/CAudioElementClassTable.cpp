@@ -6,14 +6,13 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
+#include "Audio/COrvikContextObject.h"
 #include "Core/CClassInfo.h"
+#include "Core/CError.h"
 
 namespace zyn {
 
 namespace {
-
-// A row for tag: objects of Class, handlers from Table's registerHandlers.
-#define ZYN_ELEMENT(tag, Class, Table) {tag, &CObject::createInstance<Class>, &Table::registerHandlers}
 
 const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:cvt-enum", CAudioParamConverterEnum, CAudioParamConverterEnum),
@@ -22,10 +21,9 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:cvt-freq", CAudioParamConverterFreq, CObject),
     ZYN_ELEMENT("audio:cvt-gain", CAudioParamConverterGain, CObject),
     ZYN_ELEMENT("audio:cvt-time", CAudioParamConverterTime, CObject),
+    ZYN_ELEMENT("audio:orvik-context", COrvikContextObject, CObject),
     {nullptr, nullptr, nullptr},
 };
-
-#undef ZYN_ELEMENT
 
 } // namespace
 
@@ -36,10 +34,8 @@ const CElementClassRow* CAudioElementClassTable::rows()
 
 CError* CAudioElementClassTable::registerAll()
 {
-    for (const CElementClassRow* row = kRows; row->factory; ++row) {
-        if (CError* error = CObject::registerCreator(row->tag, row->factory, row->registerHandlers))
-            return CError::add(error, ZYN_HERE);
-    }
+    if (CError* error = CElementClassTable::registerRows(kRows))
+        return CError::add(error, ZYN_HERE);
     return nullptr;
 }
 
