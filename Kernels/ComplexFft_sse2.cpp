@@ -70,7 +70,8 @@ void firstPassGather(const double* src, double* wa, int64_t n, const int32_t* ta
     const int64_t groups = n / R;
     const int step = R == 8 ? 2 : 1;
     for (int64_t g = 0; g < groups; ++g) {
-        const int64_t t = table[g * step] / 2;
+        // Entries are non-negative double offsets.
+        const int64_t t = int64_t(uint32_t(table[g * step]) >> 1);
         CI y[R], z[R];
         #pragma GCC unroll 8
         for (int s = 0; s < R; ++s)
