@@ -64,13 +64,14 @@ ZYN_FFT_INLINE void storeGroupPairSplit(double* wa, int64_t base, const CI (&z)[
 // First pass of the whole transforms: the inputs are gathered through the
 // bit-reversal table, which folds the permutation into the butterflies.
 template <bool Forward, int R>
-void firstPassGather(const double* src, double* wa, int64_t n, const int32_t* table)
+ZYN_FFT_INLINE void firstPassGather(const double* src, double* wa, int64_t n, const int32_t* table)
 {
     const int64_t legStride = n / R;
     const int64_t groups = n / R;
     const int step = R == 8 ? 2 : 1;
     for (int64_t g = 0; g < groups; ++g) {
-        const int64_t t = table[g * step] / 2;
+        // Entries are non-negative double offsets.
+        const int64_t t = int64_t(uint32_t(table[g * step]) >> 1);
         CI y[R], z[R];
         #pragma GCC unroll 8
         for (int s = 0; s < R; ++s)
@@ -118,7 +119,7 @@ ZYN_FFT_INLINE CP loadTwiddled(const double* in, const double* tw, bool forward)
 // (blocks 4 to 7), joined by the powers of e^(-+ i pi/4): the same operations
 // as dft8, ordered so that fewer values are live at once.
 template <bool Forward, int R, Output Out>
-void laterPass(const double* in, double* out, int64_t n, int64_t a, const double* twiddles)
+ZYN_FFT_INLINE void laterPass(const double* in, double* out, int64_t n, int64_t a, const double* twiddles)
 {
     for (int64_t g0 = 0; g0 < n; g0 += R * a) {
         const double* tw = twiddles;
@@ -160,7 +161,7 @@ void laterPass(const double* in, double* out, int64_t n, int64_t a, const double
 }
 
 template <bool Forward, Output Out>
-void runLaterPass(int radix, const double* in, double* out, int64_t n, int64_t a, const double* tw)
+__attribute__((noinline)) void runLaterPass(int radix, const double* in, double* out, int64_t n, int64_t a, const double* tw)
 {
     if (radix == 4)
         laterPass<Forward, 4, Out>(in, out, n, a, tw);
@@ -204,10 +205,75 @@ ZYN_FFT_INLINE int firstRadix(int64_t n)
     return (n == 16 || n == 64) ? 4 : 8;
 }
 
+template <bool Forward, int R>
+__attribute__((noinline)) void runFirstPassGather(const double* src, double* wa, int64_t n, const int32_t* table)
+{
+    firstPassGather<Forward, R>(src, wa, n, table);
+}
+
+struct PassPlan
+{
+    int32_t passes;
+    int32_t radices[8];
+};
+
+constexpr PassPlan passPlanOf(int32_t k)
+{
+    PassPlan plan{};
+    plan.passes = complexFftPassPlan_sse2(k, plan.radices);
+    return plan;
+}
+
+// Passes P onwards of the fixed length 2^K, the span a of the sub-transforms
+// so far and the twiddles of pass P known.
+template <bool Forward, int32_t K, int32_t P, int64_t A>
+ZYN_FFT_INLINE void runFixedPasses(double* wa, double* out, const double* tw)
+{
+    constexpr PassPlan plan = passPlanOf(K);
+    if constexpr (P < plan.passes) {
+        constexpr int R = plan.radices[P];
+        constexpr int64_t n = int64_t(1) << K;
+        if constexpr (P + 1 < plan.passes) {
+            laterPass<Forward, R, Output::PairSplit>(wa, wa, n, A, tw);
+            runFixedPasses<Forward, K, P + 1, A * R>(wa, out, tw + 2 * (R - 1) * A);
+        } else {
+            laterPass<Forward, R, Output::Interleaved>(wa, out, n, A, tw);
+        }
+    }
+}
+
+// The whole transform of the lengths the real transforms use, with the
+// length, the spans and the radices fixed at compile time: the strides become
+// constant offsets and the loops of the small lengths unroll. The operations
+// are those of the general path.
+template <bool Forward, int32_t K>
+void wholeTransformFixed(const double* src, double* dst, const double* twiddles, const int32_t* table,
+                         uint8_t* work)
+{
+    constexpr int64_t n = int64_t(1) << K;
+    constexpr PassPlan plan = passPlanOf(K);
+    double* wa = (src != dst && aligned16(dst)) ? dst : reinterpret_cast<double*>(work);
+    firstPassGather<Forward, plan.radices[0]>(src, wa, n, table);
+    runFixedPasses<Forward, K, 1, plan.radices[0]>(wa, dst, twiddles);
+}
+
 template <bool Forward>
 void wholeTransform(const double* src, double* dst, int64_t n, const double* twiddles, const int32_t* table,
                     uint8_t* work)
 {
+    switch (n) {
+    case 64: return wholeTransformFixed<Forward, 6>(src, dst, twiddles, table, work);
+    case 128: return wholeTransformFixed<Forward, 7>(src, dst, twiddles, table, work);
+    case 256: return wholeTransformFixed<Forward, 8>(src, dst, twiddles, table, work);
+    case 512: return wholeTransformFixed<Forward, 9>(src, dst, twiddles, table, work);
+    case 1024: return wholeTransformFixed<Forward, 10>(src, dst, twiddles, table, work);
+    case 2048: return wholeTransformFixed<Forward, 11>(src, dst, twiddles, table, work);
+    case 4096: return wholeTransformFixed<Forward, 12>(src, dst, twiddles, table, work);
+    case 8192: return wholeTransformFixed<Forward, 13>(src, dst, twiddles, table, work);
+    case 16384: return wholeTransformFixed<Forward, 14>(src, dst, twiddles, table, work);
+    default: break;
+    }
+
     if (n == 8) {
         CI y[8], z[8];
         #pragma GCC unroll 8
@@ -221,9 +287,9 @@ void wholeTransform(const double* src, double* dst, int64_t n, const double* twi
     }
     double* wa = (src != dst && aligned16(dst)) ? dst : reinterpret_cast<double*>(work);
     if (firstRadix(n) == 4)
-        firstPassGather<Forward, 4>(src, wa, n, table);
+        runFirstPassGather<Forward, 4>(src, wa, n, table);
     else
-        firstPassGather<Forward, 8>(src, wa, n, table);
+        runFirstPassGather<Forward, 8>(src, wa, n, table);
     runPasses<Forward>(wa, dst, Output::Interleaved, n, log2Of(n), twiddles);
 }
 

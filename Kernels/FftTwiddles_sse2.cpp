@@ -101,20 +101,6 @@ uint8_t* buildSinCosTable_sse2(int32_t order, double* table)
     return alignUp32(table + quarter + 1);
 }
 
-int32_t complexFftPassPlan_sse2(int32_t k, int32_t (&radices)[8])
-{
-    int32_t count = 0;
-    int32_t done = (k == 4 || k == 6) ? 2 : 3;
-    radices[count++] = done == 2 ? 4 : 8;
-    while (done < k) {
-        const int32_t rest = k - done;
-        const int32_t bits = (rest == 2 || rest == 4) ? 2 : 3;
-        radices[count++] = 1 << bits;
-        done += bits;
-    }
-    return count;
-}
-
 uint8_t* buildComplexTwiddles_sse2(int32_t k, const double* sine, int32_t d, double* dst)
 {
     if (k <= 3)

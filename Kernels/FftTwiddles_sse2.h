@@ -39,7 +39,20 @@ uint8_t* buildSplitTwiddlesInverse_sse2(int32_t order, const double* sine, int32
 constexpr int32_t kTwoLevelSplitOrder_sse2 = 18;
 
 // Radix of each pass of the iterative complex FFT of 2^k elements (k >= 4).
-// Returns the number of passes.
-int32_t complexFftPassPlan_sse2(int32_t k, int32_t (&radices)[8]);
+// Returns the number of passes. Also evaluated at compile time for the
+// transforms built for one fixed length.
+constexpr int32_t complexFftPassPlan_sse2(int32_t k, int32_t (&radices)[8])
+{
+    int32_t count = 0;
+    int32_t done = (k == 4 || k == 6) ? 2 : 3;
+    radices[count++] = done == 2 ? 4 : 8;
+    while (done < k) {
+        const int32_t rest = k - done;
+        const int32_t bits = (rest == 2 || rest == 4) ? 2 : 3;
+        radices[count++] = 1 << bits;
+        done += bits;
+    }
+    return count;
+}
 
 } // namespace zyn

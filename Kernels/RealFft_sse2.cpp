@@ -104,13 +104,21 @@ ZYN_FFT_INLINE void recombine(const double* coarse, const double* fine, __m128d&
     S = _mm_add_pd(_mm_mul_pd(cb, fs), _mm_mul_pd(sb, fc));
 }
 
-// Calls unit(k, entry) for every bin pair k = 1, 3 .. M/2 - 1 in order, with
-// the twiddle pair of the single-level table.
+// Runs the single-level split over the bin pairs k = 1, 3 .. M/2 - 1, two
+// pairs (four bins and their mirrors) per iteration with all eight loads
+// ahead of the stores: the pairs of one iteration never share a bin, and M/4
+// is even from M = 32 on. split(unit, c, s) returns the new unit.
 template <typename Fn>
-ZYN_FFT_INLINE void forEachSingleLevelPair(int64_t m, const double* table, Fn&& unit)
+ZYN_FFT_INLINE void splitSingleLevel(const double* src, double* dst, int64_t m, const double* table, Fn&& split)
 {
-    for (int64_t k = 1; k < m / 2; k += 2, table += 4)
-        unit(k, table);
+    for (int64_t k = 1; k < m / 2; k += 4, table += 8) {
+        const SplitUnit z0 = loadUnit(src, k, m);
+        const SplitUnit z1 = loadUnit(src, k + 2, m);
+        const SplitUnit x0 = split(z0, _mm_load_pd(table), _mm_load_pd(table + 2));
+        const SplitUnit x1 = split(z1, _mm_load_pd(table + 4), _mm_load_pd(table + 6));
+        storeUnit(dst, k, m, x0);
+        storeUnit(dst, k + 2, m, x1);
+    }
 }
 
 template <typename Fn>
@@ -133,9 +141,7 @@ void realSplitForward_sse2(double* data, int32_t halfLength, const double* table
 {
     const int64_t m = halfLength;
     if (m < kTwoLevelSplitBins) {
-        forEachSingleLevelPair(m, table, [&](int64_t k, const double* e) {
-            storeUnit(data, k, m, forwardSingle(loadUnit(data, k, m), _mm_load_pd(e), _mm_load_pd(e + 2)));
-        });
+        splitSingleLevel(data, data, m, table, forwardSingle);
     } else {
         forEachTwoLevelPair(m, table, [&](int64_t k, __m128d C, __m128d S) {
             storeUnit(data, k, m, forwardTwoLevel(loadUnit(data, k, m), C, S));
@@ -147,9 +153,7 @@ void realSplitInverse_sse2(const double* src, double* dst, int32_t halfLength, c
 {
     const int64_t m = halfLength;
     if (m < kTwoLevelSplitBins) {
-        forEachSingleLevelPair(m, table, [&](int64_t k, const double* e) {
-            storeUnit(dst, k, m, inverseSplit(loadUnit(src, k, m), _mm_load_pd(e), _mm_load_pd(e + 2)));
-        });
+        splitSingleLevel(src, dst, m, table, inverseSplit);
     } else {
         forEachTwoLevelPair(m, table, [&](int64_t k, __m128d C, __m128d S) {
             storeUnit(dst, k, m, inverseSplit(loadUnit(src, k, m), C, S));

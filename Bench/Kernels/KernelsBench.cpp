@@ -1,12 +1,18 @@
 // Forward plus inverse real FFT, double precision, orders 6 to 16: the
 // kernels against FFTW (FFTW_MEASURE, r2c then c2r) in the same run, with the
 // ratio ours / FFTW printed per order.
+//
+// On a shared, loaded machine run it with repetitions interleaved, e.g.
+//   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
+// and read the ratio of the fastest repetitions: other load only ever adds
+// time, so the minimum is the steadiest estimate of either side.
 
 #include "Kernels/KernelDispatch.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -81,21 +87,32 @@ void fftwForwardInverse(benchmark::State& state)
 
 // Registered order by order, ours next to FFTW, so that both sides of a ratio
 // are measured under the same machine load.
+double fastest(const std::vector<double>& v)
+{
+    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+
 void registerBenchmarks()
 {
     for (int order = kLowestOrder; order <= kHighestOrder; ++order) {
-        benchmark::RegisterBenchmark("oursForwardInverse", oursForwardInverse)->Arg(order);
-        benchmark::RegisterBenchmark("fftwForwardInverse", fftwForwardInverse)->Arg(order);
+        benchmark::RegisterBenchmark("oursForwardInverse", oursForwardInverse)
+            ->Arg(order)
+            ->ComputeStatistics("min", fastest);
+        benchmark::RegisterBenchmark("fftwForwardInverse", fftwForwardInverse)
+            ->Arg(order)
+            ->ComputeStatistics("min", fastest);
     }
 }
 
 // Prints the usual table and remembers each benchmark's time per iteration:
-// the median when repetitions are asked for, else the single run.
+// the median and the minimum when repetitions are asked for, else the single
+// run for both.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     std::map<std::string, double> times;
     std::map<std::string, double> medians;
+    std::map<std::string, double> minima;
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -106,15 +123,17 @@ public:
                 times[run.run_name.str()] = run.GetAdjustedRealTime();
             else if (run.aggregate_name == "median")
                 medians[run.run_name.str()] = run.GetAdjustedRealTime();
+            else if (run.aggregate_name == "min")
+                minima[run.run_name.str()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
 
-    const double* find(const std::string& name) const
+    const double* find(const std::map<std::string, double>& aggregate, const std::string& name) const
     {
-        const auto m = medians.find(name);
-        if (m != medians.end())
-            return &m->second;
+        const auto a = aggregate.find(name);
+        if (a != aggregate.end())
+            return &a->second;
         const auto t = times.find(name);
         return t != times.end() ? &t->second : nullptr;
     }
@@ -134,14 +153,16 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     std::printf("\nForward + inverse real FFT, ours / FFTW (target for this class: at most 1.50)\n");
-    std::printf("order  ours (ns)   FFTW (ns)   ratio\n");
+    std::printf("order  ours (ns)   FFTW (ns)   ratio   ratio of the fastest repetitions\n");
     for (int order = kLowestOrder; order <= kHighestOrder; ++order) {
         const std::string suffix = "/" + std::to_string(order);
-        const double* ours = reporter.find("oursForwardInverse" + suffix);
-        const double* fftw = reporter.find("fftwForwardInverse" + suffix);
-        if (!ours || !fftw)
+        const double* ours = reporter.find(reporter.medians, "oursForwardInverse" + suffix);
+        const double* fftw = reporter.find(reporter.medians, "fftwForwardInverse" + suffix);
+        const double* oursMin = reporter.find(reporter.minima, "oursForwardInverse" + suffix);
+        const double* fftwMin = reporter.find(reporter.minima, "fftwForwardInverse" + suffix);
+        if (!ours || !fftw || !oursMin || !fftwMin)
             continue;
-        std::printf("%5d  %9.1f  %10.1f  %6.2f\n", order, *ours, *fftw, *ours / *fftw);
+        std::printf("%5d  %9.1f  %10.1f  %6.2f  %6.2f\n", order, *ours, *fftw, *ours / *fftw, *oursMin / *fftwMin);
     }
     return 0;
 }
