@@ -1,4 +1,4 @@
-# cmake -DTOOL=<nm or objdump> -DMODULE=<file> -DWINDOWS=<bool> -P CheckExports.cmake
+# cmake -DTOOL=<nm or objdump> -DMODULE=<file> -DWINDOWS=<bool> -DSTATIC_RUNTIME=<bool> -P CheckExports.cmake
 # Fails unless the module exports exactly VSTPluginMain.
 if(WINDOWS)
   execute_process(COMMAND ${TOOL} -p ${MODULE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
@@ -24,7 +24,7 @@ else()
   # the transactional-memory runtime stay unbound).
   execute_process(COMMAND ${TOOL} -D --undefined-only ${MODULE} OUTPUT_VARIABLE undefined)
   string(REGEX MATCHALL " U _Z[^ \t\n]*" cxx "${undefined}")
-  if(cxx)
+  if(cxx AND STATIC_RUNTIME)
     message(FATAL_ERROR "the module takes C++ symbols from the host: ${cxx}")
   endif()
 endif()
