@@ -118,26 +118,12 @@ bool CObject::hasTemplate(const CString& name) const
     return findTemplateHolder(name) != nullptr;
 }
 
-void CObject::adoptTemplate(CObject* holder, CTemplateDef* definition)
-{
-    delete holder->m_templateDef;
-    holder->m_templateDef = definition;
-    m_templates.findOrInsert(holder->getAttrString("name"))->value = holder;
-}
-
 CError* CObject::addChild(CObject*& child, const CString& tag, const CString& name, bool useTemplates)
 {
     if (m_readOnly)
         return CError::add(nullptr, ZYN_HERE, m_fullName,
                            "@zynstr_CObject_addChild_ReadOnly Error adding child to read-only object.");
     CObject* sourceTemplate = useTemplates ? findTemplateHolder(tag) : nullptr;
-    if (sourceTemplate) {
-        // Building from a run-time template needs the compiled definition
-        // reader, which is not part of the library yet.
-        return CError::add(nullptr, ZYN_HERE, m_fullName,
-                           "@zynstr_CObject_addChild_TemplateUnsupported Run-time template '%1' cannot be built yet.",
-                           tag);
-    }
     child = linkNewChild(tag, name, sourceTemplate);
     if (CError* error = onChildAdded(child))
         return CError::add(error, ZYN_HERE, m_fullName);
@@ -146,22 +132,26 @@ CError* CObject::addChild(CObject*& child, const CString& tag, const CString& na
 
 CObject* CObject::linkNewChild(const CString& tag, const CString& name, CObject* sourceTemplate)
 {
+    // From a template, the class is the one of the template's root tag.
+    const CString& classTag = sourceTemplate ? sourceTemplate->m_templateDef->rootTag() : tag;
     Factory factory = nullptr;
     CClassInfo* info = nullptr;
     CObject* child;
-    if (findCreator(tag, factory, info)) {
+    CString childTag = tag;
+    if (findCreator(classTag, factory, info)) {
         child = factory(*info);
+        childTag = classTag;
     } else {
         child = new CObject();
         child->setClassInfo(CClassInfo::defaultInfo());
-        if (!(tag == "template") && !(tag == "content"))
+        if (!(classTag == "template") && !(classTag == "content"))
             CTrace::write(m_fullName, "Creating CObject \"%s\" (tag \"%s\")", narrowed(name).chars(),
-                          narrowed(tag).chars());
+                          narrowed(classTag).chars());
     }
     child->m_parent = this;
     child->setNotifyServer(m_notifyServer);
     child->m_root = m_root;
-    child->m_tag = tag;
+    child->m_tag = childTag;
     child->m_sourceTemplate = sourceTemplate;
     child->m_creationAttrs = nullptr;
     nameChild(child, name);
@@ -271,12 +261,15 @@ void CObject::destroyTree(CObject* object)
 // ---------------------------------------------------------------------------
 // Life steps
 
-// An object made from a run-time template first stores the attributes of
-// the template's root element here, and applyAttrs builds the template's
-// children. That needs the compiled definition reader: addChild refuses
-// templates until it exists, so no object has a source template yet.
+// An object made from a run-time template stores the attributes of the
+// template's root element in init, before the creation attributes, and
+// builds the template's children in applyAttrs, after its own handlers ran.
 CError* CObject::init()
 {
+    if (m_sourceTemplate) {
+        if (CError* error = readSourceTemplate(true))
+            return CError::add(error, ZYN_HERE, m_fullName);
+    }
     if (m_creationAttrs && !m_readOnly) {
         for (auto* node = m_creationAttrs->begin(); node; node = m_creationAttrs->next(node)) {
             if (CError* error = setAttrValue(node->key, node->value, false)) {
@@ -298,6 +291,10 @@ CError* CObject::applyAttrs()
         }
     }
     m_lifeState = kAttrsApplied;
+    if (m_sourceTemplate) {
+        if (CError* error = readSourceTemplate(false))
+            return CError::add(error, ZYN_HERE, m_fullName);
+    }
     return nullptr;
 }
 

@@ -16,6 +16,8 @@
 namespace zyn {
 
 class CClassInfo;
+class CDefCursor;
+class CDefStringTable;
 class CNotifyServer;
 class CObjectEventBridge;
 class CTemplateDef;
@@ -74,9 +76,24 @@ public:
     CError* createChild(T*& object, const CString& tag, const CString& name, bool requireTemplate,
                         const CAttrMap* creationAttrs, const CAttrMap* earlyAttrs);
     bool hasTemplate(const CString& name) const;
-    // Makes a child of this object the holder of a run-time template, under
-    // the child's name; the holder owns the definition.
-    void adoptTemplate(CObject* holder, CTemplateDef* definition);
+
+    const CTemplateDef* getTemplateDef() const { return m_templateDef; }
+
+    // --- compiled definitions ---
+    // Builds the named document (an embedded resource, else a file) into
+    // this object: its root's attributes onto it, its children below it.
+    // Without initRoot this object's own life steps are not run.
+    CError* loadDefinition(const CString& name, bool initRoot);
+    // The same from a document in memory. In place, template bodies keep
+    // pointing into data, which must then outlive every object built.
+    CError* loadDocument(const CString& name, const uint8_t* data, int32_t size, bool inPlace, bool initRoot);
+    // Reads one node into this object and advances the cursor past the
+    // parts it read.
+    CError* loadNode(CDefCursor& cursor, CDefStringTable& table, bool inPlace, bool initNode, bool skipRootTag,
+                     bool skipAttrs, bool skipChildren);
+    // Stores an attribute given as text: references expanded, then typed by
+    // the text rules; the handler runs now or is queued.
+    CError* storeAttr(const CString& name, const CString& text, bool immediate);
 
     static void destroyTree(CObject* object);
     void postReleaseToParent();
@@ -156,6 +173,10 @@ private:
     CObject* findTemplateHolder(const CString& name) const;
     CError* runHandler(const CEventHandler& handler, CAttrMap* attrs);
     CError* storeSlot(const CString& name, CAttrValue& slot, bool immediate);
+    CError* loadTemplateRecord(CDefCursor& cursor, CDefStringTable& table, bool inPlace);
+    CError* loadChildren(CDefCursor& cursor, CDefStringTable& table, bool inPlace);
+    // Reads the source template's body into this object.
+    CError* readSourceTemplate(bool attributes);
 
     CClassInfo* m_classInfo = nullptr;
     CAttrMap m_attrs;

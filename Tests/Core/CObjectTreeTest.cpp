@@ -184,28 +184,6 @@ TEST_F(CObjectTreeTest, CreationAttributesWinAndEachHandlerRunsOnceWithTheFinalV
                                                     "attr a=final on p.r"}));
 }
 
-TEST_F(CObjectTreeTest, TemplatesAreFoundUpTheTreeAndInTheSharedObject)
-{
-    CObject* holder = add(root, "panel");
-    root->adoptTemplate(holder, new CTemplateDef());
-    CObject* deep = add(add(root, "a"), "b");
-    EXPECT_TRUE(deep->hasTemplate("panel"));
-    EXPECT_FALSE(deep->hasTemplate("other"));
-    CObject* sharedHolder = add(shared, "other");
-    shared->adoptTemplate(sharedHolder, new CTemplateDef());
-    EXPECT_TRUE(deep->hasTemplate("other"));
-
-    // Building from a template needs the compiled definitions: refused.
-    CObject* child = nullptr;
-    EXPECT_FALSE(takeLines(deep->addChild(child, "panel", "x", true)).empty());
-    EXPECT_EQ(deep->getChildCount(), 0);
-    // Without templates the tag's class is used.
-    EXPECT_EQ(takeLines(deep->addChild(child, "panel", "x", false)), std::vector<std::string>{});
-
-    CObject::destroyTree(holder);
-    EXPECT_FALSE(deep->hasTemplate("panel"));
-}
-
 TEST_F(CObjectTreeTest, UnregisteredTagsBuildPlainObjectsWithANotice)
 {
     CTraceCapture trace;

@@ -1,0 +1,32 @@
+#include "Platform/CModuleEntry.h"
+
+#include "Core/Application.h"
+#include "Core/CElementClassTable.h"
+#include "Core/CError.h"
+#include "Core/CSystem.h"
+#include "Core/ResourceDirectory.h"
+
+#include "ModuleWindowClasses.h"
+
+namespace zyn {
+
+bool CModuleEntry::attach()
+{
+    constructProcessStatics();
+    SStartupInputs inputs;
+    inputs.classes = CElementClassTable::rows();
+    inputs.resources = g_resourceDirectory;
+    moduleWindowClasses(inputs.windowClasses, inputs.windowClassCount);
+    if (CError* error = AppInit(inputs)) {
+        CSystem::showErrorWindow(error);
+        return false;
+    }
+    return true;
+}
+
+void CModuleEntry::detach()
+{
+    destroyApplication();
+}
+
+} // namespace zyn

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace zyn {
+
+// What the plug-in module runs when the system loads and unloads it. The
+// module defines both; the platform's entry calls them: the library
+// constructor and destructor on Posix, DllMain on Windows.
+class CModuleEntry
+{
+public:
+    // Start-up; false refuses the load where the system allows it (Windows),
+    // elsewhere the module stays loaded without an application and creates
+    // no instance.
+    static bool attach();
+    // Shut-down; safe after a failed attach.
+    static void detach();
+};
+
+} // namespace zyn

@@ -1,0 +1,21 @@
+// The plug-in module's entry on Posix: start-up from the library constructor,
+// so it has run before the host's first call, and shut-down from the
+// destructor, before the module's static objects are destroyed. The loader
+// cannot be told that start-up failed: the module then stays without an
+// application and its entry point creates nothing.
+
+#include "Platform/CModuleEntry.h"
+
+namespace {
+
+__attribute__((constructor)) void moduleLoaded()
+{
+    zyn::CModuleEntry::attach();
+}
+
+__attribute__((destructor)) void moduleUnloaded()
+{
+    zyn::CModuleEntry::detach();
+}
+
+} // namespace

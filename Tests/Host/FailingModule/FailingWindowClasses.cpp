@@ -1,0 +1,41 @@
+// The window classes of the test build of the module whose start-up fails:
+// one class registers, the next fails. The fatal error goes to a trace file
+// the test host reads, and its window closes at once.
+
+#include "ModuleWindowClasses.h"
+
+#include "Core/CError.h"
+#include "Core/CTrace.h"
+#include "Platform/CErrorWindow.h"
+
+namespace zyn {
+
+namespace {
+
+CError* registers(const CString&)
+{
+    CTrace::setLogPath(CString("FailingModuleTrace.log"));
+    CErrorWindow::setCloseAtOnce(true);
+    return nullptr;
+}
+
+CError* fails(const CString& prefix)
+{
+    CString name = prefix;
+    name.append(CString("Test"));
+    return CError::add(nullptr, ZYN_HERE, CString(),
+                       "@zynstr_FailingWindowClasses_RegClassError Unable to register window class '%1' (error %2).",
+                       name, CString("1410"));
+}
+
+const WindowClassInit kClasses[] = {registers, fails};
+
+} // namespace
+
+void moduleWindowClasses(const WindowClassInit*& classes, int32_t& count)
+{
+    classes = kClasses;
+    count = 2;
+}
+
+} // namespace zyn
