@@ -1,11 +1,11 @@
 #include "Platform/CModuleEntry.h"
 
 #include "Core/Application.h"
-#include "Core/CElementClassTable.h"
 #include "Core/CError.h"
 #include "Core/CSystem.h"
 #include "Core/ResourceDirectory.h"
 
+#include "ModuleElementClasses.h"
 #include "ModuleWindowClasses.h"
 
 namespace zyn {
@@ -14,7 +14,7 @@ bool CModuleEntry::attach()
 {
     constructProcessStatics();
     SStartupInputs inputs;
-    inputs.classes = CElementClassTable::rows();
+    inputs.classes = moduleElementClasses();
     inputs.resources = g_resourceDirectory;
     moduleWindowClasses(inputs.windowClasses, inputs.windowClassCount);
     if (CError* error = AppInit(inputs)) {

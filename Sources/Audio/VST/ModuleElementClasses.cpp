@@ -1,0 +1,26 @@
+#include "ModuleElementClasses.h"
+
+#include "Audio/CAudioElementClassTable.h"
+#include "Core/CElementClassTable.h"
+#include "UI/CUIElementClassTable.h"
+
+#include <vector>
+
+namespace zyn {
+
+const CElementClassRow* moduleElementClasses()
+{
+    static const std::vector<CElementClassRow> rows = [] {
+        std::vector<CElementClassRow> all;
+        for (const CElementClassRow* table :
+             {CElementClassTable::rows(), CAudioElementClassTable::rows(), CUIElementClassTable::rows()}) {
+            for (const CElementClassRow* row = table; row->factory; ++row)
+                all.push_back(*row);
+        }
+        all.push_back({nullptr, nullptr, nullptr});
+        return all;
+    }();
+    return rows.data();
+}
+
+} // namespace zyn
