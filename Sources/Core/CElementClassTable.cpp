@@ -1,6 +1,8 @@
 #include "Core/CElementClassTable.h"
 
 #include "Core/CClassInfo.h"
+#include "Core/CStdEventBridge.h"
+#include "Core/CTimer.h"
 
 namespace zyn {
 
@@ -11,9 +13,11 @@ namespace {
 
 const CElementClassRow kRows[] = {
     ZYN_ELEMENT("core:object", CObject, CObject),
+    ZYN_ELEMENT("core:timer", CTimer, CTimer),
     ZYN_ELEMENT("ui:param-data", CObject, CObject),
     ZYN_ELEMENT("ui:state-data", CObject, CObject),
     ZYN_ELEMENT("ui:textview-p", CObject, CObject),
+    ZYN_ELEMENT("ui:ui-event-bridge", CStdEventBridge, CObject),
     {nullptr, nullptr, nullptr},
 };
 
