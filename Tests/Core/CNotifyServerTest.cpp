@@ -137,7 +137,6 @@ TEST_F(CNotifyServerTest, AFailingHandlerEndsTheSend)
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(eventLog().size(), 1u);
     const Lines lines = takeLines(error);
-    for (auto& l : lines) printf("%s\n", l.c_str());
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Handler failed.");
     EXPECT_NE(lines[lines.size() - 2].find("Sources/Core/CNotifyServer("), std::string::npos);
