@@ -26,8 +26,9 @@ public:
     static uint32_t registerClass(const char16_t* name, CWindowProc proc, uint32_t styles);
     static bool unregisterClass(const char16_t* name);
 
-    // A hidden tool window of the class (popup, no title, size 0, no parent)
+    // A hidden message-only tool window of the class (no title, size 0)
     // owned by the calling thread; null with errorCode set on failure.
+    // Message-only, so that it needs no desktop (hosts without a display).
     static void* createHidden(const char16_t* className, uint32_t& errorCode);
     // Destroys the window and its timers; its posted messages are dropped.
     static void destroy(void* window);

@@ -50,7 +50,7 @@ protected:
         seen().clear();
         uint32_t code = 1;
         window = CSysWindow::createHidden(kClass, code);
-        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window, nullptr) << "error " << code;
         EXPECT_EQ(code, 0u);
     }
     void TearDown() override

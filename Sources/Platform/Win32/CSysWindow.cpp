@@ -58,7 +58,7 @@ bool CSysWindow::unregisterClass(const char16_t* name)
 
 void* CSysWindow::createHidden(const char16_t* className, uint32_t& errorCode)
 {
-    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, wide(className), nullptr, WS_POPUP, 0, 0, 0, 0, nullptr,
+    HWND window = CreateWindowExW(WS_EX_TOOLWINDOW, wide(className), nullptr, WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE,
                                   nullptr, instance(), nullptr);
     if (!window) {
         const DWORD code = GetLastError();
