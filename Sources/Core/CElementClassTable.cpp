@@ -3,6 +3,8 @@
 #include "Core/CAttrDoubler.h"
 #include "Core/CClassInfo.h"
 #include "Core/CSharedAttribute.h"
+#include "Core/CStdEventBridge.h"
+#include "Core/CTimer.h"
 
 namespace zyn {
 
@@ -12,9 +14,11 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("core:attr-doubler", CAttrDoubler, CAttrDoubler),
     ZYN_ELEMENT("core:object", CObject, CObject),
     ZYN_ELEMENT("core:shared-attribute", CSharedAttribute, CSharedAttribute),
+    ZYN_ELEMENT("core:timer", CTimer, CTimer),
     ZYN_ELEMENT("ui:param-data", CObject, CObject),
     ZYN_ELEMENT("ui:state-data", CObject, CObject),
     ZYN_ELEMENT("ui:textview-p", CObject, CObject),
+    ZYN_ELEMENT("ui:ui-event-bridge", CStdEventBridge, CObject),
     {nullptr, nullptr, nullptr},
 };
 

@@ -104,6 +104,17 @@ public:
     // Gives this object a thread binding of its own.
     void setThreadBinding(uint32_t threadId, CObjectEventBridge* bridge);
 
+    // --- events ---
+    // Subscribes this object's handler of that name (from its class's event
+    // map) to the sender's event; an unknown handler name is only traced.
+    void listenObject(const CString& senderName, const CString& eventName, const CString& handlerName);
+    void unlistenObject(const CString& senderName, const CString& eventName);
+    CError* sendEvent(const CString& eventName, CAttrMap& attrs);
+    CError* sendEvent(const CString& eventName);
+    // Runs the handler later on the thread owner's thread, through its
+    // event bridge, even when called on that thread.
+    void postEventToSelf(const CString& senderText, const CString& handlerName, CAttrMap& attrs);
+
     // The root of the shared object tree, or null.
     static CObject* sharedObject();
     static void setSharedObject(CObject* object);

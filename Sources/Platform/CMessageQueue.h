@@ -19,6 +19,11 @@ public:
     // Takes the oldest message posted to the calling thread itself; false
     // when there is none.
     static bool takeThreadMessage(CPostedMessage& message);
+    // Dispatches the calling thread's waiting messages to the procedures of
+    // their windows, then its due window timers, until nothing is left;
+    // messages to the thread itself are dropped, as a system message loop
+    // does. The number of messages dispatched.
+    static int32_t pump();
 };
 
 } // namespace zyn

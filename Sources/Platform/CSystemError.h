@@ -31,6 +31,8 @@ public:
     static constexpr uint32_t kDirectoryNameInvalid = 267;
     static constexpr uint32_t kIoDevice = 1117;
     static constexpr uint32_t kInvalidWindowHandle = 1400;
+    static constexpr uint32_t kCannotFindWindowClass = 1407;
+    static constexpr uint32_t kClassAlreadyExists = 1410;
     static constexpr uint32_t kNotEnoughQuota = 1816;
     static constexpr uint32_t kCantResolveFilename = 1921;
     // A Posix error without a Win32 counterpart keeps its errno under the

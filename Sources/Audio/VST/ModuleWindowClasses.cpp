@@ -1,19 +1,32 @@
 #include "ModuleWindowClasses.h"
 
+#include "Core/CTimerClass.h"
+#include "UI/CWindowClass.h"
+
 namespace zyn {
 
 namespace {
 
-// The timer, UI window and bridge, and file-dialog classes join here as
-// their subsystems arrive; each is named by windowClassPrefix() and a suffix.
-const WindowClassInit kClasses[] = {nullptr};
+CError* initTimerClass(const CString& prefix)
+{
+    return CTimerClass::instance().init(prefix);
+}
+
+CError* initWindowClasses(const CString& prefix)
+{
+    return CWindowClass::instance().init(prefix);
+}
+
+// In start-up's order; the file-dialog class joins when file dialogs arrive.
+// Each is named by windowClassPrefix() and its suffix.
+const WindowClassInit kClasses[] = {&initTimerClass, &initWindowClasses};
 
 } // namespace
 
 void moduleWindowClasses(const WindowClassInit*& classes, int32_t& count)
 {
     classes = kClasses;
-    count = 0;
+    count = int32_t(sizeof kClasses / sizeof kClasses[0]);
 }
 
 } // namespace zyn

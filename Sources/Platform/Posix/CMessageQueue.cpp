@@ -1,9 +1,11 @@
 #include "Platform/CMessageQueue.h"
 
+#include "Platform/CSysWindow.h"
 #include "Platform/CSystemError.h"
+#include "Platform/CThread.h"
+#include "Platform/Posix/CHeadlessWindows.h"
 
 #include <cstddef>
-#include <deque>
 
 namespace zyn {
 
@@ -13,28 +15,89 @@ namespace {
 // stops pumping cannot make its queue grow without bound.
 constexpr size_t kQueueLimit = 10000;
 
-// Headless windows do not exist yet, so only the thread itself posts here.
-thread_local std::deque<CPostedMessage> t_queue;
+// The next message for the calling thread's pump, under the lock: a posted
+// one first, then a due timer. False when nothing is waiting.
+bool takeNext(CPostedMessage& message, CWindowProc& proc)
+{
+    auto& queue = CHeadlessWindows::ownQueue();
+    while (!queue.empty()) {
+        message = queue.front();
+        queue.pop_front();
+        if (!message.window)
+            continue;
+        if (CHeadlessWindow* window = CHeadlessWindows::find(message.window)) {
+            proc = window->proc;
+            return true;
+        }
+    }
+    const uint32_t self = CThread::currentId();
+    const uint64_t now = CHeadlessWindows::clock();
+    for (auto& [handle, window] : CHeadlessWindows::windows()) {
+        if (window.ownerThread != self)
+            continue;
+        for (auto& [id, timer] : window.timers) {
+            if (timer.due > now)
+                continue;
+            timer.due = now + timer.elapseMs;
+            message = CPostedMessage{handle, CSysWindow::kTimerMessage, uint64_t(id), 0};
+            proc = window.proc;
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
 uint32_t CMessageQueue::post(void* window, uint32_t message, int32_t lparam)
 {
-    if (window)
-        return CSystemError::kInvalidWindowHandle;
-    if (t_queue.size() >= kQueueLimit)
+    std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
+    std::deque<CPostedMessage>* queue = nullptr;
+    if (window) {
+        CHeadlessWindow* record = CHeadlessWindows::find(window);
+        if (!record)
+            return CSystemError::kInvalidWindowHandle;
+        queue = &CHeadlessWindows::queueOf(record->ownerThread);
+    } else {
+        queue = &CHeadlessWindows::ownQueue();
+    }
+    if (queue->size() >= kQueueLimit)
         return CSystemError::kNotEnoughQuota;
-    t_queue.push_back(CPostedMessage{nullptr, message, 0, int64_t(lparam)});
+    queue->push_back(CPostedMessage{window, message, 0, int64_t(lparam)});
     return CSystemError::kSuccess;
 }
 
 bool CMessageQueue::takeThreadMessage(CPostedMessage& message)
 {
-    if (t_queue.empty())
-        return false;
-    message = t_queue.front();
-    t_queue.pop_front();
-    return true;
+    std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
+    auto& queue = CHeadlessWindows::ownQueue();
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!it->window) {
+            message = *it;
+            queue.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t CMessageQueue::pump()
+{
+    int32_t count = 0;
+    for (;;) {
+        CPostedMessage message;
+        CWindowProc proc = nullptr;
+        {
+            std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
+            if (!takeNext(message, proc))
+                return count;
+        }
+        // The procedure runs without the lock: it may post, create or
+        // destroy windows.
+        if (proc)
+            proc(message.window, message.message, message.wparam, message.lparam);
+        ++count;
+    }
 }
 
 } // namespace zyn

@@ -23,4 +23,16 @@ bool CMessageQueue::takeThreadMessage(CPostedMessage& message)
     return true;
 }
 
+int32_t CMessageQueue::pump()
+{
+    int32_t count = 0;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+        ++count;
+    }
+    return count;
+}
+
 } // namespace zyn
