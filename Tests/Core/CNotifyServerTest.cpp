@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <thread>
 
 namespace zyn {
@@ -144,10 +146,13 @@ TEST_F(CNotifyServerTest, AFailingHandlerEndsTheSend)
     EXPECT_NE(lines.back().find(" // sender"), std::string::npos);
 
     // The event lock was left: another thread's send gets through (and,
-    // being off the owner thread, posts both).
+    // being off the owner thread, posts both, in the listeners' address
+    // order, which the heap decides).
     eventLog().clear();
     std::thread([this] { delete sender->sendEvent("changed"); }).join();
-    EXPECT_EQ(eventLog(), (Lines{"post here.a", "post here.b"}));
+    Lines posted = eventLog();
+    std::sort(posted.begin(), posted.end());
+    EXPECT_EQ(posted, (Lines{"post here.a", "post here.b"}));
 }
 
 TEST_F(CNotifyServerTest, AFailedPostEndsTheSend)
