@@ -26,7 +26,7 @@ KernelStatus realFftInverseInPlace(double* data, const void* spec, uint8_t* work
 // Byte counts the caller provides for realFftInitSpec and the transforms.
 KernelStatus realFftGetBufferSizes(int32_t order, int32_t flag, int32_t hint, int32_t* specSize,
                                    int32_t* initSize, int32_t* workSize);
-// Builds the specification in specMem; *spec receives it only on success.
+// Builds the FFT spec record in specMem; *spec receives it only on success.
 KernelStatus realFftInitSpec(void** spec, int32_t order, int32_t flag, int32_t hint, uint8_t* specMem,
                              uint8_t* initBuf);
 

@@ -26,14 +26,14 @@ constexpr int32_t kTiledBitReverseWork_sse2 = 131072;
 // Plan entry for v = 15 .. 27.
 LargeFftLevel largeFftLevel_sse2(int32_t v);
 
-// Specification, initialisation and work parts of the large orders (complex
+// Spec record, initialisation and work parts of the large orders (complex
 // exponent L = 15 .. 27); the initialisation part is always 0.
 void realFftLargeSizes_sse2(int32_t L, int32_t* specPart, int32_t* initPart, int32_t* workPart);
 void realFftLargeSizesLevel_sse2(int32_t v, int32_t depth, int32_t* specPart, int32_t* initPart,
                                  int32_t* workPart);
 
 // Builds the bit-reversal table, block twiddles and level tables from start
-// (directly behind the header) and sets the spec's table pointers and
+// (directly behind the header) and sets the spec record's table pointers and
 // workSize. Returns the address behind the last table.
 uint8_t* initLargeFftPlan_sse2(RealFftSpec* spec, int32_t L, const double* sine, int32_t d, uint8_t* start);
 uint8_t* initLargeFftPlanLevel_sse2(RealFftSpec* spec, int32_t v, const double* sine, int32_t d, int32_t depth,

@@ -7,8 +7,8 @@
 namespace zyn {
 
 // Complex DFT of 2^L interleaved elements (L = 15 .. 27) through bit reversal,
-// leaf block FFTs and column passes over gathered tiles; scaled as the spec
-// asks. The work area is the one the specification reports.
+// leaf block FFTs and column passes over gathered tiles; scaled as the spec record
+// asks. The work area is the one the FFT spec record reports.
 void complexFftLargeForward_sse2(const RealFftSpec* spec, const double* src, double* dst, int32_t L,
                                  uint8_t* work);
 void complexFftLargeInverse_sse2(const RealFftSpec* spec, const double* src, double* dst, int32_t L,

@@ -6,7 +6,7 @@
 
 namespace zyn {
 
-// Scaling flags of the real FFT specification.
+// Scaling flags of the real FFT spec record.
 enum : int32_t
 {
     realFftScaleForward = 1, // forward by 1/N

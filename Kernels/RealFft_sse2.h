@@ -6,7 +6,7 @@
 
 namespace zyn {
 
-// Real FFT of the specification's order between the same array or disjoint
+// Real FFT of the spec record's order between the same array or disjoint
 // arrays; the forward result and the inverse input are packed spectra.
 KernelStatus realFftForward_sse2(const double* src, double* dst, const void* spec, uint8_t* work);
 KernelStatus realFftInverse_sse2(const double* src, double* dst, const void* spec, uint8_t* work);

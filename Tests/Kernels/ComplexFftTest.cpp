@@ -13,7 +13,7 @@ using test::GuardedBuffer;
 using test::naiveComplexBin;
 using test::randomDoubles;
 
-// The tables of one length, built as the specification set-up builds them.
+// The tables of one length, built as the spec record set-up builds them.
 struct ComplexTables
 {
     std::vector<int32_t> bitReverse;

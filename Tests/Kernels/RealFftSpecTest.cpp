@@ -91,7 +91,7 @@ TEST(RealFftSpec, BufferSizeChecksInOrderWriteNothing)
     EXPECT_EQ(realFftGetBufferSizes(5, 8, 1, &a, nullptr, &b), kernelErrNullPointer);
 }
 
-// A specification built in exactly the reported memory, starting 1 byte past a
+// An FFT spec record built in exactly the reported memory, starting 1 byte past a
 // 32-byte boundary, with guard zones around the memory and the init buffer.
 struct BuiltSpec
 {

@@ -14,7 +14,7 @@ using test::naivePackedSpectrum;
 using test::randomDoubles;
 using test::relativeError;
 
-// A specification with its work buffer, both with guard zones.
+// An FFT spec record with its work buffer, both with guard zones.
 struct Fft
 {
     int32_t order;
