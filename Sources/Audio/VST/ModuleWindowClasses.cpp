@@ -1,6 +1,7 @@
 #include "ModuleWindowClasses.h"
 
 #include "Core/CTimerClass.h"
+#include "UI/CFileDialog.h"
 #include "UI/CWindowClass.h"
 
 namespace zyn {
@@ -17,9 +18,13 @@ CError* initWindowClasses(const CString& prefix)
     return CWindowClass::instance().init(prefix);
 }
 
-// In start-up's order; the file-dialog class joins when file dialogs arrive.
-// Each is named by windowClassPrefix() and its suffix.
-const WindowClassInit kClasses[] = {&initTimerClass, &initWindowClasses};
+CError* initFileDialogClass(const CString& prefix)
+{
+    return CFileDialog::instance().init(prefix);
+}
+
+// In start-up's order, each named by windowClassPrefix() and its suffix.
+const WindowClassInit kClasses[] = {&initTimerClass, &initWindowClasses, &initFileDialogClass};
 
 } // namespace
 
