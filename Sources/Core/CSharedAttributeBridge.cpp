@@ -1,7 +1,6 @@
 #include "Core/CSharedAttributeBridge.h"
 
 #include "Core/CAttrMap.h"
-#include "Core/CObjectEventBridge.h"
 #include "Core/CSharedAttribute.h"
 
 namespace zyn {
@@ -13,16 +12,8 @@ void CSharedAttributeBridge::notify(const CBridgeNotification*)
     CSharedAttribute* shared = owner;
     if (!shared)
         return;
-    uint32_t threadId = 0;
-    CObjectEventBridge* bridge = nullptr;
-    if (!shared->findThreadOwner(threadId, bridge) || !bridge)
-        return;
     CAttrMap attrs;
-    attrs.findOrInsert(CString("sender"))->value = CAttrValue::fromVerbatimString(shared->getFullName());
-    attrs.findOrInsert(CString("listener"))->value = CAttrValue::fromVerbatimString(shared->getFullName());
-    attrs.setInt("listener-id", shared->getListenerId());
-    attrs.setText("listener-proc", "update");
-    CError::logAndDelete(bridge->post(attrs));
+    shared->postEventToSelf(shared->getFullName(), CString("update"), attrs);
 }
 
 } // namespace zyn

@@ -157,8 +157,15 @@ void CTargetBase::unlistenTargets()
     m_owner = nullptr;
 }
 
-void CTargetBase::registerConnection(CObject*, const CString&, const CString&, const CString&) {}
+void CTargetBase::registerConnection(CObject* owner, const CString& sender, const CString& eventName,
+                                     const CString& command)
+{
+    owner->listenObject(sender, eventName, command);
+}
 
-void CTargetBase::withdrawConnection(CObject*, const CString&, const CString&) {}
+void CTargetBase::withdrawConnection(CObject* owner, const CString& sender, const CString& eventName)
+{
+    owner->unlistenObject(sender, eventName);
+}
 
 } // namespace zyn

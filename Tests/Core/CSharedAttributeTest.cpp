@@ -4,9 +4,12 @@
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryWriteBuffer.h"
-#include "Core/CObjectEventBridge.h"
+#include "Core/CNotifyServer.h"
+#include "Core/CStdEventBridge.h"
+#include "Core/CUIEventBridge.h"
 #include "Platform/CAppDataFolders.h"
-#include "Platform/CThread.h"
+#include "Platform/CMessageQueue.h"
+#include "Platform/CSysWindow.h"
 #include "Tests/Platform/CTempFolder.h"
 
 #include "CObjectTestClasses.h"
@@ -14,73 +17,60 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
-#include <mutex>
 #include <thread>
-#include <vector>
 
 namespace zyn {
 namespace {
 
-// Keeps posted events until the owning thread delivers them, the way the
-// editor's event bridge hands them to its message loop.
-class CQueuedEventBridge : public CObjectEventBridge
+// The event bridges' window class of this program: its procedure hands
+// each bridge message to the bridge kept in the window's user data, as the
+// editor's does.
+int64_t bridgeWindowProc(void* window, uint32_t message, uint64_t wparam, int64_t lparam)
 {
-public:
-    CError* post(const CAttrMap& attrs) override
-    {
-        auto copy = std::make_unique<CAttrMap>();
-        for (auto* node = attrs.begin(); node; node = attrs.next(node))
-            copy->findOrInsert(node->key)->value = node->value;
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_queue.push_back(std::move(copy));
-        return nullptr;
-    }
+    auto* bridge = static_cast<CUIEventBridge*>(CSysWindow::getUserData(window));
+    if (!bridge || message != CUIEventBridge::kMessage)
+        return CSysWindow::defaultProc(window, message, wparam, lparam);
+    CError* error = bridge->dispatchQueued(int32_t(uint32_t(uint64_t(lparam))));
+    EXPECT_EQ(error, nullptr) << (error ? narrowText(error->line(0)) : "");
+    delete error;
+    return 0;
+}
 
-    size_t pending()
-    {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        return m_queue.size();
-    }
+void registerBridgeWindowClass()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    CString name("Zynthar Brisal BSQ shared attribute test Bridge");
+    name.widen();
+    CSysWindow::registerClass(name.wchars(), &bridgeWindowProc, 0);
+    CUIEventBridge::setWindowClassName(name);
+}
 
-    // Delivers what is queued to the listeners below owner that still exist.
-    void deliver(CObject* owner)
-    {
-        std::vector<std::unique_ptr<CAttrMap>> events;
-        {
-            std::lock_guard<std::mutex> hold(m_mutex);
-            events.swap(m_queue);
-        }
-        for (auto& attrs : events) {
-            CObject* listener = owner->findObject(attrs->find(CString("listener"))->value.toText());
-            if (!listener || listener->getListenerId() != attrs->find(CString("listener-id"))->value.toInt())
-                continue;
-            CError* error = listener->runEvent(attrs->find(CString("listener-proc"))->value.toText(), *attrs);
-            EXPECT_EQ(error, nullptr) << (error ? narrowText(error->line(0)) : "");
-            delete error;
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::unique_ptr<CAttrMap>> m_queue;
-};
-
-// One editor-like tree: a root bound to this thread through its bridge,
-// with "ui.local-data" and "ui.global-data" below it.
+// One editor-like tree: "ui" binds it to this thread through its event
+// bridge, with "ui.local-data" and "ui.global-data" below it. Events
+// posted to it wait until this thread pumps its messages.
 struct CSettingsTree
 {
     CSettingsTree()
     {
+        registerBridgeWindowClass();
         root = new CObject();
         root->initBase();
-        root->setThreadBinding(CThread::currentId(), &bridge);
+        root->setNotifyServer(new CNotifyServer());
         CObject* ui = nullptr;
-        delete root->addChild(ui, "core:object", "ui", false);
+        delete root->addChild(ui, "ui:ui-event-bridge", "ui", false);
+        bridge = dynamic_cast<CStdEventBridge*>(ui)->getBridge();
+        EXPECT_NE(bridge->getWindow(), nullptr);
         delete ui->addChild(local, "core:object", "local-data", false);
         delete ui->addChild(global, "core:object", "global-data", false);
     }
-    ~CSettingsTree() { CObject::destroyTree(root); }
+    ~CSettingsTree()
+    {
+        CObject::destroyTree(root);
+        CMessageQueue::pump();
+    }
 
     // Creates a shared attribute from its definition attributes.
     CError* create(CObject* parent, const char* name, std::initializer_list<std::pair<const char*, const char*>> attrs,
@@ -93,8 +83,10 @@ struct CSettingsTree
         return parent->createChild(shared, "core:shared-attribute", name, false, &map, nullptr);
     }
 
-    CQueuedEventBridge bridge;
+    int32_t pending() const { return bridge->queuedCount(); }
+
     CObject* root = nullptr;
+    CUIEventBridge* bridge = nullptr;
     CObject* local = nullptr;
     CObject* global = nullptr;
 };
@@ -202,10 +194,9 @@ TEST_F(CSharedAttributeTest, WriteFromAnotherThreadReloadsEveryTreeOnItsOwnThrea
 
     // Nothing changes until each tree's thread takes its events.
     EXPECT_EQ(textOf(a, "palette-name"), "Default");
-    EXPECT_EQ(first.bridge.pending(), 1u);
-    EXPECT_EQ(second.bridge.pending(), 1u);
-    first.bridge.deliver(first.root);
-    second.bridge.deliver(second.root);
+    EXPECT_EQ(first.pending(), 1);
+    EXPECT_EQ(second.pending(), 1);
+    CMessageQueue::pump();
     EXPECT_EQ(textOf(a, "palette-name"), "Night");
     EXPECT_EQ(textOf(b, "palette-name"), "Night");
     EXPECT_EQ(textOf(vendor, "palette-name"), "Vendor");
@@ -213,8 +204,9 @@ TEST_F(CSharedAttributeTest, WriteFromAnotherThreadReloadsEveryTreeOnItsOwnThrea
     // A destroyed shared attribute no longer follows the item.
     CObject::destroyTree(b);
     EXPECT_EQ(a->storeValue(CString("Day")), nullptr);
-    EXPECT_EQ(second.bridge.pending(), 0u);
-    first.bridge.deliver(first.root);
+    EXPECT_EQ(second.pending(), 0);
+    EXPECT_EQ(first.pending(), 1);
+    CMessageQueue::pump();
     EXPECT_EQ(textOf(a, "palette-name"), "Day");
 }
 
@@ -228,7 +220,7 @@ TEST_F(CSharedAttributeTest, StoredTextIsKeptVerbatim)
     // A reference that a user typed, and one that spans the whole text.
     for (const char* text : {"{secret}", "a {/ui.local-data secret} b"}) {
         EXPECT_EQ(shared->storeValue(CString(text)), nullptr);
-        tree.bridge.deliver(tree.root);
+        CMessageQueue::pump();
         EXPECT_EQ(textOf(shared, "text"), text);
         EXPECT_TRUE(shared->findAttr("text")->isVerbatim());
     }
@@ -243,14 +235,14 @@ TEST_F(CSharedAttributeTest, FailedStoreWriteIsReported)
     // Make sure the store's folder exists, then put a folder where the item
     // file must go.
     writeItem(CLocalData::instance(), "sa-folder-probe", "x");
-    tree.bridge.deliver(tree.root);
+    CMessageQueue::pump();
     const std::filesystem::path item = s_folder->root() / "user/Zynthar/Audio Plug-Ins/Brisal BSQ/sa-blocked";
     std::filesystem::create_directories(item / "inside");
 
     CError* error = shared->storeValue(CString("new"));
     EXPECT_NE(error, nullptr);
     delete error;
-    EXPECT_EQ(tree.bridge.pending(), 0u);
+    EXPECT_EQ(tree.pending(), 0);
     EXPECT_EQ(textOf(shared, "text"), "old");
 }
 

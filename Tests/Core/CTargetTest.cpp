@@ -1,4 +1,6 @@
+#include "Core/CNotifyServer.h"
 #include "Core/CTarget.h"
+#include "Platform/CThread.h"
 
 #include "CObjectTestClasses.h"
 
@@ -81,6 +83,8 @@ void registerTargetTestClasses()
 //     view        (test:area)
 //     list        (test:list)
 //     plain       (plain object)
+// The tree has a notify server and belongs to this thread, so that events
+// sent by its objects run at once.
 class CTargetTest : public CRecorderFixture
 {
 protected:
@@ -88,6 +92,8 @@ protected:
     {
         CRecorderFixture::SetUp();
         registerTargetTestClasses();
+        root->setNotifyServer(new CNotifyServer());
+        root->setThreadBinding(CThread::currentId(), nullptr);
         ui = add(root, "ui");
         owner = static_cast<CTargetOwner*>(add(ui, "owner", "test:target-owner"));
         view = static_cast<CAreaRecorder*>(add(ui, "view", "test:area"));
@@ -100,6 +106,18 @@ protected:
     void setText(CObject* object, const char* name, const char* text)
     {
         EXPECT_EQ(object->setAttrVerbatim(name, text, true), nullptr);
+    }
+
+    // Sends both connected events from each sender and returns what the
+    // owner's handlers logged.
+    std::vector<std::string> heardFrom(std::initializer_list<CObject*> senders)
+    {
+        eventLog().clear();
+        for (CObject* sender : senders) {
+            for (const char* event : {"values-changed", "tick"})
+                EXPECT_EQ(sender->sendEvent(event), nullptr);
+        }
+        return eventLog();
     }
 
     CObject* ui = nullptr;
@@ -309,6 +327,43 @@ TEST_F(CTargetTest, ConnectionsAndUnbinding)
     EXPECT_EQ(target.eventCommands().count(), 0);
     EXPECT_EQ(target.get(), nullptr);
     target.unlistenTargets();
+}
+
+TEST_F(CTargetTest, ConnectionsDeliverTheTargetsEventsToTheOwner)
+{
+    using Lines = std::vector<std::string>;
+    const Lines both{"ping ui.owner", "ping-data 2"};
+    {
+        CTarget<CAreaRecorder*> target;
+        // One connection registered by init, one at once by connectEvent.
+        target.connectEvent("values-changed", "ping");
+        target.init(owner, "^view");
+        target.connectEvent("tick", "ping-data");
+        EXPECT_EQ(heardFrom({view}), both);
+
+        // Rebound: only the new target is heard.
+        target.init(owner, "^list");
+        EXPECT_EQ(heardFrom({view}), Lines{});
+        EXPECT_EQ(heardFrom({list}), both);
+
+        // Registered by name: an object that appears later under it is heard.
+        target.init(owner, "^later");
+        EXPECT_EQ(heardFrom({view, list}), Lines{});
+        CObject* later = add(ui, "later");
+        EXPECT_EQ(heardFrom({later}), both);
+        CObject::destroyTree(later);
+
+        target.init(owner, "^list");
+        target.unlistenTargets();
+        EXPECT_EQ(heardFrom({list}), Lines{});
+    }
+    {
+        // Destroying a bound target withdraws its registrations.
+        CTarget<CAreaRecorder*> target;
+        target.connectEvent("values-changed", "ping");
+        target.init(owner, "^view");
+    }
+    EXPECT_EQ(heardFrom({view}), Lines{});
 }
 
 } // namespace
