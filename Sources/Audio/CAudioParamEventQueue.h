@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Audio/CAudioParamEvent.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+// An ordered list of references to parameter events. Nodes come from a pool
+// of chunks that double in size and stay until the queue is destroyed, so
+// steady traffic allocates nothing but the events themselves.
+class CAudioParamEventQueue
+{
+public:
+    static constexpr int32_t kMaxChunks = 24;
+
+    CAudioParamEventQueue() = default;
+    ~CAudioParamEventQueue();
+    CAudioParamEventQueue(const CAudioParamEventQueue&) = delete;
+    CAudioParamEventQueue& operator=(const CAudioParamEventQueue&) = delete;
+
+    // A new event (reference count 1) at the tail. Null, with nothing
+    // queued, when the change is malformed, memory runs out or the pool is
+    // full.
+    CAudioParamEvent* append(CAudioParam* parameter, const CAudioParamChange& change, double time);
+    // Merges the change into the last qualifying queued event of the same
+    // parameter, group and time; false when none takes it.
+    bool findAndMerge(CAudioParam* parameter, const CAudioParamChange& change, double time);
+    // Lists one more reference to an event held elsewhere; false (the count
+    // untouched) when the pool is full.
+    bool appendRef(CAudioParamEvent* event);
+
+    // Hands every event due before `dueLimit` (strictly) to `apply` in queue
+    // order, then releases it; later events keep their order.
+    template <class F>
+    void takeDue(double dueLimit, F&& apply)
+    {
+        Node* prev = nullptr;
+        for (Node* node = m_head; node;) {
+            Node* next = node->next;
+            if (node->event->time() < dueLimit) {
+                apply(*node->event);
+                unlink(prev, node);
+            } else {
+                prev = node;
+            }
+            node = next;
+        }
+    }
+    template <class F>
+    void forEach(F&& visit) const
+    {
+        for (Node* node = m_head; node; node = node->next)
+            visit(*node->event);
+    }
+    // Releases every listed event.
+    void clear();
+
+    bool isEmpty() const { return m_head == nullptr; }
+    // False when empty; else the earliest time of the listed events.
+    bool earliestTime(double& time) const;
+    // A block that starts at `processTime` ends on the next event (moved by
+    // `timeShift`): its length in frames, at least 1 and at most `runnable`.
+    int32_t cutBlock(int32_t runnable, double processTime, double sampleRate, double timeShift) const;
+
+    int32_t chunkCount() const { return m_chunkCount; }
+    int32_t nodeCapacity() const { return m_capacity; }
+
+private:
+    struct Node
+    {
+        CAudioParamEvent* event;
+        Node* next;
+    };
+
+    Node* takeNode();
+    void link(Node* node, CAudioParamEvent* event);
+    void unlink(Node* prev, Node* node);
+
+    int32_t m_capacity = 0;
+    int32_t m_chunkCount = 0;
+    Node* m_chunks[kMaxChunks] = {};
+    Node* m_free = nullptr;
+    Node* m_head = nullptr;
+    Node* m_tail = nullptr;
+};
+
+} // namespace zyn
