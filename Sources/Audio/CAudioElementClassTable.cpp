@@ -1,5 +1,6 @@
 #include "Audio/CAudioElementClassTable.h"
 
+#include "Audio/CAudioEnv.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"
@@ -22,6 +23,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:cvt-gain", CAudioParamConverterGain, CObject),
     ZYN_ELEMENT("audio:cvt-time", CAudioParamConverterTime, CObject),
     ZYN_ELEMENT("audio:orvik-context", COrvikContextObject, CObject),
+    ZYN_ELEMENT("audio:audio-env", CAudioEnv, CObject),
     {nullptr, nullptr, nullptr},
 };
 
