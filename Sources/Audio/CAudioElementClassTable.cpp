@@ -1,6 +1,8 @@
 #include "Audio/CAudioElementClassTable.h"
 
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamRegistry.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"
@@ -24,6 +26,8 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:cvt-time", CAudioParamConverterTime, CObject),
     ZYN_ELEMENT("audio:orvik-context", COrvikContextObject, CObject),
     ZYN_ELEMENT("audio:audio-env", CAudioEnv, CObject),
+    ZYN_ELEMENT("audio:param-collector", CAudioParamCollector, CObject),
+    ZYN_ELEMENT("audio:param-registry", CAudioParamRegistry, CObject),
     {nullptr, nullptr, nullptr},
 };
 
