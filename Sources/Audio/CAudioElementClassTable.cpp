@@ -1,6 +1,7 @@
 #include "Audio/CAudioElementClassTable.h"
 
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParamDef.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"
@@ -24,6 +25,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:cvt-time", CAudioParamConverterTime, CObject),
     ZYN_ELEMENT("audio:orvik-context", COrvikContextObject, CObject),
     ZYN_ELEMENT("audio:audio-env", CAudioEnv, CObject),
+    ZYN_ELEMENT("audio:param", CAudioParamDef, CObject),
     {nullptr, nullptr, nullptr},
 };
 
