@@ -1,7 +1,9 @@
 #include "Audio/CAudioElementClassTable.h"
 
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamRemapDef.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"
@@ -26,6 +28,8 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:orvik-context", COrvikContextObject, CObject),
     ZYN_ELEMENT("audio:audio-env", CAudioEnv, CObject),
     ZYN_ELEMENT("audio:param", CAudioParamDef, CObject),
+    ZYN_ELEMENT("audio:param-alloc", CAudioParamAllocDef, CObject),
+    ZYN_ELEMENT("audio:param-remap", CAudioParamRemapDef, CObject),
     {nullptr, nullptr, nullptr},
 };
 

@@ -22,7 +22,7 @@ struct CDefNode
     const char* tag;
     const char* name;
     std::vector<std::pair<const char*, const char*>> attrs;
-    std::vector<CDefNode> children;
+    std::vector<CDefNode> children = {};
 };
 
 // The shared tree holding the compiled "AudioDefs.xml": converters under
