@@ -4,6 +4,7 @@
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamRemapDef.h"
+#include "Audio/CAudioProcessLinkDef.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"
@@ -30,6 +31,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:param", CAudioParamDef, CObject),
     ZYN_ELEMENT("audio:param-alloc", CAudioParamAllocDef, CObject),
     ZYN_ELEMENT("audio:param-remap", CAudioParamRemapDef, CObject),
+    ZYN_ELEMENT("audio:process-link", CAudioProcessLinkDef, CObject),
     {nullptr, nullptr, nullptr},
 };
 
