@@ -4,6 +4,7 @@
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamRemapDef.h"
+#include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessLinkDef.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
@@ -32,6 +33,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:param-alloc", CAudioParamAllocDef, CObject),
     ZYN_ELEMENT("audio:param-remap", CAudioParamRemapDef, CObject),
     ZYN_ELEMENT("audio:process-link", CAudioProcessLinkDef, CObject),
+    ZYN_ELEMENT("audio:process-def", CAudioProcessDef, CObject),
     {nullptr, nullptr, nullptr},
 };
 

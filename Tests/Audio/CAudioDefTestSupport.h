@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/CAudioElementClassTable.h"
+#include "Audio/CAudioParamFilterDef.h"
 #include "Core/CObject.h"
 #include "Core/CResourceMap.h"
 #include "Core/ResourceDirectory.h"
@@ -40,6 +41,12 @@ protected:
             if (!CObject::findCreator("audio:param", factory, info)) {
                 ASSERT_EQ(takeMessage(CAudioElementClassTable::registerAll()), "");
             }
+            // Filter definitions of their own come later; the base is enough
+            // to be gathered.
+            ASSERT_EQ(takeMessage(CObject::registerCreator("test:param-filter",
+                                                           &CObject::createInstance<CAudioParamFilterDef>,
+                                                           &CObject::registerHandlers)),
+                      "");
             ASSERT_EQ(takeMessage(CResourceMap::fill(g_resourceDirectory)), "");
             registered = true;
         }
