@@ -95,6 +95,25 @@ protected:
         return object->initChilds();
     }
 
+    // Builds the node and checks the outcome: success for an empty message,
+    // else that message first and a last location line naming the element.
+    // The object built, also when it failed.
+    CObject* buildExpect(const CDefNode& node, const std::string& message)
+    {
+        CObject* made = nullptr;
+        const std::vector<std::string> lines = takeLines(build(node, &made));
+        if (message.empty()) {
+            EXPECT_TRUE(lines.empty()) << node.name << ": " << lines.front();
+        } else if (lines.empty()) {
+            ADD_FAILURE() << node.name << " did not fail with " << message;
+        } else {
+            EXPECT_EQ(lines.front(), message) << node.name;
+            const std::string context = " // audio.scratch." + std::string(node.name);
+            EXPECT_TRUE(lines.back().ends_with(context)) << lines.back();
+        }
+        return made;
+    }
+
     template <class T>
     T* buildOk(const CDefNode& node)
     {

@@ -139,12 +139,7 @@ TEST_F(CAudioParamDefTest, InvalidAttributesFailWithTheElementNamed)
          "Default values parsing error."},
     };
     for (const Case& c : cases) {
-        CError* error = build({"audio:param", "bad", c.attrs, {}});
-        ASSERT_NE(error, nullptr) << c.message;
-        EXPECT_EQ(narrowText(error->line(0)), c.message);
-        const std::string last = narrowText(error->line(error->lineCount() - 1));
-        EXPECT_TRUE(last.ends_with(" // audio.scratch.bad")) << last;
-        delete error;
+        buildExpect({"audio:param", "bad", c.attrs}, c.message);
         CObject::destroyTree(scratch->findChild("bad"));
     }
 }

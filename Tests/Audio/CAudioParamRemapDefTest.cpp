@@ -38,11 +38,7 @@ TEST_F(CAudioParamRemapDefTest, AllocationReadsItsAttributes)
     ASSERT_NE(noNumber, nullptr);
     EXPECT_EQ(noNumber->index(), 0);
 
-    CError* error = build({"audio:param-alloc", "nameless", {{"index", "1"}}});
-    const std::vector<std::string> lines = takeLines(error);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "Invalid parameter name specified.");
-    EXPECT_TRUE(lines.back().ends_with(" // audio.scratch.nameless")) << lines.back();
+    buildExpect({"audio:param-alloc", "nameless", {{"index", "1"}}}, "Invalid parameter name specified.");
 }
 
 TEST_F(CAudioParamRemapDefTest, PairsComeFromTheAttributesThenEachContent)
@@ -75,16 +71,9 @@ TEST_F(CAudioParamRemapDefTest, PairsComeFromTheAttributesThenEachContent)
             node.children.push_back({"content", "content", {{"value", value}}, {}});
         const std::string name = "remap" + std::to_string(n++);
         node.name = name.c_str();
-        CObject* made = nullptr;
-        const std::vector<std::string> lines = takeLines(build(node, &made));
-        const std::string label = name + " " + c.message;
-        if (*c.message) {
-            ASSERT_FALSE(lines.empty()) << label;
-            EXPECT_EQ(lines.front(), c.message);
-            EXPECT_TRUE(lines.back().ends_with(" // audio.scratch." + name)) << lines.back();
-        } else {
-            EXPECT_TRUE(lines.empty()) << label << ": " << lines.front();
-            EXPECT_EQ(pairsOf(dynamic_cast<CAudioParamRemapDef*>(made)), c.pairs) << label;
+        const CObject* made = buildExpect(node, c.message);
+        if (!*c.message) {
+            EXPECT_EQ(pairsOf(dynamic_cast<const CAudioParamRemapDef*>(made)), c.pairs) << name;
         }
     }
 }

@@ -23,6 +23,14 @@ std::vector<std::string> linkNames(const CArray<CAudioProcessLinkDef*>& links)
     return names;
 }
 
+std::vector<bool> flags(const CAudioProcessDef& def)
+{
+    return {def.isStacked(),         def.isSmoothUpdate(),      def.isMultiband(),  def.isTerminalWhole(),
+            def.isChannelStack(),    def.isPrototype(),         def.isOutOfOrder(), def.isGroup0(),
+            def.isElement0(),        def.useAllParamGroups(),   def.useAllParamElements(),
+            def.useTimeShift(),      def.isWeightedInput(),     def.isAutoLinks()};
+}
+
 TEST_F(CAudioProcessDefTest, CommonAttributesAreReadOnce)
 {
     const auto* def = find<CAudioProcessDef>("audio.modMain");
@@ -32,23 +40,11 @@ TEST_F(CAudioProcessDefTest, CommonAttributesAreReadOnce)
     EXPECT_EQ(narrowText(def->stackParam()), "layers");
     EXPECT_EQ(def->stackIndexShift(), 2);
     EXPECT_EQ(def->bypassStateId(), 5);
-    const bool flags[] = {def->isStacked(),          def->isSmoothUpdate(),      def->isMultiband(),
-                          def->isTerminalWhole(),    def->isChannelStack(),      def->isPrototype(),
-                          def->isOutOfOrder(),       def->isGroup0(),            def->isElement0(),
-                          def->useAllParamGroups(),  def->useAllParamElements(), def->useTimeShift(),
-                          def->isWeightedInput(),    def->isAutoLinks()};
-    for (size_t i = 0; i < std::size(flags); ++i)
-        EXPECT_TRUE(flags[i]) << i;
+    EXPECT_EQ(flags(*def), std::vector<bool>(14, true));
 
     const auto* bare = find<CAudioProcessDef>("audio.bare");
     ASSERT_NE(bare, nullptr);
-    const bool bareFlags[] = {bare->isStacked(),         bare->isSmoothUpdate(),      bare->isMultiband(),
-                              bare->isTerminalWhole(),   bare->isChannelStack(),      bare->isPrototype(),
-                              bare->isOutOfOrder(),      bare->isGroup0(),            bare->isElement0(),
-                              bare->useAllParamGroups(), bare->useAllParamElements(), bare->useTimeShift(),
-                              bare->isWeightedInput(),   bare->isAutoLinks()};
-    for (size_t i = 0; i < std::size(bareFlags); ++i)
-        EXPECT_FALSE(bareFlags[i]) << i;
+    EXPECT_EQ(flags(*bare), std::vector<bool>(14, false));
     EXPECT_EQ(bare->stackIndexShift(), 0);
     EXPECT_EQ(bare->bypassStateId(), 0);
     EXPECT_TRUE(bare->stackParam().isEmpty());
@@ -72,16 +68,9 @@ TEST_F(CAudioProcessDefTest, StackIndexShiftMustNotBeNegative)
     int n = 0;
     for (const Case& c : cases) {
         const std::string name = "shift" + std::to_string(n++);
-        CObject* made = nullptr;
-        const std::vector<std::string> lines =
-            takeLines(build({"audio:process-def", name.c_str(), {{"stack-index-shift", c.shift}}}, &made));
-        if (*c.message) {
-            ASSERT_FALSE(lines.empty());
-            EXPECT_EQ(lines.front(), c.message);
-            EXPECT_TRUE(lines.back().ends_with(" // audio.scratch." + name)) << lines.back();
-        } else {
-            EXPECT_TRUE(lines.empty()) << c.shift;
-            EXPECT_EQ(dynamic_cast<CAudioProcessDef*>(made)->stackIndexShift(), c.value);
+        const CObject* made = buildExpect({"audio:process-def", name.c_str(), {{"stack-index-shift", c.shift}}}, c.message);
+        if (!*c.message) {
+            EXPECT_EQ(dynamic_cast<const CAudioProcessDef*>(made)->stackIndexShift(), c.value);
         }
     }
 }
@@ -199,14 +188,7 @@ TEST_F(CAudioProcessDefTest, CyclicRemappingsAreReported)
         CDefNode def{"audio:process-def", name.c_str(), {}};
         for (const char* value : c.contents)
             def.children.push_back({"audio:param-remap", "remap", {}, {{"content", "content", {{"value", value}}}}});
-        const std::vector<std::string> lines = takeLines(build(def));
-        if (!*c.message) {
-            EXPECT_TRUE(lines.empty()) << name << ": " << lines.front();
-            continue;
-        }
-        ASSERT_FALSE(lines.empty()) << name;
-        EXPECT_EQ(lines.front(), c.message) << name;
-        EXPECT_TRUE(lines.back().ends_with(" // audio.scratch." + name)) << lines.back();
+        buildExpect(def, c.message);
     }
 }
 

@@ -51,17 +51,11 @@ TEST_F(CAudioProcessLinkDefTest, PortReferencesGiveProcessesAndPortsOrTheirMessa
             node.attrs.push_back({"src", c.src});
         if (c.dst)
             node.attrs.push_back({"dst", c.dst});
-        CObject* made = nullptr;
-        const std::vector<std::string> lines = takeLines(build(node, &made));
-        const std::string label = std::string(c.src ? c.src : "-") + " " + (c.dst ? c.dst : "-");
-        if (*c.message) {
-            ASSERT_FALSE(lines.empty()) << label;
-            EXPECT_EQ(lines.front(), c.message) << label;
-            EXPECT_TRUE(lines.back().ends_with(" // audio.scratch." + name)) << lines.back();
+        const CObject* made = buildExpect(node, c.message);
+        if (*c.message)
             continue;
-        }
-        ASSERT_TRUE(lines.empty()) << label << ": " << lines.front();
-        const auto* link = dynamic_cast<CAudioProcessLinkDef*>(made);
+        const std::string label = std::string(c.src) + " " + c.dst;
+        const auto* link = dynamic_cast<const CAudioProcessLinkDef*>(made);
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(narrowText(link->srcProcess()), c.srcProcess) << label;
         EXPECT_EQ(link->srcPort(), c.srcPort) << label;
@@ -100,12 +94,10 @@ TEST_F(CAudioProcessLinkDefTest, StateAndBypassStateIds)
             node.attrs.push_back({"state-id", c.stateId});
         if (c.bypass)
             node.attrs.push_back({"bypass-state-id", c.bypass});
-        CObject* made = nullptr;
-        const std::string message = takeMessage(build(node, &made));
-        EXPECT_EQ(message, c.message) << name;
+        const CObject* made = buildExpect(node, c.message);
         if (*c.message)
             continue;
-        const auto* link = dynamic_cast<CAudioProcessLinkDef*>(made);
+        const auto* link = dynamic_cast<const CAudioProcessLinkDef*>(made);
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->stateId(), c.state) << name;
         EXPECT_EQ(std::vector<int32_t>(link->bypassStateIds().begin(), link->bypassStateIds().end()), c.bypassIds)
