@@ -3,6 +3,11 @@
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioParamAllocDef.h"
+#include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamRemapDef.h"
+#include "Audio/CAudioProcessDef.h"
+#include "Audio/CAudioProcessLinkDef.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"
@@ -28,6 +33,11 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:audio-env", CAudioEnv, CObject),
     ZYN_ELEMENT("audio:param-collector", CAudioParamCollector, CObject),
     ZYN_ELEMENT("audio:param-registry", CAudioParamRegistry, CObject),
+    ZYN_ELEMENT("audio:param", CAudioParamDef, CObject),
+    ZYN_ELEMENT("audio:param-alloc", CAudioParamAllocDef, CObject),
+    ZYN_ELEMENT("audio:param-remap", CAudioParamRemapDef, CObject),
+    ZYN_ELEMENT("audio:process-link", CAudioProcessLinkDef, CObject),
+    ZYN_ELEMENT("audio:process-def", CAudioProcessDef, CObject),
     {nullptr, nullptr, nullptr},
 };
 
