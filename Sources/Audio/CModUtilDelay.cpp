@@ -1,10 +1,10 @@
 #include "Audio/CModUtilDelay.h"
 
+#include "Audio/CAudioRound.h"
 #include "Audio/COrvikContext.h"
 #include "Audio/OrvikPrimitives.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zyn {
 
@@ -42,11 +42,7 @@ void CModUtilDelay::submitAdd(OrvikBufferRef dst, OrvikBufferRef src, int32_t co
 
 int32_t CModUtilDelay::delayFrames(double frames)
 {
-    if (!(frames > 0.0)) // NaN too
-        return 0;
-    if (frames >= double(kMaxDelay))
-        return kMaxDelay;
-    return int32_t(std::floor(frames + 0.5));
+    return std::clamp(CAudioRound::toInt32(frames), int32_t(0), kMaxDelay);
 }
 
 int32_t CModUtilDelay::blocksFor(int64_t frames) const
