@@ -15,6 +15,7 @@ class CAudioEnv;
 class CAudioInputDelay;
 class CAudioParamCollector;
 class CAudioProcessDefBase;
+class CAudioProcessParam;
 class CError;
 class COrvikContext;
 
@@ -111,6 +112,11 @@ public:
     // Runs a channel's latency-alignment delay over the runnable length.
     void applyInputDelay(CAudioInputDelay* entry);
 
+    // The value of the process's group and element (group or element 0 when
+    // the binding says so), else the template's, else the fallback when the
+    // storage holds nothing.
+    double getParamValue(const CAudioProcessParam& param, double fallback) const;
+
     CAudioProcessPort* findPort(int32_t index) const;
     // The port of that index, created when missing.
     CAudioProcessPort* getPort(int32_t index);
@@ -167,6 +173,8 @@ protected:
     void finishPreparation();
     // After a format change the module sees every parameter as changed.
     void markParamsChanged();
+    // Points every channel slot at what the channel reads this block.
+    void fillChannelSlots();
     // Sums a channel's sources into a fresh buffer of the runnable length.
     OrvikBufferRef sumSources(CAudioBufferNode** const* sources, int32_t count);
     // Rebuilds a port's channel records from its inputs' heads.

@@ -1,5 +1,6 @@
 #include "Audio/CAudioProcessBase.h"
 
+#include "Audio/CAudioProcessParam.h"
 #include "Audio/CAudioRound.h"
 #include "Audio/COrvikContext.h"
 #include "Audio/OrvikPrimitives.h"
@@ -43,6 +44,12 @@ int32_t CAudioProcessBase::prepareRun()
     if (m_runnableLength == kNotRunnable)
         return 0;
     finishPreparation();
+    fillChannelSlots();
+    return 1;
+}
+
+void CAudioProcessBase::fillChannelSlots()
+{
     for (CAudioProcessPort* port : m_ports) {
         CAudioBufferNode** const* sources = port->sourceEntries.data();
         for (int32_t k = 0; k < port->channelCount; ++k) {
@@ -59,7 +66,6 @@ int32_t CAudioProcessBase::prepareRun()
             sources += channel.sources;
         }
     }
-    return 1;
 }
 
 void CAudioProcessBase::finishPreparation()
@@ -123,6 +129,25 @@ OrvikBufferRef CAudioProcessBase::sumSources(CAudioBufferNode** const* sources, 
 }
 
 void CAudioProcessBase::markParamsChanged() {}
+
+double CAudioProcessBase::getParamValue(const CAudioProcessParam& param, double fallback) const
+{
+    const CAudioParamStorage& storage = param.storage;
+    if (!storage.isValid())
+        return fallback;
+    const int32_t group = param.isGroup0 ? 0 : m_groupIndex;
+    const int32_t element = param.isElement0 ? 0 : m_elementIndex;
+    const CAudioParamLayout& layout = storage.layout();
+    const int32_t per = layout.isTyped() || layout.elementSize < 1 ? 1 : layout.elementSize;
+    if (group >= 0 && group < storage.groupCount() && element >= 0 && element < storage.elementCount(group))
+        return storage.values(group)[int64_t(element) * per];
+    const int32_t templateElements = storage.templateCount() / per;
+    if (templateElements <= 0)
+        return fallback;
+    if (element >= 0 && element < templateElements)
+        return storage.templateValues()[int64_t(element) * per];
+    return storage.templateValues()[0];
+}
 
 void CAudioProcessBase::applyDueEvents()
 {
