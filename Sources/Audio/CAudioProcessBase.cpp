@@ -1,5 +1,6 @@
 #include "Audio/CAudioProcessBase.h"
 
+#include "Audio/CAudioInputDelay.h"
 #include "Audio/COrvikContext.h"
 #include "Core/CError.h"
 
@@ -321,7 +322,9 @@ void CAudioProcessBase::reset()
     for (CAudioProcessPort* port : m_ports)
         for (CAudioProcessInput* input : port->inputs)
             input->reset();
-    // resetting the delay lines follows with the input delays
+    // Delays forget their history; a change in progress completes at once.
+    for (CAudioInputDelay* delay : m_delays)
+        delay->line().reset();
 }
 
 } // namespace zyn
