@@ -128,33 +128,6 @@ OrvikBufferRef CAudioProcessBase::sumSources(CAudioBufferNode** const* sources, 
     return fresh;
 }
 
-void CAudioProcessBase::markParamsChanged() {}
-
-double CAudioProcessBase::getParamValue(const CAudioProcessParam& param, double fallback) const
-{
-    const CAudioParamStorage& storage = param.storage;
-    if (!storage.isValid())
-        return fallback;
-    const int32_t group = param.isGroup0 ? 0 : m_groupIndex;
-    const int32_t element = param.isElement0 ? 0 : m_elementIndex;
-    const CAudioParamLayout& layout = storage.layout();
-    const int32_t per = layout.isTyped() || layout.elementSize < 1 ? 1 : layout.elementSize;
-    if (group >= 0 && group < storage.groupCount() && element >= 0 && element < storage.elementCount(group))
-        return storage.values(group)[int64_t(element) * per];
-    const int32_t templateElements = storage.templateCount() / per;
-    if (templateElements <= 0)
-        return fallback;
-    if (element >= 0 && element < templateElements)
-        return storage.templateValues()[int64_t(element) * per];
-    return storage.templateValues()[0];
-}
-
-void CAudioProcessBase::applyDueEvents()
-{
-    update();
-    m_formatChanged = 0;
-}
-
 void CAudioProcessBase::pushPortBlock(CAudioBufferQueue* queue, const CAudioProcessPort& port)
 {
     if (!queue)
