@@ -6,6 +6,7 @@
 
 namespace zyn {
 
+class CAudioParamAllocDef;
 class CAudioParamStorage;
 
 // The base of the modules that read their inputs through channel slots
@@ -30,6 +31,13 @@ public:
     // is found or the port does not exist; nothing for n below 1.
     virtual void getInputBuffers(CAudioChannelDesc** results[], CAudioChannelDesc* const* const wanted[], int32_t n,
                                  int32_t portIndex);
+
+    // Binds a reservation the module found in its definition itself.
+    using CAudioProcessBase::bindParam;
+    void bindParam(const CAudioParamAllocDef* entry, CAudioProcessParam** param, uint32_t* changeMask)
+    {
+        bindParamEntry(entry, param, changeMask);
+    }
 
     // Registers the storage a module parameter key reads; false for a key
     // out of range.
