@@ -1,0 +1,293 @@
+#include "Audio/CAudioParamCollector.h"
+
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParamEventQueue.h"
+#include "Audio/CAudioParamListenerNode.h"
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioPtrList.h"
+#include "Core/CError.h"
+
+#include <limits>
+
+namespace zyn {
+
+namespace {
+
+constexpr double kEverything = std::numeric_limits<double>::infinity();
+
+} // namespace
+
+CAudioParamCollector::~CAudioParamCollector()
+{
+    m_dispatchedParams.clear();
+    m_remaps.clear();
+    m_registries.clear();
+    m_registryMap.clear();
+    m_params.clear();
+    delete m_pending;
+    m_pending = nullptr;
+}
+
+CError* CAudioParamCollector::init()
+{
+    if (CError* error = CObject::init())
+        return CError::add(error, ZYN_HERE, getFullName());
+    if (CError* error = findObjectByAttr(m_env, "env", true))
+        return CError::add(error, ZYN_HERE, getFullName());
+    m_registriesAssigned = false;
+    m_generation = 0;
+    m_dispatchedParams.clear();
+    return nullptr;
+}
+
+CAudioParam* CAudioParamCollector::getParam(const CString& name)
+{
+    CCriticalSectionLock hold(m_lock);
+    auto* node = m_params.findOrInsert(name);
+    CAudioParam* param = &node->value;
+    if (!param->m_collector) {
+        param->m_name = &node->key;
+        param->m_collector = this;
+        if (m_registriesAssigned)
+            offerToRegistries(node->key, param);
+    }
+    return param;
+}
+
+const CString* CAudioParamCollector::remapTarget(const CString& name) const
+{
+    const auto* node = m_remaps.find(name);
+    if (!node || node->value.target == name)
+        return nullptr;
+    return &node->value.target;
+}
+
+CAudioParam* CAudioParamCollector::getParamRemapped(const CString& name)
+{
+    // addRemapping keeps the table free of cycles, so the walk ends.
+    const CString* last = &name;
+    while (const CString* next = remapTarget(*last))
+        last = next;
+    return getParam(*last);
+}
+
+bool CAudioParamCollector::isRemapped(const CString& name) const
+{
+    return remapTarget(name) != nullptr;
+}
+
+CError* CAudioParamCollector::addRemapping(const CString& name, const CString& target)
+{
+    if (target != name) {
+        // Following the chain from the new target must not lead back here;
+        // the chain itself is cycle-free, so this walk ends too.
+        for (const CString* at = &target; at; at = remapTarget(*at)) {
+            if (*at == name)
+                return CError::add(nullptr, ZYN_HERE, getFullName(),
+                                   "@zynstr_CAudioParamCollector_addRemapping_Cycle Remapping parameter '%1' to "
+                                   "'%2' would make a cycle.",
+                                   name, target);
+        }
+    }
+    SRemap& entry = m_remaps.findOrInsert(name)->value;
+    entry.target = target;
+    ++entry.useCount;
+    return nullptr;
+}
+
+void CAudioParamCollector::removeRemapping(const CString& name)
+{
+    auto* node = m_remaps.find(name);
+    if (node && --node->value.useCount <= 0)
+        m_remaps.erase(node);
+}
+
+CAudioParamRegistry* CAudioParamCollector::findRegistry(const CString& name)
+{
+    CCriticalSectionLock hold(m_lock);
+    for (CAudioParamRegistry* registry : m_registries) {
+        if (registry->getFullName() == name)
+            return registry;
+    }
+    return nullptr;
+}
+
+void CAudioParamCollector::addRegistry(CAudioParamRegistry* registry)
+{
+    CCriticalSectionLock hold(m_lock);
+    m_registryMap.findOrInsert(registry->hierarchyPrefix().length())->value.add(registry);
+    rebuildRegistryList();
+}
+
+void CAudioParamCollector::removeRegistry(CAudioParamRegistry* registry)
+{
+    CCriticalSectionLock hold(m_lock);
+    auto* node = m_registryMap.find(registry->hierarchyPrefix().length());
+    if (!node)
+        return;
+    CAudioPtrList::removeFirst(node->value, registry);
+    rebuildRegistryList();
+}
+
+void CAudioParamCollector::rebuildRegistryList()
+{
+    // Longest prefix first: the most specific registry is asked first.
+    CArray<CRegistryArray*> byLength;
+    for (auto* node = m_registryMap.begin(); node; node = m_registryMap.next(node))
+        byLength.add(&node->value);
+    m_registries.clear();
+    for (int32_t i = byLength.count() - 1; i >= 0; --i) {
+        for (CAudioParamRegistry* registry : *byLength[i])
+            m_registries.add(registry);
+    }
+}
+
+void CAudioParamCollector::offerToRegistries(const CString& name, CAudioParam* param)
+{
+    for (CAudioParamRegistry* registry : m_registries) {
+        if (registry->isEnumerated() && registry->offerParam(name, param))
+            return;
+    }
+    for (CAudioParamRegistry* registry : m_registries) {
+        if (!registry->isEnumerated())
+            registry->offerParam(name, param);
+    }
+}
+
+void CAudioParamCollector::assignParamsToRegistries()
+{
+    CCriticalSectionLock hold(m_lock);
+    if (m_registriesAssigned)
+        return;
+    m_registriesAssigned = true;
+    for (auto* node = m_params.begin(); node; node = m_params.next(node))
+        offerToRegistries(node->key, &node->value);
+    for (int32_t i = 0; i < m_registries.count(); ++i)
+        m_registries[i]->applyInitialPreset();
+}
+
+void CAudioParamCollector::deliver(CAudioParam* param, CAudioParamEvent* event)
+{
+    if (param->m_dispatchStamp != m_generation) {
+        m_dispatchedParams.add(param);
+        param->m_dispatchStamp = m_generation;
+    }
+    const CAudioParamChange& change = event->change();
+    for (CAudioParamListenerNode* node = param->m_listeners.first(); node; node = node->next) {
+        if (node->matches(change) && node->eventQueue->appendRef(event))
+            *node->eventsPending = 1;
+    }
+}
+
+void CAudioParamCollector::queueEvent(CAudioParam* param, const CAudioParamChange& change, bool immediate,
+                                      double time)
+{
+    if (immediate) {
+        if (CAudioParamEvent* event = param->m_dispatched.append(param, change, time))
+            deliver(param, event);
+        return;
+    }
+    if (!m_env)
+        return;
+    CCriticalSectionLock hold(m_env->lock);
+    if (!m_pending)
+        m_pending = new CAudioParamEventQueue();
+    if (m_env->active || !m_pending->findAndMerge(param, change, time))
+        m_pending->append(param, change, time);
+}
+
+void CAudioParamCollector::queueEvents(CAudioParamEventQueue*& batch)
+{
+    if (!batch || !m_env)
+        return;
+    CCriticalSectionLock hold(m_env->lock);
+    if (!m_pending) {
+        m_pending = batch;
+        batch = nullptr;
+        return;
+    }
+    // The batch gives up its references as they are taken over.
+    const bool active = m_env->active != 0;
+    batch->takeDue(kEverything, [&](CAudioParamEvent& event) {
+        if (active || !m_pending->findAndMerge(event.parameter(), event.change(), event.time()))
+            m_pending->appendRef(&event);
+    });
+}
+
+CAudioParamListenerNode* CAudioParamCollector::attachProcessParam(CAudioParam* param, CAudioParamEventQueue* queue,
+                                                                  CAudioParamStorage* storage, uint8_t* eventsPending,
+                                                                  int32_t group, int32_t element)
+{
+    if (group < -1 || element < -1)
+        return nullptr;
+    CAudioParamListenerNode* node = param->m_listeners.bind();
+    if (!node)
+        return nullptr;
+    node->parameter = param;
+    node->eventQueue = queue;
+    node->storage = storage;
+    node->eventsPending = eventsPending;
+    node->group = group;
+    node->element = element;
+
+    const CAudioParamStorage& audio = param->m_audioValues;
+    if (audio.isValid()) {
+        storage->reset(audio.layout());
+        storage->setTemplate(audio.templateValues(), audio.templateCount(), audio.data());
+        const int32_t from = group == -1 ? 0 : group;
+        const int32_t to = group == -1 ? audio.groupCount() : (group < audio.groupCount() ? group + 1 : group);
+        for (int32_t g = from; g < to; ++g) {
+            CAudioParamChange change;
+            change.group = g;
+            change.elementCount = audio.elementCount(g);
+            change.truncate = true;
+            change.source = this;
+            change.layout = audio.layout();
+            change.values = change.elementCount > 0 ? audio.values(g) : nullptr;
+            change.items = &audio.data();
+            if (queue->append(param, change, -1.0))
+                *eventsPending = 1;
+        }
+    }
+    param->m_dispatched.forEach([&](const CAudioParamEvent& event) {
+        // Queues share events by reference; the node's queue takes one more.
+        CAudioParamEvent* shared = const_cast<CAudioParamEvent*>(&event);
+        if (node->matches(event.change()) && queue->appendRef(shared))
+            *eventsPending = 1;
+    });
+    return node;
+}
+
+void CAudioParamCollector::detachProcessParam(CAudioParamListenerNode* node)
+{
+    if (node && node->parameter)
+        node->parameter->m_listeners.unbind(node);
+}
+
+void CAudioParamCollector::dispatchEvents(double time)
+{
+    CAudioParamEventQueue* taken = nullptr;
+    if (m_env) {
+        CCriticalSectionLock hold(m_env->lock);
+        taken = m_pending;
+        m_pending = nullptr;
+    }
+    if (!taken)
+        return;
+    for (CAudioParam* param : m_dispatchedParams) {
+        param->m_dispatched.forEach(
+            [&](const CAudioParamEvent& event) { param->m_audioValues.applyChange(event.change()); });
+        param->m_dispatched.clear();
+    }
+    m_dispatchedParams.clear();
+    ++m_generation;
+    taken->takeDue(kEverything, [&](CAudioParamEvent& event) {
+        event.setTime(event.time() + time);
+        CAudioParam* param = event.parameter();
+        if (param->m_dispatched.appendRef(&event))
+            deliver(param, &event);
+    });
+    delete taken;
+}
+
+} // namespace zyn

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "Audio/CAudioParam.h"
+#include "Core/CArray.h"
+#include "Core/CBridgeBase.h"
+#include "Core/CIntMap.h"
+#include "Core/CObject.h"
+#include "Core/CString.h"
+#include "Core/CStringMap.h"
+#include "Platform/CCriticalSection.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+class CAudioEnv;
+class CAudioParamEvent;
+class CAudioParamEventQueue;
+class CAudioParamRegistry;
+class CAudioParamStorage;
+struct CAudioParamChange;
+struct CAudioParamListenerNode;
+
+// The element "audio:param-collector", one per plug-in instance: owns every
+// parameter of the audio side and hands them out by full dotted name,
+// follows name remappings, offers parameters to the registries, and carries
+// value changes to the processes bound to each parameter. It is also the
+// bridge base under which parameter listeners attach, with the parameter as
+// channel.
+class CAudioParamCollector : public CObject, public CBridgeBase
+{
+public:
+    // Bound process copies one parameter may have.
+    static constexpr int32_t kMaxListenerNodes =
+        CAudioParamListenerPool::kMaxChunks * CAudioParamListenerPool::kChunkNodes;
+
+    CAudioParamCollector() = default;
+    ~CAudioParamCollector() override;
+
+    CError* init() override;
+
+    // Finds or creates the parameter.
+    CAudioParam* getParam(const CString& name);
+    // The same after following the remapping chain.
+    CAudioParam* getParamRemapped(const CString& name);
+    // Whether the name is remapped to a different name.
+    bool isRemapped(const CString& name) const;
+    // Process creation: the name now stands for the target (the latest
+    // wins) and counts one more user. A mapping that would close a cycle is
+    // refused with an error and nothing changes.
+    CError* addRemapping(const CString& name, const CString& target);
+    // Process destruction: one user less; the entry goes at zero.
+    void removeRemapping(const CString& name);
+
+    CAudioParamRegistry* findRegistry(const CString& name);
+    void addRegistry(CAudioParamRegistry* registry);
+    void removeRegistry(CAudioParamRegistry* registry);
+    // Once, after the instance is built: offers every parameter, then lets
+    // every registry apply its initial preset.
+    void assignParamsToRegistries();
+
+    // Called with the parameter's lock held. Immediate changes (made on the
+    // thread that runs or builds the graph) go straight to the bound
+    // processes; others wait for the next dispatch.
+    void queueEvent(CAudioParam* param, const CAudioParamChange& change, bool immediate, double time);
+    // Hands a caller's batch over as a whole. The batch may be taken over
+    // (the pointer is then cleared); otherwise it is left empty for the
+    // caller to destroy.
+    void queueEvents(CAudioParamEventQueue*& batch);
+    // Binds a process's copy of a parameter and replays what the other
+    // processes already hold. Group and element -1 follow all. Null when
+    // the parameter already has kMaxListenerNodes bound copies, or for an
+    // index below -1.
+    CAudioParamListenerNode* attachProcessParam(CAudioParam* param, CAudioParamEventQueue* queue,
+                                                CAudioParamStorage* storage, uint8_t* eventsPending, int32_t group,
+                                                int32_t element);
+    void detachProcessParam(CAudioParamListenerNode* node);
+    // On the audio thread, once per host block with the stream time.
+    void dispatchEvents(double time);
+
+    CAudioEnv* env() const { return m_env; }
+    int32_t dispatchGeneration() const { return m_generation; }
+    // The values as the audio side has received them, one dispatch behind.
+    static const CAudioParamStorage& audioValues(const CAudioParam& param) { return param.m_audioValues; }
+
+private:
+    struct SRemap
+    {
+        CString target;
+        int32_t useCount = 0;
+    };
+    using CRegistryArray = CArray<CAudioParamRegistry*, 4 * sizeof(void*)>;
+
+    // Collector lock held.
+    void offerToRegistries(const CString& name, CAudioParam* param);
+    void rebuildRegistryList();
+    // The name a remapping entry sends this one to, or null at the chain's
+    // end (no entry, or one that maps the name to itself).
+    const CString* remapTarget(const CString& name) const;
+    // Lists the parameter for the next dispatch and hands the event to every
+    // bound process that follows its group and element.
+    void deliver(CAudioParam* param, CAudioParamEvent* event);
+
+    int32_t m_generation = 0;
+    bool m_registriesAssigned = false;
+    CAudioEnv* m_env = nullptr;
+    CAudioParamEventQueue* m_pending = nullptr;
+    CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
+    CStringMap<CAudioParam> m_params;
+    CIntMap<CRegistryArray> m_registryMap;
+    CArray<CAudioParamRegistry*> m_registries;
+    CStringMap<SRemap> m_remaps;
+    CArray<CAudioParam*> m_dispatchedParams;
+};
+
+} // namespace zyn
