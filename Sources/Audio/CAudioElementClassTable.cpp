@@ -1,15 +1,21 @@
-#include "Audio/CAudioElementClassTable.h"
 
+#include "Audio/CAudioElementClassTable.h"
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamFilterMBDef.h"
 #include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioParamRemapDef.h"
+#include "Audio/CAudioProcessDef.h"
+#include "Audio/CAudioProcessLinkDef.h"
+#include "Audio/COrvikContextObject.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
-#include "Audio/COrvikContextObject.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 
@@ -28,6 +34,12 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:audio-env", CAudioEnv, CObject),
     ZYN_ELEMENT("audio:param-collector", CAudioParamCollector, CObject),
     ZYN_ELEMENT("audio:param-registry", CAudioParamRegistry, CObject),
+    ZYN_ELEMENT("audio:param", CAudioParamDef, CObject),
+    ZYN_ELEMENT("audio:param-alloc", CAudioParamAllocDef, CObject),
+    ZYN_ELEMENT("audio:param-remap", CAudioParamRemapDef, CObject),
+    ZYN_ELEMENT("audio:param-filter-mb", CAudioParamFilterMBDef, CObject),
+    ZYN_ELEMENT("audio:process-link", CAudioProcessLinkDef, CObject),
+    ZYN_ELEMENT("audio:process-def", CAudioProcessDef, CObject),
     {nullptr, nullptr, nullptr},
 };
 

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Audio/CAudioBufferNode.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+class COrvikContext;
+
+// The buffers of one channel of one link, oldest first: a ring of 16 nodes
+// made once, so queueing and consuming never allocate. Head equal to end
+// means empty, so at most 15 buffers wait; a full ring refuses more instead
+// of overwriting what its consumer has not read.
+class CAudioChannelQueue
+{
+public:
+    static constexpr int32_t kNodes = 16;
+    static constexpr int32_t kMaxQueued = kNodes - 1;
+
+    // Every node carries the channel's key, id and latency from the start.
+    CAudioChannelQueue(COrvikContext* context, int32_t key, int32_t id, int32_t latency);
+    // Releases every queued buffer.
+    ~CAudioChannelQueue();
+    CAudioChannelQueue(const CAudioChannelQueue&) = delete;
+    CAudioChannelQueue& operator=(const CAudioChannelQueue&) = delete;
+
+    int32_t key() const { return m_nodes[0].key; }
+    int32_t id() const { return m_nodes[0].id; }
+    int32_t latency() const { return m_nodes[0].latency; }
+
+    CAudioBufferNode* head() { return &m_nodes[m_head]; }
+    bool isEmpty() const { return m_head == m_end; }
+    bool isFull() const { return (m_end + 1) % kNodes == m_head; }
+    int32_t queuedCount() const { return (m_end - m_head + kNodes) % kNodes; }
+    // Frames of every queued buffer together.
+    int64_t queuedFrames() const;
+
+    // Queues a buffer at the end, taking over one use of it; false, with the
+    // use still the caller's, when the ring is full or frames is not above 0.
+    bool push(OrvikBufferRef buffer, int32_t frames);
+    // The same before the head: the buffer is read before everything queued.
+    bool pushFront(OrvikBufferRef buffer, int32_t frames);
+    // Takes n frames from the head buffer: the handle moves on, and a buffer
+    // with nothing left is released and leaves the ring. Returns whether the
+    // head buffer left.
+    bool consume(int32_t n);
+    // Releases the head buffer and moves on.
+    void pop();
+    // Releases every queued buffer.
+    void clear();
+
+private:
+    COrvikContext* m_context;
+    CAudioBufferNode m_nodes[kNodes];
+    int32_t m_head = 0;
+    int32_t m_end = 0;
+};
+
+} // namespace zyn

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Audio/CAudioParamInfo.h"
+#include "Core/CObject.h"
+
+namespace zyn {
+
+// The element "audio:param": the description of one parameter, read once
+// from its attributes when it is initialised. Parameters copy the description
+// from here; the element itself never changes afterwards, and its own copy
+// stays marked invalid.
+class CAudioParamDef : public CObject
+{
+public:
+    CAudioParamDef() = default;
+
+    CError* init() override;
+
+    const CAudioParamInfo& info() const { return m_info; }
+
+private:
+    CError* readInfo();
+
+    CAudioParamInfo m_info;
+};
+
+} // namespace zyn

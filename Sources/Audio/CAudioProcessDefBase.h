@@ -1,0 +1,98 @@
+#pragma once
+
+#include "Audio/CAudioParamDefEntry.h"
+#include "Core/CArray.h"
+#include "Core/CIntMap.h"
+#include "Core/CObject.h"
+#include "Core/CPtrArray.h"
+#include "Core/CString.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+class CAudioParamAllocDef;
+class CAudioParamFilterDef;
+class CAudioParamRemapDef;
+class CAudioProcessBase;
+
+// The base of every process definition: the container "audio:process-def"
+// and the module definitions. It reads the attributes every process shares
+// and gathers the parameter definitions, reservations, remappings and
+// parameter filters among its children. Read-only once its children are
+// initialised; processes of every instance are created from it.
+class CAudioProcessDefBase : public CObject
+{
+public:
+    CAudioProcessDefBase() = default;
+
+    CError* init() override;
+    CError* initChilds() override;
+
+    // The definition's own process, owned by the caller; null for a
+    // definition without a process class of its own.
+    virtual CAudioProcessBase* newProcess() const { return nullptr; }
+
+    const CString& multibandFreqParam() const { return m_multibandFreqParam; }
+    const CString& multibandCountParam() const { return m_multibandCountParam; }
+    const CString& stackParam() const { return m_stackParam; }
+    bool isStacked() const { return m_isStacked; }
+    bool isSmoothUpdate() const { return m_isSmoothUpdate; }
+    int32_t stackIndexShift() const { return m_stackIndexShift; }
+    bool isMultiband() const { return m_isMultiband; }
+    bool isTerminalWhole() const { return m_isTerminalWhole; }
+    bool isChannelStack() const { return m_isChannelStack; }
+    bool isPrototype() const { return m_isPrototype; }
+    bool isOutOfOrder() const { return m_isOutOfOrder; }
+    bool isGroup0() const { return m_isGroup0; }
+    bool isElement0() const { return m_isElement0; }
+    int32_t bypassStateId() const { return m_bypassStateId; }
+    bool useAllParamGroups() const { return m_useAllParamGroups; }
+    bool useAllParamElements() const { return m_useAllParamElements; }
+    bool useTimeShift() const { return m_useTimeShift; }
+    bool isWeightedInput() const { return m_isWeightedInput; }
+
+    // Reservations by their "index", in index order.
+    const CIntMap<CAudioParamAllocDef*>& reservations() const { return m_reservations; }
+    const CArray<CAudioParamRemapDef*>& remappings() const { return m_remappings; }
+    const CArray<CAudioParamFilterDef*>& paramFilters() const { return m_paramFilters; }
+    // The "index" of each reservation named in "smooth-update-params".
+    const CArray<int32_t>& smoothUpdateIndices() const { return m_smoothUpdateIndices; }
+    const CPtrArray<CAudioParamDefEntry>& paramEntries() const { return m_paramEntries; }
+
+private:
+    void addParamEntry(CAudioParamDef* def, const CString& prefix);
+    CError* checkRemapCycles() const;
+
+    CString m_multibandFreqParam;
+    CString m_multibandCountParam;
+    CString m_stackParam;
+    bool m_isStacked = false;
+    bool m_isSmoothUpdate = false;
+    int32_t m_stackIndexShift = 0;
+    bool m_isMultiband = false;
+    bool m_isTerminalWhole = false;
+    bool m_isChannelStack = false;
+    bool m_isPrototype = false;
+    bool m_isOutOfOrder = false;
+    bool m_isGroup0 = false;
+    bool m_isElement0 = false;
+    int32_t m_bypassStateId = 0;
+    bool m_useAllParamGroups = false;
+    bool m_useAllParamElements = false;
+    bool m_useTimeShift = false;
+    bool m_isWeightedInput = false;
+
+    CIntMap<CAudioParamAllocDef*> m_reservations;
+    CArray<CAudioParamRemapDef*> m_remappings;
+    CArray<CAudioParamFilterDef*> m_paramFilters;
+    CArray<int32_t> m_smoothUpdateIndices;
+    CPtrArray<CAudioParamDefEntry> m_paramEntries;
+};
+
+// The full dotted name of a parameter name written in a definition, relative
+// to the process path ownerPath: a leading "/" makes it absolute, each
+// leading "^" steps up one level. Writes it into out and returns out.
+CString& resolveParamName(CString& out, const CString& name, const CString& ownerPath);
+
+} // namespace zyn

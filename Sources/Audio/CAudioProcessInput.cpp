@@ -1,0 +1,130 @@
+#include "Audio/CAudioProcessInput.h"
+
+#include "Audio/CAudioInputDelay.h"
+
+namespace zyn {
+
+CAudioProcessInput::CAudioProcessInput(COrvikContext* context, int32_t sourcePort, double timeDifference,
+                                       int32_t* portCounter, double rate)
+    : timeDifference(timeDifference), sourcePort(sourcePort), context(context), portCounter(portCounter)
+{
+    queues.add(new CAudioBufferQueue(context, rate));
+}
+
+CAudioProcessInput::~CAudioProcessInput()
+{
+    for (CAudioInputDelay*& delay : delays) {
+        delete delay;
+        delay = nullptr;
+    }
+    dropTimeShift();
+    queues.clear();
+}
+
+CAudioBufferQueue* CAudioProcessInput::openQueue(double rate)
+{
+    CAudioBufferQueue* newest = writer();
+    if (!newest->holdsData()) {
+        newest->removeChannels();
+        newest->setSampleRate(rate);
+        if (queues.count() == 1) {
+            // The consumer may already have taken the old layout in.
+            bias = 1;
+            mask = -1;
+        }
+        return newest;
+    }
+    return queues.add(new CAudioBufferQueue(context, rate));
+}
+
+int32_t CAudioProcessInput::readHeads()
+{
+    CAudioBufferQueue* queue = reader();
+    headCount = queue->channelCount();
+    for (int32_t i = 0; i < headCount; ++i)
+        heads[i] = queue->channel(i)->head();
+    for (int32_t i = headCount; i < kMaxChannels; ++i)
+        heads[i] = nullptr;
+    const int32_t frames = headCount > 0 && !queue->channel(0)->isEmpty() ? heads[0]->frames : 0;
+    available = (frames - bias) ^ mask;
+    return available;
+}
+
+bool CAudioProcessInput::consume(int32_t n)
+{
+    CAudioBufferQueue* queue = reader();
+    bool drained = true;
+    bool newEpoch = false;
+    if (queue->channelCount() > 0 && !queue->channel(0)->isEmpty()) {
+        CAudioChannelQueue* first = queue->channel(0);
+        if (n > first->head()->frames)
+            n = first->head()->frames;
+        const bool left = first->consume(n);
+        // Every channel of a link moves in step with the first one.
+        for (int32_t i = 1; i < queue->channelCount(); ++i) {
+            CAudioChannelQueue* other = queue->channel(i);
+            if (left)
+                other->pop();
+            else
+                other->consume(n);
+        }
+        drained = first->isEmpty();
+    }
+    if (drained && queues.count() > 1) {
+        // Whatever the old epoch still holds in other channels goes with it.
+        for (int32_t i = 1; i < queues.count(); ++i)
+            queues[i - 1] = queues[i];
+        queues.setCount(queues.count() - 1);
+        delete queue;
+        newEpoch = true;
+        drained = false;
+    }
+    if (newEpoch) {
+        bias = 1;
+        mask = -1;
+    } else {
+        bias = 0;
+        mask = 0;
+    }
+    return drained;
+}
+
+void CAudioProcessInput::reset()
+{
+    if (queues.count() > 1) {
+        CAudioBufferQueue* newest = writer();
+        queues.setCount(queues.count() - 1);
+        queues.clear();
+        queues.add(newest);
+        bias = 1;
+        mask = -1;
+    }
+    reader()->empty();
+}
+
+int64_t CAudioProcessInput::queuedFrames(int32_t key) const
+{
+    int64_t frames = 0;
+    for (CAudioBufferQueue* queue : queues)
+        if (CAudioChannelQueue* channel = queue->findChannel(key))
+            frames += channel->queuedFrames();
+    return frames;
+}
+
+OrvikBufferRef* CAudioProcessInput::timeShiftTable()
+{
+    if (!timeShift) {
+        timeShift = new OrvikBufferRef[kMaxChannels];
+        for (int32_t i = 0; i < kMaxChannels; ++i)
+            timeShift[i] = kOrvikNoBuffer;
+    }
+    return timeShift;
+}
+
+void CAudioProcessInput::dropTimeShift()
+{
+    delete[] timeShift;
+    timeShift = nullptr;
+}
+
+} // namespace zyn

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Audio/CAudioBufferQueue.h"
+#include "Audio/OrvikBufferRef.h"
+#include "Core/CPtrArray.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+class CAudioInputDelay;
+class COrvikContext;
+
+// The end of one link inside a port of its consumer: the link's format epochs
+// (the consumer reads the oldest, the producer fills the newest) and what the
+// consumer's block preparation found in them. An input outlives its link
+// until its queued audio has been read.
+class CAudioProcessInput
+{
+public:
+    static constexpr int32_t kMaxChannels = CAudioBufferQueue::kMaxChannels;
+    // Channel numbers of one source port.
+    static constexpr int32_t kDelayChannels = 16;
+
+    // One empty epoch at `rate`, announced as a format change so that the
+    // consumer takes its layout in with the first data.
+    CAudioProcessInput(COrvikContext* context, int32_t sourcePort, double timeDifference, int32_t* portCounter,
+                       double rate);
+    ~CAudioProcessInput();
+    CAudioProcessInput(const CAudioProcessInput&) = delete;
+    CAudioProcessInput& operator=(const CAudioProcessInput&) = delete;
+
+    CAudioBufferQueue* reader() const { return queues[0]; }
+    CAudioBufferQueue* writer() const { return queues[queues.count() - 1]; }
+
+    // The epoch a producer writes a new format into: the newest one when it
+    // holds nothing (its channels dropped, restamped), else a new one.
+    CAudioBufferQueue* openQueue(double rate);
+    // Points the head entries at the reader's heads and gives the
+    // availability: frames of the first channel's head, negated when the
+    // epoch is new to the consumer, 0 without data.
+    int32_t readHeads();
+    // Takes n frames from every channel of the reader; an epoch read to its
+    // end gives way to the next one, which the consumer then sees as a
+    // format change. True when the input holds nothing more to read.
+    bool consume(int32_t n);
+    // Keeps only the newest epoch, emptied.
+    void reset();
+    // Frames queued for a channel key over every epoch.
+    int64_t queuedFrames(int32_t key) const;
+    // The lead-in buffers that a time shift put ahead of the channels, by
+    // channel position; made on first use.
+    OrvikBufferRef* timeShiftTable();
+    void dropTimeShift();
+
+    uint8_t active = 1;
+    double timeDifference;
+    OrvikBufferRef* timeShift = nullptr;
+    int32_t sourcePort;
+    COrvikContext* context;
+    CPtrArray<CAudioBufferQueue> queues;
+    int32_t bias = 1;
+    int32_t mask = -1;
+    CAudioBufferNode* heads[kMaxChannels] = {};
+    int32_t headCount = 0;
+    int32_t available = 0;
+    int32_t newChannelCount = 0;
+    double newSampleRate = 44100.0;
+    int32_t* portCounter;
+    // Owned latency-alignment delays by channel number.
+    CAudioInputDelay* delays[kDelayChannels] = {};
+};
+
+} // namespace zyn

@@ -1,0 +1,265 @@
+#include "CAudioProcessTestSupport.h"
+
+#include "Core/CError.h"
+
+namespace zyn {
+namespace {
+
+using test::CTestContainer;
+using test::CTestPass;
+using test::CTestSink;
+using test::CTestSource;
+using LinkTest = test::ProcessFixture;
+
+std::string errorText(CError* error)
+{
+    CString text;
+    CError::takeText(error, text, false);
+    text.narrow();
+    std::string line = text.chars();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    return line;
+}
+
+TEST_F(LinkTest, FreshInputWaitsForDataThenReportsAFormatChange)
+{
+    auto* source = make<CTestSource>("src");
+    auto* sink = make<CTestSink>("sink");
+    source->declareOutputs(2, 0, 0, 0, 48000.0);
+    link(source, sink);
+
+    const CAudioProcessInput* input = sink->port(0)->inputs[0];
+    EXPECT_EQ(input->bias, 1);
+    EXPECT_EQ(input->mask, -1);
+    EXPECT_EQ(input->reader()->channelCount(), 2);
+    // An active input without data makes the process wait.
+    EXPECT_EQ(sink->prepareRun(), 0);
+    EXPECT_EQ(sink->runnableLength(), CAudioProcessBase::kNotRunnable);
+
+    source->emitConstant(64, 0.5);
+    sink->process();
+    EXPECT_EQ(sink->formatChangesSeen, 1);
+    EXPECT_EQ(sink->sampleRate(), 48000.0);
+    EXPECT_EQ(sink->port(0)->channelCount, 2);
+    ASSERT_EQ(sink->received.size(), 2u);
+    EXPECT_EQ(sink->received[1], std::vector<double>(64, 0.5));
+    // The second block is no format change.
+    source->emitConstant(32, 0.25);
+    sink->process();
+    EXPECT_EQ(sink->formatChangesSeen, 1);
+    EXPECT_EQ(sink->blockLengths, (std::vector<int32_t>{64, 32}));
+    EXPECT_NEAR(sink->processTime(), 96 / 48000.0, 1e-15);
+}
+
+TEST_F(LinkTest, RemovedLinkIsDrainedThenDroppedWithItsPort)
+{
+    auto* a = make<CTestSource>("a");
+    auto* b = make<CTestSource>("b");
+    auto* sink = make<CTestSink>("sink");
+    a->declareOutputs(1);
+    b->declareOutputs(1, 0, 0, 7);
+    link(a, sink);
+    link(b, sink, 3);
+    a->emitConstant(16, 1.0);
+    b->emitConstant(16, 2.0);
+    sink->process();
+    ASSERT_EQ(sink->portCount(), 2);
+
+    // b's link goes while it still has data queued: the sink keeps running on
+    // it, then drops the input and the idle port 3; port 0 loses its input
+    // too and stays.
+    b->emitConstant(8, 3.0);
+    b->removeLink(sink, 3, 0);
+    EXPECT_EQ(b->linkCount(), 0);
+    CAudioProcessPort* port3 = sink->findPort(3);
+    ASSERT_NE(port3, nullptr);
+    ASSERT_EQ(port3->inputs.count(), 1);
+    EXPECT_EQ(port3->inputs[0]->active, 0);
+    a->emitConstant(8, 1.0);
+    sink->process();
+    EXPECT_EQ(sink->blocks, 2);
+    EXPECT_NE(sink->findPort(3), nullptr);
+
+    a->emitConstant(8, 1.0);
+    sink->process();
+    EXPECT_EQ(sink->findPort(3), nullptr);
+    a->removeLink(sink, 0, 0);
+    sink->prepareRun();
+    sink->prepareRun();
+    ASSERT_NE(sink->findPort(0), nullptr);
+    EXPECT_EQ(sink->findPort(0)->inputs.count(), 1); // drained, waits for the next format update
+    EXPECT_EQ(sink->prepareRun(), 0);
+}
+
+TEST_F(LinkTest, RemovingLinksKeepsTheOrderOfTheOthers)
+{
+    auto* source = make<CTestSource>("src");
+    auto* s1 = make<CTestSink>("s1");
+    auto* s2 = make<CTestSink>("s2");
+    source->declareOutputs(1);
+    link(source, s1);
+    link(source, s2);
+    link(source, s1, 1);
+    CAudioBufferQueue* third = source->linkQueue(2);
+    source->removeLink(s2, 5, 0); // no such link: nothing changes
+    EXPECT_EQ(source->linkCount(), 3);
+    source->removeLink(s2, 0, 0);
+    ASSERT_EQ(source->linkCount(), 2);
+    EXPECT_EQ(source->link(1).destinationPort, 1);
+    EXPECT_EQ(source->linkQueue(1), third);
+    EXPECT_EQ(source->linkQueue(2), nullptr);
+}
+
+TEST_F(LinkTest, LinkFromAnotherTimeCountsATimeShift)
+{
+    auto* early = make<CTestSource>("early");
+    auto* late = make<CTestSource>("late");
+    auto* sink = make<CTestSink>("sink");
+    early->declareOutputs(1);
+    late->declareOutputs(1);
+    late->setProcessTime(0.01);
+    link(early, sink);
+    EXPECT_EQ(sink->timeShiftChanges(), 0);
+    link(late, sink);
+    EXPECT_EQ(sink->timeShiftChanges(), 1);
+    EXPECT_DOUBLE_EQ(sink->port(0)->inputs[1]->timeDifference, 0.01);
+}
+
+TEST_F(LinkTest, ContainerPassesPortZeroThroughUntilItHasAnOutputSource)
+{
+    auto* source = make<CTestSource>("src");
+    auto* box = make<CTestContainer>("box");
+    auto* inner = make<CTestPass>("box.inner");
+    auto* sink = make<CTestSink>("sink");
+    source->declareOutputs(1);
+    inner->declareOutputs(1);
+    link(source, box);
+    link(box, sink);
+    // Without an inner producer the container forwards its port 0.
+    ASSERT_EQ(box->port(0)->forwardCount, 1);
+    EXPECT_EQ(box->port(0)->forwards[0].consumer, sink);
+    source->emitConstant(4, 0.5);
+    box->process();
+    sink->process();
+    ASSERT_EQ(sink->received.size(), 1u);
+    EXPECT_EQ(sink->received[0], std::vector<double>(4, 0.5));
+
+    // The first output source replaces the pass-through with its own link.
+    CError* error = box->addOutputSource(inner);
+    EXPECT_EQ(error, nullptr);
+    EXPECT_EQ(box->port(0)->forwardCount, 0);
+    ASSERT_EQ(inner->linkCount(), 1);
+    EXPECT_EQ(inner->link(0).destination, sink);
+    ASSERT_EQ(sink->port(0)->inputs.count(), 2);
+    EXPECT_EQ(sink->port(0)->inputs[0]->active, 0);
+    inner->setProcessTime(source->processTime());
+    link(source, inner);
+    source->emitConstant(4, 0.75);
+    inner->process();
+    sink->process();
+    EXPECT_EQ(sink->received[0].size(), 8u);
+    EXPECT_EQ(sink->received[0].back(), 0.75);
+    EXPECT_EQ(sink->port(0)->inputs.count(), 1); // the drained pass-through input is gone
+
+    // Withdrawing the last source brings the pass-through back.
+    box->removeOutputSource(inner);
+    EXPECT_EQ(inner->linkCount(), 0);
+    EXPECT_EQ(box->port(0)->forwardCount, 1);
+    EXPECT_EQ(box->outputSourceCount(), 0);
+}
+
+TEST_F(LinkTest, ResetKeepsOnlyTheNewestEpochEmptied)
+{
+    auto* source = make<CTestSource>("src");
+    auto* sink = make<CTestSink>("sink");
+    source->declareOutputs(1);
+    link(source, sink);
+    source->emitConstant(16, 1.0);
+    sink->process();
+    source->emitConstant(16, 1.0);
+    source->openOutputQueues();
+    source->emitConstant(16, 2.0);
+    CAudioProcessInput* input = sink->port(0)->inputs[0];
+    ASSERT_EQ(input->queues.count(), 2);
+    const int32_t held = ctx->buffersInUse();
+    EXPECT_EQ(held, 2);
+
+    sink->reset();
+    EXPECT_EQ(input->queues.count(), 1);
+    EXPECT_FALSE(input->reader()->holdsData());
+    EXPECT_EQ(ctx->buffersInUse(), 0);
+    // The dropped epoch makes the next block a format change.
+    source->emitConstant(8, 3.0);
+    EXPECT_EQ(input->readHeads(), -8);
+    sink->process();
+    EXPECT_EQ(sink->received[0].back(), 3.0);
+}
+
+TEST_F(LinkTest, FullTablesAreRefused)
+{
+    auto* source = make<CTestSource>("src");
+    auto* sink = make<CTestSink>("sink");
+    for (int32_t c = 0; c < CAudioProcessBase::kMaxOutputChannels; ++c)
+        EXPECT_TRUE(source->addOutputChannel(c, 0, 0));
+    EXPECT_FALSE(source->addOutputChannel(99, 0, 0));
+    EXPECT_FALSE(sink->addOutputChannel(-1, 0, 0));
+    EXPECT_FALSE(sink->addOutputChannel(3, 0, 0) && sink->addOutputChannel(3, 0, 0));
+
+    for (int32_t i = 0; i < CAudioProcessBase::kMaxLinks; ++i)
+        link(source, sink, i);
+    EXPECT_EQ(errorText(source->addLink(sink, 99, 0)),
+              "Audio process 'src' has too many outgoing links (at most 16).");
+    EXPECT_EQ(source->linkCount(), CAudioProcessBase::kMaxLinks);
+    EXPECT_EQ(sink->findPort(99), nullptr);
+    EXPECT_NE(source->addLink(sink, -1, 0), nullptr);
+
+    auto* box = make<CTestContainer>("box");
+    for (int32_t i = 0; i < CAudioProcessPort::kMaxForwards; ++i) {
+        CError* error = box->addInputForward(0, sink, 100 + i);
+        EXPECT_EQ(error, nullptr);
+    }
+    EXPECT_EQ(errorText(box->addInputForward(0, sink, 500)),
+              "An input port of audio process 'box' is forwarded too often (at most 64).");
+    EXPECT_EQ(sink->findPort(500), nullptr);
+}
+
+TEST_F(LinkTest, FullRingRefusesInsteadOfOverwriting)
+{
+    auto* source = make<CTestSource>("src");
+    auto* sink = make<CTestSink>("sink");
+    source->declareOutputs(1);
+    link(source, sink);
+    for (int32_t i = 0; i < 20; ++i)
+        source->emitConstant(2, double(i));
+    EXPECT_EQ(source->refusedBuffers(), 5);
+    EXPECT_EQ(ctx->buffersInUse(), 15);
+    sink->process();
+    ASSERT_EQ(sink->received.size(), 1u);
+    ASSERT_EQ(sink->received[0].size(), 30u);
+    EXPECT_EQ(sink->received[0][28], 14.0);
+}
+
+TEST_F(LinkTest, DisconnectDeactivatesEverythingDownstream)
+{
+    auto* source = make<CTestSource>("src");
+    auto* box = make<CTestContainer>("box");
+    auto* s1 = make<CTestSink>("s1");
+    auto* s2 = make<CTestSink>("s2");
+    source->declareOutputs(1);
+    link(source, box);
+    link(box, s1);
+    link(box, s2);
+    source->emitConstant(8, 1.0);
+    box->process();
+    box->disconnect();
+    EXPECT_EQ(box->linkCount(), 0);
+    EXPECT_EQ(box->port(0)->forwardCount, 0);
+    EXPECT_EQ(s1->port(0)->inputs[0]->active, 0);
+    // Already forwarded audio still reaches the consumers.
+    s2->process();
+    EXPECT_EQ(s2->received[0], std::vector<double>(8, 1.0));
+}
+
+} // namespace
+} // namespace zyn
