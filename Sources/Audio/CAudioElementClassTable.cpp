@@ -4,6 +4,7 @@
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamFilterMBDef.h"
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/CAudioProcessDef.h"
@@ -36,6 +37,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:param", CAudioParamDef, CObject),
     ZYN_ELEMENT("audio:param-alloc", CAudioParamAllocDef, CObject),
     ZYN_ELEMENT("audio:param-remap", CAudioParamRemapDef, CObject),
+    ZYN_ELEMENT("audio:param-filter-mb", CAudioParamFilterMBDef, CObject),
     ZYN_ELEMENT("audio:process-link", CAudioProcessLinkDef, CObject),
     ZYN_ELEMENT("audio:process-def", CAudioProcessDef, CObject),
     {nullptr, nullptr, nullptr},

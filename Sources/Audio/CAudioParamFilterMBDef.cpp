@@ -1,0 +1,12 @@
+#include "Audio/CAudioParamFilterMBDef.h"
+
+#include "Audio/CAudioParamFilterMB.h"
+
+namespace zyn {
+
+CAudioParamLinkedFilter* CAudioParamFilterMBDef::newFilter() const
+{
+    return new CAudioParamFilterMB();
+}
+
+} // namespace zyn
