@@ -4,9 +4,12 @@
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamFilterDef.h"
+#include "Audio/CAudioParamLinkedFilter.h"
 #include "Audio/CAudioParamListenerNode.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CAudioRound.h"
+#include "Core/CError.h"
 
 #include <cmath>
 
@@ -89,6 +92,26 @@ void CAudioProcessBase::addWakeUp(double time, uint8_t* flag)
 {
     m_wakeUps.add(SWakeUp{time, flag});
     m_eventsPending = 1;
+}
+
+CError* CAudioProcessBase::addParamFilter(const CAudioParamFilterDef* definition)
+{
+    CAudioParamLinkedFilter* filter = definition ? definition->newFilter() : nullptr;
+    if (!filter)
+        return nullptr;
+    CPtrArray<CString> sources;
+    CPtrArray<CString> destinations;
+    for (const CString* name : definition->sourceNames())
+        resolveParamName(*sources.add(new CString()), *name, m_name);
+    for (const CString* name : definition->destinationNames())
+        resolveParamName(*destinations.add(new CString()), *name, m_name);
+    if (CError* error = filter->init(definition, m_collector, sources, destinations)) {
+        delete filter;
+        return CError::add(error, ZYN_HERE, m_name);
+    }
+    filter->run(m_time);
+    m_filters.add(filter);
+    return nullptr;
 }
 
 void CAudioProcessBase::addInstalledRemapping(const CString& name)
