@@ -1,5 +1,5 @@
-#include "Audio/CAudioElementClassTable.h"
 
+#include "Audio/CAudioElementClassTable.h"
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"

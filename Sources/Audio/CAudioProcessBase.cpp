@@ -1,5 +1,7 @@
 #include "Audio/CAudioProcessBase.h"
 
+#include "Audio/CAudioInputDelay.h"
+#include "Audio/CAudioParamCollector.h"
 #include "Audio/COrvikContext.h"
 #include "Core/CError.h"
 
@@ -18,6 +20,17 @@ CAudioProcessBase::CAudioProcessBase() = default;
 
 CAudioProcessBase::~CAudioProcessBase()
 {
+    // The collector must stop writing into our copies before they go.
+    if (m_collector) {
+        for (CAudioParamListenerNode* node : m_listenerNodes)
+            m_collector->detachProcessParam(node);
+        for (const CString* name : m_remapNames)
+            m_collector->removeRemapping(*name);
+    }
+    m_listenerNodes.clear();
+    m_wakeUps.clear();
+    m_bound.clear();
+    m_remapNames.clear();
     m_delays.clear();
     m_flatInputs.clear();
     m_flatPairs.clear();
@@ -25,6 +38,7 @@ CAudioProcessBase::~CAudioProcessBase()
     m_links.clear();
     m_outputSources.clear();
     m_ports.clear();
+    m_events.clear();
 }
 
 CError* CAudioProcessBase::init()
@@ -321,7 +335,9 @@ void CAudioProcessBase::reset()
     for (CAudioProcessPort* port : m_ports)
         for (CAudioProcessInput* input : port->inputs)
             input->reset();
-    // resetting the delay lines follows with the input delays
+    // Delays forget their history; a change in progress completes at once.
+    for (CAudioInputDelay* delay : m_delays)
+        delay->line().reset();
 }
 
 } // namespace zyn

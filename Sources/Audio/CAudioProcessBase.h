@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Audio/CAudioParamEventQueue.h"
 #include "Audio/CAudioProcessLink.h"
+#include "Audio/CAudioProcessParam.h"
 #include "Audio/CAudioProcessPort.h"
 #include "Core/CArray.h"
 #include "Core/CCheckedObject.h"
@@ -13,8 +15,10 @@ namespace zyn {
 
 class CAudioEnv;
 class CAudioInputDelay;
+class CAudioParamAllocDef;
 class CAudioParamCollector;
 class CAudioProcessDefBase;
+struct CAudioParamListenerNode;
 class CError;
 class COrvikContext;
 
@@ -111,6 +115,33 @@ public:
     // Runs a channel's latency-alignment delay over the runnable length.
     void applyInputDelay(CAudioInputDelay* entry);
 
+    // Parameters. A module binds the reservation of its definition with
+    // that id (nothing when the definition has none); the process then owns
+    // the copy it hands out through `param`, and sets bit g of `changeMask`
+    // when group g changes (all bits for every group). A parameter bound
+    // twice in one process is bound once: the second caller gets nothing.
+    void bindParam(int32_t id, CAudioProcessParam** param, uint32_t* changeMask);
+    // Containers: the record is the caller's and stays out of the map; its
+    // events wait in the queue for the container's update.
+    void bindNamedParam(const CString& name, CAudioProcessParam& record, bool allElements, bool allGroups);
+    // Sets *flag at the block that starts at `time` (cutting blocks so that
+    // one does).
+    void addWakeUp(double time, uint8_t* flag);
+    // A remapping the creator installed in the collector for this process,
+    // withdrawn when the process goes.
+    void addInstalledRemapping(const CString& name);
+    CAudioParamEventQueue& eventQueue() { return m_events; }
+    bool eventsPending() const { return m_eventsPending != 0; }
+    void setEventsPending() { m_eventsPending = 1; }
+    int32_t boundParamCount() const { return m_bound.count(); }
+    int32_t wakeUpCount() const { return m_wakeUps.count(); }
+    double dueLimit() const { return m_dueLimit; }
+
+    // The value of the process's group and element (group or element 0 when
+    // the binding says so), else the template's, else the fallback when the
+    // storage holds nothing.
+    double getParamValue(const CAudioProcessParam& param, double fallback) const;
+
     CAudioProcessPort* findPort(int32_t index) const;
     // The port of that index, created when missing.
     CAudioProcessPort* getPort(int32_t index);
@@ -143,12 +174,28 @@ protected:
         CAudioChannelDesc** slot;
     };
 
+    struct SBoundParam
+    {
+        CAudioProcessParam param;
+        uint32_t* mask = nullptr;
+        // The shared parameter, or for a private one the node itself.
+        const void* key = nullptr;
+    };
+
+    struct SWakeUp
+    {
+        double time;
+        uint8_t* flag;
+    };
+
     struct SForwardEntry
     {
         CAudioBufferQueue* queue;
         CAudioProcessPort* port;
     };
 
+    void bindParamEntry(const CAudioParamAllocDef* entry, CAudioProcessParam** param, uint32_t* changeMask);
+    SBoundParam* findBound(const void* key) const;
     // Counts a time shift in the consumer of a new input when the two run at
     // different times.
     void countTimeShift(CAudioProcessBase* consumer) const;
@@ -167,6 +214,8 @@ protected:
     void finishPreparation();
     // After a format change the module sees every parameter as changed.
     void markParamsChanged();
+    // Points every channel slot at what the channel reads this block.
+    void fillChannelSlots();
     // Sums a channel's sources into a fresh buffer of the runnable length.
     OrvikBufferRef sumSources(CAudioBufferNode** const* sources, int32_t count);
     // Rebuilds a port's channel records from its inputs' heads.
@@ -213,6 +262,13 @@ protected:
     CArray<SForwardEntry> m_flatForwards;
     // Every live input delay, in port, input and channel order.
     CArray<CAudioInputDelay*> m_delays;
+    // Parameter side.
+    CAudioParamEventQueue m_events;
+    CPtrArray<SBoundParam> m_bound;
+    CArray<CAudioParamListenerNode*> m_listenerNodes;
+    CArray<SWakeUp> m_wakeUps;
+    CPtrArray<CString> m_remapNames;
+    uint8_t m_valuesChanged = 0;
 };
 
 } // namespace zyn

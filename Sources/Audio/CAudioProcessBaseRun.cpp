@@ -1,5 +1,6 @@
 #include "Audio/CAudioProcessBase.h"
 
+#include "Audio/CAudioProcessParam.h"
 #include "Audio/CAudioRound.h"
 #include "Audio/COrvikContext.h"
 #include "Audio/OrvikPrimitives.h"
@@ -43,6 +44,12 @@ int32_t CAudioProcessBase::prepareRun()
     if (m_runnableLength == kNotRunnable)
         return 0;
     finishPreparation();
+    fillChannelSlots();
+    return 1;
+}
+
+void CAudioProcessBase::fillChannelSlots()
+{
     for (CAudioProcessPort* port : m_ports) {
         CAudioBufferNode** const* sources = port->sourceEntries.data();
         for (int32_t k = 0; k < port->channelCount; ++k) {
@@ -59,7 +66,6 @@ int32_t CAudioProcessBase::prepareRun()
             sources += channel.sources;
         }
     }
-    return 1;
 }
 
 void CAudioProcessBase::finishPreparation()
@@ -120,14 +126,6 @@ OrvikBufferRef CAudioProcessBase::sumSources(CAudioBufferNode** const* sources, 
         m_context->submit(Orvik_add3, n, 0.0, fresh, pending[0], pending[1], pending[2]);
     dropPartial();
     return fresh;
-}
-
-void CAudioProcessBase::markParamsChanged() {}
-
-void CAudioProcessBase::applyDueEvents()
-{
-    update();
-    m_formatChanged = 0;
 }
 
 void CAudioProcessBase::pushPortBlock(CAudioBufferQueue* queue, const CAudioProcessPort& port)

@@ -130,13 +130,14 @@ CError* CAudioProcessDefBase::initChilds()
     return checkRemapCycles();
 }
 
-// Process creation enters every remapping pair in the collector's table, and
-// binding follows a name through that table until it has no entry: a cycle
-// there would never end. Names of one definition resolve against the same
-// process path, so a cycle among them is found here once, whatever path the
-// processes get. The path used has more levels than any name climbs, and
-// level names no written name can hold, so two names meet exactly when they
-// meet for every process path.
+// Process creation enters every remapping pair in the collector's table,
+// which refuses a pair that would close a cycle. Names of one definition
+// resolve against the same process path, so such a pair is found here, when
+// the definitions load, by the same rule: pairs in order, the latest pair of
+// a name replacing an earlier one, a name mapped to itself ending its chain.
+// The path used has more levels than any name climbs, and level names no
+// written name can hold, so two names meet here exactly when they meet for
+// every process path.
 CError* CAudioProcessDefBase::checkRemapCycles() const
 {
     int32_t climb = 0;
@@ -151,35 +152,25 @@ CError* CAudioProcessDefBase::checkRemapCycles() const
     for (int32_t i = 0; i < climb; ++i)
         owner.append(".\x01");
 
-    // The latest pair of a name wins, as in the collector's table.
-    struct Target
-    {
-        CString name;
-        const CString* written = nullptr;
-    };
-    CStringMap<Target> table;
-    CString orig;
+    CStringMap<CString> table;
+    CString name;
+    CString target;
     for (const CAudioParamRemapDef* remap : m_remappings)
         for (const CStringPair* pair : remap->pairs()) {
-            Target& target = table.findOrInsert(resolveParamName(orig, pair->origName, owner))->value;
-            resolveParamName(target.name, pair->newName, owner);
-            target.written = &pair->origName;
+            resolveParamName(name, pair->origName, owner);
+            resolveParamName(target, pair->newName, owner);
+            // The table holds no cycle, so this walk ends.
+            for (const CString* at = &target; at && !(name == target);) {
+                if (*at == name)
+                    return CError::add(nullptr, ZYN_HERE, getFullName(),
+                                       "@zynstr_CAudioProcessDefBase_initChilds_CyclicRemap Remapping parameter '%1' "
+                                       "to '%2' makes a cycle.",
+                                       pair->origName, pair->newName);
+                const auto* node = table.find(*at);
+                at = node && !(node->value == *at) ? &node->value : nullptr;
+            }
+            table.findOrInsert(name)->value = target;
         }
-
-    int32_t entries = 0;
-    for (auto* node = table.begin(); node; node = table.next(node))
-        ++entries;
-    for (auto* start = table.begin(); start; start = table.next(start)) {
-        const CString* name = &start->key;
-        int32_t steps = 0;
-        for (auto* node = start; node && steps <= entries; node = table.find(*name), ++steps)
-            name = &node->value.name;
-        if (steps > entries)
-            return CError::add(nullptr, ZYN_HERE, getFullName(),
-                               "@zynstr_CAudioProcessDefBase_initChilds_CyclicRemap Cyclic parameter remapping of "
-                               "'%1' defined.",
-                               *start->value.written);
-    }
     return nullptr;
 }
 

@@ -1,5 +1,7 @@
 #include "Audio/CAudioProcessInput.h"
 
+#include "Audio/CAudioInputDelay.h"
+
 namespace zyn {
 
 CAudioProcessInput::CAudioProcessInput(COrvikContext* context, int32_t sourcePort, double timeDifference,
@@ -11,6 +13,10 @@ CAudioProcessInput::CAudioProcessInput(COrvikContext* context, int32_t sourcePor
 
 CAudioProcessInput::~CAudioProcessInput()
 {
+    for (CAudioInputDelay*& delay : delays) {
+        delete delay;
+        delay = nullptr;
+    }
     dropTimeShift();
     queues.clear();
 }

@@ -8,6 +8,7 @@
 
 namespace zyn {
 
+class CAudioInputDelay;
 class COrvikContext;
 
 // The end of one link inside a port of its consumer: the link's format epochs
@@ -18,6 +19,8 @@ class CAudioProcessInput
 {
 public:
     static constexpr int32_t kMaxChannels = CAudioBufferQueue::kMaxChannels;
+    // Channel numbers of one source port.
+    static constexpr int32_t kDelayChannels = 16;
 
     // One empty epoch at `rate`, announced as a format change so that the
     // consumer takes its layout in with the first data.
@@ -64,6 +67,8 @@ public:
     int32_t newChannelCount = 0;
     double newSampleRate = 44100.0;
     int32_t* portCounter;
+    // Owned latency-alignment delays by channel number.
+    CAudioInputDelay* delays[kDelayChannels] = {};
 };
 
 } // namespace zyn

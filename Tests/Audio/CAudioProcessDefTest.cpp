@@ -163,8 +163,9 @@ TEST_F(CAudioProcessDefTest, ParameterNamesResolveAgainstTheProcessPath)
     EXPECT_TRUE(resolveParamName(out, wideName, "a.b").isWide());
 }
 
-// A cycle among the remappings of one definition would make every lookup of
-// its names endless once a process is created; the definition is refused.
+// A cycle among the remappings of one definition would fail every creation
+// of its process; the definition is refused when it loads, by the rule the
+// collector applies to its table.
 TEST_F(CAudioProcessDefTest, CyclicRemappingsAreReported)
 {
     struct Case
@@ -175,12 +176,14 @@ TEST_F(CAudioProcessDefTest, CyclicRemappingsAreReported)
     const Case cases[] = {
         {{"a=b", "b=c"}, ""},
         {{"gains=^gains", "^gains=^^gains"}, ""},
-        {{"a=b", "b=a", "b=c"}, ""}, // the latest pair of a name wins
-        {{"a=b", "b=a"}, "Cyclic parameter remapping of 'a' defined."},
-        {{"x=x"}, "Cyclic parameter remapping of 'x' defined."},
+        // A name mapped to itself ends its chain.
+        {{"x=x", "y=x"}, ""},
+        {{"a=b", "a=c", "b=a"}, ""}, // the latest pair of a name wins
+        {{"a=b", "b=a"}, "Remapping parameter 'b' to 'a' makes a cycle."},
+        {{"a=b b=c", "c=a"}, "Remapping parameter 'c' to 'a' makes a cycle."},
         // The names are compared as they resolve: ".a" and "a" are one name.
-        {{"a=^b", "^b=.a"}, "Cyclic parameter remapping of 'a' defined."},
-        {{"/p.a=/p.b", "/p.b=/p.a"}, "Cyclic parameter remapping of '/p.a' defined."},
+        {{"a=^b", "^b=.a"}, "Remapping parameter '^b' to '.a' makes a cycle."},
+        {{"/p.a=/p.b", "/p.b=/p.a"}, "Remapping parameter '/p.b' to '/p.a' makes a cycle."},
     };
     int n = 0;
     for (const Case& c : cases) {

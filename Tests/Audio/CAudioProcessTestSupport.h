@@ -28,6 +28,7 @@ public:
             addOutputChannel(port * 16 + c, id, latency);
     }
     void setOutputRate(double rate) { m_outputSampleRate = rate; }
+    void clearOutputs() { m_outputChannelCount = 0; }
     void beContainer() { m_isLeaf = 0; }
     int32_t updates = 0;
     int32_t formatChangesSeen = 0;
@@ -117,6 +118,37 @@ public:
 
 private:
     double m_gain;
+};
+
+// Delays its input by a latency it announces on its outputs, as a filter
+// with a linear-phase kernel would.
+class CTestLatent : public CTestProcess
+{
+public:
+    CTestLatent(COrvikContext* context, const char* name, int32_t latency)
+        : CTestProcess(context, name), m_history(size_t(latency), 0.0)
+    {
+        declareOutputs(1, latency);
+    }
+    void process() override
+    {
+        runBlocks([this](int32_t n) {
+            const CAudioProcessPort* in = findPort(0);
+            const double* data = m_context->data(in->slots[0]->buffer);
+            const OrvikBufferRef out = m_context->allocDoubles(n);
+            double* o = m_context->data(out);
+            for (int32_t i = 0; i < n; ++i) {
+                m_history.push_back(data[i]);
+                o[i] = m_history.front();
+                m_history.erase(m_history.begin());
+            }
+            publishBuffer(0, out, n);
+            m_context->release(out);
+        });
+    }
+
+private:
+    std::vector<double> m_history;
 };
 
 // Records what arrives on each channel of its port 0.

@@ -1,0 +1,340 @@
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamEventQueue.h"
+#include "Audio/CAudioParamListenerNode.h"
+
+#include "CAudioParamTestSupport.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace zyn {
+namespace {
+
+// What a bound process holds: its queue, its copy of the values, its flag.
+struct CProcessCopy
+{
+    CAudioParamEventQueue queue;
+    CAudioParamStorage storage;
+    uint8_t pending = 0;
+
+    struct Seen
+    {
+        double time;
+        int32_t group;
+        std::vector<double> values;
+        bool operator==(const Seen&) const = default;
+    };
+
+    std::vector<Seen> events() const
+    {
+        std::vector<Seen> out;
+        queue.forEach([&](const CAudioParamEvent& e) { out.push_back({e.time(), e.change().group, valuesOf(e.change())}); });
+        return out;
+    }
+};
+
+void PrintTo(const CProcessCopy::Seen& s, std::ostream* os)
+{
+    *os << "{t " << s.time << " g " << s.group << " [";
+    for (double v : s.values)
+        *os << v << " ";
+    *os << "]}";
+}
+
+class CAudioParamCollectorTest : public CAudioParamFixture
+{
+protected:
+    CAudioParamListenerNode* bind(CAudioParam* p, CProcessCopy& copy, int32_t group = -1, int32_t element = -1)
+    {
+        return collector->attachProcessParam(p, &copy.queue, &copy.storage, &copy.pending, group, element);
+    }
+
+    void write(CAudioParam* p, int32_t group, std::vector<double> values, const CAudioParamChangeContext& context = {})
+    {
+        CTestChange c(p->info().layout(), group, 0, std::move(values));
+        p->setValues(c.record, nullptr, context);
+    }
+};
+
+TEST_F(CAudioParamCollectorTest, InitNeedsAnEnvironment)
+{
+    CObject* other = nullptr;
+    ASSERT_EQ(plugin->addChild(other, "core:object", "other", false), nullptr);
+    const struct
+    {
+        const char* env;
+        const char* message;
+    } cases[] = {
+        {nullptr, "Object name attribute 'env' cannot be empty."},
+        {"^nothing", "Name attribute 'env' refers to a non-existent object '^nothing' ('plugin.nothing')"},
+        {"^other", "Name attribute 'env' refers to object '^other' ('plugin.other') of incompatible type."},
+    };
+    int32_t n = 0;
+    for (const auto& c : cases) {
+        CAttrMap attrs;
+        if (c.env)
+            attrs.setText("env", c.env);
+        CAudioParamCollector* made = nullptr;
+        const std::string name = "c" + std::to_string(n++);
+        EXPECT_EQ(takeMessage(plugin->createChild(made, "audio:param-collector", name.c_str(), false, nullptr, &attrs)),
+                  c.message);
+    }
+}
+
+TEST_F(CAudioParamCollectorTest, HandsOutOneParameterPerName)
+{
+    CAudioParam* a = collector->getParam("plugin.a");
+    EXPECT_EQ(collector->getParam("plugin.a"), a);
+    EXPECT_NE(collector->getParam("plugin.b"), a);
+    EXPECT_EQ(a->name(), "plugin.a");
+    EXPECT_EQ(a->collector(), collector);
+    EXPECT_FALSE(a->info().isValid());
+}
+
+TEST_F(CAudioParamCollectorTest, RemappedLookupsFollowTheChain)
+{
+    EXPECT_EQ(collector->addRemapping("a", "b"), nullptr);
+    EXPECT_EQ(collector->addRemapping("b", "c"), nullptr);
+    EXPECT_EQ(collector->addRemapping("s", "s"), nullptr);
+    EXPECT_EQ(collector->getParamRemapped("a"), collector->getParam("c"));
+    EXPECT_TRUE(collector->isRemapped("a"));
+    EXPECT_FALSE(collector->isRemapped("c"));
+    // A name mapped to itself is not remapped, and the walk stops there.
+    EXPECT_FALSE(collector->isRemapped("s"));
+    EXPECT_EQ(collector->getParamRemapped("s"), collector->getParam("s"));
+
+    // Closing a cycle is refused and leaves the chain as it was.
+    EXPECT_EQ(takeMessage(collector->addRemapping("c", "a")),
+              "Remapping parameter 'c' to 'a' would make a cycle.");
+    EXPECT_FALSE(collector->isRemapped("c"));
+    EXPECT_NE(collector->addRemapping("b", "a"), nullptr);
+    EXPECT_EQ(collector->getParamRemapped("a"), collector->getParam("c"));
+
+    // The latest target wins; the entry goes with its last user.
+    EXPECT_EQ(collector->addRemapping("a", "d"), nullptr);
+    EXPECT_EQ(collector->getParamRemapped("a"), collector->getParam("d"));
+    collector->removeRemapping("a");
+    EXPECT_TRUE(collector->isRemapped("a"));
+    collector->removeRemapping("a");
+    EXPECT_FALSE(collector->isRemapped("a"));
+}
+
+TEST_F(CAudioParamCollectorTest, RegistriesTakeParametersByPrefix)
+{
+    CAudioParamRegistry* master = addRegistry("param-registry", "plugin.modMain", false);
+    CAudioParamRegistry* io = addRegistry("param-registry-io", "plugin.modMain.io-params", false);
+    CAudioParamRegistry* ui = addRegistry("param-registry-ui", "plugin.modMain.uistyle-params", true);
+    CAudioParamRegistry* deep = addRegistry("param-registry-deep", "plugin.modMain.uistyle-params.deep", true);
+    // Offered when the registries are assigned, and afterwards at creation.
+    for (const char* name : {"plugin.modMain.io-params.routing", "plugin.modMain.uistyle-params.mode",
+                             "plugin.modMain.uistyle-params.deep.x", "plugin.modMainX.y", "plugin.modMain"})
+        collector->getParam(name);
+    EXPECT_EQ(master->findMember("io-params.routing"), nullptr);
+    collector->assignParamsToRegistries();
+    CAudioParam* gain = collector->getParam("plugin.modMain.gain");
+
+    const struct
+    {
+        CAudioParamRegistry* registry;
+        const char* key;
+        const char* full;
+    } members[] = {
+        {master, "io-params.routing", "plugin.modMain.io-params.routing"},
+        {io, "routing", "plugin.modMain.io-params.routing"},
+        {ui, "mode", "plugin.modMain.uistyle-params.mode"},
+        {deep, "x", "plugin.modMain.uistyle-params.deep.x"},
+        {master, "gain", "plugin.modMain.gain"},
+        {master, "uistyle-params.mode", nullptr},
+        {ui, "deep.x", nullptr},
+        {master, "", nullptr},
+    };
+    for (const auto& m : members) {
+        CAudioParam* expected = m.full ? collector->getParam(m.full) : nullptr;
+        EXPECT_EQ(m.registry->findMember(m.key), expected) << m.key;
+    }
+    EXPECT_EQ(master->findMember("gain"), gain);
+    EXPECT_EQ(collector->findRegistry("plugin.param-registry-io"), io);
+
+    CObject::destroyTree(io);
+    EXPECT_EQ(collector->findRegistry("plugin.param-registry-io"), nullptr);
+    EXPECT_EQ(collector->findRegistry("plugin.param-registry"), master);
+}
+
+TEST_F(CAudioParamCollectorTest, ListenerNodesMatchTheirGroupAndElement)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t nodeGroup;
+        int32_t nodeElement;
+        int32_t group;
+        int32_t first;
+        int32_t count;
+        bool truncate;
+        bool singleGroup;
+        bool singleElement;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"same group", 1, -1, 1, 0, 1, false, false, false, true},
+        {"all groups node", -1, -1, 1, 0, 1, false, false, false, true},
+        {"other group", 2, -1, 1, 0, 1, false, false, false, false},
+        {"single group, group 0", 2, -1, 0, 0, 1, false, true, false, true},
+        {"single group, group 1", 2, -1, 1, 0, 1, false, true, false, false},
+        {"all groups event", 5, 3, CAudioParamChange::kAllGroups, 9, 1, false, false, false, true},
+        {"element 9 after a truncating 4..7", 0, 9, 0, 4, 4, true, false, false, true},
+        {"element 9 after 4..7", 0, 9, 0, 4, 4, false, false, false, false},
+        {"element below the range", 0, 3, 0, 4, 4, true, false, false, false},
+        {"single element from 0", 0, 9, 0, 0, 1, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        CAudioParamListenerNode node;
+        node.group = c.nodeGroup;
+        node.element = c.nodeElement;
+        CAudioParamChange change;
+        change.group = c.group;
+        change.firstElement = c.first;
+        change.elementCount = c.count;
+        change.truncate = c.truncate;
+        change.layout.elementSize = 1;
+        change.layout.singleGroup = c.singleGroup;
+        change.layout.singleElement = c.singleElement;
+        EXPECT_EQ(node.matches(change), c.hit) << c.name;
+    }
+}
+
+// Two changes of one group at one time: separate events while processing
+// runs, one merged event while suspended; the stream time is added.
+TEST_F(CAudioParamCollectorTest, DispatchCarriesPendingChangesToBoundProcesses)
+{
+    for (bool active : {true, false}) {
+        const std::string name = active ? "plugin.on" : "plugin.off";
+        CAudioParam* p = described(name.c_str(), realInfo("p", "1,2,3"));
+        env->active = active;
+        collector->dispatchEvents(0.0);
+        CProcessCopy copy;
+        CProcessCopy other;
+        CAudioParamListenerNode* nodes[] = {bind(p, copy), bind(p, other, 2)};
+        copy.queue.clear();
+        copy.pending = 0;
+        other.queue.clear();
+
+        CTestChange a(p->info().layout(), 0, 0, {5});
+        CTestChange b(p->info().layout(), 0, 1, {6});
+        p->setValues(a.record, nullptr, CAudioParamChangeContext());
+        p->setValues(b.record, nullptr, CAudioParamChangeContext());
+        EXPECT_TRUE(copy.events().empty());
+        collector->dispatchEvents(2.5);
+
+        using Seen = CProcessCopy::Seen;
+        const std::vector<Seen> expected =
+            active ? std::vector<Seen>{{2.5, 0, {5}}, {2.5, 0, {6}}} : std::vector<Seen>{{2.5, 0, {5, 6}}};
+        EXPECT_EQ(copy.events(), expected) << name;
+        EXPECT_EQ(copy.pending, 1) << name;
+        EXPECT_TRUE(other.events().empty()) << name;
+        for (CAudioParamListenerNode* node : nodes)
+            collector->detachProcessParam(node);
+    }
+}
+
+// A process bound between two dispatches gets the audio values as due
+// events, then what was dispatched in that block; empty dispatches change
+// nothing.
+TEST_F(CAudioParamCollectorTest, LateBindingReplaysAudioValuesAndDispatchedEvents)
+{
+    env->active = 1;
+    CAudioParam* p = described("plugin.p", realInfo("p", "1,2;3"));
+    collector->dispatchEvents(0.0);
+    write(p, 0, {5});
+    collector->dispatchEvents(1.0);
+
+    CProcessCopy copy;
+    ASSERT_NE(bind(p, copy), nullptr);
+    using Seen = CProcessCopy::Seen;
+    EXPECT_EQ(copy.events(), (std::vector<Seen>{{-1.0, 0, {1, 2}}, {-1.0, 1, {3}}, {1.0, 0, {5}}}));
+    EXPECT_EQ(copy.pending, 1);
+    EXPECT_EQ(copy.storage.templateCount(), 2);
+
+    CProcessCopy one;
+    bind(p, one, 1);
+    EXPECT_EQ(one.events(), (std::vector<Seen>{{-1.0, 1, {3}}}));
+
+    collector->dispatchEvents(2.0);
+    collector->dispatchEvents(3.0);
+    EXPECT_EQ(groupOf(CAudioParamCollector::audioValues(*p), 0), (std::vector<double>{1, 2}));
+    write(p, 1, {4});
+    collector->dispatchEvents(4.0);
+    EXPECT_EQ(groupOf(CAudioParamCollector::audioValues(*p), 0), (std::vector<double>{5, 2}));
+}
+
+TEST_F(CAudioParamCollectorTest, ImmediateChangesSkipThePendingQueue)
+{
+    CAudioParam* p = collector->getParam("plugin.p");
+    CAudioParamChangeContext immediate;
+    immediate.immediate = true;
+    immediate.time = 3.0;
+    // Installed while the graph is built, before any dispatch: the events
+    // stay with the parameter and reach processes bound later.
+    p->setInfo(realInfo("p", "1"), nullptr, immediate);
+    CProcessCopy early;
+    bind(p, early);
+    using Seen = CProcessCopy::Seen;
+    EXPECT_EQ(early.events(), (std::vector<Seen>{{3.0, CAudioParamChange::kAllGroups, {1}}}));
+
+    write(p, 0, {7}, immediate);
+    EXPECT_EQ(early.events().size(), 2u);
+    CProcessCopy late;
+    bind(p, late);
+    EXPECT_EQ(late.events().size(), 2u);
+}
+
+TEST_F(CAudioParamCollectorTest, BoundCopiesAreLimitedPerParameter)
+{
+    CAudioParam* p = described("plugin.p", realInfo("p", "1"));
+    std::vector<CProcessCopy> copies(CAudioParamCollector::kMaxListenerNodes + 1);
+    std::vector<CAudioParamListenerNode*> nodes;
+    for (int32_t i = 0; i < CAudioParamCollector::kMaxListenerNodes; ++i)
+        nodes.push_back(bind(p, copies[size_t(i)]));
+    EXPECT_EQ(std::count(nodes.begin(), nodes.end(), nullptr), 0);
+    CProcessCopy& extra = copies.back();
+    EXPECT_EQ(bind(p, extra), nullptr);
+    EXPECT_EQ(bind(p, extra, -2), nullptr);
+    collector->detachProcessParam(nodes[100]);
+    EXPECT_EQ(bind(p, extra), nodes[100]);
+}
+
+TEST_F(CAudioParamCollectorTest, BatchesJoinThePendingQueue)
+{
+    env->active = 0;
+    CAudioParam* p = described("plugin.p", realInfo("p", "1,2"));
+    collector->dispatchEvents(0.0);
+    CProcessCopy copy;
+    bind(p, copy);
+    copy.queue.clear();
+
+    // The first batch becomes the pending queue itself.
+    auto* first = new CAudioParamEventQueue();
+    CAudioParamChangeContext context;
+    context.eventQueue = first;
+    write(p, 0, {4}, context);
+    collector->queueEvents(first);
+    EXPECT_EQ(first, nullptr);
+
+    // A later one merges into it while suspended, and is left empty.
+    auto* second = new CAudioParamEventQueue();
+    context.eventQueue = second;
+    CTestChange c(p->info().layout(), 0, 1, {5});
+    p->setValues(c.record, nullptr, context);
+    collector->queueEvents(second);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isEmpty());
+    delete second;
+
+    collector->dispatchEvents(1.0);
+    using Seen = CProcessCopy::Seen;
+    EXPECT_EQ(copy.events(), (std::vector<Seen>{{1.0, 0, {4, 5}}}));
+}
+
+} // namespace
+} // namespace zyn
