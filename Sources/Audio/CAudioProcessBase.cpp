@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioInputDelay.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamLinkedFilter.h"
 #include "Audio/COrvikContext.h"
 #include "Core/CError.h"
 
@@ -30,6 +31,7 @@ CAudioProcessBase::~CAudioProcessBase()
     m_listenerNodes.clear();
     m_wakeUps.clear();
     m_bound.clear();
+    m_filters.clear();
     m_remapNames.clear();
     m_delays.clear();
     m_flatInputs.clear();

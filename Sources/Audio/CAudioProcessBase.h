@@ -17,6 +17,8 @@ class CAudioEnv;
 class CAudioInputDelay;
 class CAudioParamAllocDef;
 class CAudioParamCollector;
+class CAudioParamFilterDef;
+class CAudioParamLinkedFilter;
 class CAudioProcessDefBase;
 struct CAudioParamListenerNode;
 class CError;
@@ -127,6 +129,11 @@ public:
     // Sets *flag at the block that starts at `time` (cutting blocks so that
     // one does).
     void addWakeUp(double time, uint8_t* flag);
+    // A filter of the definition's kind over names resolved against this
+    // process, attached and run once at the process time; the process owns
+    // it. The filter's error with this location when it cannot attach.
+    CError* addParamFilter(const CAudioParamFilterDef* definition);
+    int32_t paramFilterCount() const { return m_filters.count(); }
     // A remapping the creator installed in the collector for this process,
     // withdrawn when the process goes.
     void addInstalledRemapping(const CString& name);
@@ -267,6 +274,7 @@ protected:
     CPtrArray<SBoundParam> m_bound;
     CArray<CAudioParamListenerNode*> m_listenerNodes;
     CArray<SWakeUp> m_wakeUps;
+    CPtrArray<CAudioParamLinkedFilter> m_filters;
     CPtrArray<CString> m_remapNames;
     uint8_t m_valuesChanged = 0;
 };

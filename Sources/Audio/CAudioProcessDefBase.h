@@ -12,6 +12,7 @@
 namespace zyn {
 
 class CAudioParamAllocDef;
+class CAudioParamCollector;
 class CAudioParamFilterDef;
 class CAudioParamRemapDef;
 class CAudioProcessBase;
@@ -32,6 +33,12 @@ public:
     // The definition's own process, owned by the caller; null for a
     // definition without a process class of its own.
     virtual CAudioProcessBase* newProcess() const { return nullptr; }
+
+    // Installs the description of every global parameter definition in the
+    // collector's parameter of the process's name, unless the collector
+    // remaps that name. The rewritten defaults reach the processes as
+    // immediate events at time.
+    void registerParams(const CString& processPath, CAudioParamCollector& collector, double time) const;
 
     const CString& multibandFreqParam() const { return m_multibandFreqParam; }
     const CString& multibandCountParam() const { return m_multibandCountParam; }
