@@ -349,11 +349,14 @@ void CAudioProcessStack::updateLayers(GroupEntry& entry)
             for (int32_t j = 0; j < kept.count() && j < gone.count(); ++j)
                 unlinkInner(kept[j]->process, gone[j]->process, 0);
         }
-        while (entry.layers.count() > wanted) {
-            Layer* layer = entry.layers[entry.layers.count() - 1];
-            for (const CopySlot* slot : *layer)
+        // Every leaving copy lets go of its links before any is destroyed:
+        // a layer links into the next one.
+        for (int32_t i = wanted; i < entry.layers.count(); ++i)
+            for (const CopySlot* slot : *entry.layers[i])
                 if (slot->process)
                     slot->process->disconnect();
+        while (entry.layers.count() > wanted) {
+            Layer* layer = entry.layers[entry.layers.count() - 1];
             entry.layers.setCount(entry.layers.count() - 1);
             delete layer;
         }
