@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioInputDelay.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamLinkedFilter.h"
 #include "Audio/COrvikContext.h"
 #include "Core/CError.h"
 
@@ -20,6 +21,8 @@ CAudioProcessBase::CAudioProcessBase() = default;
 
 CAudioProcessBase::~CAudioProcessBase()
 {
+    // Filters leave their sources before anything they were made for goes.
+    m_filters.clear();
     // The collector must stop writing into our copies before they go.
     if (m_collector) {
         for (CAudioParamListenerNode* node : m_listenerNodes)

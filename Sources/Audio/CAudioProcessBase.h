@@ -17,6 +17,8 @@ class CAudioEnv;
 class CAudioInputDelay;
 class CAudioParamAllocDef;
 class CAudioParamCollector;
+class CAudioParamFilterDef;
+class CAudioParamLinkedFilter;
 class CAudioProcessDefBase;
 struct CAudioParamListenerNode;
 class CError;
@@ -130,6 +132,10 @@ public:
     // A remapping the creator installed in the collector for this process,
     // withdrawn when the process goes.
     void addInstalledRemapping(const CString& name);
+    // A parameter filter of the process's definition, its names resolved
+    // below this process; it runs once now and lives as long as the process.
+    CError* addParamFilter(const CAudioParamFilterDef* definition);
+    int32_t paramFilterCount() const { return m_filters.count(); }
     CAudioParamEventQueue& eventQueue() { return m_events; }
     bool eventsPending() const { return m_eventsPending != 0; }
     void setEventsPending() { m_eventsPending = 1; }
@@ -268,6 +274,7 @@ protected:
     CArray<CAudioParamListenerNode*> m_listenerNodes;
     CArray<SWakeUp> m_wakeUps;
     CPtrArray<CString> m_remapNames;
+    CPtrArray<CAudioParamLinkedFilter> m_filters;
     uint8_t m_valuesChanged = 0;
 };
 

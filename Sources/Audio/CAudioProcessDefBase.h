@@ -12,9 +12,11 @@
 namespace zyn {
 
 class CAudioParamAllocDef;
+class CAudioParamCollector;
 class CAudioParamFilterDef;
 class CAudioParamRemapDef;
 class CAudioProcessBase;
+struct CAudioCreationContext;
 
 // The base of every process definition: the container "audio:process-def"
 // and the module definitions. It reads the attributes every process shares
@@ -32,6 +34,15 @@ public:
     // The definition's own process, owned by the caller; null for a
     // definition without a process class of its own.
     virtual CAudioProcessBase* newProcess() const { return nullptr; }
+
+    // Makes, names, registers, binds and initialises a process of this
+    // definition as the instance `name`. Only a process made whole reaches
+    // *owner, replacing (and deleting) what it held; on an error the owner
+    // keeps what it held. An inner instance of a stacked or multiband
+    // container registers nothing of its own: its container did.
+    CError* createProcess(CAudioProcessBase** owner, const CString& name, const CAudioCreationContext& context,
+                          double time, int32_t group, int32_t element, bool stackInstance, bool groupBinding,
+                          bool multibandInstance) const;
 
     const CString& multibandFreqParam() const { return m_multibandFreqParam; }
     const CString& multibandCountParam() const { return m_multibandCountParam; }
@@ -61,6 +72,11 @@ public:
     const CPtrArray<CAudioParamDefEntry>& paramEntries() const { return m_paramEntries; }
 
 private:
+    // The process class of this definition for the given instance kind.
+    CAudioProcessBase* chooseProcess(bool stackInstance, bool multibandInstance) const;
+    // Remappings, global parameters and filters for a new outer instance.
+    CError* registerWith(CAudioProcessBase* process, const CString& name, CAudioParamCollector* collector,
+                         double time) const;
     void addParamEntry(CAudioParamDef* def, const CString& prefix);
     CError* checkRemapCycles() const;
 
