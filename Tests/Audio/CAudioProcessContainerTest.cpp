@@ -161,6 +161,24 @@ TEST_F(ContainerTest, ChildWhoseCreationFailedNeverRunsAndTheRestCarriesOn)
     EXPECT_EQ(left(), scaled(256, 2.0));
 }
 
+TEST_F(ContainerTest, LinkBeyondAFullTableIsRefusedAndTheRestRuns)
+{
+    CTraceRecorder trace;
+    CAudioProcess* fanout = build("fanout");
+    ASSERT_NE(fanout, nullptr);
+    feed(64, ramp);
+    // Leaves are linked in name order, the container's output last: the
+    // hub's table is full by then.
+    EXPECT_EQ(child(*fanout, "hub")->process->linkCount(), CAudioProcessBase::kMaxLinks);
+    EXPECT_TRUE(trace.saw("has too many outgoing links (at most 16)."));
+    std::vector<std::string> idle;
+    for (int32_t i = 0; i < fanout->childCount(); ++i)
+        if (static_cast<CGraphModule*>(fanout->child(i)->process)->blocks.empty())
+            idle.push_back(narrowText(fanout->child(i)->fullName));
+    EXPECT_EQ(idle, std::vector<std::string>{"plugin.fanout.leaf16"});
+    EXPECT_TRUE(left().empty());
+}
+
 TEST_F(ContainerTest, PathsOfDifferentLatencyMeetAligned)
 {
     CAudioProcess* paths = build("paths");
