@@ -3,6 +3,7 @@
 #include "Audio/CAudioInputDelay.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamLinkedFilter.h"
+#include "Audio/CAudioProcessDefBase.h"
 #include "Audio/COrvikContext.h"
 #include "Core/CError.h"
 
@@ -21,6 +22,8 @@ CAudioProcessBase::CAudioProcessBase() = default;
 
 CAudioProcessBase::~CAudioProcessBase()
 {
+    // Filters leave their sources before anything they were made for goes.
+    m_filters.clear();
     // The collector must stop writing into our copies before they go.
     if (m_collector) {
         for (CAudioParamListenerNode* node : m_listenerNodes)
@@ -31,7 +34,6 @@ CAudioProcessBase::~CAudioProcessBase()
     m_listenerNodes.clear();
     m_wakeUps.clear();
     m_bound.clear();
-    m_filters.clear();
     m_remapNames.clear();
     m_delays.clear();
     m_flatInputs.clear();
@@ -59,6 +61,13 @@ void CAudioProcessBase::setContext(CAudioEnv* env, COrvikContext* context, CAudi
     m_env = env;
     m_context = context;
     m_collector = collector;
+}
+
+void CAudioProcessBase::setDefinition(const CAudioProcessDefBase* definition)
+{
+    m_definition = definition;
+    if (definition)
+        m_weightedInput = definition->isWeightedInput();
 }
 
 void CAudioProcessBase::setIndices(int32_t group, int32_t element)

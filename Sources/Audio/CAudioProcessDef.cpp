@@ -1,5 +1,6 @@
 #include "Audio/CAudioProcessDef.h"
 
+#include "Audio/CAudioProcess.h"
 #include "Audio/CAudioProcessLinkDef.h"
 #include "Core/CError.h"
 
@@ -18,6 +19,11 @@ CError* CAudioProcessDef::initChilds()
             m_linksByState.findOrInsert(link->stateId())->value.add(link);
     }
     return nullptr;
+}
+
+CAudioProcessBase* CAudioProcessDef::newProcess() const
+{
+    return new CAudioProcess;
 }
 
 } // namespace zyn

@@ -16,6 +16,8 @@ public:
     CAudioProcessDef() = default;
 
     CError* initChilds() override;
+    // A container process, its children still to be made.
+    CAudioProcessBase* newProcess() const override;
 
     bool isAutoLinks() const { return m_isAutoLinks; }
     // Child process definitions in document order.

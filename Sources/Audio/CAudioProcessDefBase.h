@@ -16,6 +16,7 @@ class CAudioParamCollector;
 class CAudioParamFilterDef;
 class CAudioParamRemapDef;
 class CAudioProcessBase;
+struct CAudioCreationContext;
 
 // The base of every process definition: the container "audio:process-def"
 // and the module definitions. It reads the attributes every process shares
@@ -39,6 +40,15 @@ public:
     // remaps that name. The rewritten defaults reach the processes as
     // immediate events at time.
     void registerParams(const CString& processPath, CAudioParamCollector& collector, double time) const;
+
+    // Makes, names, registers, binds and initialises a process of this
+    // definition as the instance `name`. Only a process made whole reaches
+    // *owner, replacing (and deleting) what it held; on an error the owner
+    // keeps what it held. An inner instance of a stacked or multiband
+    // container registers nothing of its own: its container did.
+    CError* createProcess(CAudioProcessBase** owner, const CString& name, const CAudioCreationContext& context,
+                          double time, int32_t group, int32_t element, bool stackInstance, bool groupBinding,
+                          bool multibandInstance) const;
 
     const CString& multibandFreqParam() const { return m_multibandFreqParam; }
     const CString& multibandCountParam() const { return m_multibandCountParam; }
@@ -68,6 +78,11 @@ public:
     const CPtrArray<CAudioParamDefEntry>& paramEntries() const { return m_paramEntries; }
 
 private:
+    // The process class of this definition for the given instance kind.
+    CAudioProcessBase* chooseProcess(bool stackInstance, bool multibandInstance) const;
+    // Remappings, global parameters and filters for a new outer instance.
+    CError* registerWith(CAudioProcessBase* process, const CString& name, CAudioParamCollector* collector,
+                         double time) const;
     void addParamEntry(CAudioParamDef* def, const CString& prefix);
     CError* checkRemapCycles() const;
 

@@ -1,0 +1,15 @@
+#include "Audio/CAudioProcessContainerFactory.h"
+
+namespace zyn {
+
+CAudioProcess* newMultibandProcess()
+{
+    return nullptr;
+}
+
+CAudioProcess* newStackedProcess()
+{
+    return nullptr;
+}
+
+} // namespace zyn

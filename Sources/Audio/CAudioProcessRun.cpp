@@ -1,0 +1,39 @@
+#include "Audio/CAudioProcess.h"
+
+namespace zyn {
+
+void CAudioProcess::process()
+{
+    // One piece per pass: forward what the inputs allow, then let every
+    // child run what reached it, until the inputs are drained.
+    while (prepareRun()) {
+        if (m_resequence) {
+            m_resequence = 0;
+            rebuildSequence();
+        }
+        m_time += m_runnableLength / m_sampleRate;
+        const bool drained = publishOutputs();
+        for (CAudioProcessBase* child : m_sequence)
+            child->process();
+        if (drained)
+            return;
+    }
+}
+
+void CAudioProcess::reset()
+{
+    CAudioProcessBase::reset();
+    for (CAudioProcessBase* child : m_sequence)
+        child->reset();
+}
+
+void CAudioProcess::disconnect()
+{
+    for (const auto* entry = m_processUses.begin(); entry; entry = m_processUses.next(entry))
+        if (entry->key != kOutputKey)
+            if (CAudioProcessBase* child = m_children[entry->key]->process)
+                child->disconnect();
+    CAudioProcessBase::disconnect();
+}
+
+} // namespace zyn

@@ -1,0 +1,255 @@
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioProcessDef.h"
+
+#include "CAudioGraphTestSupport.h"
+#include "CAudioParamTestSupport.h"
+
+#include <algorithm>
+
+namespace zyn {
+namespace {
+
+using test::CGraphModule;
+using test::CTraceRecorder;
+using ContainerTest = test::GraphFixture;
+
+// x(frame): a ramp that shows any frame arriving out of place.
+double ramp(int32_t frame)
+{
+    return 1.0 + frame * 0.001;
+}
+
+std::vector<double> scaled(int32_t frames, double gain, int32_t from = 0)
+{
+    std::vector<double> out;
+    for (int32_t i = 0; i < frames; ++i)
+        out.push_back(gain * ramp(from + i));
+    return out;
+}
+
+std::vector<std::string> sequenceNames(const CAudioProcess& container)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < container.sequenceCount(); ++i)
+        names.push_back(narrowText(container.sequenceAt(i)->name()));
+    return names;
+}
+
+const CAudioProcessChild* child(const CAudioProcess& container, const char* name)
+{
+    const CAudioProcessChild* found = container.findChild(name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+TEST_F(ContainerTest, ChildrenAreMadeAtTheFirstPieceAndRunInChainOrder)
+{
+    CAudioProcess* chain = build("chain");
+    ASSERT_NE(chain, nullptr);
+    // Prototypes get no record; nothing has a process before data arrives.
+    EXPECT_EQ(chain->childCount(), 3);
+    EXPECT_EQ(chain->findChild("spare"), nullptr);
+    for (int32_t i = 0; i < chain->childCount(); ++i)
+        EXPECT_EQ(chain->child(i)->process, nullptr);
+    chain->process();
+    EXPECT_EQ(log.made, 0);
+    EXPECT_TRUE(chain->needsResequence());
+
+    feed(300, ramp);
+    EXPECT_EQ(log.made, 3);
+    EXPECT_EQ(sequenceNames(*chain),
+              (std::vector<std::string>{"plugin.chain.a", "plugin.chain.b", "plugin.chain.c"}));
+    EXPECT_EQ(log.runs, sequenceNames(*chain));
+    // The first piece reached the children made for it: nothing is lost.
+    EXPECT_EQ(left(), scaled(300, 6.0));
+    EXPECT_EQ(right(), scaled(300, -6.0));
+    ASSERT_EQ(chain->outputUses().count(), 1);
+    EXPECT_EQ(chain->outputUses()[0].source, child(*chain, "c"));
+}
+
+TEST_F(ContainerTest, EveryQueuedPieceRunsEveryChildAndAnEmptyInputRunsNone)
+{
+    CAudioProcess* chain = build("chain");
+    ASSERT_NE(chain, nullptr);
+    feed(192, ramp, 64);
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(static_cast<CGraphModule*>(child(*chain, name)->process)->blocks,
+                  (std::vector<int32_t>{64, 64, 64}))
+            << name;
+    log.runs.clear();
+    chain->process();
+    EXPECT_TRUE(log.runs.empty());
+    EXPECT_EQ(left(), scaled(192, 6.0));
+
+    top->reset();
+    EXPECT_EQ(log.resets, sequenceNames(*chain));
+}
+
+TEST_F(ContainerTest, StatedLinksOrderFeedersFirstAndIgnoreWhatTheyCannotReach)
+{
+    CTraceRecorder trace;
+    CAudioProcess* stated = build("stated");
+    ASSERT_NE(stated, nullptr);
+    feed(128, ramp);
+    EXPECT_EQ(sequenceNames(*stated), (std::vector<std::string>{"plugin.stated.early", "plugin.stated.late"}));
+    EXPECT_EQ(left(), scaled(128, 10.0));
+    // Unknown names, "*" to "*", links of an unselected state: no link, no
+    // process, no message.
+    EXPECT_EQ(child(*stated, "idle")->process, nullptr);
+    EXPECT_TRUE(trace.lines.empty());
+    // The link stated twice is one use counted twice, and one link.
+    const CAudioProcessChild* late = child(*stated, "late");
+    ASSERT_EQ(late->inputs.count(), 1);
+    EXPECT_EQ(late->inputs[0].active, 2);
+    EXPECT_EQ(child(*stated, "early")->process->linkCount(), 1);
+}
+
+TEST_F(ContainerTest, NodesResolveIntoDirectLinksAndUnfedChildrenStayOut)
+{
+    CAudioProcess* nodes = build("nodes");
+    ASSERT_NE(nodes, nullptr);
+    feed(64, ramp);
+    const CAudioProcessChild* a = child(*nodes, "a");
+    EXPECT_EQ(child(*nodes, "n")->process, nullptr);
+    // y is reached on port 1 only: not fed, so not made.
+    EXPECT_EQ(child(*nodes, "y")->process, nullptr);
+    EXPECT_TRUE(child(*nodes, "y")->inputs.isEmpty());
+    EXPECT_EQ(sequenceNames(*nodes),
+              (std::vector<std::string>{"plugin.nodes.a", "plugin.nodes.b", "plugin.nodes.x"}));
+    const CAudioProcessChild* b = child(*nodes, "b");
+    ASSERT_EQ(b->inputs.count(), 1);
+    EXPECT_EQ(b->inputs[0].source, a);
+    // The stated link from the node becomes a's port 0 into x's port 1.
+    const CAudioProcessChild* x = child(*nodes, "x");
+    ASSERT_EQ(x->inputs.count(), 2);
+    EXPECT_EQ(x->inputs[0].source, nullptr);
+    EXPECT_EQ(x->inputs[1].source, a);
+    EXPECT_EQ(x->inputs[1].sourcePort, 0);
+    EXPECT_EQ(x->inputs[1].destinationPort, 1);
+    EXPECT_EQ(left(), scaled(64, 6.0));
+}
+
+TEST_F(ContainerTest, RingsNeitherHangNorRun)
+{
+    CTraceRecorder trace;
+    CAudioProcess* rings = build("rings");
+    ASSERT_NE(rings, nullptr);
+    for (int32_t i = 0; i < 3; ++i)
+        feed(64, ramp);
+    EXPECT_TRUE(trace.saw("process seq err"));
+    EXPECT_EQ(sequenceNames(*rings), (std::vector<std::string>{"plugin.rings.c"}));
+    EXPECT_EQ(child(*rings, "p")->process, nullptr);
+    EXPECT_EQ(child(*rings, "q")->process, nullptr);
+    // Fed but waiting on each other: made, linked, never run.
+    EXPECT_NE(child(*rings, "r")->process, nullptr);
+    EXPECT_NE(child(*rings, "s")->process, nullptr);
+    EXPECT_EQ(log.runs, std::vector<std::string>(3, "plugin.rings.c"));
+    EXPECT_EQ(left(), scaled(192, 1.0));
+}
+
+TEST_F(ContainerTest, ChildWhoseCreationFailedNeverRunsAndTheRestCarriesOn)
+{
+    CTraceRecorder trace;
+    CAudioProcess* failing = build("failing");
+    ASSERT_NE(failing, nullptr);
+    feed(128, ramp);
+    feed(128, ramp);
+    EXPECT_EQ(child(*failing, "bad")->process, nullptr);
+    EXPECT_EQ(log.alive, 1);
+    EXPECT_TRUE(trace.saw("Module refused."));
+    EXPECT_EQ(sequenceNames(*failing), (std::vector<std::string>{"plugin.failing.good"}));
+    EXPECT_EQ(left(), scaled(256, 2.0));
+}
+
+TEST_F(ContainerTest, LinkBeyondAFullTableIsRefusedAndTheRestRuns)
+{
+    CTraceRecorder trace;
+    CAudioProcess* fanout = build("fanout");
+    ASSERT_NE(fanout, nullptr);
+    feed(64, ramp);
+    // Leaves are linked in name order, the container's output last: the
+    // hub's table is full by then.
+    EXPECT_EQ(child(*fanout, "hub")->process->linkCount(), CAudioProcessBase::kMaxLinks);
+    EXPECT_TRUE(trace.saw("has too many outgoing links (at most 16)."));
+    std::vector<std::string> idle;
+    for (int32_t i = 0; i < fanout->childCount(); ++i)
+        if (static_cast<CGraphModule*>(fanout->child(i)->process)->blocks.empty())
+            idle.push_back(narrowText(fanout->child(i)->fullName));
+    EXPECT_EQ(idle, std::vector<std::string>{"plugin.fanout.leaf16"});
+    EXPECT_TRUE(left().empty());
+}
+
+TEST_F(ContainerTest, PathsOfDifferentLatencyMeetAligned)
+{
+    CAudioProcess* paths = build("paths");
+    ASSERT_NE(paths, nullptr);
+    const int32_t impulseAt = 10;
+    for (int32_t i = 0; i < 3; ++i)
+        feed(128, [&](int32_t f) { return f == impulseAt ? 1.0 : 0.0; });
+    const std::vector<double> out = left();
+    ASSERT_EQ(out.size(), 384u);
+    for (int32_t f = 0; f < 384; ++f)
+        ASSERT_EQ(out[size_t(f)], f == impulseAt + 37 ? 2.0 : 0.0) << f;
+    EXPECT_EQ(child(*paths, "mix")->process->inputLatency(), 37);
+}
+
+TEST_F(ContainerTest, ParameterEventCutsTheBlockOfAChildInANestedContainer)
+{
+    CAudioProcess* outer = build("outer");
+    ASSERT_NE(outer, nullptr);
+    feed(64, ramp);
+    auto* inner = dynamic_cast<CAudioProcess*>(child(*outer, "inner")->process);
+    ASSERT_NE(inner, nullptr);
+    auto* amp = static_cast<CGraphModule*>(child(*inner, "amp")->process);
+    ASSERT_NE(amp, nullptr);
+    ASSERT_NE(amp->param(), nullptr);
+
+    CAudioParam* gain = collector->getParam("plugin.outer.inner.amp.gain");
+    EXPECT_EQ(amp->param()->param, gain);
+    CTestChange change(gain->info().layout(), 0, 0, {2.0});
+    CAudioParamChangeContext at;
+    at.immediate = true;
+    at.time = 164 / 44100.0;
+    gain->setValues(change.record, nullptr, at);
+    feed(512, ramp);
+    EXPECT_EQ(amp->blocks, (std::vector<int32_t>{64, 100, 412}));
+    std::vector<double> expected = scaled(164, 1.0);
+    const std::vector<double> rest = scaled(412, 2.0, 164);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(left(), expected);
+}
+
+TEST_F(ContainerTest, ChangedLinksUnlinkAndDropOnlyWhatEnded)
+{
+    CAudioProcess* container = build("switchA");
+    ASSERT_NE(container, nullptr);
+    feed(64, ramp);
+    CAudioProcessBase* p = child(*container, "p")->process;
+    ASSERT_NE(p, nullptr);
+    EXPECT_NE(child(*container, "q")->process, nullptr);
+    EXPECT_EQ(child(*container, "r")->process, nullptr);
+
+    container->setDefinition(def("switchB"));
+    container->rebuildSequence();
+    EXPECT_EQ(child(*container, "p")->process, p);
+    EXPECT_EQ(child(*container, "q")->process, nullptr);
+    EXPECT_TRUE(child(*container, "q")->inputs.isEmpty());
+    EXPECT_NE(child(*container, "r")->process, nullptr);
+    EXPECT_EQ(log.alive, 2);
+    EXPECT_EQ(p->linkCount(), 1);
+    EXPECT_EQ(sequenceNames(*container), (std::vector<std::string>{"plugin.switchA.p", "plugin.switchA.r"}));
+    feed(64, ramp);
+    std::vector<double> expected = scaled(64, 6.0);
+    const std::vector<double> rest = scaled(64, 10.0, 64);
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(left(), expected);
+    // No link left at all: every child loses its process.
+    container->setDefinition(def("unlinked"));
+    container->rebuildSequence();
+    EXPECT_EQ(log.alive, 0);
+    EXPECT_EQ(container->processUseCount(), 0);
+    EXPECT_EQ(container->sequenceCount(), 0);
+}
+
+} // namespace
+} // namespace zyn
