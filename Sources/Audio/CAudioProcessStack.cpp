@@ -310,7 +310,7 @@ void CAudioProcessStack::makeCopy(GroupEntry& entry, int32_t layer, bool wired)
 {
     Layer& copies = *entry.layers[layer];
     CopySlot* slot = copies.add(new CopySlot);
-    createInner(m_definition, &slot->process, m_name, entry.group, layer, true);
+    createInner(m_definition, &slot->process, m_name, entry.group, layer, true, false);
     const int32_t local = copies.count() - 1;
     if (layer > 0) {
         const Layer& before = *entry.layers[layer - 1];
