@@ -129,13 +129,14 @@ public:
     // Sets *flag at the block that starts at `time` (cutting blocks so that
     // one does).
     void addWakeUp(double time, uint8_t* flag);
+    // A filter of the definition's kind over names resolved against this
+    // process, attached and run once at the process time; the process owns
+    // it. The filter's error with this location when it cannot attach.
+    CError* addParamFilter(const CAudioParamFilterDef* definition);
+    int32_t paramFilterCount() const { return m_filters.count(); }
     // A remapping the creator installed in the collector for this process,
     // withdrawn when the process goes.
     void addInstalledRemapping(const CString& name);
-    // A parameter filter of the process's definition, its names resolved
-    // below this process; it runs once now and lives as long as the process.
-    CError* addParamFilter(const CAudioParamFilterDef* definition);
-    int32_t paramFilterCount() const { return m_filters.count(); }
     CAudioParamEventQueue& eventQueue() { return m_events; }
     bool eventsPending() const { return m_eventsPending != 0; }
     void setEventsPending() { m_eventsPending = 1; }
@@ -273,8 +274,8 @@ protected:
     CPtrArray<SBoundParam> m_bound;
     CArray<CAudioParamListenerNode*> m_listenerNodes;
     CArray<SWakeUp> m_wakeUps;
-    CPtrArray<CString> m_remapNames;
     CPtrArray<CAudioParamLinkedFilter> m_filters;
+    CPtrArray<CString> m_remapNames;
     uint8_t m_valuesChanged = 0;
 };
 

@@ -4,9 +4,12 @@
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamFilterDef.h"
+#include "Audio/CAudioParamLinkedFilter.h"
 #include "Audio/CAudioParamListenerNode.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CAudioRound.h"
+#include "Core/CError.h"
 
 #include <cmath>
 
@@ -41,35 +44,30 @@ void CAudioProcessBase::bindParamEntry(const CAudioParamAllocDef* entry, CAudioP
     fullName.append(entry->paramName());
     const CAudioParamDef* def = entry->paramDef();
     const bool shared = m_collector && (m_collector->isRemapped(fullName) || (def && def->info().isGlobal()));
-    if (shared) {
-        CAudioParam* shared = m_collector->getParamRemapped(fullName);
-        if (!shared || findBound(shared))
-            return;
-        auto* bound = new SBoundParam;
-        bound->key = shared;
-        bound->mask = changeMask;
-        bound->param.param = shared;
-        bound->param.isGroup0 = isGroup0;
-        bound->param.isElement0 = isElement0;
-        m_bound.add(bound);
-        *param = &bound->param;
-        const int32_t group = !m_groupBinding || m_useAllGroups || isGroup0 ? -1 : m_groupIndex;
-        const int32_t element = m_useAllElements || isElement0 ? -1 : m_elementIndex;
-        if (CAudioParamListenerNode* listener = m_collector->attachProcessParam(
-                shared, &m_events, &bound->param.storage, &m_eventsPending, group, element))
-            m_listenerNodes.add(listener);
+    CAudioParam* target = shared ? m_collector->getParamRemapped(fullName) : nullptr;
+    if (shared && (!target || findBound(target)))
         return;
-    }
-    // A private parameter: its own defaults, never an event.
     auto* bound = new SBoundParam;
-    bound->key = bound;
+    // A private parameter is keyed by its own node: no parameter has that
+    // address.
+    bound->key = target ? static_cast<const void*>(target) : bound;
     bound->mask = changeMask;
+    bound->param.param = target;
     bound->param.isGroup0 = isGroup0;
     bound->param.isElement0 = isElement0;
-    if (def)
-        bound->param.storage.init(def->info(), m_groupIndex, m_elementIndex);
     m_bound.add(bound);
     *param = &bound->param;
+    if (!target) {
+        // Its own defaults, never an event.
+        if (def)
+            bound->param.storage.init(def->info(), m_groupIndex, m_elementIndex);
+        return;
+    }
+    const int32_t group = !m_groupBinding || m_useAllGroups || isGroup0 ? -1 : m_groupIndex;
+    const int32_t element = m_useAllElements || isElement0 ? -1 : m_elementIndex;
+    if (CAudioParamListenerNode* listener = m_collector->attachProcessParam(
+            target, &m_events, &bound->param.storage, &m_eventsPending, group, element))
+        m_listenerNodes.add(listener);
 }
 
 void CAudioProcessBase::bindNamedParam(const CString& name, CAudioProcessParam& record, bool allElements,
@@ -94,6 +92,26 @@ void CAudioProcessBase::addWakeUp(double time, uint8_t* flag)
 {
     m_wakeUps.add(SWakeUp{time, flag});
     m_eventsPending = 1;
+}
+
+CError* CAudioProcessBase::addParamFilter(const CAudioParamFilterDef* definition)
+{
+    CAudioParamLinkedFilter* filter = definition ? definition->newFilter() : nullptr;
+    if (!filter)
+        return nullptr;
+    CPtrArray<CString> sources;
+    CPtrArray<CString> destinations;
+    for (const CString* name : definition->sourceNames())
+        resolveParamName(*sources.add(new CString()), *name, m_name);
+    for (const CString* name : definition->destinationNames())
+        resolveParamName(*destinations.add(new CString()), *name, m_name);
+    if (CError* error = filter->init(definition, m_collector, sources, destinations)) {
+        delete filter;
+        return CError::add(error, ZYN_HERE, m_name);
+    }
+    filter->run(m_time);
+    m_filters.add(filter);
+    return nullptr;
 }
 
 void CAudioProcessBase::addInstalledRemapping(const CString& name)

@@ -1,15 +1,18 @@
 #include "Audio/CAudioProcessContainerFactory.h"
 
+#include "Audio/CAudioProcessMB.h"
+#include "Audio/CAudioProcessStack.h"
+
 namespace zyn {
 
-CAudioProcess* newMultibandProcess()
+CAudioProcessBase* newMultibandProcess()
 {
-    return nullptr;
+    return new CAudioProcessMB;
 }
 
-CAudioProcess* newStackedProcess()
+CAudioProcessBase* newStackedProcess()
 {
-    return nullptr;
+    return new CAudioProcessStack;
 }
 
 } // namespace zyn

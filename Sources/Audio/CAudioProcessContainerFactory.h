@@ -2,12 +2,11 @@
 
 namespace zyn {
 
-class CAudioProcess;
+class CAudioProcessBase;
 
 // The multiband and the stacked container, empty, for definitions that set
-// "is-multiband" or "is-stacked". Null while their classes are not built in:
-// process creation then reports the definition as making no process.
-CAudioProcess* newMultibandProcess();
-CAudioProcess* newStackedProcess();
+// "is-multiband" or "is-stacked"; process creation fills in the rest.
+CAudioProcessBase* newMultibandProcess();
+CAudioProcessBase* newStackedProcess();
 
 } // namespace zyn

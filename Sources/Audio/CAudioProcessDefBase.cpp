@@ -1,6 +1,9 @@
 #include "Audio/CAudioProcessDefBase.h"
 
+#include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamAllocDef.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamRemapDef.h"
@@ -128,6 +131,27 @@ CError* CAudioProcessDefBase::initChilds()
             node->value->setParamDef(entry->def);
 
     return checkRemapCycles();
+}
+
+void CAudioProcessDefBase::registerParams(const CString& processPath, CAudioParamCollector& collector,
+                                          double time) const
+{
+    CAudioParamChangeContext context;
+    context.immediate = true;
+    context.time = time;
+    CString name;
+    for (const CAudioParamDefEntry* entry : m_paramEntries) {
+        const CAudioParamInfo& info = entry->def->info();
+        // Storable and persistent parameters are global too; a private one is
+        // bound by each process as a copy of its own.
+        if (!info.isGlobal() && !info.isStorable() && !info.isPersistent())
+            continue;
+        name = processPath;
+        name.append(entry->relativeName);
+        if (collector.isRemapped(name))
+            continue;
+        collector.getParam(name)->setInfo(info, nullptr, context);
+    }
 }
 
 // Process creation enters every remapping pair in the collector's table,

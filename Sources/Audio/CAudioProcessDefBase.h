@@ -44,6 +44,12 @@ public:
                           double time, int32_t group, int32_t element, bool stackInstance, bool groupBinding,
                           bool multibandInstance) const;
 
+    // Installs the description of every global parameter definition in the
+    // collector's parameter of the process's name, unless the collector
+    // remaps that name. The rewritten defaults reach the processes as
+    // immediate events at time.
+    void registerParams(const CString& processPath, CAudioParamCollector& collector, double time) const;
+
     const CString& multibandFreqParam() const { return m_multibandFreqParam; }
     const CString& multibandCountParam() const { return m_multibandCountParam; }
     const CString& stackParam() const { return m_stackParam; }

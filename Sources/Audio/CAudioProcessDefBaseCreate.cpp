@@ -1,12 +1,9 @@
 #include "Audio/CAudioProcessDefBase.h"
 
 #include "Audio/CAudioCreationContext.h"
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamRemapDef.h"
-#include "Audio/CAudioProcess.h"
+#include "Audio/CAudioProcessBase.h"
 #include "Audio/CAudioProcessContainerFactory.h"
 #include "Core/CError.h"
 
@@ -41,17 +38,7 @@ CError* CAudioProcessDefBase::registerWith(CAudioProcessBase* process, const CSt
                 process->addInstalledRemapping(orig);
         }
     }
-    CAudioParamChangeContext at;
-    at.immediate = true;
-    at.time = time;
-    for (const CAudioParamDefEntry* entry : m_paramEntries) {
-        if (!entry->def || !entry->def->info().isGlobal())
-            continue;
-        CString full = name;
-        full.append(entry->relativeName);
-        if (!collector->isRemapped(full))
-            collector->getParam(full)->setInfo(entry->def->info(), nullptr, at);
-    }
+    registerParams(name, *collector, time);
     for (const CAudioParamFilterDef* filter : m_paramFilters)
         if (CError* error = process->addParamFilter(filter))
             return error;

@@ -108,7 +108,7 @@ TEST_F(CAudioParamCollectorTest, RemappedLookupsFollowTheChain)
     EXPECT_EQ(takeMessage(collector->addRemapping("c", "a")),
               "Remapping parameter 'c' to 'a' would make a cycle.");
     EXPECT_FALSE(collector->isRemapped("c"));
-    EXPECT_NE(collector->addRemapping("b", "a"), nullptr);
+    EXPECT_EQ(takeMessage(collector->addRemapping("b", "a")), "Remapping parameter 'b' to 'a' would make a cycle.");
     EXPECT_EQ(collector->getParamRemapped("a"), collector->getParam("c"));
 
     // The latest target wins; the entry goes with its last user.

@@ -214,6 +214,25 @@ TEST_F(CAudioParamFilterTest, EverySourceChangeRecomputesEveryDestination)
     EXPECT_EQ(groupOf(bands->values(), 0), std::vector<double>{1});
 }
 
+TEST_F(CAudioParamFilterTest, WritesHoldEverySourceLocked)
+{
+    CAudioParam* count = described("bandcount", realInfo("bandcount", "3"));
+    CAudioParam* lo = described("lo", realInfo("lo", "100"));
+    CAudioParam* freqs = described("freqs", realInfo("freqs", "0"));
+    auto filter = attach("bandcount,lo", "freqs");
+    CRecordingListener listener;
+    listener.attach(collector, freqs);
+    std::vector<bool> othersFree;
+    listener.hook = [&](const CAudioParamChangeNotification&) {
+        othersFree.push_back(isLockFree(lo->lock()));
+        othersFree.push_back(isLockFree(freqs->lock()));
+    };
+    set(count, 0, {4});
+    EXPECT_EQ(othersFree, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(isLockFree(lo->lock()));
+    EXPECT_TRUE(isLockFree(count->lock()));
+}
+
 TEST_F(CAudioParamFilterTest, OctaveSeriesComeFromTheSelector)
 {
     described("fraction", realInfo("fraction", "4"));

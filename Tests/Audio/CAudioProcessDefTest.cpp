@@ -1,4 +1,11 @@
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamAllocDef.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamEvent.h"
+#include "Audio/CAudioParamEventQueue.h"
+#include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioParamFilterDef.h"
 #include "Audio/CAudioParamRemapDef.h"
@@ -6,6 +13,7 @@
 #include "Audio/CAudioProcessLinkDef.h"
 
 #include "CAudioDefTestSupport.h"
+#include "CAudioParamTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -193,6 +201,38 @@ TEST_F(CAudioProcessDefTest, CyclicRemappingsAreReported)
             def.children.push_back({"audio:param-remap", "remap", {}, {{"content", "content", {{"value", value}}}}});
         buildExpect(def, c.message);
     }
+}
+
+TEST_F(CAudioProcessDefTest, RegisteringInstallsTheDescriptionsOfGlobalParameters)
+{
+    buildOk<CAudioEnv>({"audio:audio-env", "env", {}});
+    auto* collector = buildOk<CAudioParamCollector>({"audio:param-collector", "collector", {{"env", "^env"}}});
+    ASSERT_NE(collector, nullptr);
+    ASSERT_EQ(takeMessage(collector->addRemapping("plugin.modMain.io-params.in-routing", "plugin.routing")), "");
+
+    find<CAudioProcessDef>("audio.modMain")->registerParams("plugin.modMain", *collector, 1.5);
+    find<CAudioProcessDef>("audio.modMain.modInRouter")->registerParams("plugin.modMain.modInRouter", *collector, 1.5);
+
+    CAudioParam* bypass = collector->getParam("plugin.modMain.bypass-enable");
+    EXPECT_TRUE(bypass->info().isValid());
+    EXPECT_EQ(narrowText(bypass->info().paramName()), "audio.modMain.bypass-enable");
+    EXPECT_EQ(groupOf(bypass->values(), 0), std::vector<double>{0.0});
+    // A storable parameter whose name the collector remaps stands for the
+    // parameter it is remapped to; a private one is left to the processes.
+    for (const char* name : {"plugin.modMain.io-params.in-routing", "plugin.routing", "plugin.modMain.modInRouter.b"})
+        EXPECT_FALSE(collector->getParam(name)->info().isValid()) << name;
+
+    // The defaults went out as an immediate event at the given time, which a
+    // process bound before the next dispatch receives.
+    CAudioParamEventQueue queue;
+    CAudioParamStorage storage;
+    uint8_t pending = 0;
+    CAudioParamListenerNode* node = collector->attachProcessParam(bypass, &queue, &storage, &pending, -1, -1);
+    ASSERT_NE(node, nullptr);
+    std::vector<double> times;
+    queue.forEach([&](const CAudioParamEvent& event) { times.push_back(event.time()); });
+    EXPECT_EQ(times, std::vector<double>{1.5});
+    collector->detachProcessParam(node);
 }
 
 } // namespace

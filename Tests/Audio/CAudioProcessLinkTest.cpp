@@ -212,7 +212,7 @@ TEST_F(LinkTest, FullTablesAreRefused)
               "Audio process 'src' has too many outgoing links (at most 16).");
     EXPECT_EQ(source->linkCount(), CAudioProcessBase::kMaxLinks);
     EXPECT_EQ(sink->findPort(99), nullptr);
-    EXPECT_NE(source->addLink(sink, -1, 0), nullptr);
+    EXPECT_EQ(errorText(source->addLink(sink, -1, 0)), "Invalid link of audio process 'src'.");
 
     auto* box = make<CTestContainer>("box");
     for (int32_t i = 0; i < CAudioProcessPort::kMaxForwards; ++i) {

@@ -1,4 +1,5 @@
 #include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamFilterMBDef.h"
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessParam.h"
 
@@ -291,6 +292,37 @@ TEST_F(ProcessParamTest, DestroyedProcessNoLongerReceivesEvents)
     source->emitConstant(4, 1.0);
     again->process();
     EXPECT_EQ(again->out, std::vector<double>(4, 5.0));
+}
+
+// Filter names resolve against the process: relative ones below it, "/"
+// ones from the root. A filter that cannot attach fails with its message
+// and this process's location, and is not kept.
+TEST_F(ProcessParamTest, ParamFiltersAreResolvedAttachedAndRunOnce)
+{
+    CAudioParam* count = described("proc.count", realInfo("count", "4"));
+    CAudioParam* freqs = described("freqs", realInfo("freqs", "0"));
+    auto* p = makeProcess<CTestProcess>("proc");
+    CAttrMap attrs;
+    attrs.setText("src", "count");
+    attrs.setText("dst", "/freqs");
+    CAudioParamFilterMBDef* good = nullptr;
+    ASSERT_EQ(takeMessage(plugin->createChild(good, "audio:param-filter-mb", "good", false, nullptr, &attrs)), "");
+    EXPECT_EQ(takeMessage(p->addParamFilter(good)), "");
+    EXPECT_EQ(p->paramFilterCount(), 1);
+    EXPECT_EQ(count->filterCount(), 1);
+    EXPECT_EQ(groupOf(freqs->values(), 0).size(), 4u);
+
+    attrs.setText("src", "a,b,c,d,e,f,g,h,i,j");
+    CAudioParamFilterMBDef* tooMany = nullptr;
+    ASSERT_EQ(takeMessage(plugin->createChild(tooMany, "audio:param-filter-mb", "bad", false, nullptr, &attrs)), "");
+    const std::vector<std::string> lines = takeLines(p->addParamFilter(tooMany));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Too many source parameters 10 defined in the param filter.");
+    EXPECT_TRUE(lines[2].ends_with(" // proc")) << lines[2];
+    EXPECT_EQ(p->paramFilterCount(), 1);
+
+    processes.clear();
+    EXPECT_EQ(count->filterCount(), 0);
 }
 
 struct ValueCase

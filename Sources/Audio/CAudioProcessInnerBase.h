@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Audio/CAudioProcessBase.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+class CAudioProcessDefBase;
+class CError;
+
+// The common part of the containers that repeat a definition's process
+// inside themselves (per band, per group and layer). They make no buffers of
+// their own: their outgoing links go to the inner processes that produce
+// their output, and while they have none their input port 0 passes through.
+class CAudioProcessInnerBase : public CAudioProcessBase
+{
+public:
+    CAudioProcessInnerBase() { m_isLeaf = 0; }
+
+protected:
+    // Makes an inner process of `definition` in `*slot` (the old one goes):
+    // the given name, this container's environment, time and group, element
+    // index = elementBase + the definition's "stack-index-shift". An error
+    // of the definition's initialisation is traced and dropped: whatever was
+    // made stays in the slot.
+    void createInner(const CAudioProcessDefBase* definition, CAudioProcessBase** slot, const CString& name,
+                     int32_t group, int32_t elementBase, bool insideStack);
+    // Detaches every binding made with bindNamedParam; a subclass runs it
+    // first in its destructor, before the members holding the bound copies
+    // go.
+    void detachBindings();
+    // The first element of group `group` of a bound copy, else its first
+    // template value, else `fallback` (also when the copy holds nothing).
+    static double firstValue(const CAudioProcessParam& param, int32_t group, double fallback);
+    // Port 0 of `from` into port `toPort` of `to`, for inner processes that
+    // may be missing (their creation failed): then nothing happens.
+    static void linkInner(CAudioProcessBase* from, CAudioProcessBase* to, int32_t toPort);
+    static void unlinkInner(CAudioProcessBase* from, CAudioProcessBase* to, int32_t toPort);
+    // Stamps the copy's identity from what this container stands for.
+    void bindCopy(CAudioProcessBase* copy, const CAudioProcessDefBase* definition, const CString& name,
+                  int32_t group, int32_t elementBase, bool insideStack) const;
+};
+
+} // namespace zyn

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioProcessDefBase.h"
+#include "Audio/COrvikContext.h"
+#include "Audio/OrvikPrimitives.h"
+#include "Core/CResourceMap.h"
+#include "Core/ResourceDirectory.h"
+
+#include "CAudioParamTestSupport.h"
+#include "CAudioProcessTestSupport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zyn::test {
+
+// An inner process of the container fixtures: scales every channel of its
+// port 0 by its gain into buffers of its own, on output channels that
+// mirror those input channels. Counts the live instances.
+class CTestInner : public CAudioProcessBase
+{
+public:
+    explicit CTestInner(double gain) : m_gain(gain) { ++live; }
+
+    // Tells a fresh instance from an old one at a reused address.
+    const int32_t serial = ++made;
+    ~CTestInner() override { --live; }
+
+    int32_t group() const { return m_groupIndex; }
+    int32_t element() const { return m_elementIndex; }
+    bool insideStack() const { return m_groupBinding != 0; }
+    const CAudioProcessDefBase* definition() const { return m_definition; }
+
+    void update() override
+    {
+        if (!m_formatChanged)
+            return;
+        m_outputChannelCount = 0;
+        if (const CAudioProcessPort* in = findPort(0))
+            for (int32_t k = 0; k < in->channelCount; ++k)
+                addOutputChannel(in->channels[k].key, in->channels[k].id, in->channels[k].latency);
+        m_outputSampleRate = m_sampleRate;
+        openOutputQueues();
+    }
+
+    void process() override
+    {
+        while (prepareRun()) {
+            const int32_t n = m_runnableLength;
+            if (const CAudioProcessPort* in = findPort(0))
+                for (int32_t k = 0; k < in->channelCount; ++k) {
+                    const OrvikBufferRef out = m_context->allocDoubles(n);
+                    m_context->submit(Orvik_mulc, n, m_gain, out, in->slots[k]->buffer);
+                    publishBuffer(in->channels[k].key, out, n);
+                    m_context->release(out);
+                }
+            m_time += n / m_sampleRate;
+            if (publishOutputs())
+                break;
+        }
+    }
+
+    static inline int32_t live = 0;
+    static inline int32_t made = 0;
+
+private:
+    double m_gain;
+};
+
+// The definition element "test:inner".
+class CTestInnerDef : public CAudioProcessDefBase
+{
+public:
+    CAudioProcessBase* newProcess() const override { return new CTestInner(getAttrDouble("gain")); }
+};
+
+// The instance tree of the parameter fixture, a DSP context, and the
+// definitions of "ContainerDefs.xml" under "shared::containers".
+class CContainerFixture : public CAudioParamFixture
+{
+protected:
+    void SetUp() override
+    {
+        CAudioParamFixture::SetUp();
+        CObject::Factory factory;
+        CClassInfo* info;
+        if (!CObject::findCreator("test:inner", factory, info)) {
+            ASSERT_EQ(takeMessage(CObject::registerCreator("test:inner", &CObject::createInstance<CTestInnerDef>,
+                                                           &CObject::registerHandlers)),
+                      "");
+        }
+        ASSERT_EQ(takeMessage(CResourceMap::fill(g_resourceDirectory)), "");
+        ASSERT_EQ(takeMessage(shared->loadDefinition("ContainerDefs.xml", false)), "");
+    }
+
+    void TearDown() override
+    {
+        for (auto it = processes.rbegin(); it != processes.rend(); ++it)
+            (*it)->disconnect();
+        processes.clear();
+        EXPECT_EQ(CTestInner::live, 0);
+        EXPECT_EQ(context->buffersInUse(), 0);
+        CAudioParamFixture::TearDown();
+    }
+
+    const CAudioProcessDefBase* def(const char* name) const
+    {
+        const std::string path = std::string("containers.") + name;
+        auto* found = dynamic_cast<const CAudioProcessDefBase*>(shared->findObject(path.c_str()));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // A container made the way process creation makes one; its init
+    // error is returned.
+    template <class T>
+    std::string makeContainer(T*& made, const char* defName, int32_t group = 0, const char* name = "plugin.c")
+    {
+        auto process = std::make_unique<T>();
+        process->setName(name);
+        process->setDefinition(def(defName));
+        process->setContext(env, context.get(), collector);
+        process->setIndices(group, 0);
+        process->getPort(0);
+        made = process.get();
+        processes.push_back(std::move(process));
+        return takeMessage(made->init());
+    }
+
+    template <class T, class... Args>
+    T* make(Args&&... args)
+    {
+        auto process = std::make_unique<T>(context.get(), std::forward<Args>(args)...);
+        T* raw = process.get();
+        processes.push_back(std::move(process));
+        return raw;
+    }
+
+    static void link(CAudioProcessBase* from, CAudioProcessBase* to, int32_t toPort = 0)
+    {
+        EXPECT_EQ(takeMessage(from->addLink(to, toPort, 0)), "");
+    }
+
+    // Sets the parameter's group to the values at the given frame of a
+    // 44100 Hz stream.
+    void setValues(CAudioParam* param, std::vector<double> values, double frame = 0.0, int32_t group = 0)
+    {
+        CTestChange change(param->info().layout(), group, 0, std::move(values), true);
+        CAudioParamChangeContext at;
+        at.immediate = true;
+        at.time = frame / 44100.0;
+        param->setValues(change.record, nullptr, at);
+        collector->dispatchEvents(0.0);
+    }
+
+    std::unique_ptr<COrvikContext> context = std::make_unique<COrvikContext>();
+    std::vector<std::unique_ptr<CAudioProcessBase>> processes;
+};
+
+} // namespace zyn::test
