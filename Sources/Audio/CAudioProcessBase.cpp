@@ -22,8 +22,6 @@ CAudioProcessBase::CAudioProcessBase() = default;
 
 CAudioProcessBase::~CAudioProcessBase()
 {
-    // Filters leave their sources before anything they were made for goes.
-    m_filters.clear();
     // The collector must stop writing into our copies before they go.
     if (m_collector) {
         for (CAudioParamListenerNode* node : m_listenerNodes)
@@ -34,6 +32,7 @@ CAudioProcessBase::~CAudioProcessBase()
     m_listenerNodes.clear();
     m_wakeUps.clear();
     m_bound.clear();
+    m_filters.clear();
     m_remapNames.clear();
     m_delays.clear();
     m_flatInputs.clear();

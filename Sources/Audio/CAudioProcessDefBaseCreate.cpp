@@ -3,7 +3,7 @@
 #include "Audio/CAudioCreationContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamRemapDef.h"
-#include "Audio/CAudioProcess.h"
+#include "Audio/CAudioProcessBase.h"
 #include "Audio/CAudioProcessContainerFactory.h"
 #include "Core/CError.h"
 

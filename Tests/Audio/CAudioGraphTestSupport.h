@@ -11,6 +11,7 @@
 #include "Core/CTraceListener.h"
 
 #include "CAudioDefTestSupport.h"
+#include "CAudioInstanceTestSupport.h"
 #include "CAudioProcessTestSupport.h"
 
 #include <deque>
@@ -166,15 +167,9 @@ protected:
         }
         CAudioDefFixture::SetUp();
         ASSERT_EQ(takeMessage(shared->loadDefinition("GraphDefs.xml", false)), "");
-        root = new CObject();
-        root->initBase();
-        ASSERT_EQ(root->addChild(plugin, "core:object", "plugin", false), nullptr);
-        ASSERT_EQ(takeMessage(plugin->createChild(env, "audio:audio-env", "audio-env", false, nullptr, nullptr)), "");
-        CAttrMap attrs;
-        attrs.setText("env", "^audio-env");
-        ASSERT_EQ(takeMessage(plugin->createChild(collector, "audio:param-collector", "param-collector", false,
-                                                  nullptr, &attrs)),
-                  "");
+        makeTestInstance(root, plugin, env, collector);
+        if (HasFatalFailure())
+            return;
         creation = CAudioCreationContext{env, ctx.get(), collector};
         source = std::make_unique<CTestSource>(ctx.get(), "source");
         source->declareOutputs(2);

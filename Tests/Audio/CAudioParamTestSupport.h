@@ -10,6 +10,7 @@
 #include "Core/CBridge.h"
 
 #include "CAudioConverterTestSupport.h"
+#include "CAudioInstanceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -104,15 +105,7 @@ protected:
     {
         CConverterFixture::SetUp();
         make<CAudioParamConverterReal>("audio:cvt-real", "real", {{"decimals", "2"}});
-        root = new CObject();
-        root->initBase();
-        ASSERT_EQ(root->addChild(plugin, "core:object", "plugin", false), nullptr);
-        ASSERT_EQ(takeMessage(plugin->createChild(env, "audio:audio-env", "audio-env", false, nullptr, nullptr)), "");
-        CAttrMap attrs;
-        attrs.setText("env", "^audio-env");
-        ASSERT_EQ(takeMessage(plugin->createChild(collector, "audio:param-collector", "param-collector", false,
-                                                  nullptr, &attrs)),
-                  "");
+        makeTestInstance(root, plugin, env, collector);
     }
 
     void TearDown() override

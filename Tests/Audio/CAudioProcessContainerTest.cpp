@@ -27,6 +27,12 @@ std::vector<double> scaled(int32_t frames, double gain, int32_t from = 0)
     return out;
 }
 
+std::vector<double> joined(std::vector<double> first, const std::vector<double>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
 std::vector<std::string> sequenceNames(const CAudioProcess& container)
 {
     std::vector<std::string> names;
@@ -213,10 +219,7 @@ TEST_F(ContainerTest, ParameterEventCutsTheBlockOfAChildInANestedContainer)
     gain->setValues(change.record, nullptr, at);
     feed(512, ramp);
     EXPECT_EQ(amp->blocks, (std::vector<int32_t>{64, 100, 412}));
-    std::vector<double> expected = scaled(164, 1.0);
-    const std::vector<double> rest = scaled(412, 2.0, 164);
-    expected.insert(expected.end(), rest.begin(), rest.end());
-    EXPECT_EQ(left(), expected);
+    EXPECT_EQ(left(), joined(scaled(164, 1.0), scaled(412, 2.0, 164)));
 }
 
 TEST_F(ContainerTest, ChangedLinksUnlinkAndDropOnlyWhatEnded)
@@ -239,10 +242,7 @@ TEST_F(ContainerTest, ChangedLinksUnlinkAndDropOnlyWhatEnded)
     EXPECT_EQ(p->linkCount(), 1);
     EXPECT_EQ(sequenceNames(*container), (std::vector<std::string>{"plugin.switchA.p", "plugin.switchA.r"}));
     feed(64, ramp);
-    std::vector<double> expected = scaled(64, 6.0);
-    const std::vector<double> rest = scaled(64, 10.0, 64);
-    expected.insert(expected.end(), rest.begin(), rest.end());
-    EXPECT_EQ(left(), expected);
+    EXPECT_EQ(left(), joined(scaled(64, 6.0), scaled(64, 10.0, 64)));
     // No link left at all: every child loses its process.
     container->setDefinition(def("unlinked"));
     container->rebuildSequence();

@@ -1,5 +1,7 @@
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioProcessDef.h"
+#include "Audio/CAudioProcessMB.h"
+#include "Audio/CAudioProcessStack.h"
 
 #include "CAudioGraphTestSupport.h"
 
@@ -44,6 +46,37 @@ TEST_F(CreateTest, IdentityParametersAndRemappingsOfANewProcess)
     EXPECT_FALSE(collector->isRemapped("plugin.fx.wet"));
 }
 
+TEST_F(CreateTest, ClassFollowsTheDefinitionAndTheInstanceKind)
+{
+    enum Kind { kModule, kMultiband, kStack };
+    struct Case
+    {
+        const char* def;
+        bool stack;
+        bool multiband;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"banded", false, false, kMultiband}, {"banded", true, false, kMultiband}, {"banded", true, true, kModule},
+        {"stacked", false, false, kStack},    {"stacked", true, false, kModule},   {"stacked", false, true, kStack},
+    };
+    for (const Case& c : cases) {
+        CAudioProcessBase* made = nullptr;
+        ASSERT_EQ(takeMessage(def(c.def)->createProcess(&made, "plugin.kind", creation, 0.0, 0, 0, c.stack, false,
+                                                        c.multiband)),
+                  "")
+            << c.def;
+        const Kind kind = dynamic_cast<CAudioProcessMB*>(made)      ? kMultiband
+                          : dynamic_cast<CAudioProcessStack*>(made) ? kStack
+                          : dynamic_cast<CGraphModule*>(made)       ? kModule
+                                                                    : Kind(-1);
+        EXPECT_EQ(kind, c.kind) << c.def << " " << c.stack << c.multiband;
+        if (made)
+            made->disconnect();
+        delete made;
+    }
+}
+
 TEST_F(CreateTest, InnerInstancesRegisterNothingAndTakeTheDefinitionsOwnProcess)
 {
     struct Case
@@ -76,7 +109,7 @@ TEST_F(CreateTest, FailedCreationLeavesTheOwnerAsItWas)
         const char* message;
     };
     const Case cases[] = {
-        {"graph.filtered", "Parameter filter 'graph.filtered.broken' of audio process 'plugin.x' makes no filter."},
+        {"graph.filtered", "Too many source parameters 10 defined in the param filter."},
         {"audio.scratch.dupes", "Duplicate audio process name 'twin'."},
     };
     for (const Case& c : cases) {
