@@ -3,6 +3,7 @@
 #include "Audio/CAudioInputDelay.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamLinkedFilter.h"
+#include "Audio/CAudioProcessDefBase.h"
 #include "Audio/COrvikContext.h"
 #include "Core/CError.h"
 
@@ -31,7 +32,6 @@ CAudioProcessBase::~CAudioProcessBase()
     m_listenerNodes.clear();
     m_wakeUps.clear();
     m_bound.clear();
-    m_filters.clear();
     m_remapNames.clear();
     m_delays.clear();
     m_flatInputs.clear();
@@ -59,6 +59,13 @@ void CAudioProcessBase::setContext(CAudioEnv* env, COrvikContext* context, CAudi
     m_env = env;
     m_context = context;
     m_collector = collector;
+}
+
+void CAudioProcessBase::setDefinition(const CAudioProcessDefBase* definition)
+{
+    m_definition = definition;
+    if (definition)
+        m_weightedInput = definition->isWeightedInput();
 }
 
 void CAudioProcessBase::setIndices(int32_t group, int32_t element)

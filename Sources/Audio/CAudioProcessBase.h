@@ -72,7 +72,8 @@ public:
 
     // Identity, filled by whoever creates the process.
     void setContext(CAudioEnv* env, COrvikContext* context, CAudioParamCollector* collector);
-    void setDefinition(const CAudioProcessDefBase* definition) { m_definition = definition; }
+    // Also takes the definition's "is-weighted-input".
+    void setDefinition(const CAudioProcessDefBase* definition);
     void setName(const CString& name) { m_name = name; }
     void setIndices(int32_t group, int32_t element);
     void setFlags(bool useAllGroups, bool groupBinding, bool useAllElements, bool useTimeShift, bool weightedInput);

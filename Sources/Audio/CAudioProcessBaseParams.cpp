@@ -97,8 +97,15 @@ void CAudioProcessBase::addWakeUp(double time, uint8_t* flag)
 CError* CAudioProcessBase::addParamFilter(const CAudioParamFilterDef* definition)
 {
     CAudioParamLinkedFilter* filter = definition ? definition->newFilter() : nullptr;
-    if (!filter)
-        return nullptr;
+    // A definition that names a filter it cannot make is broken: the process
+    // would run without the values the filter should keep up to date.
+    if (!filter || !m_collector) {
+        delete filter;
+        return CError::add(nullptr, ZYN_HERE, m_name,
+                           "@zynstr_CAudioProcessBase_addParamFilter_NoFilter Parameter filter '%1' of audio process "
+                           "'%2' makes no filter.",
+                           definition ? definition->getFullName() : CString(), m_name);
+    }
     CPtrArray<CString> sources;
     CPtrArray<CString> destinations;
     for (const CString* name : definition->sourceNames())

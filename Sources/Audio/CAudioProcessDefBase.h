@@ -35,6 +35,12 @@ public:
     // definition without a process class of its own.
     virtual CAudioProcessBase* newProcess() const { return nullptr; }
 
+    // Installs the description of every global parameter definition in the
+    // collector's parameter of the process's name, unless the collector
+    // remaps that name. The rewritten defaults reach the processes as
+    // immediate events at time.
+    void registerParams(const CString& processPath, CAudioParamCollector& collector, double time) const;
+
     // Makes, names, registers, binds and initialises a process of this
     // definition as the instance `name`. Only a process made whole reaches
     // *owner, replacing (and deleting) what it held; on an error the owner
@@ -43,12 +49,6 @@ public:
     CError* createProcess(CAudioProcessBase** owner, const CString& name, const CAudioCreationContext& context,
                           double time, int32_t group, int32_t element, bool stackInstance, bool groupBinding,
                           bool multibandInstance) const;
-
-    // Installs the description of every global parameter definition in the
-    // collector's parameter of the process's name, unless the collector
-    // remaps that name. The rewritten defaults reach the processes as
-    // immediate events at time.
-    void registerParams(const CString& processPath, CAudioParamCollector& collector, double time) const;
 
     const CString& multibandFreqParam() const { return m_multibandFreqParam; }
     const CString& multibandCountParam() const { return m_multibandCountParam; }

@@ -1,46 +1,22 @@
 #include "Audio/CAudioProcessInnerBase.h"
 
+#include "Audio/CAudioCreationContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Core/CError.h"
 
 namespace zyn {
 
-void CAudioProcessInnerBase::bindCopy(CAudioProcessBase* copy, const CAudioProcessDefBase* definition,
-                                      const CString& name, int32_t group, int32_t elementBase,
-                                      bool insideStack) const
-{
-    copy->setName(name);
-    copy->setDefinition(definition);
-    copy->setContext(m_env, m_context, m_collector);
-    copy->setProcessTime(m_time);
-    // A shift is never negative (the definition refuses it), so only a huge
-    // base can overflow: it saturates.
-    const int64_t element = int64_t(elementBase) + definition->stackIndexShift();
-    copy->setIndices(group, element > INT32_MAX ? INT32_MAX : int32_t(element));
-    copy->setFlags(definition->useAllParamGroups(), insideStack, definition->useAllParamElements(),
-                   definition->useTimeShift(), definition->isWeightedInput());
-    copy->getPort(0);
-}
-
 void CAudioProcessInnerBase::createInner(const CAudioProcessDefBase* definition, CAudioProcessBase** slot,
                                          const CString& name, int32_t group, int32_t elementBase,
-                                         bool insideStack)
+                                         bool insideStack, bool noMultiband)
 {
-    CAudioProcessBase* made = definition ? definition->newProcess() : nullptr;
-    if (!made) {
-        CError::logAndDelete(CError::add(nullptr, ZYN_HERE, name,
-                                         "@zynstr_CAudioProcessInnerBase_createInner_NoProcess No audio process "
-                                         "can be made for '%1'.",
-                                         name));
+    if (!definition)
         return;
-    }
-    bindCopy(made, definition, name, group, elementBase, insideStack);
-    made->bindParams();
-    delete *slot;
-    *slot = made;
-    if (CError* error = made->init())
-        CError::logAndDelete(CError::add(error, ZYN_HERE, definition->getFullName()));
+    const CAudioCreationContext creation{m_env, m_context, m_collector};
+    if (CError* error = definition->createProcess(slot, name, creation, m_time, group, elementBase, true,
+                                                  insideStack, noMultiband))
+        CError::logAndDelete(CError::add(error, ZYN_HERE, m_name));
 }
 
 void CAudioProcessInnerBase::detachBindings()

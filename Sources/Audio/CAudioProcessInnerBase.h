@@ -20,12 +20,12 @@ public:
 
 protected:
     // Makes an inner process of `definition` in `*slot` (the old one goes):
-    // the given name, this container's environment, time and group, element
-    // index = elementBase + the definition's "stack-index-shift". An error
-    // of the definition's initialisation is traced and dropped: whatever was
-    // made stays in the slot.
+    // a copy (never a stacked container), named `name`, with this
+    // container's creation context, time and group, element index =
+    // elementBase + the definition's "stack-index-shift". An error is traced
+    // and dropped; the slot then keeps what it held.
     void createInner(const CAudioProcessDefBase* definition, CAudioProcessBase** slot, const CString& name,
-                     int32_t group, int32_t elementBase, bool insideStack);
+                     int32_t group, int32_t elementBase, bool insideStack, bool noMultiband);
     // Detaches every binding made with bindNamedParam; a subclass runs it
     // first in its destructor, before the members holding the bound copies
     // go.
@@ -37,9 +37,6 @@ protected:
     // may be missing (their creation failed): then nothing happens.
     static void linkInner(CAudioProcessBase* from, CAudioProcessBase* to, int32_t toPort);
     static void unlinkInner(CAudioProcessBase* from, CAudioProcessBase* to, int32_t toPort);
-    // Stamps the copy's identity from what this container stands for.
-    void bindCopy(CAudioProcessBase* copy, const CAudioProcessDefBase* definition, const CString& name,
-                  int32_t group, int32_t elementBase, bool insideStack) const;
 };
 
 } // namespace zyn

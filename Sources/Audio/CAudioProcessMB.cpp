@@ -248,7 +248,7 @@ void CAudioProcessMB::removeLastBand()
 void CAudioProcessMB::appendBand(int32_t count)
 {
     Band* band = m_bands.add(new Band(m_bands.count()));
-    createInner(m_definition, &band->process, m_bandName, m_groupIndex, band->index, m_groupBinding != 0);
+    createInner(m_definition, &band->process, m_bandName, m_groupIndex, band->index, m_groupBinding != 0, true);
     syncBandPorts(*band, band->index == count - 1, m_portIds, true);
     if (band->process)
         CError::logAndDelete(addOutputSource(band->process));
@@ -271,7 +271,7 @@ CAudioProcessBase* CAudioProcessMB::makeStage(const CAudioProcessDefBase* defini
                                              int32_t band)
 {
     CAudioProcessBase* stage = nullptr;
-    createInner(definition, &stage, name, m_groupIndex, band, m_groupBinding != 0);
+    createInner(definition, &stage, name, m_groupIndex, band, m_groupBinding != 0, true);
     return stage;
 }
 

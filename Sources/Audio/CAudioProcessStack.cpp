@@ -157,7 +157,11 @@ void CAudioProcessStack::rebuild()
                 ++r;
                 continue;
             }
-            // Its port is gone.
+            // Its port is gone, and with it the port's channels: their
+            // copies go as when the channels leave a port that stays.
+            for (int32_t i = 0; i < entry->records[r].channelCount; ++i)
+                dropChannel(*entry, entry->records[r].channels[i]);
+            entry->records[r].channelCount = 0;
             if (!entry->layers.isEmpty())
                 for (CopySlot* slot : *entry->layers[0]) {
                     if (slot->links[r].input)
@@ -306,7 +310,7 @@ void CAudioProcessStack::makeCopy(GroupEntry& entry, int32_t layer, bool wired)
 {
     Layer& copies = *entry.layers[layer];
     CopySlot* slot = copies.add(new CopySlot);
-    createInner(m_definition, &slot->process, m_name, entry.group, layer, true);
+    createInner(m_definition, &slot->process, m_name, entry.group, layer, true, false);
     const int32_t local = copies.count() - 1;
     if (layer > 0) {
         const Layer& before = *entry.layers[layer - 1];
@@ -349,11 +353,14 @@ void CAudioProcessStack::updateLayers(GroupEntry& entry)
             for (int32_t j = 0; j < kept.count() && j < gone.count(); ++j)
                 unlinkInner(kept[j]->process, gone[j]->process, 0);
         }
-        while (entry.layers.count() > wanted) {
-            Layer* layer = entry.layers[entry.layers.count() - 1];
-            for (const CopySlot* slot : *layer)
+        // Every copy that goes is disconnected before any goes: a copy's
+        // links reach into the next layer.
+        for (int32_t i = wanted; i < count; ++i)
+            for (const CopySlot* slot : *entry.layers[i])
                 if (slot->process)
                     slot->process->disconnect();
+        while (entry.layers.count() > wanted) {
+            Layer* layer = entry.layers[entry.layers.count() - 1];
             entry.layers.setCount(entry.layers.count() - 1);
             delete layer;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/CAudioCreationContext.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/COrvikContext.h"
@@ -113,20 +114,20 @@ protected:
         return found;
     }
 
-    // A container made the way process creation makes one; its init
-    // error is returned.
+    // The process that creation makes of the definition (null when it
+    // failed), as `made` when it is a T; the creation error is returned.
     template <class T>
     std::string makeContainer(T*& made, const char* defName, int32_t group = 0, const char* name = "plugin.c")
     {
-        auto process = std::make_unique<T>();
-        process->setName(name);
-        process->setDefinition(def(defName));
-        process->setContext(env, context.get(), collector);
-        process->setIndices(group, 0);
-        process->getPort(0);
-        made = process.get();
-        processes.push_back(std::move(process));
-        return takeMessage(made->init());
+        CAudioProcessBase* slot = nullptr;
+        const CAudioCreationContext creation{env, context.get(), collector};
+        const std::string error =
+            takeMessage(def(defName)->createProcess(&slot, name, creation, 0.0, group, 0, false, false, false));
+        made = dynamic_cast<T*>(slot);
+        EXPECT_EQ(made == nullptr, slot == nullptr) << defName;
+        if (slot)
+            processes.emplace_back(slot);
+        return error;
     }
 
     template <class T, class... Args>

@@ -208,5 +208,28 @@ TEST_F(StackTest, ChannelsAndGroupsLeavingTakeTheirCopiesWithThem)
     EXPECT_EQ(sink->received.back().back(), 4.0);
 }
 
+TEST_F(StackTest, PortGoingAwayTakesTheCopiesOfItsChannels)
+{
+    CAudioProcessStack* stack = build("channelStack");
+    auto* side = make<CTestSource>("side");
+    side->setOutputRate(48000.0);
+    side->addOutputChannel(5, 0, 0);
+    link(side, stack, 1);
+    side->emitConstant(64, 1.0);
+    run(stack);
+    ASSERT_EQ(stack->entryCount(), 2);
+    EXPECT_EQ(stack->entry(0)->records.count(), 2);
+    EXPECT_EQ(stack->entry(0)->localCount, 3);
+    EXPECT_EQ(CTestInner::live, 8);
+
+    side->removeLink(stack, 1, 0);
+    EXPECT_EQ(run(stack), (std::vector<double>{4, 4, 4}));
+    EXPECT_EQ(stack->findPort(1), nullptr);
+    EXPECT_EQ(stack->entry(0)->records.count(), 1);
+    EXPECT_EQ(stack->entry(0)->localCount, 2);
+    EXPECT_EQ(stack->entry(0)->totalReferences, 2);
+    EXPECT_EQ(CTestInner::live, 6);
+}
+
 } // namespace
 } // namespace zyn

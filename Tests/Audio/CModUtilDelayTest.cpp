@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace zyn {
@@ -96,7 +97,7 @@ struct ReferenceLine
 // The raised-cosine weight of the new delay's signal at frame k of a fade.
 double fadeIn(int64_t k)
 {
-    return 0.5 - 0.5 * std::cos(double(k) * M_PI / CModUtilDelay::kCrossfadeLength);
+    return 0.5 - 0.5 * std::cos(double(k) * std::numbers::pi / CModUtilDelay::kCrossfadeLength);
 }
 
 // A delay from `from` to `to` whose crossfade began at frame `start`.
