@@ -151,6 +151,11 @@ class GraphFixture : public CAudioDefFixture
 protected:
     void SetUp() override
     {
+        // The library's element table first: its own junction class, once it
+        // has one, wins over the stand-in.
+        CAudioDefFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         static bool registered = false;
         if (!registered) {
             ASSERT_EQ(takeMessage(CObject::registerCreator("test:module", &CObject::createInstance<CGraphModuleDef>,
@@ -165,7 +170,6 @@ protected:
             }
             registered = true;
         }
-        CAudioDefFixture::SetUp();
         ASSERT_EQ(takeMessage(shared->loadDefinition("GraphDefs.xml", false)), "");
         makeTestInstance(root, plugin, env, collector);
         if (HasFatalFailure())
@@ -181,7 +185,8 @@ protected:
     {
         if (top)
             top->disconnect();
-        source->disconnect();
+        if (source)
+            source->disconnect();
         delete top;
         top = nullptr;
         source.reset();
