@@ -24,8 +24,8 @@ CAudioParamCollector::~CAudioParamCollector()
     m_registries.clear();
     m_registryMap.clear();
     m_params.clear();
-    delete m_pending;
-    m_pending = nullptr;
+    m_queues[0].clear();
+    m_queues[1].clear();
 }
 
 CError* CAudioParamCollector::init()
@@ -190,25 +190,18 @@ void CAudioParamCollector::queueEvent(CAudioParam* param, const CAudioParamChang
     if (!m_env)
         return;
     CCriticalSectionLock hold(m_env->lock);
-    if (!m_pending)
-        m_pending = new CAudioParamEventQueue();
     if (m_env->active || !m_pending->findAndMerge(param, change, time))
         m_pending->append(param, change, time);
 }
 
-void CAudioParamCollector::queueEvents(CAudioParamEventQueue*& batch)
+void CAudioParamCollector::queueEvents(CAudioParamEventQueue& batch)
 {
-    if (!batch || !m_env)
+    if (!m_env)
         return;
     CCriticalSectionLock hold(m_env->lock);
-    if (!m_pending) {
-        m_pending = batch;
-        batch = nullptr;
-        return;
-    }
     // The batch gives up its references as they are taken over.
     const bool active = m_env->active != 0;
-    batch->takeDue(kEverything, [&](CAudioParamEvent& event) {
+    batch.takeDue(kEverything, [&](CAudioParamEvent& event) {
         if (active || !m_pending->findAndMerge(event.parameter(), event.change(), event.time()))
             m_pending->appendRef(&event);
     });
@@ -269,8 +262,10 @@ void CAudioParamCollector::dispatchEvents(double time)
     CAudioParamEventQueue* taken = nullptr;
     if (m_env) {
         CCriticalSectionLock hold(m_env->lock);
+        if (m_pending->isEmpty())
+            return;
         taken = m_pending;
-        m_pending = nullptr;
+        m_pending = taken == &m_queues[0] ? &m_queues[1] : &m_queues[0];
     }
     if (!taken)
         return;
@@ -287,7 +282,6 @@ void CAudioParamCollector::dispatchEvents(double time)
         if (param->m_dispatched.appendRef(&event))
             deliver(param, &event);
     });
-    delete taken;
 }
 
 } // namespace zyn

@@ -63,10 +63,8 @@ public:
     // thread that runs or builds the graph) go straight to the bound
     // processes; others wait for the next dispatch.
     void queueEvent(CAudioParam* param, const CAudioParamChange& change, bool immediate, double time);
-    // Hands a caller's batch over as a whole. The batch may be taken over
-    // (the pointer is then cleared); otherwise it is left empty for the
-    // caller to destroy.
-    void queueEvents(CAudioParamEventQueue*& batch);
+    // Hands a caller's batch over as a whole; the batch is left empty.
+    void queueEvents(CAudioParamEventQueue& batch);
     // Binds a process's copy of a parameter and replays what the other
     // processes already hold. Group and element -1 follow all. Null when
     // the parameter already has kMaxListenerNodes bound copies, or for an
@@ -104,7 +102,11 @@ private:
     int32_t m_generation = 0;
     bool m_registriesAssigned = false;
     CAudioEnv* m_env = nullptr;
-    CAudioParamEventQueue* m_pending = nullptr;
+    // Writers fill the pending queue while the dispatch drains the other;
+    // the dispatch swaps them under the environment's lock. Both keep their
+    // node chunks, so the audio side neither allocates nor frees a queue.
+    CAudioParamEventQueue m_queues[2];
+    CAudioParamEventQueue* m_pending = &m_queues[0];
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
     CStringMap<CAudioParam> m_params;
     CIntMap<CRegistryArray> m_registryMap;

@@ -313,23 +313,21 @@ TEST_F(CAudioParamCollectorTest, BatchesJoinThePendingQueue)
     bind(p, copy);
     copy.queue.clear();
 
-    // The first batch becomes the pending queue itself.
-    auto* first = new CAudioParamEventQueue();
+    // The first batch fills the pending queue and is left empty.
+    CAudioParamEventQueue first;
     CAudioParamChangeContext context;
-    context.eventQueue = first;
+    context.eventQueue = &first;
     write(p, 0, {4}, context);
     collector->queueEvents(first);
-    EXPECT_EQ(first, nullptr);
+    EXPECT_TRUE(first.isEmpty());
 
-    // A later one merges into it while suspended, and is left empty.
-    auto* second = new CAudioParamEventQueue();
-    context.eventQueue = second;
+    // A later one merges into it while suspended, and is left empty too.
+    CAudioParamEventQueue second;
+    context.eventQueue = &second;
     CTestChange c(p->info().layout(), 0, 1, {5});
     p->setValues(c.record, nullptr, context);
     collector->queueEvents(second);
-    ASSERT_NE(second, nullptr);
-    EXPECT_TRUE(second->isEmpty());
-    delete second;
+    EXPECT_TRUE(second.isEmpty());
 
     collector->dispatchEvents(1.0);
     using Seen = CProcessCopy::Seen;
