@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Audio/CModUtilDelay.h"
+#include "Audio/Processes/CModUtilDelay.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #include "Audio/CAudioInputDelay.h"
-#include "Audio/CModUtilDelay.h"
+#include "Audio/Processes/CModUtilDelay.h"
 #include "Audio/OrvikPrimitives.h"
 #include "OrvikTestSupport.h"
 

@@ -1,6 +1,6 @@
-#include "Audio/COrvikRealDFTWorkspace.h"
+#include "Audio/Filters/COrvikRealDFTWorkspace.h"
 #include "Audio/OrvikPrimitives.h"
-#include "Audio/OrvikRealDFTSetup.h"
+#include "Audio/Filters/OrvikRealDFTSetup.h"
 #include "Kernels/KernelTestSupport.h"
 #include "OrvikTestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "Audio/COrvikRealDFTWorkspace.h"
+#include "Audio/Filters/COrvikRealDFTWorkspace.h"
 
 #include "Audio/COrvikContext.h"
-#include "Audio/OrvikRealDFTSetup.h"
+#include "Audio/Filters/OrvikRealDFTSetup.h"
 
 #include <new>
 

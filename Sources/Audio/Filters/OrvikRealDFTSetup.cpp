@@ -1,4 +1,4 @@
-#include "Audio/OrvikRealDFTSetup.h"
+#include "Audio/Filters/OrvikRealDFTSetup.h"
 
 #include "Audio/COrvikContext.h"
 #include "Kernels/KernelDispatch.h"

@@ -1,4 +1,4 @@
-#include "Audio/CModUtilDelay.h"
+#include "Audio/Processes/CModUtilDelay.h"
 
 #include "Audio/CAudioRound.h"
 #include "Audio/COrvikContext.h"
