@@ -43,9 +43,11 @@ public:
     // string was 16-bit before.
     CError* readString(CString& text);
     // One compressed data record, which must carry the expected tag; it is
-    // always the last thing in its stream. The content must inflate to
-    // exactly the stored size, its zlib check must hold, and nothing may
-    // follow it. On failure the block is left empty.
+    // always the last thing in its stream. The content is the first stored-size
+    // bytes the zlib stream inflates to: fewer is an error; more, and bytes
+    // after the zlib stream, are accepted, since other writers' records may
+    // hold them. The zlib stream must be complete and its check must hold.
+    // On failure the block is left empty.
     CError* readCompressedData(CMemoryBlock& content, uint32_t tag);
     // The same in two steps for callers with storage of their own: the head
     // (tag, size and the size's check), which refuses a size beyond

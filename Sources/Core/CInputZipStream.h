@@ -33,10 +33,10 @@ public:
     CError* read(void* buffer, int32_t count) override;
     // As read: fails at the end of the compressed data instead of returning fewer bytes.
     CError* readStreamed(void* buffer, int32_t& count) override;
-    // Checks that the compressed data ends here: no further bytes inflate,
-    // zlib's check value of the content matches, and nothing follows it in
-    // the inner stream.
-    CError* readEnd();
+    // Inflates and drops whatever the compressed data holds beyond what was
+    // read, up to its end, so that zlib's check value of the content is
+    // verified. Bytes after the end are neither inflated nor refused.
+    CError* skipToEnd();
 
 private:
     CError* refill(const char* sourceFile, int32_t line, const char* eofMessage);
