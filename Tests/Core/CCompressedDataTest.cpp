@@ -39,7 +39,7 @@ Bytes makeRecord(const Bytes& content, uint32_t tag)
 }
 
 // Reads one record the way a caller with its own storage does.
-CError* readRecord(CInputStream& in, uint32_t tag, Bytes& content)
+ZYN_MUST_CHECK CError* readRecord(CInputStream& in, uint32_t tag, Bytes& content)
 {
     content.clear();
     int32_t size = 0;
@@ -54,9 +54,9 @@ class CPlainInput : public CInputStream
 {
 public:
     explicit CPlainInput(const Bytes& bytes, bool failing = false) : m_reader(bytes.data(), int32_t(bytes.size())), m_failing(failing) {}
-    CError* consume(int32_t count) override { return m_reader.consume(count); }
-    CError* read(void* buffer, int32_t count) override { return m_reader.read(buffer, count); }
-    CError* readStreamed(void* buffer, int32_t& count) override
+    ZYN_MUST_CHECK CError* consume(int32_t count) override { return m_reader.consume(count); }
+    ZYN_MUST_CHECK CError* read(void* buffer, int32_t count) override { return m_reader.read(buffer, count); }
+    ZYN_MUST_CHECK CError* readStreamed(void* buffer, int32_t& count) override
     {
         if (m_failing)
             return CError::add(nullptr, ZYN_HERE, CString(), CString("@zynstr_Test_read_Broken Broken test stream."));
@@ -143,9 +143,9 @@ class COneByteInput : public CInputStream
 {
 public:
     explicit COneByteInput(const Bytes& bytes) : m_reader(bytes.data(), int32_t(bytes.size())) {}
-    CError* consume(int32_t count) override { return m_reader.consume(count); }
-    CError* read(void* buffer, int32_t count) override { return m_reader.read(buffer, count); }
-    CError* readStreamed(void* buffer, int32_t& count) override
+    ZYN_MUST_CHECK CError* consume(int32_t count) override { return m_reader.consume(count); }
+    ZYN_MUST_CHECK CError* read(void* buffer, int32_t count) override { return m_reader.read(buffer, count); }
+    ZYN_MUST_CHECK CError* readStreamed(void* buffer, int32_t& count) override
     {
         count = count > 0 ? 1 : 0;
         return m_reader.readStreamed(buffer, count);
@@ -193,8 +193,9 @@ TEST(CCompressedDataTest, RecordsHoldingMoreThanTheirSizeYieldItsFirstBytes)
             const char* inner = in == &memory ? "memory" : "one byte per read";
             Bytes back;
             EXPECT_EQ(takeMessage(readRecord(*in, kBank, back)), c.message) << c.name << ", " << inner;
-            if (c.message.empty())
+            if (c.message.empty()) {
                 EXPECT_EQ(back, Bytes(content.begin(), content.begin() + long(c.yielded))) << c.name << ", " << inner;
+            }
         }
     }
 }
@@ -209,7 +210,7 @@ TEST(CCompressedDataTest, WrongTagStopsRightAfterIt)
     EXPECT_EQ(lines[0], "Invalid ID encountered when reading compressed data (expected 1936879713, read 1802396257).");
     EXPECT_EQ(lines[1].rfind("Sources/Core/CInputStream( ", 0), 0u);
     uint64_t position = 0;
-    reader.getPosition(position);
+    ASSERT_EQ(reader.getPosition(position), nullptr);
     EXPECT_EQ(position, 4u);
 }
 
