@@ -15,7 +15,7 @@ const char kNodeTag[] = "audio:modNode";
 
 CAudioProcess::CAudioProcess()
 {
-    m_isLeaf = 0;
+    setLeaf(false);
 }
 
 CAudioProcess::~CAudioProcess()
@@ -30,21 +30,21 @@ CAudioProcess::~CAudioProcess()
 
 const CAudioProcessDef* CAudioProcess::containerDef() const
 {
-    return dynamic_cast<const CAudioProcessDef*>(m_definition);
+    return dynamic_cast<const CAudioProcessDef*>(definition());
 }
 
 CError* CAudioProcess::init()
 {
     const CAudioProcessDef* def = containerDef();
     if (!def)
-        return CError::add(nullptr, ZYN_HERE, m_name,
+        return CError::add(nullptr, ZYN_HERE, name(),
                            "@zynstr_CAudioProcess_init_ProcessDefClassInvalid Audio process def of invalid class "
                            "supplied.");
     for (const CAudioProcessDefBase* childDef : def->childDefs()) {
         if (childDef->isPrototype())
             continue;
         if (CError* error = addProcess(childDef->getAttrString("name"), childDef))
-            return CError::add(error, ZYN_HERE, m_name);
+            return CError::add(error, ZYN_HERE, name());
     }
     return nullptr;
 }
@@ -54,9 +54,9 @@ CError* CAudioProcess::addProcess(const CString& name, const CAudioProcessDefBas
     bool inserted = false;
     auto* entry = m_childMap.findOrInsert(name, &inserted);
     if (!inserted)
-        return CError::add(nullptr, ZYN_HERE, m_name,
+        return CError::add(nullptr, ZYN_HERE, this->name(),
                            "@zynstr_CAudioProcess_addProcess_DupeName Duplicate audio process name '%1'.", name);
-    CString fullName = m_name;
+    CString fullName = this->name();
     fullName.append(".");
     fullName.append(name);
     entry->value = m_children.add(
@@ -90,13 +90,13 @@ CAudioProcessBase* CAudioProcess::acquire(CAudioProcessChild* child)
     entry->value = 1;
     if (!child)
         return nullptr;
-    const CAudioCreationContext context{m_env, m_context, m_collector};
+    const CAudioCreationContext creation{env(), context(), collector()};
     // A child that cannot be made stays without a process: its links are
     // not made and it is not in the sequence.
-    if (CError* error = child->definition->createProcess(&child->process, child->fullName, context, m_time,
-                                                         m_groupIndex, m_elementIndex, false, m_groupBinding != 0,
-                                                         false))
-        CError::logAndDelete(CError::add(error, ZYN_HERE, m_name));
+    if (CError* error = child->definition->createProcess(&child->process, child->fullName, creation, processTime(),
+                                                         groupIndex(), elementIndex(),
+                                                         {.groupBinding = flags().groupBinding}))
+        CError::logAndDelete(CError::add(error, ZYN_HERE, name()));
     return child->process;
 }
 
@@ -150,7 +150,7 @@ void CAudioProcess::linkUse(const CAudioProcessChildLink& use, CAudioProcessChil
     }
     // A full table leaves this one link out; the rest of the graph runs.
     if (error)
-        CError::logAndDelete(CError::add(error, ZYN_HERE, m_name));
+        CError::logAndDelete(CError::add(error, ZYN_HERE, name()));
 }
 
 void CAudioProcess::applyChildLinks(CAudioProcessChild* destination, CUseList& uses)
@@ -214,7 +214,7 @@ void CAudioProcess::orderSequence()
         }
     }
     if (placed < m_scratch.count() || (outputListed && !outputPlaced))
-        CTrace::write(m_name, "process seq err");
+        CTrace::write(name(), "process seq err");
 }
 
 void CAudioProcess::rebuildSequence()

@@ -11,7 +11,7 @@ void CAudioProcess::process()
             m_resequence = 0;
             rebuildSequence();
         }
-        m_time += m_runnableLength / m_sampleRate;
+        advanceTime(runnableLength() / sampleRate());
         const bool drained = publishOutputs();
         for (CAudioProcessBase* child : m_sequence)
             child->process();

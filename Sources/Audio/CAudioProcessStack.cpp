@@ -50,9 +50,9 @@ CAudioProcessStack::~CAudioProcessStack()
 
 CError* CAudioProcessStack::init()
 {
-    if (m_definition && !m_definition->stackParam().isEmpty()) {
+    if (definition() && !definition()->stackParam().isEmpty()) {
         CString full;
-        bindNamedParam(resolveParamName(full, m_definition->stackParam(), m_name), m_binding, false, false);
+        bindNamedParam(resolveParamName(full, definition()->stackParam(), name()), m_binding, false, false);
     }
     m_runList.clear();
     m_feed.clear();
@@ -79,13 +79,13 @@ void CAudioProcessStack::disconnect()
 void CAudioProcessStack::update()
 {
     bool changed = false;
-    m_events.takeDue(m_dueLimit, [this, &changed](CAudioParamEvent& event) {
+    params().takeDue([this, &changed](CAudioParamEvent& event) {
         if (m_binding.param && event.parameter() == m_binding.param) {
             m_binding.storage.applyChange(event.change());
             changed = true;
         }
     });
-    if (changed || m_formatChanged)
+    if (changed || formatChanged())
         rebuild();
 }
 
@@ -100,20 +100,20 @@ int32_t CAudioProcessStack::layerCount(double value)
 void CAudioProcessStack::process()
 {
     while (prepareRun()) {
-        const int32_t n = m_runnableLength;
+        const int32_t n = runnableLength();
         for (const FeedEntry& feed : m_feed) {
             const CAudioChannelDesc* channel = *feed.slot;
             if (!channel || channel->buffer == kOrvikNoBuffer)
                 continue;
-            m_context->addRef(channel->buffer);
+            context()->addRef(channel->buffer);
             if (!feed.queue->push(channel->buffer, n)) {
-                m_context->release(channel->buffer);
-                ++m_refusedBuffers;
+                context()->release(channel->buffer);
+                countRefusedBuffer();
             }
         }
         for (CAudioProcessBase* copy : m_runList)
             copy->process();
-        m_time += n / m_sampleRate;
+        advanceTime(n / sampleRate());
         if (publishOutputs())
             break;
     }
@@ -150,8 +150,8 @@ void CAudioProcessStack::rebuild()
     for (GroupEntry* entry : m_entries) {
         for (InputRecord& record : entry->records)
             record.used = 0;
-        for (CAudioProcessPort* port : m_ports)
-            routePort(*entry, *port);
+        for (int32_t p = 0; p < portCount(); ++p)
+            routePort(*entry, *port(p));
         for (int32_t r = 0; r < entry->records.count();) {
             if (entry->records[r].used) {
                 ++r;
@@ -183,9 +183,9 @@ void CAudioProcessStack::rebuild()
             for (const CopySlot* slot : *layer)
                 if (slot->process)
                     m_runList.add(slot->process);
-        entry->portMap.setCount(m_ports.count());
-        for (int32_t j = 0; j < m_ports.count(); ++j)
-            entry->portMap[j] = entry->findRecord(m_ports[j]->index);
+        entry->portMap.setCount(portCount());
+        for (int32_t j = 0; j < portCount(); ++j)
+            entry->portMap[j] = entry->findRecord(port(j)->index);
     }
     buildFeedList();
 }
@@ -261,7 +261,7 @@ void CAudioProcessStack::dropChannel(GroupEntry& entry, int32_t channel)
 {
     --entry.totalReferences;
     --entry.channelReferences[channel];
-    const bool channelStack = m_definition && m_definition->isChannelStack();
+    const bool channelStack = definition() && definition()->isChannelStack();
     if (entry.channelReferences[channel] == 0 && (channelStack || entry.totalReferences == 0))
         removeCopy(entry, entry.channelToCopy[channel]);
 }
@@ -296,7 +296,7 @@ void CAudioProcessStack::addChannel(GroupEntry& entry, int32_t channel)
 {
     ++entry.totalReferences;
     ++entry.channelReferences[channel];
-    const bool channelStack = m_definition && m_definition->isChannelStack();
+    const bool channelStack = definition() && definition()->isChannelStack();
     if (entry.channelReferences[channel] > 1 || (!channelStack && entry.totalReferences > 1))
         return;
     const int32_t local = entry.localCount++;
@@ -310,7 +310,7 @@ void CAudioProcessStack::makeCopy(GroupEntry& entry, int32_t layer, bool wired)
 {
     Layer& copies = *entry.layers[layer];
     CopySlot* slot = copies.add(new CopySlot);
-    createInner(m_definition, &slot->process, m_name, entry.group, layer, true, false);
+    createInner(definition(), &slot->process, name(), entry.group, layer, {.groupBinding = true});
     const int32_t local = copies.count() - 1;
     if (layer > 0) {
         const Layer& before = *entry.layers[layer - 1];
@@ -332,12 +332,12 @@ void CAudioProcessStack::openCopyLink(CopySlot& slot, int32_t place, int32_t por
     if (!slot.process)
         return;
     countTimeShift(slot.process);
-    slot.links[place].input = openInput(slot.process, port, 0, m_sampleRate);
+    slot.links[place].input = openInput(slot.process, port, 0, sampleRate());
 }
 
 void CAudioProcessStack::updateLayers(GroupEntry& entry)
 {
-    const int32_t group = m_definition && m_definition->isGroup0() ? 0 : entry.group;
+    const int32_t group = definition() && definition()->isGroup0() ? 0 : entry.group;
     const int32_t wanted = m_binding.param ? layerCount(firstValue(m_binding, group, 1.0)) : 1;
     const int32_t count = entry.layers.count();
     if (wanted == count)
@@ -386,8 +386,8 @@ void CAudioProcessStack::updateLayers(GroupEntry& entry)
 void CAudioProcessStack::buildFeedList()
 {
     m_feed.clear();
-    for (int32_t j = 0; j < m_ports.count(); ++j) {
-        const CAudioProcessPort& port = *m_ports[j];
+    for (int32_t j = 0; j < portCount(); ++j) {
+        const CAudioProcessPort& port = *this->port(j);
         for (int32_t k = 0; k < port.channelCount; ++k) {
             const int32_t channel = port.channels[k].key;
             const int32_t group = port.channels[k].id;
@@ -405,10 +405,10 @@ void CAudioProcessStack::buildFeedList()
             if (!link.input)
                 continue;
             if (!link.prepared) {
-                link.input->openQueue(m_sampleRate);
+                link.input->openQueue(sampleRate());
                 link.prepared = 1;
             }
-            CAudioChannelQueue* queue = link.input->writer()->addChannel(channel, group, m_inputLatency);
+            CAudioChannelQueue* queue = link.input->writer()->addChannel(channel, group, inputLatency());
             if (queue)
                 m_feed.add(FeedEntry{queue, &port.slots[k]});
         }

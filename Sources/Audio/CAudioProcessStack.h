@@ -97,7 +97,7 @@ public:
     CAudioProcessStack();
     ~CAudioProcessStack() override;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
     void reset() override;
     void update() override;
     void process() override;

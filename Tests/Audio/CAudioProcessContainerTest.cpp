@@ -107,7 +107,7 @@ TEST_F(ContainerTest, StatedLinksOrderFeedersFirstAndIgnoreWhatTheyCannotReach)
     const CAudioProcessChild* late = child(*stated, "late");
     ASSERT_EQ(late->inputs.count(), 1);
     EXPECT_EQ(late->inputs[0].active, 2);
-    EXPECT_EQ(child(*stated, "early")->process->linkCount(), 1);
+    EXPECT_EQ(child(*stated, "early")->process->outputLinks().count(), 1);
 }
 
 TEST_F(ContainerTest, NodesResolveIntoDirectLinksAndUnfedChildrenStayOut)
@@ -175,7 +175,7 @@ TEST_F(ContainerTest, LinkBeyondAFullTableIsRefusedAndTheRestRuns)
     feed(64, ramp);
     // Leaves are linked in name order, the container's output last: the
     // hub's table is full by then.
-    EXPECT_EQ(child(*fanout, "hub")->process->linkCount(), CAudioProcessBase::kMaxLinks);
+    EXPECT_EQ(child(*fanout, "hub")->process->outputLinks().count(), CAudioProcessBase::kMaxLinks);
     EXPECT_TRUE(trace.saw("has too many outgoing links (at most 16)."));
     std::vector<std::string> idle;
     for (int32_t i = 0; i < fanout->childCount(); ++i)
@@ -239,7 +239,7 @@ TEST_F(ContainerTest, ChangedLinksUnlinkAndDropOnlyWhatEnded)
     EXPECT_TRUE(child(*container, "q")->inputs.isEmpty());
     EXPECT_NE(child(*container, "r")->process, nullptr);
     EXPECT_EQ(log.alive, 2);
-    EXPECT_EQ(p->linkCount(), 1);
+    EXPECT_EQ(p->outputLinks().count(), 1);
     EXPECT_EQ(sequenceNames(*container), (std::vector<std::string>{"plugin.switchA.p", "plugin.switchA.r"}));
     feed(64, ramp);
     EXPECT_EQ(left(), joined(scaled(64, 6.0), scaled(64, 10.0, 64)));

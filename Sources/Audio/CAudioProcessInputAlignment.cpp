@@ -1,14 +1,66 @@
-#include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioProcessInputAlignment.h"
 
 #include "Audio/CAudioInputDelay.h"
+#include "Audio/CAudioProcessPort.h"
+#include "Audio/CAudioRound.h"
 #include "Audio/COrvikContext.h"
 #include "Audio/OrvikPrimitives.h"
 
 namespace zyn {
 
-void CAudioProcessBase::updateInputDelays(bool rateChanged)
+void CAudioProcessInputAlignment::addLeadIns(const CPtrArray<CAudioProcessPort>& ports, int32_t& runnableLength)
 {
-    for (CAudioProcessPort* port : m_ports) {
+    for (CAudioProcessPort* port : ports) {
+        for (CAudioProcessInput* input : port->inputs) {
+            const double frames = input->timeDifference * input->newSampleRate;
+            // A lead-in is at most what a buffer handle reaches; NaN gives none.
+            const int32_t n = frames >= double(kMaxLeadInFrames) ? kMaxLeadInFrames : CAudioRound::toInt32(frames);
+            if (n <= 0)
+                continue;
+            CAudioBufferQueue* reader = input->reader();
+            for (int32_t i = 0; i < reader->channelCount(); ++i) {
+                CAudioChannelQueue* ring = reader->channel(i);
+                int64_t others = 0;
+                for (CAudioProcessInput* other : port->inputs)
+                    if (other != input) {
+                        const int64_t queued = other->queuedFrames(ring->key());
+                        if (queued > others)
+                            others = queued;
+                    }
+                const int32_t silent = others < n ? int32_t(others) : n;
+                const OrvikBufferRef buffer = m_context->allocDoubles(n);
+                if (buffer == kOrvikNoBuffer)
+                    continue;
+                if (silent > 0)
+                    m_context->submit(Orvik_fill0, silent, 0.0, buffer);
+                if (n - silent > 0) {
+                    const OrvikBufferRef rest = orvikAdvance(buffer, silent);
+                    if (ring->isEmpty())
+                        m_context->submit(Orvik_fill0, n - silent, 0.0, rest);
+                    else
+                        m_context->submit(Orvik_filld, n - silent, 0.0, rest, ring->head()->buffer);
+                }
+                if (!ring->pushFront(buffer, n)) {
+                    m_context->release(buffer);
+                    ++m_refusedBuffers;
+                    continue;
+                }
+                input->timeShiftTable()[i] = buffer;
+            }
+            input->timeDifference = 0.0;
+            const int32_t a = input->readHeads();
+            input->available = a < 0 ? -a : a;
+            if (input->available > 0 && input->available < runnableLength)
+                runnableLength = input->available;
+        }
+    }
+}
+
+void CAudioProcessInputAlignment::updateDelays(const CPtrArray<CAudioProcessPort>& ports, int32_t inputLatency,
+                                               bool rateChanged)
+{
+    constexpr int32_t perPort = CAudioProcessPort::kChannelsPerPort;
+    for (CAudioProcessPort* port : ports) {
         for (CAudioProcessInput* input : port->inputs) {
             for (CAudioInputDelay* delay : input->delays)
                 if (delay)
@@ -28,12 +80,12 @@ void CAudioProcessBase::updateInputDelays(bool rateChanged)
                     }
                     input->timeShift[j] = kOrvikNoBuffer;
                 }
-                if (!head || head->key < 0 || head->key / kChannelsPerPort != input->sourcePort)
+                if (!head || head->key < 0 || head->key / perPort != input->sourcePort)
                     continue;
-                const int32_t frames = m_inputLatency - head->latency;
+                const int32_t frames = inputLatency - head->latency;
                 if (frames <= 0)
                     continue;
-                CAudioInputDelay*& delay = input->delays[head->key % kChannelsPerPort];
+                CAudioInputDelay*& delay = input->delays[head->key % perPort];
                 if (!delay)
                     delay = new CAudioInputDelay(m_context, &input->heads[j]);
                 else if (rateChanged)
@@ -52,17 +104,16 @@ void CAudioProcessBase::updateInputDelays(bool rateChanged)
         }
     }
     m_delays.clear();
-    for (CAudioProcessPort* port : m_ports)
+    for (CAudioProcessPort* port : ports)
         for (CAudioProcessInput* input : port->inputs)
             for (CAudioInputDelay* delay : input->delays)
                 if (delay)
                     m_delays.add(delay);
 }
 
-void CAudioProcessBase::applyInputDelay(CAudioInputDelay* entry)
+void CAudioProcessInputAlignment::applyDelay(CAudioInputDelay* entry, int32_t n)
 {
     CAudioBufferNode* node = *entry->headSlot();
-    const int32_t n = m_runnableLength;
     if (!node || node->buffer == kOrvikNoBuffer || n <= 0 || n > node->frames)
         return;
     CModUtilDelay& line = entry->line();
@@ -84,6 +135,12 @@ void CAudioProcessBase::applyInputDelay(CAudioInputDelay* entry)
         m_context->submit(Orvik_copy, node->frames - n, 0.0, orvikAdvance(copy, n), orvikAdvance(node->buffer, n));
     m_context->release(node->buffer);
     node->buffer = copy;
+}
+
+void CAudioProcessInputAlignment::reset()
+{
+    for (CAudioInputDelay* delay : m_delays)
+        delay->line().reset();
 }
 
 } // namespace zyn
