@@ -87,10 +87,21 @@ public:
     // The same from a document in memory. In place, template bodies keep
     // pointing into data, which must then outlive every object built.
     CError* loadDocument(const CString& name, const uint8_t* data, int32_t size, bool inPlace, bool initRoot);
+    // How loadNode reads a node.
+    struct SLoadNodeFlags
+    {
+        // Template bodies keep pointing into the document's data.
+        bool inPlace = false;
+        // Runs the node's life steps around its attributes and children.
+        bool initNode = false;
+        // The cursor stands on the root's tag, which is stepped over.
+        bool skipRootTag = false;
+        bool skipAttrs = false;
+        bool skipChildren = false;
+    };
     // Reads one node into this object and advances the cursor past the
     // parts it read.
-    CError* loadNode(CDefCursor& cursor, CDefStringTable& table, bool inPlace, bool initNode, bool skipRootTag,
-                     bool skipAttrs, bool skipChildren);
+    ZYN_MUST_CHECK CError* loadNode(CDefCursor& cursor, CDefStringTable& table, const SLoadNodeFlags& flags);
     // Stores an attribute given as text: references expanded, then typed by
     // the text rules; the handler runs now or is queued.
     CError* storeAttr(const CString& name, const CString& text, bool immediate);
