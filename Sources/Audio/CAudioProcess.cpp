@@ -18,15 +18,8 @@ CAudioProcess::CAudioProcess()
     setLeaf(false);
 }
 
-CAudioProcess::~CAudioProcess()
-{
-    m_sequence.clear();
-    m_processUses.clear();
-    m_childMap.clear();
-    // Children go last first, each deleting its process.
-    m_children.clear();
-    m_outputUses.clear();
-}
+// Children go last first, each with its process.
+CAudioProcess::~CAudioProcess() = default;
 
 const CAudioProcessDef* CAudioProcess::containerDef() const
 {
@@ -85,7 +78,7 @@ CAudioProcessBase* CAudioProcess::acquire(CAudioProcessChild* child)
     auto* entry = m_processUses.findOrInsert(child ? child->index : kOutputKey, &inserted);
     if (!inserted) {
         ++entry->value;
-        return child ? child->process : nullptr;
+        return child ? child->process.get() : nullptr;
     }
     entry->value = 1;
     if (!child)
@@ -93,11 +86,11 @@ CAudioProcessBase* CAudioProcess::acquire(CAudioProcessChild* child)
     const CAudioCreationContext creation{env(), context(), collector()};
     // A child that cannot be made stays without a process: its links are
     // not made and it is not in the sequence.
-    if (CError* error = child->definition->createProcess(&child->process, child->fullName, creation, processTime(),
+    if (CError* error = child->definition->createProcess(child->process, child->fullName, creation, processTime(),
                                                          groupIndex(), elementIndex(),
                                                          {.groupBinding = flags().groupBinding}))
         CError::logAndDelete(CError::add(error, ZYN_HERE, name()));
-    return child->process;
+    return child->process.get();
 }
 
 void CAudioProcess::release(CAudioProcessChild* child)
@@ -112,15 +105,14 @@ void CAudioProcess::release(CAudioProcessChild* child)
     m_processUses.erase(entry);
     if (child && child->process) {
         child->process->disconnect();
-        delete child->process;
-        child->process = nullptr;
+        child->process.reset();
     }
 }
 
 void CAudioProcess::unlinkUse(const CAudioProcessChildLink& use, CAudioProcessChild* destination)
 {
-    CAudioProcessBase* to = destination ? destination->process : nullptr;
-    CAudioProcessBase* from = use.source ? use.source->process : nullptr;
+    CAudioProcessBase* to = destination ? destination->process.get() : nullptr;
+    CAudioProcessBase* from = use.source ? use.source->process.get() : nullptr;
     if (!use.source) {
         if (to)
             removeInputForward(use.sourcePort, to, use.destinationPort);
@@ -210,7 +202,7 @@ void CAudioProcess::orderSequence()
             ++placed;
             progress = true;
             if (child->process)
-                m_sequence.add(child->process);
+                m_sequence.add(child->process.get());
         }
     }
     if (placed < m_scratch.count() || (outputListed && !outputPlaced))

@@ -9,6 +9,7 @@
 #include "Core/CString.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -61,6 +62,10 @@ public:
     // keeps what it held. An inner instance of a stacked or multiband
     // container registers nothing of its own: its container did.
     ZYN_MUST_CHECK CError* createProcess(CAudioProcessBase** owner, const CString& name,
+                                         const CAudioCreationContext& context, double time, int32_t group,
+                                         int32_t element, const SCreateFlags& flags) const;
+    // The same for an owning pointer.
+    ZYN_MUST_CHECK CError* createProcess(std::unique_ptr<CAudioProcessBase>& owner, const CString& name,
                                          const CAudioCreationContext& context, double time, int32_t group,
                                          int32_t element, const SCreateFlags& flags) const;
 

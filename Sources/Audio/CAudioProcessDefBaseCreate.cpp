@@ -49,7 +49,7 @@ CError* CAudioProcessDefBase::createProcess(CAudioProcessBase** owner, const CSt
                                             const CAudioCreationContext& context, double time, int32_t group,
                                             int32_t element, const SCreateFlags& flags) const
 {
-    CAudioProcessBase* process = chooseProcess(flags);
+    std::unique_ptr<CAudioProcessBase> process(chooseProcess(flags));
     if (!process)
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CAudioProcessDefBase_createProcess_NoProcess Audio process def '%1' makes no "
@@ -69,20 +69,27 @@ CError* CAudioProcessDefBase::createProcess(CAudioProcessBase** owner, const CSt
                        .weightedInput = m_isWeightedInput});
     process->getPort(0);
     if (!flags.stackInstance && !flags.multibandInstance && context.collector) {
-        if (CError* error = registerWith(process, name, context.collector, time)) {
-            delete process;
+        if (CError* error = registerWith(process.get(), name, context.collector, time))
             return CError::add(error, ZYN_HERE, getFullName());
-        }
     }
     process->bindParams();
     // A process whose init failed is half made (a container may hold only
     // some of its children): it never runs.
-    if (CError* error = process->init()) {
-        delete process;
+    if (CError* error = process->init())
         return CError::add(error, ZYN_HERE, getFullName());
-    }
     delete *owner;
-    *owner = process;
+    *owner = process.release();
+    return nullptr;
+}
+
+CError* CAudioProcessDefBase::createProcess(std::unique_ptr<CAudioProcessBase>& owner, const CString& name,
+                                            const CAudioCreationContext& context, double time, int32_t group,
+                                            int32_t element, const SCreateFlags& flags) const
+{
+    CAudioProcessBase* made = nullptr;
+    if (CError* error = createProcess(&made, name, context, time, group, element, flags))
+        return error;
+    owner.reset(made);
     return nullptr;
 }
 

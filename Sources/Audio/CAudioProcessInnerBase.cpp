@@ -5,16 +5,19 @@
 
 namespace zyn {
 
-void CAudioProcessInnerBase::createInner(const CAudioProcessDefBase* definition, CAudioProcessBase** slot,
-                                         const CString& name, int32_t group, int32_t elementBase,
-                                         CAudioProcessDefBase::SCreateFlags flags)
+std::unique_ptr<CAudioProcessBase> CAudioProcessInnerBase::createInner(const CAudioProcessDefBase* definition,
+                                                                       const CString& name, int32_t group,
+                                                                       int32_t elementBase,
+                                                                       CAudioProcessDefBase::SCreateFlags flags)
 {
+    std::unique_ptr<CAudioProcessBase> made;
     if (!definition)
-        return;
+        return made;
     const CAudioCreationContext creation{env(), context(), collector()};
     flags.stackInstance = true;
-    if (CError* error = definition->createProcess(slot, name, creation, processTime(), group, elementBase, flags))
+    if (CError* error = definition->createProcess(made, name, creation, processTime(), group, elementBase, flags))
         CError::logAndDelete(CError::add(error, ZYN_HERE, this->name()));
+    return made;
 }
 
 double CAudioProcessInnerBase::firstValue(const CAudioProcessParam& param, int32_t group, double fallback)

@@ -4,6 +4,7 @@
 #include "Audio/CAudioProcessDefBase.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -19,13 +20,14 @@ public:
     CAudioProcessInnerBase() { setLeaf(false); }
 
 protected:
-    // Makes an inner process of `definition` in `*slot` (the old one goes):
-    // a copy (never a stacked container, whatever `flags` say), named
-    // `name`, with this container's creation context, time and group,
-    // element index = elementBase + the definition's "stack-index-shift". An
-    // error is traced and dropped; the slot then keeps what it held.
-    void createInner(const CAudioProcessDefBase* definition, CAudioProcessBase** slot, const CString& name,
-                     int32_t group, int32_t elementBase, CAudioProcessDefBase::SCreateFlags flags);
+    // A new inner process of `definition`: a copy (never a stacked
+    // container, whatever `flags` say), named `name`, with this container's
+    // creation context, time and group, element index = elementBase + the
+    // definition's "stack-index-shift". Null when it cannot be made (the
+    // error is traced and dropped).
+    std::unique_ptr<CAudioProcessBase> createInner(const CAudioProcessDefBase* definition, const CString& name,
+                                                   int32_t group, int32_t elementBase,
+                                                   CAudioProcessDefBase::SCreateFlags flags);
     // Detaches every binding made with bindNamedParam; a subclass runs it
     // first in its destructor, before the members holding the bound copies
     // go.

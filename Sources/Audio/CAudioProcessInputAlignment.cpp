@@ -62,7 +62,7 @@ void CAudioProcessInputAlignment::updateDelays(const CPtrArray<CAudioProcessPort
     constexpr int32_t perPort = CAudioProcessPort::kChannelsPerPort;
     for (CAudioProcessPort* port : ports) {
         for (CAudioProcessInput* input : port->inputs) {
-            for (CAudioInputDelay* delay : input->delays)
+            for (const std::unique_ptr<CAudioInputDelay>& delay : input->delays)
                 if (delay)
                     delay->setInUse(false);
             bool shifted = false;
@@ -85,9 +85,9 @@ void CAudioProcessInputAlignment::updateDelays(const CPtrArray<CAudioProcessPort
                 const int32_t frames = inputLatency - head->latency;
                 if (frames <= 0)
                     continue;
-                CAudioInputDelay*& delay = input->delays[head->key % perPort];
+                std::unique_ptr<CAudioInputDelay>& delay = input->delays[head->key % perPort];
                 if (!delay)
-                    delay = new CAudioInputDelay(m_context, &input->heads[j]);
+                    delay = std::make_unique<CAudioInputDelay>(m_context, &input->heads[j]);
                 else if (rateChanged)
                     delay->line().reset();
                 delay->line().setDelay(frames);
@@ -96,19 +96,17 @@ void CAudioProcessInputAlignment::updateDelays(const CPtrArray<CAudioProcessPort
             }
             if (!shifted)
                 input->dropTimeShift();
-            for (CAudioInputDelay*& delay : input->delays)
-                if (delay && !delay->isInUse()) {
-                    delete delay;
-                    delay = nullptr;
-                }
+            for (std::unique_ptr<CAudioInputDelay>& delay : input->delays)
+                if (delay && !delay->isInUse())
+                    delay.reset();
         }
     }
     m_delays.clear();
     for (CAudioProcessPort* port : ports)
         for (CAudioProcessInput* input : port->inputs)
-            for (CAudioInputDelay* delay : input->delays)
+            for (const std::unique_ptr<CAudioInputDelay>& delay : input->delays)
                 if (delay)
-                    m_delays.add(delay);
+                    m_delays.add(delay.get());
 }
 
 void CAudioProcessInputAlignment::applyDelay(CAudioInputDelay* entry, int32_t n)

@@ -32,6 +32,8 @@ bool contains(const CArray<int32_t>& ids, int32_t id)
 
 } // namespace
 
+// By hand, as the order matters: the processes give their context buffers
+// back to the free list in this order, which fixes the slots reused next.
 CAudioProcessMB::Band::~Band()
 {
     delete process;
@@ -52,11 +54,10 @@ CAudioProcessMB::SPortStage* CAudioProcessMB::Band::findStage(int32_t port)
     return nullptr;
 }
 
+// The bands go next, last first, then the run list and the bindings.
 CAudioProcessMB::~CAudioProcessMB()
 {
     detachBindings();
-    m_bands.clear();
-    m_runList.clear();
 }
 
 CError* CAudioProcessMB::init()
@@ -242,15 +243,15 @@ void CAudioProcessMB::removeLastBand()
         removeOutputSource(band->process);
         band->process->disconnect();
     }
-    m_bands.setCount(last);
-    delete band;
+    m_bands.removeAt(last);
 }
 
 void CAudioProcessMB::appendBand(int32_t count)
 {
     Band* band = m_bands.add(new Band(m_bands.count()));
-    createInner(definition(), &band->process, m_bandName, groupIndex(), band->index,
-                {.groupBinding = flags().groupBinding, .multibandInstance = true});
+    band->process = createInner(definition(), m_bandName, groupIndex(), band->index,
+                                {.groupBinding = flags().groupBinding, .multibandInstance = true})
+                        .release();
     syncBandPorts(*band, band->index == count - 1, m_portIds, true);
     if (band->process)
         CError::logAndDelete(addOutputSource(band->process));
@@ -272,10 +273,9 @@ void CAudioProcessMB::syncBandPorts(Band& band, bool last, const CArray<int32_t>
 CAudioProcessBase* CAudioProcessMB::makeStage(const CAudioProcessDefBase* definition, const CString& name,
                                              int32_t band)
 {
-    CAudioProcessBase* stage = nullptr;
-    createInner(definition, &stage, name, groupIndex(), band,
-                {.groupBinding = flags().groupBinding, .multibandInstance = true});
-    return stage;
+    return createInner(definition, name, groupIndex(), band,
+                       {.groupBinding = flags().groupBinding, .multibandInstance = true})
+        .release();
 }
 
 void CAudioProcessMB::dropStage(CAudioProcessBase*& stage)
@@ -359,10 +359,7 @@ void CAudioProcessMB::disconnectBandPort(Band& band, int32_t port)
     dropStage(stage.pre);
     dropStage(stage.highPass);
     dropStage(stage.lowPass);
-    const int32_t at = int32_t(found - band.stages.begin());
-    for (int32_t i = at + 1; i < band.stages.count(); ++i)
-        band.stages[i - 1] = band.stages[i];
-    band.stages.setCount(band.stages.count() - 1);
+    band.stages.removeAt(int32_t(found - band.stages.begin()));
 }
 
 } // namespace zyn

@@ -31,7 +31,7 @@ void CAudioProcess::disconnect()
 {
     for (const auto* entry = m_processUses.begin(); entry; entry = m_processUses.next(entry))
         if (entry->key != kOutputKey)
-            if (CAudioProcessBase* child = m_children[entry->key]->process)
+            if (CAudioProcessBase* child = m_children[entry->key]->process.get())
                 child->disconnect();
     CAudioProcessBase::disconnect();
 }

@@ -124,7 +124,7 @@ TEST_F(DelayAlignTest, LatencyAndRateChangesReachTheDelayLine)
     a->emitConstant(64, 1.0);
     b->emitConstant(64, 1.0);
     sink->process();
-    ASSERT_EQ(sink->port(0)->inputs[0]->delays[0], &*sink->port(0)->inputs[0]->delays[0]);
+    ASSERT_EQ(sink->port(0)->inputs[0]->delays[0].get(), &*sink->port(0)->inputs[0]->delays[0]);
     EXPECT_EQ(sink->sampleRate(), 96000.0);
     EXPECT_FALSE(sink->port(0)->inputs[0]->delays[0]->line().isCrossfading());
     EXPECT_EQ(sink->port(0)->inputs[0]->delays[0]->line().delay(), 500);

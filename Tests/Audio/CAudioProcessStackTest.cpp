@@ -84,7 +84,7 @@ protected:
 
     static const CTestInner* copy(const CAudioProcessStack::GroupEntry* entry, int32_t layer, int32_t local)
     {
-        return dynamic_cast<const CTestInner*>((*entry->layers[layer])[local]->process);
+        return dynamic_cast<const CTestInner*>((*entry->layers[layer])[local]->process.get());
     }
 
     // "stack index/element index" of every copy in run order.
