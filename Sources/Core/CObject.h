@@ -12,6 +12,7 @@
 #include "Core/CTreeMap.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -77,7 +78,7 @@ public:
                         const CAttrMap* creationAttrs, const CAttrMap* earlyAttrs);
     bool hasTemplate(const CString& name) const;
 
-    const CTemplateDef* getTemplateDef() const { return m_templateDef; }
+    const CTemplateDef* getTemplateDef() const { return m_templateDef.get(); }
 
     // --- compiled definitions ---
     // Builds the named document (an embedded resource, else a file) into
@@ -209,7 +210,7 @@ private:
     CString m_fullName;
     int32_t m_lifeState = kCreated;
     uint8_t m_readOnly = 0;
-    CTemplateDef* m_templateDef = nullptr;
+    std::unique_ptr<CTemplateDef> m_templateDef;
     const CAttrMap* m_creationAttrs = nullptr;
     CObject* m_sourceTemplate = nullptr;
     CStringMap<int32_t> m_nameCounters;

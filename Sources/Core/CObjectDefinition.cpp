@@ -169,8 +169,7 @@ CError* CObject::loadTemplateRecord(CDefCursor& cursor, CDefStringTable& table, 
     }
     if (error)
         return CError::add(error, ZYN_HERE, m_fullName);
-    delete m_templateDef;
-    m_templateDef = new CTemplateDef(table, *rootTag, cursor.position(), length, inPlace);
+    m_templateDef = std::make_unique<CTemplateDef>(table, *rootTag, cursor.position(), length, inPlace);
     cursor.skip(length);
     if ((error = applyAttrs()))
         return CError::add(error, ZYN_HERE, m_fullName);
@@ -182,7 +181,7 @@ CError* CObject::loadTemplateRecord(CDefCursor& cursor, CDefStringTable& table, 
 
 CError* CObject::readSourceTemplate(bool attributes)
 {
-    const CTemplateDef* definition = m_sourceTemplate->m_templateDef;
+    const CTemplateDef* definition = m_sourceTemplate->m_templateDef.get();
     if (!definition)
         return CError::add(nullptr, ZYN_HERE, m_fullName,
                            "@zynstr_CObject_readSourceTemplate_NoDefinition Run-time template '%1' has no definition.",

@@ -2,6 +2,8 @@
 
 #include "Core/CPosInputStream.h"
 
+#include <memory>
+
 namespace zyn {
 
 class CString;
@@ -37,7 +39,7 @@ private:
     // A failure of the inner stream with this reader's location line added.
     static CError* passOn(CError* error, int32_t line);
 
-    CPosInputStream* m_inner = nullptr;
+    std::unique_ptr<CPosInputStream> m_inner;
 };
 
 } // namespace zyn

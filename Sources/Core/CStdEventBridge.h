@@ -2,6 +2,8 @@
 
 #include "Core/CObjectEventBridgeHandler.h"
 
+#include <memory>
+
 namespace zyn {
 
 class CUIEventBridge;
@@ -18,10 +20,10 @@ public:
 
     CError* deliver(CAttrMap& attrs) override;
 
-    CUIEventBridge* getBridge() const { return m_bridge; }
+    CUIEventBridge* getBridge() const { return m_bridge.get(); }
 
 private:
-    CUIEventBridge* m_bridge = nullptr;
+    std::unique_ptr<CUIEventBridge> m_bridge;
 };
 
 } // namespace zyn
