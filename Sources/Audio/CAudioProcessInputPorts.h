@@ -73,8 +73,23 @@ public:
     // Block preparation. Reads every input's heads (every port's, or those
     // of the flat list); false when an active input has no data or none has
     // any. The runnable length is then the least that every input holds.
-    bool scanPorts();
-    bool scanFlat();
+    bool scanPorts()
+    {
+        m_runnableLength = kNotRunnable;
+        for (CAudioProcessPort* port : m_ports)
+            for (CAudioProcessInput* input : port->inputs)
+                if (!scanInput(input))
+                    return false;
+        return m_runnableLength != kNotRunnable;
+    }
+    bool scanFlat()
+    {
+        m_runnableLength = kNotRunnable;
+        for (CAudioProcessInput* input : m_flatInputs)
+            if (!scanInput(input))
+                return false;
+        return m_runnableLength != kNotRunnable;
+    }
     bool hasInputChanges() const { return m_inputChanges > 0; }
     // Takes in the inputs' new epochs; true when the sample rate, the input
     // latency or the channel layout changed.

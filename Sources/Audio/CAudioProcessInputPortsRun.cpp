@@ -31,25 +31,6 @@ bool CAudioProcessInputPorts::scanInput(CAudioProcessInput* input)
     return true;
 }
 
-bool CAudioProcessInputPorts::scanPorts()
-{
-    m_runnableLength = kNotRunnable;
-    for (CAudioProcessPort* port : m_ports)
-        for (CAudioProcessInput* input : port->inputs)
-            if (!scanInput(input))
-                return false;
-    return m_runnableLength != kNotRunnable;
-}
-
-bool CAudioProcessInputPorts::scanFlat()
-{
-    m_runnableLength = kNotRunnable;
-    for (CAudioProcessInput* input : m_flatInputs)
-        if (!scanInput(input))
-            return false;
-    return m_runnableLength != kNotRunnable;
-}
-
 void CAudioProcessInputPorts::cutRun(double seconds)
 {
     const int32_t frames = CAudioRound::toInt32(seconds * m_sampleRate);
