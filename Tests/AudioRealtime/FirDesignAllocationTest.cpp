@@ -1,0 +1,46 @@
+// The FIR filter designs on the audio thread whenever band values change: a
+// design whose plan exists must take all its memory from what the plan
+// prepared.
+
+#include "Audio/Filters/FirDesign.h"
+
+#include "Tests/AudioRealtime/AllocationCounting.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace zyn {
+namespace {
+
+TEST(FirDesignAllocationTest, DesignsWithAnExistingPlanAllocateNothing)
+{
+    // One plan that keeps its basis and one that computes its rows per design.
+    const struct
+    {
+        double rate, taps;
+        int32_t points;
+    } configs[] = {{44100.0, 529.2, 64}, {48000.0, 7100.0, 300}};
+    for (const auto& config : configs) {
+        const CFirDesignPlanRef held = getFirDesignPlan(config.rate, config.taps, config.points, 20.0, 20000.0);
+        ASSERT_TRUE(held);
+        std::vector<double> magnitudes(size_t(config.points), 1.0);
+        std::vector<double> out(size_t(held->tapCount() + 2));
+        test::startCounting();
+        {
+            const CFirDesignPlanRef plan = getFirDesignPlan(config.rate, config.taps, config.points, 20.0, 20000.0);
+            // Misses, hits and, past sixteen designs, recycled cache entries.
+            for (int32_t i = 0; i < 20; ++i) {
+                magnitudes[size_t(i % config.points)] = 1.0 + 0.01 * i;
+                EXPECT_TRUE(designFirFromMagnitudes(*plan, magnitudes.data(), out.data(), i % 2 == 1, 2));
+                EXPECT_TRUE(designFirFromMagnitudes(*plan, magnitudes.data(), out.data(), i % 2 == 1, 2));
+            }
+        }
+        test::stopCounting();
+        EXPECT_EQ(test::countedNews(), 0) << config.taps;
+        EXPECT_EQ(test::countedDeletes(), 0) << config.taps;
+    }
+}
+
+} // namespace
+} // namespace zyn
