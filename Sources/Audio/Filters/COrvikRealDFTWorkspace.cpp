@@ -38,9 +38,17 @@ OrvikRealDFTSetup* COrvikRealDFTWorkspace::acquireSetup(int32_t order)
         return setup;
     }
     auto* setup = new (std::nothrow) OrvikRealDFTSetup();
-    if (setup && !setup->init(m_context, order)) {
+    if (!setup || !setup->init(m_context, order)) {
         delete setup;
-        setup = nullptr;
+        return nullptr;
+    }
+    // The pool's place for this order is made now, while preparing anyway,
+    // so that giving the setup back never allocates.
+    try {
+        m_free.findOrInsert(order);
+    } catch (const std::bad_alloc&) {
+        delete setup;
+        return nullptr;
     }
     return setup;
 }
@@ -49,7 +57,12 @@ void COrvikRealDFTWorkspace::releaseSetup(OrvikRealDFTSetup* setup)
 {
     if (!setup)
         return;
-    auto* node = m_free.findOrInsert(setup->order());
+    auto* node = m_free.find(setup->order());
+    if (!node) {
+        // Not lent out by this workspace.
+        delete setup;
+        return;
+    }
     setup->next = node->value;
     node->value = setup;
 }

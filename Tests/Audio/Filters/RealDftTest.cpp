@@ -11,18 +11,31 @@
 namespace zyn {
 namespace {
 
+// cos and sin of 2 pi i / n in long double.
+struct Roots
+{
+    explicit Roots(int64_t n) : cosines(static_cast<size_t>(n)), sines(static_cast<size_t>(n))
+    {
+        const long double pi = 3.14159265358979323846264338327950288L;
+        for (int64_t i = 0; i < n; ++i) {
+            cosines[size_t(i)] = std::cos(2 * pi * i / n);
+            sines[size_t(i)] = std::sin(2 * pi * i / n);
+        }
+    }
+    std::vector<long double> cosines, sines;
+};
+
 // The transform's definition, summed in long double.
 std::vector<long double> slowForward(const std::vector<double>& a)
 {
     const int64_t n = int64_t(a.size());
+    const Roots roots(n);
     std::vector<long double> out(size_t(n), 0.0L);
-    const long double pi = 3.14159265358979323846264338327950288L;
     for (int64_t k = 0; k <= n / 2; ++k) {
         long double re = 0, im = 0;
         for (int64_t j = 0; j < n; ++j) {
-            const long double angle = 2 * pi * ((j * k) % n) / n;
-            re += a[j] * std::cos(angle);
-            im += a[j] * std::sin(angle);
+            re += a[j] * roots.cosines[size_t((j * k) % n)];
+            im += a[j] * roots.sines[size_t((j * k) % n)];
         }
         if (k == 0)
             out[0] = re;
@@ -39,14 +52,12 @@ std::vector<long double> slowForward(const std::vector<double>& a)
 std::vector<long double> slowInverse(const std::vector<double>& a)
 {
     const int64_t n = int64_t(a.size());
-    const long double pi = 3.14159265358979323846264338327950288L;
+    const Roots roots(n);
     std::vector<long double> out(size_t(n), 0.0L);
     for (int64_t k = 0; k < n; ++k) {
         long double sum = (a[0] + a[1] * (k % 2 ? -1.0L : 1.0L)) / 2;
-        for (int64_t j = 1; j < n / 2; ++j) {
-            const long double angle = 2 * pi * ((j * k) % n) / n;
-            sum += a[2 * j] * std::cos(angle) + a[2 * j + 1] * std::sin(angle);
-        }
+        for (int64_t j = 1; j < n / 2; ++j)
+            sum += a[2 * j] * roots.cosines[size_t((j * k) % n)] + a[2 * j + 1] * roots.sines[size_t((j * k) % n)];
         out[size_t(k)] = sum;
     }
     return out;
