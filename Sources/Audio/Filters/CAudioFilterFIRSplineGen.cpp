@@ -175,12 +175,13 @@ void CAudioFilterFIRSplineGen::generate(CAudioFilterGenOutput& output, double sa
         const bool minimumPhase = minPhase >= 0.5;
         if (!plan->design(magnitudes, record->coefs().data(), minimumPhase, 0))
             return;
+        // A linear-phase filter delays by its centre tap.
+        const int32_t latency = minimumPhase ? 0 : plan->halfLength() - 1;
+        record->setLatency(latency);
+        record->designPlan() = std::move(plan);
         output.records().add(record.get());
         record.release();
-        // A linear-phase filter delays by its centre tap.
-        if (!minimumPhase)
-            output.addLatency(plan->halfLength() - 1);
-        output.designPlan() = std::move(plan);
+        output.addLatency(latency);
     } catch (const std::bad_alloc&) {
         // No memory: no filter, the caller passes audio through.
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Audio/Filters/CAudioFilterRecord.h"
-#include "Audio/Filters/CFirDesignPlanRef.h"
 #include "Core/CPtrArray.h"
 
 #include <cstdint>
@@ -24,15 +23,9 @@ public:
     CPtrArray<CAudioFilterRecord>& records() { return m_records; }
     const CPtrArray<CAudioFilterRecord>& records() const { return m_records; }
 
-    // The design plan of the latest FIR design. A user that keeps it (moves
-    // it into a member) keeps the plan listed, so that its next design of the
-    // same length, rate and range allocates nothing.
-    CFirDesignPlanRef& designPlan() { return m_designPlan; }
-
 private:
     int32_t m_latency = 0;
     CPtrArray<CAudioFilterRecord> m_records;
-    CFirDesignPlanRef m_designPlan;
 };
 
 } // namespace zyn

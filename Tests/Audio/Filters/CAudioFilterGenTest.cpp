@@ -85,6 +85,7 @@ struct Result
 {
     int32_t records = 0;
     int32_t latency = 0;
+    int32_t recordLatency = -1;
     std::vector<double> taps;
 };
 
@@ -102,6 +103,7 @@ Result run(const Inputs& inputs, const std::vector<double>& points, double rate 
     if (result.records > 0) {
         const CArray<double>& coefs = output.records()[0]->coefs();
         result.taps.assign(coefs.begin(), coefs.end());
+        result.recordLatency = output.records()[0]->latency();
         EXPECT_TRUE(output.records()[0]->isFir());
     }
     return result;
@@ -149,8 +151,10 @@ TEST(CAudioFilterFIRSplineGenTest, ShippedDefaultsGiveTheDocumentedFilter)
     ASSERT_EQ(r.records, 1);
     EXPECT_EQ(r.taps.size(), 529u);
     EXPECT_EQ(r.latency, 264);
-    ASSERT_TRUE(output.designPlan());
-    EXPECT_EQ(output.designPlan()->halfLength(), 265);
+    CAudioFilterRecord& record = *output.records()[0];
+    EXPECT_EQ(record.latency(), 264);
+    ASSERT_TRUE(record.designPlan());
+    EXPECT_EQ(record.designPlan()->halfLength(), 265);
     // Band k at x = k / 15.
     std::vector<double> xs, db;
     for (int32_t k = 0; k < 16; ++k) {
@@ -182,11 +186,13 @@ TEST(CAudioFilterFIRSplineGenTest, FlatGainsGiveAnImpulseAndItsLatency)
     const Result linear = run(shippedInputs(), gains);
     ASSERT_EQ(linear.records, 1);
     EXPECT_EQ(linear.latency, 264);
+    EXPECT_EQ(linear.recordLatency, 264);
     for (size_t i = 0; i < linear.taps.size(); ++i)
         EXPECT_NEAR(linear.taps[i], i == 264 ? 1.0 : 0.0, 1e-12) << i;
     const Result minimum = run(shippedInputs().set("minphase", 1.0), gains); // h = 265 is odd
     ASSERT_EQ(minimum.records, 1);
     EXPECT_EQ(minimum.latency, 0);
+    EXPECT_EQ(minimum.recordLatency, 0);
     for (size_t i = 0; i < minimum.taps.size(); ++i)
         EXPECT_NEAR(minimum.taps[i], i == 0 ? 1.0 : 0.0, 1e-12) << i;
 }
@@ -283,10 +289,10 @@ TEST(CAudioFilterFIRSplineGenTest, UnworkableInputsGiveNoRecordAndEdgeValuesStay
     // Frequencies are kept between a small floor and Nyquist.
     CAudioFilterGenOutput output;
     ASSERT_EQ(run(shippedInputs().set("maxfreq", 40000.0), gains, 44100.0, nullptr, &output).records, 1);
-    EXPECT_EQ(output.designPlan()->maxFreq(), 22050.0);
+    EXPECT_EQ(output.records()[0]->designPlan()->maxFreq(), 22050.0);
     CAudioFilterGenOutput floored;
     ASSERT_EQ(run(shippedInputs().set("minfreq", -5.0), gains, 44100.0, nullptr, &floored).records, 1);
-    EXPECT_EQ(floored.designPlan()->minFreq(), CAudioFilterFIRSplineGen::kMinFrequency);
+    EXPECT_EQ(floored.records()[0]->designPlan()->minFreq(), CAudioFilterFIRSplineGen::kMinFrequency);
 
     // Zero and negative gains, and zero or negative frequencies of pairs,
     // are floored: every tap is finite.
