@@ -9,11 +9,19 @@ namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_news{0};
 std::atomic<long> g_deletes{0};
+std::atomic<long> g_allowed{-1}; // allocations left before failing; -1: no limit
 
 void* countedNew(std::size_t n)
 {
     if (g_counting.load(std::memory_order_relaxed))
         g_news.fetch_add(1, std::memory_order_relaxed);
+    long allowed = g_allowed.load(std::memory_order_relaxed);
+    while (allowed >= 0) {
+        if (allowed == 0)
+            return nullptr;
+        if (g_allowed.compare_exchange_weak(allowed, allowed - 1, std::memory_order_relaxed))
+            break;
+    }
     return std::malloc(n ? n : 1);
 }
 
@@ -91,6 +99,11 @@ long countedNews()
 long countedDeletes()
 {
     return g_deletes.load();
+}
+
+void failAllocationsAfter(long successes)
+{
+    g_allowed = successes;
 }
 
 } // namespace zyn::test

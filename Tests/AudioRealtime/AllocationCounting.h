@@ -9,5 +9,8 @@ void startCounting();
 void stopCounting();
 long countedNews();
 long countedDeletes();
+// From now on the allocation after `successes` more that succeed fails, as
+// do all after it (the throwing forms throw std::bad_alloc); -1 ends it.
+void failAllocationsAfter(long successes);
 
 } // namespace zyn::test

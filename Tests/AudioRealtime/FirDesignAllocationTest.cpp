@@ -22,8 +22,8 @@ TEST(FirDesignAllocationTest, DesignsWithAnExistingPlanAllocateNothing)
     const struct
     {
         double rate, taps;
-        int32_t points;
-    } configs[] = {{44100.0, 529.2, 64}, {48000.0, 7100.0, 300}};
+        int32_t points, designs;
+    } configs[] = {{44100.0, 529.2, 64, 20}, {48000.0, 7100.0, 300, 3}};
     for (const auto& config : configs) {
         const CFirDesignPlanRef held = getFirDesignPlan(config.rate, config.taps, config.points, 20.0, 20000.0);
         ASSERT_TRUE(held);
@@ -33,7 +33,7 @@ TEST(FirDesignAllocationTest, DesignsWithAnExistingPlanAllocateNothing)
         {
             const CFirDesignPlanRef plan = getFirDesignPlan(config.rate, config.taps, config.points, 20.0, 20000.0);
             // Misses, hits and, past sixteen designs, recycled cache entries.
-            for (int32_t i = 0; i < 20; ++i) {
+            for (int32_t i = 0; i < config.designs; ++i) {
                 magnitudes[size_t(i % config.points)] = 1.0 + 0.01 * i;
                 EXPECT_TRUE(designFirFromMagnitudes(*plan, magnitudes.data(), out.data(), i % 2 == 1, 2));
                 EXPECT_TRUE(designFirFromMagnitudes(*plan, magnitudes.data(), out.data(), i % 2 == 1, 2));

@@ -24,8 +24,14 @@ COrvikRealDFTWorkspace* COrvikRealDFTWorkspace::get(COrvikContext* context)
     if (auto* found = context->findWorkspace(COrvikContext::kRealDFTWorkspaceKey))
         return static_cast<COrvikRealDFTWorkspace*>(found);
     auto* workspace = new (std::nothrow) COrvikRealDFTWorkspace(context);
-    if (workspace)
+    if (!workspace)
+        return nullptr;
+    try {
         context->addWorkspace(COrvikContext::kRealDFTWorkspaceKey, workspace);
+    } catch (const std::bad_alloc&) {
+        delete workspace;
+        return nullptr;
+    }
     return workspace;
 }
 

@@ -32,8 +32,18 @@ CError* CPartitionedConvolver::plan(CPartitionedConvolver*& convolver, COrvikCon
                            "@zynstr_CPartitionedConvolver_plan_TooManyTaps A filter of %1 taps is longer than the "
                            "%2 a convolution takes.",
                            CString::fromInt(segments.totalTaps), CString::fromInt(kMaxTaps));
+    auto noMemory = [] {
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           "@zynstr_CPartitionedConvolver_plan_NoMemory Not enough memory for a convolution.");
+    };
     CConvolutionPlanner planner;
-    if (!planner.plan(firstBlock, segments.totalTaps))
+    bool planned = false;
+    try {
+        planned = planner.plan(firstBlock, segments.totalTaps);
+    } catch (const std::bad_alloc&) {
+        return noMemory();
+    }
+    if (!planned)
         return CError::add(nullptr, ZYN_HERE, CString(),
                            "@zynstr_CPartitionedConvolver_plan_InvalidLayout Invalid convolution of %1 taps with a "
                            "first block of %2 samples.",
@@ -45,20 +55,17 @@ CError* CPartitionedConvolver::plan(CPartitionedConvolver*& convolver, COrvikCon
                            "buffers.");
     std::unique_ptr<CPartitionedConvolver> made(new (std::nothrow) CPartitionedConvolver(context, firstBlock));
     if (!made)
-        return CError::add(nullptr, ZYN_HERE, CString(),
-                           "@zynstr_CPartitionedConvolver_plan_NoMemory Not enough memory for a convolution.");
+        return noMemory();
     const CArray<CConvolutionPlanner::Stage>& layout = planner.stages();
     try {
         made->m_stages.reserve(layout.count());
     } catch (const std::bad_alloc&) {
-        return CError::add(nullptr, ZYN_HERE, CString(),
-                           "@zynstr_CPartitionedConvolver_plan_NoMemory Not enough memory for a convolution.");
+        return noMemory();
     }
     for (int32_t i = 0; i < layout.count(); ++i) {
         auto* stage = new (std::nothrow) CConvolutionStage(context);
         if (!stage)
-            return CError::add(nullptr, ZYN_HERE, CString(),
-                               "@zynstr_CPartitionedConvolver_plan_NoMemory Not enough memory for a convolution.");
+            return noMemory();
         made->m_stages.add(stage); // room reserved above
         if (CError* error = stage->build(layout[i].level + 5, layout[i].count, i == 0, planFlag, cursor))
             return CError::add(error, ZYN_HERE);
