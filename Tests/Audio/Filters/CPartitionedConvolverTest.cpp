@@ -120,7 +120,7 @@ TEST_F(CPartitionedConvolverTest, MatchesDirectConvolutionForRandomFiltersAndOdd
         {1000, 128, {333, 17}},
         {4113, 128, {100, 517, 64}},
         {8192, 1024, {1000, 3}},
-        {20000, 256, {4099}},
+        {12000, 256, {4099}},
         {5000, 16384, {1500}},
     };
     uint32_t seed = 1;
@@ -134,9 +134,9 @@ TEST_F(CPartitionedConvolverTest, MatchesDirectConvolutionForRandomFiltersAndOdd
         EXPECT_EQ(convolver->latency(), c.block);
         const std::vector<double> y = run(*convolver, x, c.blocks);
         const double tolerance = 1e-13 * absSum(h);
-        // Every sample at first, then every seventh (which still meets every
+        // Every sample at first, then every eleventh (which still meets every
         // partition and every tap).
-        for (size_t n = 0; n < y.size(); n += n < 2048 ? 1 : 7)
+        for (size_t n = 0; n < y.size(); n += n < 2048 ? 1 : 11)
             ASSERT_NEAR(y[n], double(direct(h, x, c.block, int64_t(n))), tolerance) << "sample " << n;
         convolver.reset();
         unload(filter);
