@@ -56,11 +56,17 @@ void CAudioParam::setValues(const CAudioParamChange& change, CAudioParamLockScop
         }
     }
     applyWithUndo(change, m_info.isUndoDisabled() ? nullptr : context.undoItem);
+    announce(change, scope, context, true);
+}
+
+void CAudioParam::announce(const CAudioParamChange& change, CAudioParamLockScope& scope,
+                           const CAudioParamChangeContext& context, bool informSelector)
+{
     if (context.eventQueue)
         context.eventQueue->append(this, change, context.time);
     else if (m_collector)
         m_collector->queueEvent(this, change, context.immediate, context.time);
-    if (m_selectorRegistry)
+    if (informSelector && m_selectorRegistry)
         m_selectorRegistry->selectListEntry(change, context);
     notifyListeners(change, scope);
     for (int32_t i = 0; i < m_filters.count(); ++i)
