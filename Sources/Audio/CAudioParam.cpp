@@ -121,13 +121,16 @@ void CAudioParam::applyWithUndo(const CAudioParamChange& change, CAudioParamUndo
         undoItem->recordNewValues(key, change.group, m_values, false);
         return;
     }
-    // A change of all groups rebuilds the storage. Recorded under its own
-    // group number it would hold no values (no group has that index), and
-    // undoing it would wipe every group; so each group is recorded instead.
+    // A change of all groups rebuilds the storage, template included.
+    // Recorded under its own group number alone it would hold no values (no
+    // group has that index), and undoing it would wipe every group; so the
+    // template is recorded under that number and each group on its own.
     const int32_t before = m_values.groupCount();
+    undoItem->recordTemplate(key, m_values, false);
     for (int32_t g = 0; g < before; ++g)
         undoItem->recordOldValues(key, g, m_values, false);
     m_values.applyChange(change);
+    undoItem->recordTemplate(key, m_values, true);
     const int32_t after = m_values.groupCount();
     for (int32_t g = before; g < after; ++g)
         undoItem->recordOldValues(key, g, m_values, true);
