@@ -82,6 +82,9 @@ public:
     ZYN_MUST_CHECK CError* loadState(const CMemoryBlock& state, CAudioParamLockScope* outer, bool intoDefaults,
                                      const CAudioParamChangeContext& context, int32_t group, int32_t element,
                                      bool truncate);
+    // Whether loadState would read the block: its name and a storage of this
+    // parameter's element size and data type. Lock held.
+    ZYN_MUST_CHECK CError* checkState(const CMemoryBlock& state, bool intoDefaults) const;
     // A parameter made by name before its definition was known finds the
     // definition through the remapping rules and installs it. False when it
     // has no description and none resolves.

@@ -228,6 +228,20 @@ CError* CAudioParam::loadState(const CMemoryBlock& state, CAudioParamLockScope* 
     return nullptr;
 }
 
+CError* CAudioParam::checkState(const CMemoryBlock& state, bool intoDefaults) const
+{
+    CMemoryReader in(state.data(), state.size());
+    CString ignored;
+    if (CError* e = in.readString(ignored))
+        return CError::add(e, ZYN_HERE, name());
+    const CAudioParamStorage& target = intoDefaults ? m_defaults : m_values;
+    CAudioParamStorage loaded;
+    loaded.reset(target.isValid() ? target.layout() : m_info.layout());
+    if (CError* e = loaded.load(in))
+        return CError::add(e, ZYN_HERE, name());
+    return nullptr;
+}
+
 CError* CAudioParam::loadWholeState(CInputStream& in, CAudioParamLockScope& scope,
                                     const CAudioParamChangeContext& context)
 {

@@ -5,6 +5,7 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamEventQueue.h"
+#include "Audio/CAudioParamLockScope.h"
 #include "Audio/CAudioParamUndoHistory.h"
 #include "Audio/CAudioParamUndoItem.h"
 #include "Core/CError.h"
@@ -91,7 +92,7 @@ void CAudioParamUndo::getHistory(CPtrArray<CString>& list, uint32_t& position)
     position = uint32_t(m_history->position);
 }
 
-void CAudioParamUndo::applyStep(const CAudioParamUndoItem& step, bool redo)
+void CAudioParamUndo::applyStep(const CAudioParamUndoItem& step, bool redo, CAudioParamLockScope& deferred)
 {
     if (!m_collector)
         return;
@@ -108,7 +109,11 @@ void CAudioParamUndo::applyStep(const CAudioParamUndoItem& step, bool redo)
         const auto& values = redo ? r.newValues : r.oldValues;
         change.values = change.elementCount > 0 ? values.data() : nullptr;
         change.items = &r.data;
-        param->setValues(change, nullptr, context);
+        // The parameter's lock is held here; its deferred calls (host
+        // automation, the preset-name rename that takes a registry lock) wait
+        // until the undo lock is left.
+        CCriticalSectionLock holdParam(param->lock());
+        param->setValues(change, &deferred, context);
     };
     for (auto* node = step.entries().begin(); node; node = step.entries().next(node)) {
         CAudioParam* param = m_collector->getParam(node->key);
@@ -127,19 +132,23 @@ void CAudioParamUndo::applyStep(const CAudioParamUndoItem& step, bool redo)
 
 void CAudioParamUndo::setHistoryPos(int32_t target, bool notify)
 {
-    CCriticalSectionLock hold(m_lock);
-    if (!m_history || target < 0 || target > m_history->steps.count() || target == m_history->position)
-        return;
-    while (m_history->position < target) {
-        applyStep(*m_history->steps[m_history->position], true);
-        ++m_history->position;
+    CAudioParamLockScope deferred;
+    {
+        CCriticalSectionLock hold(m_lock);
+        if (!m_history || target < 0 || target > m_history->steps.count() || target == m_history->position)
+            return;
+        while (m_history->position < target) {
+            applyStep(*m_history->steps[m_history->position], true, deferred);
+            ++m_history->position;
+        }
+        while (m_history->position > target) {
+            --m_history->position;
+            applyStep(*m_history->steps[m_history->position], false, deferred);
+        }
+        if (notify)
+            onHistoryChange();
     }
-    while (m_history->position > target) {
-        --m_history->position;
-        applyStep(*m_history->steps[m_history->position], false);
-    }
-    if (notify)
-        onHistoryChange();
+    deferred.close();
 }
 
 } // namespace zyn

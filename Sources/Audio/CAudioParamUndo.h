@@ -11,6 +11,7 @@
 namespace zyn {
 
 class CAudioParamCollector;
+class CAudioParamLockScope;
 class CAudioParamUndoHistory;
 class CAudioParamUndoItem;
 
@@ -57,7 +58,7 @@ public:
 private:
     // Lock held: writes one step's old (undo) or new (redo) values in one
     // event batch.
-    void applyStep(const CAudioParamUndoItem& step, bool redo);
+    void applyStep(const CAudioParamUndoItem& step, bool redo, CAudioParamLockScope& deferred);
 
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
     CAudioParamCollector* m_collector = nullptr;
