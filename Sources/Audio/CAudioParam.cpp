@@ -67,7 +67,7 @@ void CAudioParam::announce(const CAudioParamChange& change, CAudioParamLockScope
     else if (m_collector)
         m_collector->queueEvent(this, change, context.immediate, context.time);
     if (informSelector && m_selectorRegistry)
-        m_selectorRegistry->selectListEntry(change, context);
+        m_selectorRegistry->selectListEntry(change, context, this);
     notifyListeners(change, scope);
     for (int32_t i = 0; i < m_filters.count(); ++i)
         m_filters[i]->processChange(this, change, context);

@@ -72,8 +72,12 @@ public:
                                        bool truncate);
     void resetMembers(const CAudioParamChangeContext& context, int32_t group, int32_t element, bool truncate);
     // A value change of a parameter that selects from this registry's list,
-    // with that parameter's lock held.
-    void selectListEntry(const CAudioParamChange& change, const CAudioParamChangeContext& context);
+    // with that parameter's lock held. The selecting parameter itself is
+    // neither written nor reset by its selection, and a selection started
+    // from inside another of the same registry does nothing: a selector that
+    // is also a member would otherwise select forever.
+    void selectListEntry(const CAudioParamChange& change, const CAudioParamChangeContext& context,
+                         const CAudioParam* selector = nullptr);
 
     // --- programs and names (master registry) ---
     int32_t getProgramCount();
@@ -138,6 +142,7 @@ private:
 
     // Member lock held.
     void mergePendingMembers();
+    void selectEntries(const CAudioParamChange& change, const CAudioParamChangeContext& context);
     // Member lock held: the member of the key, or the parameter of a
     // definition that the key names (made now); null otherwise.
     CAudioParam* memberForItem(const CString& key);

@@ -47,6 +47,19 @@ int32_t listIndex(double value, int32_t count)
     return r >= 0.0 && r < double(count) ? int32_t(r) : -1;
 }
 
+// The selection running on this thread: its registry and selecting parameter.
+struct SSelection
+{
+    const CAudioParamRegistry* registry = nullptr;
+    const CAudioParam* selector = nullptr;
+};
+thread_local SSelection t_selection;
+
+bool isSelector(const CAudioParamRegistry* registry, const CAudioParam* param)
+{
+    return t_selection.registry == registry && t_selection.selector == param;
+}
+
 } // namespace
 
 void CAudioParamRegistry::captureLiveState(CAudioPreset& preset, bool copyName, int32_t group)
@@ -152,6 +165,8 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool toDefa
         if (!param)
             continue;
         rest.erase(item->key);
+        if (isSelector(this, param))
+            continue;
         CAudioParamLockScope scope(nullptr, param->lock());
         if (!param->resolveInfo(m_remaps, &scope, batch.context) || !isWritable(param, includePersistent))
             continue;
@@ -166,6 +181,8 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool toDefa
     }
     for (auto* node = rest.begin(); node; node = rest.next(node)) {
         CAudioParam* param = node->value;
+        if (isSelector(this, param))
+            continue;
         CAudioParamLockScope scope(nullptr, param->lock());
         if (param->resolveInfo(m_remaps, &scope, batch.context) && isWritable(param, includePersistent))
             param->resetToInfoDefaults(group, element, truncate, &scope, batch.context);
@@ -183,6 +200,8 @@ void CAudioParamRegistry::resetMembers(const CAudioParamChangeContext& context, 
     SBatch batch(context);
     for (auto* node = m_members.begin(); node; node = m_members.next(node)) {
         CAudioParam* param = node->value;
+        if (isSelector(this, param))
+            continue;
         CAudioParamLockScope scope(nullptr, param->lock());
         if (param->resolveInfo(m_remaps, &scope, batch.context) && param->info().isStorable())
             param->resetToInfoDefaults(group, element, truncate, &scope, batch.context);
@@ -191,10 +210,19 @@ void CAudioParamRegistry::resetMembers(const CAudioParamChangeContext& context, 
     mergePendingMembers();
 }
 
-void CAudioParamRegistry::selectListEntry(const CAudioParamChange& change, const CAudioParamChangeContext& context)
+void CAudioParamRegistry::selectListEntry(const CAudioParamChange& change, const CAudioParamChangeContext& context,
+                                          const CAudioParam* selector)
 {
-    if (!m_list)
+    if (!m_list || t_selection.registry == this)
         return;
+    const SSelection outer = t_selection;
+    t_selection = {this, selector};
+    selectEntries(change, context);
+    t_selection = outer;
+}
+
+void CAudioParamRegistry::selectEntries(const CAudioParamChange& change, const CAudioParamChangeContext& context)
+{
     CAudioParamChangeContext selection = context;
     selection.undoItem = nullptr;
     const int32_t count = m_list->count();
