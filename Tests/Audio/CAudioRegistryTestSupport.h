@@ -119,8 +119,9 @@ protected:
         if (!registered) {
             CObject::Factory factory;
             CClassInfo* info;
-            if (!CObject::findCreator("audio:param", factory, info))
+            if (!CObject::findCreator("audio:param", factory, info)) {
                 ASSERT_EQ(takeMessage(CAudioElementClassTable::registerAll()), "");
+            }
             ASSERT_EQ(takeMessage(CObject::registerCreator("test:param-undo", &CObject::createInstance<CTestUndo>,
                                                            &CObject::registerHandlers)),
                       "");
