@@ -1,6 +1,9 @@
 
 #include "Audio/CAudioElementClassTable.h"
+#include "Audio/CAudioCCTable.h"
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
@@ -37,6 +40,9 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:audio-env", CAudioEnv, CObject),
     ZYN_ELEMENT("audio:param-collector", CAudioParamCollector, CObject),
     ZYN_ELEMENT("audio:param-registry", CAudioParamRegistry, CObject),
+    ZYN_ELEMENT("audio:ext-param", CAudioExtParam, CObject),
+    ZYN_ELEMENT("audio:ext-param-list", CAudioExtParamList, CObject),
+    ZYN_ELEMENT("audio:cctable", CAudioCCTable, CObject),
     ZYN_ELEMENT("audio:param", CAudioParamDef, CObject),
     ZYN_ELEMENT("audio:param-alloc", CAudioParamAllocDef, CObject),
     ZYN_ELEMENT("audio:param-remap", CAudioParamRemapDef, CObject),
