@@ -70,6 +70,7 @@ public:
     uint32_t namesVersion();
     CString name(int32_t slot);
     int32_t nameOwner(int32_t slot);
+    CCriticalSection& namesLock() { return m_lock; }
 
 private:
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
