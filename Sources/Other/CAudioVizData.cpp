@@ -23,7 +23,7 @@ namespace {
 class CByteCounter : public COutputStream
 {
 public:
-    CError* write(const void*, int32_t count) override
+    ZYN_MUST_CHECK CError* write(const void*, int32_t count) override
     {
         if (count < 0 || count > INT32_MAX - m_count)
             return CError::add(nullptr, ZYN_HERE, CString(),

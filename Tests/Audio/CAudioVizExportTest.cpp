@@ -78,8 +78,9 @@ TEST_F(CAudioVizExportTest, SlotValuesAreRoundedAndOnlyIndexesOfTheTableAreClaim
         EXPECT_EQ(i.viz->groupSlot(1), c.slot);
         EXPECT_EQ(i.viz->groupSlotRecord(1) != nullptr, c.slot != -1);
         EXPECT_EQ(i.viz->claimedSlotCount(), c.slot != -1 ? 1 : 0);
-        if (c.slot != -1)
+        if (c.slot != -1) {
             EXPECT_EQ(i.viz->groupSlotRecord(1), i.viz->slotManager()->slot(c.slot));
+        }
         close(i);
     }
 }
