@@ -8,6 +8,7 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
 #include "Audio/CAudioVizCollector.h"
+#include "Audio/CAudioVizExportSlot.h"
 #include "Audio/CAudioVizSlotManager.h"
 #include "Core/CBridge.h"
 #include "Core/CObject.h"
@@ -80,7 +81,11 @@ protected:
     static constexpr const char* kGroupNamesParam = "plugin.modMain.io-params.group-names";
     static constexpr const char* kInstanceNameParam = "plugin.modMain.instance-name";
 
-    void SetUp() override { ASSERT_EQ(takeMessage(test::loadVizShared(shared)), ""); }
+    void SetUp() override
+    {
+        forgetSlotListeners();
+        ASSERT_EQ(takeMessage(test::loadVizShared(shared)), "");
+    }
 
     void TearDown() override
     {
@@ -88,6 +93,22 @@ protected:
             close(**it);
         instances.clear();
         test::destroyVizShared(shared);
+        forgetSlotListeners();
+    }
+
+    // Registrations belong to the process-wide slots and outlive the
+    // instances; the editors of a test never withdraw theirs, so each test
+    // starts with none. Only between tests, when no instance holds a slot.
+    static void forgetSlotListeners()
+    {
+        CAudioVizSlotManager* table = CAudioVizSlotManager::processTable();
+        if (!table)
+            return;
+        for (int32_t i = 0; i < CAudioVizSlotManager::kSlotCount; ++i) {
+            CAudioVizExportSlot* slot = table->slot(i);
+            (void)slot->takePendingListeners();
+            slot->makeListenerCounts().clear();
+        }
     }
 
     SInstance& open(const char* templateName)
