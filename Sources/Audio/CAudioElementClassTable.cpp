@@ -12,6 +12,7 @@
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessLinkDef.h"
+#include "Audio/CAudioVizCollector.h"
 #include "Audio/COrvikContextObject.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
@@ -52,6 +53,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:fltgen-firspline", CAudioFilterFIRSplineGen, CObject),
     ZYN_ELEMENT("audio:fltgen-array", CAudioFilterGenArray, CObject),
     ZYN_ELEMENT("audio:fltgen-array-item", CAudioFilterGenArrayItem, CObject),
+    ZYN_ELEMENT("audio:viz-collector", CAudioVizCollector, CObject),
     {nullptr, nullptr, nullptr},
 };
 
