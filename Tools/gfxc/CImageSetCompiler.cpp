@@ -8,6 +8,7 @@
 #include "../common/CToolError.h"
 #include "../gfxcommon/CRunLengthEncoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -250,7 +251,7 @@ private:
         if (w.size() < 4)
             m_text.fail(line, "'nine-patch' takes the first index, rect= and corner=");
         const uint32_t first = index(line, w[1]);
-        const auto options = m_text.options(line, 2, {"rect", "corner", "color", "bpp", "fill"});
+        const auto options = m_text.options(line, 2, {"rect", "corner", "color", "bpp", "fill", "pieces"});
         if (!options.count("rect") || !options.count("corner"))
             m_text.fail(line, "'nine-patch' needs rect= and corner=");
         LayerSpec spec;
@@ -263,7 +264,19 @@ private:
             m_text.fail(line, "the corners leave no edge between them");
         m_usesDrawing = true;
         const int fill = spec.fill;
-        for (int piece = 0; piece < 8; ++piece)
+        std::set<int> pieces{0, 1, 2, 3, 4, 5, 6, 7};
+        if (options.count("pieces"))
+        {
+            pieces.clear();
+            for (const double piece : m_text.numbers(line, options.at("pieces"), std::count(options.at("pieces").begin(),
+                                                                                     options.at("pieces").end(), ',') + 1))
+            {
+                if (piece < 0 || piece > 7 || piece != std::floor(piece))
+                    m_text.fail(line, "pieces are numbered 0 to 7");
+                pieces.insert(static_cast<int>(piece));
+            }
+        }
+        for (const int piece : pieces)
         {
             LayerSpec pieceSpec = spec;
             pieceSpec.piece = piece;

@@ -14,11 +14,12 @@ namespace zyn {
 //   range <name> <first> <last>   a named range ("" for the empty name)
 //   image <index> <layer options> an image and its first layer
 //   layer <layer options>         one more layer of the image above
-//   nine-patch <first> rect=x,y,w,h corner=<c> [color= bpp= fill=]
-//                                 the eight frame pieces cut from one drawing:
-//                                 bottom, left, right and top edge, then the
-//                                 bottom-left, bottom-right, top-left and
-//                                 top-right corners
+//   nine-patch <first> rect=x,y,w,h corner=<c> [color= bpp= fill= pieces=]
+//                                 the eight frame pieces cut from one drawing,
+//                                 images first to first + 7: bottom, left,
+//                                 right and top edge, then the bottom-left,
+//                                 bottom-right, top-left and top-right corners
+//                                 (pieces=3,6,7 keeps only those)
 //   row <pixel> ...               one row of a literal layer (pixels=WxH)
 //
 // Layer options: color=<index> bpp=<1|2|4> and one source: rect=x,y,w,h (a

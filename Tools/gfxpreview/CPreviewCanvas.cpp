@@ -20,18 +20,18 @@ void CPreviewCanvas::fill(int x, int y, int w, int h, uint32_t rgb)
                   static_cast<uint8_t>(rgb), 255);
 }
 
-void CPreviewCanvas::checkerboard(int x, int y, int w, int h)
+void CPreviewCanvas::checkerboard(int x, int y, int w, int h, int square)
 {
     for (int row = y; row < y + h; ++row)
         for (int column = x; column < x + w; ++column)
         {
-            const uint8_t v = (((column - x) / 4 + (row - y) / 4) & 1) ? 0x9a : 0x7a;
+            const uint8_t v = (((column - x) / square + (row - y) / square) & 1) ? 0x9a : 0x7a;
             blend(column, row, v, v, v, 255);
         }
 }
 
 void CPreviewCanvas::drawLayer(const CImageSetFile::Variant& variant, uint32_t bytesPerPixel, int x, int y,
-                               const Ramp& ramp)
+                               const Ramp& ramp, int zoom)
 {
     const std::vector<uint8_t> pixels =
         CRunLengthDecoder::decode(variant.block, variant.storedWidth, variant.storedHeight, bytesPerPixel);
@@ -41,11 +41,15 @@ void CPreviewCanvas::drawLayer(const CImageSetFile::Variant& variant, uint32_t b
             const uint8_t* p = &pixels[(size_t{row} * variant.storedWidth + column) * 4];
             if (p[3] == 0)
                 continue;
-            const int cx = x + static_cast<int>(column), cy = y + static_cast<int>(row);
-            if (bytesPerPixel == 4)
-                blend(cx, cy, p[2], p[1], p[0], p[3]);
-            else
-                blend(cx, cy, ramp[p[0]], ramp[256 + p[0]], ramp[512 + p[0]], p[3]);
+            for (int zy = 0; zy < zoom; ++zy)
+                for (int zx = 0; zx < zoom; ++zx)
+                {
+                    const int cx = x + static_cast<int>(column) * zoom + zx, cy = y + static_cast<int>(row) * zoom + zy;
+                    if (bytesPerPixel == 4)
+                        blend(cx, cy, p[2], p[1], p[0], p[3]);
+                    else
+                        blend(cx, cy, ramp[p[0]], ramp[256 + p[0]], ramp[512 + p[0]], p[3]);
+                }
         }
 }
 

@@ -23,10 +23,12 @@ public:
     const std::vector<uint8_t>& rgba() const { return m_rgba; }
 
     void fill(int x, int y, int w, int h, uint32_t rgb);
-    void checkerboard(int x, int y, int w, int h);
+    void checkerboard(int x, int y, int w, int h, int square = 4);
     // Draws a layer variant with its top-left stored pixel at (x, y), grey
     // layers through the ramp and alpha layers in ramp entry 255.
-    void drawLayer(const CImageSetFile::Variant& variant, uint32_t bytesPerPixel, int x, int y, const Ramp& ramp);
+    // zoom > 1 draws every pixel as a zoom x zoom square.
+    void drawLayer(const CImageSetFile::Variant& variant, uint32_t bytesPerPixel, int x, int y, const Ramp& ramp,
+                   int zoom = 1);
     // Writes a text with the font's glyphs at scale 1; y is the baseline.
     // Returns the pen position after it.
     int text(const CFontFile* font, int x, int y, const std::string& text, uint32_t rgb);

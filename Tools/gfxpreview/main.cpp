@@ -141,11 +141,12 @@ void previewImageSet(const std::string& input, const std::string& prefix, const 
         {
             uint32_t index;
             int left, top, right, bottom;
+            int zoom;
         };
         std::vector<Cell> cells;
         for (const auto& [index, layers] : set.images)
         {
-            Cell cell{index, 0, 0, 1, 1};
+            Cell cell{index, 0, 0, 1, 1, 1};
             for (const CImageSetFile::Layer& layer : layers)
                 for (const CImageSetFile::Variant& v : layer.variants)
                     if (v.key == key)
@@ -157,6 +158,8 @@ void previewImageSet(const std::string& input, const std::string& prefix, const 
                         cell.right = std::max(cell.right, v.offsetX + static_cast<int>(v.storedWidth));
                         cell.bottom = std::max(cell.bottom, v.offsetY + static_cast<int>(v.storedHeight));
                     }
+            // Small pictures are shown enlarged, so their pixels can be seen.
+            cell.zoom = std::clamp(64 / std::max(cell.right - cell.left, cell.bottom - cell.top), 1, 4);
             cells.push_back(cell);
         }
         const int maxWidth = 1000, gap = 10, labelHeight = 16;
@@ -164,7 +167,8 @@ void previewImageSet(const std::string& input, const std::string& prefix, const 
         std::vector<std::pair<int, int>> places;
         for (const Cell& cell : cells)
         {
-            const int w = std::max(cell.right - cell.left, 24), h = cell.bottom - cell.top + labelHeight;
+            const int w = std::max((cell.right - cell.left) * cell.zoom, 24);
+            const int h = (cell.bottom - cell.top) * cell.zoom + labelHeight;
             if (x > gap && x + w > maxWidth)
                 x = gap, y = rowBottom + gap;
             places.emplace_back(x, y);
@@ -176,18 +180,20 @@ void previewImageSet(const std::string& input, const std::string& prefix, const 
         for (size_t i = 0; i < cells.size(); ++i)
         {
             const Cell& cell = cells[i];
-            const int ox = places[i].first - cell.left, oy = places[i].second - cell.top;
+            const int z = cell.zoom;
+            const int ox = places[i].first - cell.left * z, oy = places[i].second - cell.top * z;
             const std::vector<CImageSetFile::Layer>& layers = set.images.at(cell.index);
             for (const CImageSetFile::Layer& layer : layers)
                 for (const CImageSetFile::Variant& v : layer.variants)
                     if (v.key == key && &layer == &layers.front())
-                        canvas.checkerboard(ox, oy, static_cast<int>(v.width), static_cast<int>(v.height));
+                        canvas.checkerboard(ox, oy, static_cast<int>(v.width) * z, static_cast<int>(v.height) * z, 4 * z);
             for (const CImageSetFile::Layer& layer : layers)
                 for (const CImageSetFile::Variant& v : layer.variants)
                     if (v.key == key)
-                        canvas.drawLayer(v, layer.bytesPerPixel, ox + v.offsetX, oy + v.offsetY,
-                                         layerRamp(layer.colorIndex));
-            canvas.text(font, places[i].first, oy + cell.bottom + 12, std::to_string(cell.index), kLabel);
+                        canvas.drawLayer(v, layer.bytesPerPixel, ox + v.offsetX * z, oy + v.offsetY * z,
+                                         layerRamp(layer.colorIndex), z);
+            canvas.text(font, places[i].first, oy + cell.bottom * z + 12,
+                        std::to_string(cell.index) + (z > 1 ? " x" + std::to_string(z) : ""), kLabel);
         }
         save(prefix + "-" + keyText(key) + ".png", canvas);
     }
