@@ -178,7 +178,7 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
         }
         else if (w[0] == "font")
         {
-            if (w.size() != 7)
+            if (w.size() != 6 && w.size() != 7)
                 text.fail(line, "'font' takes a name, lineHeight, lineGap, capTop and face= size=, or glyphs=");
             if (w[1] != name)
                 continue;

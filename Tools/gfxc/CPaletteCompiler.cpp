@@ -229,7 +229,10 @@ private:
         }
         for (size_t i = applied; i < states.size(); ++i)
         {
-            const auto rule = m_theme.states.find(states[i]);
+            // A rule for the role's own state wins over the palette-wide one.
+            auto rule = m_theme.states.find(role + "." + states[i]);
+            if (rule == m_theme.states.end())
+                rule = m_theme.states.find(states[i]);
             if (rule == m_theme.states.end())
                 m_names.fail(line, "the theme has no rule for the state '" + states[i] + "' of '" + name + "'");
             color = color.mix(rule->second.target, rule->second.amount);
