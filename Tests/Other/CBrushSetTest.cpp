@@ -99,9 +99,10 @@ TEST(CBrushSetTest, BrushesKeepTheNearestVariantLentOrCopied)
 // stamps; the kept variant is written under its key instead.
 TEST(CBrushSetTest, WritingWhatWasReadKeepsTheKeptVariants)
 {
+    const Bytes bytes = fixtureSet(); // lent to the set: it must outlive it
     CBrushSet set;
     set.setScale(1.25);
-    ASSERT_EQ(readInto(set, fixtureSet(), true), "");
+    ASSERT_EQ(readInto(set, bytes, true), "");
     CByteBuilder expected;
     expected.u32(1).u32(2);
     addBrushRecord(expected, 0.0, 1, {{1.25, 2, 0.5, 16, 0}});

@@ -76,8 +76,9 @@ TEST(CFontTest, VersionsOtherThanOne)
     EXPECT_EQ(font.lineHeight(), 0);
 
     // An inner set of another version holds no glyphs; the metrics follow.
+    const Bytes innerBytes = fixtureFont(2);
     CFont inner;
-    EXPECT_EQ(readInto(inner, fixtureFont(2), true), "");
+    EXPECT_EQ(readInto(inner, innerBytes, true), "");
     EXPECT_EQ(inner.imageCount(), 0);
     EXPECT_EQ(inner.lineHeight(), 14);
     EXPECT_EQ(inner.lineGap(), 3);
