@@ -24,7 +24,8 @@ constexpr uint32_t kNoCap = std::numeric_limits<uint32_t>::max();
 constexpr int32_t kMaxTransparentAlpha = 3;
 constexpr int32_t kMinOpaqueAlpha = 249;
 
-CError* writeVariant(COutputStream& stream, const CImageVariant& v, const uint8_t* block, int32_t blockSize)
+ZYN_MUST_CHECK CError* writeVariant(COutputStream& stream, const CImageVariant& v, const uint8_t* block,
+                                    int32_t blockSize)
 {
     if (CError* e = stream.writeInt(uint32_t(v.width)))
         return CError::add(e, ZYN_HERE);
@@ -48,7 +49,7 @@ CError* writeVariant(COutputStream& stream, const CImageVariant& v, const uint8_
 }
 
 // Reads the seven fields of a variant record that precede its block.
-CError* readVariantFields(CInputStream& stream, CImageVariant& v)
+ZYN_MUST_CHECK CError* readVariantFields(CInputStream& stream, CImageVariant& v)
 {
     if (CError* e = stream.readInt(v.width))
         return CError::add(e, ZYN_HERE);
@@ -225,9 +226,10 @@ CError* CImageLayer::write(COutputStream& stream) const
     return nullptr;
 }
 
-CError* CImageLayer::encode(double scaleKey, int32_t colorIndex, const uint8_t* source, int32_t sourceWidth, int32_t rows,
-                            int32_t sourceBitsPerPixel, int32_t offsetX, int32_t offsetY, int32_t extraWidth,
-                            int32_t extraHeight, double advance, int32_t bytesPerPixel, bool storeAsVariant)
+CError* CImageLayer::encode(double scaleKey, int32_t colorIndex, const uint8_t* source, int32_t sourceWidth,
+                            int32_t rows, int32_t sourceBitsPerPixel, int32_t offsetX, int32_t offsetY,
+                            int32_t extraWidth, int32_t extraHeight, double advance, int32_t bytesPerPixel,
+                            bool storeAsVariant)
 {
     const bool bitsValid = sourceBitsPerPixel == 8 || sourceBitsPerPixel == 16 || sourceBitsPerPixel == 24
                            || sourceBitsPerPixel == 32;

@@ -68,7 +68,8 @@ const CColor* CPalette::resolve(const CString& name, double position, CString& f
         if (count == 0)
             break;
         const double index = roundHalfAway(position * (double(count) - 1.0));
-        if (!(index >= double(std::numeric_limits<int32_t>::min()) && index <= double(std::numeric_limits<int32_t>::max())))
+        if (!(index >= double(std::numeric_limits<int32_t>::min())
+              && index <= double(std::numeric_limits<int32_t>::max())))
             break;
         current.append(CString("|"));
         current.append(CString::fromInt(int32_t(index)));

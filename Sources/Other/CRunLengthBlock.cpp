@@ -13,7 +13,7 @@ CString text(int64_t value)
     return CString::fromInt(int32_t(value));
 }
 
-CError* pastEnd(int32_t row)
+ZYN_MUST_CHECK CError* pastEnd(int32_t row)
 {
     return CError::add(nullptr, ZYN_HERE, CString(),
                        "@zynstr_CRunLengthBlock_validate_RunPastEnd Runs of row %1 run past the end of the pixel block.",

@@ -29,7 +29,8 @@ bool CStreamCheck::remaining(CInputStream& stream, uint64_t& bytes)
     return true;
 }
 
-CError* CStreamCheck::checkCount(CInputStream& stream, uint32_t count, uint32_t minBytes, uint32_t cap, const char* what)
+CError* CStreamCheck::checkCount(CInputStream& stream, uint32_t count, uint32_t minBytes, uint32_t cap,
+                                 const char* what)
 {
     uint64_t left = 0;
     const bool known = remaining(stream, left);

@@ -208,7 +208,9 @@ CError* CLinearBitmap::resize(int32_t width, int32_t height)
         return nullptr;
     // Row addressing is 32-bit: stride x height must stay below 2^31.
     const int64_t bytes = int64_t(width) * 4 * int64_t(height);
-    uint8_t* pixels = width > 0 && height > 0 && bytes <= 0x7FFFFFFF ? new (std::nothrow) uint8_t[size_t(bytes)] : nullptr;
+    uint8_t* pixels = nullptr;
+    if (width > 0 && height > 0 && bytes <= 0x7FFFFFFF)
+        pixels = new (std::nothrow) uint8_t[size_t(bytes)];
     if (!pixels)
         return CError::add(nullptr, ZYN_HERE, CString(),
                            "@zynstr_CLinearBitmap_resize_NoMemory Unable to allocate a bitmap of %1 x %2 pixels.",
@@ -315,8 +317,8 @@ void CLinearBitmap::drawImageLayer(const CImageLayer& layer, int32_t x, int32_t 
         const uint32_t offset = CRunLengthBlock::rowOffset(block, int32_t(row));
         if (offset == 0)
             continue;
-        drawRow(pixel(int32_t(left + skipX), int32_t(top + row)), block + offset, int32_t(skipX), int32_t(visibleW), ramp,
-                packed, weight);
+        uint8_t* first = pixel(int32_t(left + skipX), int32_t(top + row));
+        drawRow(first, block + offset, int32_t(skipX), int32_t(visibleW), ramp, packed, weight);
     }
 }
 

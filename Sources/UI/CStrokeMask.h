@@ -39,7 +39,8 @@ public:
     // stamp corners, then stamped n = floor(length / (width / 4)) times, a
     // fraction 1/(n + 1) of its length apart from its first point on. Points
     // that are not finite are left out of the polyline.
-    void rasterize(const double* points, int32_t count, double dx, double dy, const CBrush& brush, const CPixelRect& clip);
+    void rasterize(const double* points, int32_t count, double dx, double dy, const CBrush& brush,
+                   const CPixelRect& clip);
     // Blends the covered pixels of the clip towards ramp entry rampPos of the
     // colour, by coverage x round(32768 x opacity x colour opacity).
     void composite(CLinearBitmap& bitmap, const CPixelRect& clip, const CColor& color, int32_t rampPos,

@@ -53,8 +53,8 @@ void blendRampRun_sse2(uint8_t* pixels, const uint8_t* data, int32_t count, cons
     for (; i + 4 <= count; i += 4) {
         const uint8_t* q = data + i * 2;
         uint8_t* p = pixels + i * 4;
-        const __m128i s = _mm_setr_epi32(int32_t(packedRamp[q[0]]), int32_t(packedRamp[q[2]]), int32_t(packedRamp[q[4]]),
-                                         int32_t(packedRamp[q[6]]));
+        const __m128i s = _mm_setr_epi32(int32_t(packedRamp[q[0]]), int32_t(packedRamp[q[2]]),
+                                         int32_t(packedRamp[q[4]]), int32_t(packedRamp[q[6]]));
         // The alphas are the high bytes of the four (position, alpha) words.
         __m128i alphas;
         {

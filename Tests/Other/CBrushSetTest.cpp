@@ -73,7 +73,9 @@ TEST(CBrushSetTest, BrushesKeepTheNearestVariantLentOrCopied)
         uint32_t stampSize;
         double hotSpot;
     };
-    const Case cases[] = {{1.0, 5, 1.75}, {1.1, 5, 1.75}, {1.5, 6, 2.0625}, {0.5, 4, 1.5}, {0.9, 4, 1.5}, {1.125, 5, 1.75}};
+    const Case cases[] = {
+        {1.0, 5, 1.75}, {1.1, 5, 1.75}, {1.5, 6, 2.0625}, {0.5, 4, 1.5}, {0.9, 4, 1.5}, {1.125, 5, 1.75},
+    };
     for (const Case& c : cases) {
         for (bool lend : {true, false}) {
             SCOPED_TRACE(std::to_string(c.scale) + (lend ? " lent" : " copied"));

@@ -177,8 +177,8 @@ TEST(CImageLayerTest, EncodeRefusesWhatTheFormatCannotHold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         CImageLayer layer;
-        EXPECT_EQ(takeMessage(layer.encode(1.0, 0, pixels, c.width, c.rows, c.sourceBits, 0, 0, 0, 0, 0.0, c.bpp, false)),
-                  c.message);
+        CError* e = layer.encode(1.0, 0, pixels, c.width, c.rows, c.sourceBits, 0, 0, 0, 0, 0.0, c.bpp, false);
+        EXPECT_EQ(takeMessage(e), c.message);
     }
 }
 
@@ -224,7 +224,8 @@ TEST(CRunLengthBlockTest, ValidationRefusesEachBrokenRule)
          "Runs of row 2 run past the end of the pixel block."},
         {"two-byte header cut", patched(good, 27, {0x0C}), 2, 3, 4,
          "Runs of row 2 run past the end of the pixel block."},
-        {"runs wider than the row", patched(good, 27, {0x18}), 2, 3, 4, "Runs of row 2 cover 5 pixels, the layer is 4 wide."},
+        {"runs wider than the row", patched(good, 27, {0x18}), 2, 3, 4,
+         "Runs of row 2 cover 5 pixels, the layer is 4 wide."},
         {"runs narrower than the row, at the end", patched(good, 27, {0x08}), 2, 3, 4,
          "Runs of row 2 run past the end of the pixel block."},
         {"run of kind 3", patched(good, 14, {0x23}), 2, 3, 4, "Row 0 holds a run of kind 3."},

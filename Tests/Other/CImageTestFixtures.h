@@ -54,13 +54,15 @@ inline SVariantRecord opaqueVariant(double key, int32_t width, int32_t rows, int
     return v;
 }
 
-inline void addLayerRecord(CByteBuilder& b, uint32_t colorIndex, uint32_t bpp, const std::vector<SVariantRecord>& variants)
+inline void addLayerRecord(CByteBuilder& b, uint32_t colorIndex, uint32_t bpp,
+                           const std::vector<SVariantRecord>& variants)
 {
     b.u32(colorIndex).u32(bpp).u32(uint32_t(variants.size()));
     for (const SVariantRecord& v : variants)
         b.f64(v.key);
     for (const SVariantRecord& v : variants) {
-        b.u32(uint32_t(v.width)).u32(uint32_t(v.height)).f64(v.advance).u32(uint32_t(v.offsetX)).u32(uint32_t(v.offsetY));
+        b.u32(uint32_t(v.width)).u32(uint32_t(v.height)).f64(v.advance);
+        b.u32(uint32_t(v.offsetX)).u32(uint32_t(v.offsetY));
         b.u32(uint32_t(v.storedWidth)).u32(uint32_t(v.storedHeight)).u32(uint32_t(v.block.size())).raw(v.block);
     }
 }

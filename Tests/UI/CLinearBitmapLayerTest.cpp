@@ -47,7 +47,8 @@ void checkWeights(int32_t bpp, const std::vector<Pixel>& source, const std::vect
         SCOPED_TRACE(std::string(c.label) + ", " + std::to_string(bpp) + " bytes per pixel");
         CLinearBitmap bitmap;
         makeBitmap(bitmap, 4, 1, Pixel{100, 100, 100, 0x33});
-        bitmap.drawImageLayer(layer, 1, 0, CPixelRect{0, 0, 4, 1}, rampColor(c.colorOpacity), c.opacity, c.ignoreOpacity);
+        const CPixelRect clip{0, 0, 4, 1};
+        bitmap.drawImageLayer(layer, 1, 0, clip, rampColor(c.colorOpacity), c.opacity, c.ignoreOpacity);
         EXPECT_EQ(pixelAt(bitmap, 1, 0), c.blended);
         EXPECT_EQ(pixelAt(bitmap, 2, 0), c.opaque);
         EXPECT_EQ(pixelAt(bitmap, 0, 0), (Pixel{100, 100, 100, 0x33}));
@@ -68,7 +69,8 @@ TEST(CLinearBitmapLayerTest, TwoBytePixelsTakeTheirRampEntryAtEachWeight)
                  {
                      {"opacity 1", 1.0, 1.0, false, plainBlended, plainOpaque},
                      {"weight 32640 draws as opaque", 1.0, kWeight32640, false, plainBlended, plainOpaque},
-                     {"weight 32639 scales", 1.0, kWeight32639, false, Pixel{55, 172, 60, 0x33}, Pixel{20, 234, 40, 0x33}},
+                     {"weight 32639 scales", 1.0, kWeight32639, false, Pixel{55, 172, 60, 0x33},
+                      Pixel{20, 234, 40, 0x33}},
                      {"colour opacity 0.5", 0.5, 1.0, false, Pixel{77, 136, 80, 0x33}, Pixel{60, 167, 70, 0x33}},
                      {"opacity ignored", 0.5, 0.0, true, plainBlended, plainOpaque},
                      {"opacity 0", 1.0, 0.0, false, kUntouched, kUntouched},

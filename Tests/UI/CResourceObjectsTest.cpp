@@ -119,7 +119,8 @@ TEST_F(CResourceObjectsTest, PaletteLoadsFromTheEmbeddedDirectoryInPlaceAndFromF
     CTempFolder folder;
     const std::filesystem::path file = folder.root() / "copy.pal";
     const Bytes bytes = paletteBytes(0.25);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     ASSERT_EQ(setFile(palette, file.string()), "");
     EXPECT_EQ(palette->palette()->defaultColor().opacity(), 0.25);
     EXPECT_TRUE(palette->palette()->defaultColor().ownsRamp());
@@ -170,8 +171,10 @@ TEST_F(CResourceObjectsTest, ElementsKeepTheirSetWhenANewOneFailsOrHasAnotherVer
             takeLines(c.object->setAttrValue("file", CAttrValue::fromString("test/gfx/cut"), true));
         ASSERT_FALSE(lines.empty());
         bool located = false;
-        for (const std::string& line : lines)
-            located = located || (line.rfind(c.source, 0) == 0 && line.find("// " + std::string(c.fullName)) != std::string::npos);
+        for (const std::string& line : lines) {
+            const bool context = line.find("// " + std::string(c.fullName)) != std::string::npos;
+            located = located || (line.rfind(c.source, 0) == 0 && context);
+        }
         EXPECT_TRUE(located);
         EXPECT_TRUE(c.holdsGood());
 
@@ -188,6 +191,10 @@ TEST_F(CResourceObjectsTest, FindImageSetImageResolvesRangesWithAndWithoutFallba
     ASSERT_EQ(setFile(element<CImageSetObject>(is, "button", "imageset"), "test/gfx/button.is"), "");
     ASSERT_EQ(setFile(element<CImageSetObject>(is, "zero", "imageset"), "test/gfx/zero.is"), "");
     element<CImageSetObject>(is, "unloaded", "imageset");
+    // Layers of an embedded set point into the resource; they own no block.
+    const CImageLayer* layer = findImageSetImage("is.button", "Pushed", false)->layer(0);
+    EXPECT_TRUE(layer->isLent());
+    EXPECT_FALSE(layer->ownsBlock());
 
     struct Case
     {
@@ -267,7 +274,8 @@ TEST_F(CFontObjectTest, StylesComeFromFlaggedChildrenByName)
     ASSERT_EQ(takeMessage(font->initChilds()), "");
     EXPECT_NE(font->font(CFontObject::kRegular), nullptr);
     EXPECT_NE(font->font(CFontObject::kBold), nullptr);
-    for (int32_t s : std::initializer_list<int32_t>{CFontObject::kBoldItalic, CFontObject::kItalic, CFontObject::kSuperscript, 5, -1})
+    for (int32_t s : {int32_t(CFontObject::kBoldItalic), int32_t(CFontObject::kItalic),
+                      int32_t(CFontObject::kSuperscript), int32_t(5), int32_t(-1)})
         EXPECT_EQ(font->font(s), nullptr) << s;
     EXPECT_NE(font->font(CFontObject::kRegular)->glyph(65), nullptr);
 
@@ -299,8 +307,8 @@ TEST_F(CFontObjectTest, AFontOfAnotherVersionIsTracedAndLeftOut)
     CTraceCapture trace;
     ASSERT_EQ(takeMessage(font->initChilds()), "");
     EXPECT_EQ(font->font(CFontObject::kBold), nullptr);
-    EXPECT_EQ(trace.lines, std::vector<std::string>{"Unsupported version 2 of 'test/gfx/v2.fnt'; the previous data stays "
-                                                    "in use. // title"});
+    const std::string expected = "Unsupported version 2 of 'test/gfx/v2.fnt'; the previous data stays in use. // title";
+    EXPECT_EQ(trace.lines, std::vector<std::string>{expected});
     CFontLineMetrics metrics;
     ASSERT_TRUE(font->lineMetrics(1.25, metrics));
     EXPECT_EQ(metrics.lineHeight, 18);

@@ -82,7 +82,8 @@ TEST(CStrokeMaskTest, SegmentsGetOneStampPerStepStartingAtTheirFirstPoint)
         SCOPED_TRACE(c.label);
         const CTestBrush brush = c.width == 1.48 ? CTestBrush(1.48, 0, 1, 0.0, {200}) : dotBrush(c.width);
         CStrokeMask mask(6, 6);
-        mask.rasterize(c.points.data(), int32_t(c.points.size() / 2), 0.0, 0.0, brush.brush(), CPixelRect{0, 0, 64, 64});
+        const CPixelRect clip{0, 0, 64, 64};
+        mask.rasterize(c.points.data(), int32_t(c.points.size() / 2), 0.0, 0.0, brush.brush(), clip);
         EXPECT_EQ(mask.stampCount(), c.stamps);
     }
 }
@@ -135,7 +136,8 @@ TEST(CStrokeMaskTest, OverlappingStampsKeepTheLargerCoverage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         CStrokeMask mask(6, 6);
-        mask.rasterize(c.points.data(), int32_t(c.points.size() / 2), 0.0, 0.0, brush.brush(), CPixelRect{0, 0, 64, 64});
+        const CPixelRect clip{0, 0, 64, 64};
+        mask.rasterize(c.points.data(), int32_t(c.points.size() / 2), 0.0, 0.0, brush.brush(), clip);
         for (int32_t maskRow : {18, 19, 20}) {
             int32_t start = 0, end = 0;
             ASSERT_TRUE(mask.span(maskRow, start, end));
@@ -209,8 +211,8 @@ TEST(CStrokeMaskTest, CompositeWeighsCoverageByOpacity)
         CLinearBitmap bitmap;
         makeBitmap(bitmap, 16, 16, Pixel{0, 0, 0, 0x77});
         const double points[] = {4, 4, 6, 4};
-        bitmap.drawPolyline(points, 2, 0, 0, brush.brush(), CPixelRect{0, 0, 16, 16}, flatColor(255, 255, 255, c.colorOpacity),
-                            3, c.opacity);
+        const CColor white = flatColor(255, 255, 255, c.colorOpacity);
+        bitmap.drawPolyline(points, 2, 0, 0, brush.brush(), CPixelRect{0, 0, 16, 16}, white, 3, c.opacity);
         EXPECT_EQ(pixelAt(bitmap, 4, 4), (Pixel{c.expected, c.expected, c.expected, 0x77}));
         EXPECT_EQ(pixelAt(bitmap, 3, 4), (Pixel{0, 0, 0, 0x77}));
     }
@@ -262,8 +264,8 @@ TEST(CStrokeMaskTest, TheMaskGrowsWithTheBitLengthOfTheBitmapSize)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.size);
         makeBitmap(bitmap, s.size, s.size, Pixel{0, 0, 0, 0});
-        bitmap.drawPolyline(points, 2, 0, 0, brush.brush(), CPixelRect{0, 0, s.size, s.size}, flatColor(1, 1, 1, 1.0), 0,
-                            1.0);
+        const CPixelRect clip{0, 0, s.size, s.size};
+        bitmap.drawPolyline(points, 2, 0, 0, brush.brush(), clip, flatColor(1, 1, 1, 1.0), 0, 1.0);
         EXPECT_EQ(bitmap.strokeMask()->maskWidth(), s.maskSize);
         EXPECT_EQ(bitmap.strokeMask()->maskHeight(), s.maskSize);
         if (s.sameBuffer) {

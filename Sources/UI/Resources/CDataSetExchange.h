@@ -35,7 +35,8 @@ public:
     {
         CString name = resourceName;
         name.narrow();
-        CTrace::write(ownerName, "Unsupported version %u of '%s'; the previous data stays in use.", version, name.chars());
+        CTrace::write(ownerName, "Unsupported version %u of '%s'; the previous data stays in use.", version,
+                      name.chars());
     }
 };
 
