@@ -17,7 +17,7 @@ include_guard(GLOBAL)
 # <build>/gfx-preview/ for people to look at.
 
 find_path(ZYN_DEJAVU_DIR NAMES DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSansCondensed.ttf
-          DejaVuSansCondensed-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH
+          DejaVuSansCondensed-Bold.ttf PATHS /usr/share/fonts/truetype/dejavu NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH
           DOC "Folder of the DejaVu faces the bitmap fonts are rendered from")
 if(NOT ZYN_DEJAVU_DIR)
   message(FATAL_ERROR "The DejaVu faces are missing (Debian packages fonts-dejavu-core and fonts-dejavu-extra)")
