@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -282,7 +283,7 @@ TEST_F(GraphicsCompilerTest, BrushStampsAreDiscsOfTheWidthAtEverySubPixelPhase)
         int sum = 0;
         for (int i = 0; i < 16; ++i)
             sum += static_cast<unsigned char>(stamps[static_cast<size_t>(phase * 16 + i)]);
-        EXPECT_NEAR(sum, M_PI * 255, 0.02 * M_PI * 255) << "phase " << phase;
+        EXPECT_NEAR(sum, std::numbers::pi * 255, 0.02 * std::numbers::pi * 255) << "phase " << phase;
     }
 }
 

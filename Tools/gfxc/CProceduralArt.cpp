@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace zyn {
@@ -64,7 +65,7 @@ CRgbaImage CProceduralArt::texture(uint32_t width, uint32_t height, double scale
             const double u = (x + 0.5) / width, v = (y + 0.5) / height;
             double n = 0.5 * latticeNoise(u, v, 16, 1) + 0.3 * latticeNoise(u, v, 48, 2) +
                        0.2 * latticeNoise(u, v, 128, 3);
-            n += 0.04 * std::sin(2 * M_PI * 32 * (u + v));
+            n += 0.04 * std::sin(2 * std::numbers::pi * 32 * (u + v));
             uint8_t* p = out.pixel(x, y);
             p[0] = p[1] = p[2] = toByte(128 + (n - 0.5) * 220);
             p[3] = toByte(24 + std::abs(n - 0.5) * 260);
