@@ -45,15 +45,17 @@ public:
     int drawCount = 0;
 };
 
-// A view that draws image 0 of its image set (in its range) at its top-left
-// corner, repeated across its area when "tile" is set.
+// A view that draws image 0 of its image set (in its range) "image-dx"
+// pixels right of its top-left corner, repeated across its area when "tile"
+// is set.
 class CImageView : public CView
 {
 public:
     void draw() override
     {
         const bool tiled = getAttrBool("tile");
-        drawImage(0, true, lastTotalRect().x, lastTotalRect().y, lastStandardSlot(), 1.0, tiled, tiled, false);
+        drawImage(0, true, lastTotalRect().x + getAttrDouble("image-dx"), lastTotalRect().y, lastStandardSlot(), 1.0,
+                  tiled, tiled, false);
     }
 };
 
