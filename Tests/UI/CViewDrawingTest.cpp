@@ -75,12 +75,19 @@ TEST_F(CViewDrawingTest, ViewsFillTheirVisiblePartWithOpacityProductsDownTheTree
 // and the fourth byte by 255.
 TEST_F(CViewDrawingTest, DebugAreaInvertsTheViewsVisiblePart)
 {
+    // Drawing never writes the fourth byte, so give it a known value first.
+    CSectorMapTile* tile = win->sectorMap()->tile(1, 1);
+    for (int32_t y = 0; y < 128; ++y)
+        for (int32_t x = 0; x < 128; ++x)
+            tile->pixel(x, y)[3] = 0x11;
+    view("win.marked")->invalidate();
+    ASSERT_EQ(harness->pass(0.1), "");
     const std::array<uint8_t, 4> marked = harness->pixel(255, 155);
     EXPECT_EQ(marked[0], 255 ^ 64);
     EXPECT_EQ(marked[1], 0);
     EXPECT_EQ(marked[2], 0);
-    const std::array<uint8_t, 4> beside = harness->pixel(249, 155);
-    EXPECT_EQ(uint8_t(marked[3] ^ beside[3]), 255);
+    EXPECT_EQ(marked[3], 0x11 ^ 255);
+    EXPECT_EQ(harness->pixel(249, 155)[3], 0x11);
     EXPECT_EQ(harness->rgb(249, 155), "0 0 0");
 }
 
@@ -183,6 +190,31 @@ TEST_F(CViewDrawingTest, HiddenAndTransparentViewsDrawNothing)
     EXPECT_EQ(set(panel, "is-hidden", "false"), "");
     ASSERT_EQ(harness->pass(0.3), "");
     EXPECT_EQ(harness->rgb(120, 20), "200 0 0");
+}
+
+// The drawable test is asked at most once per frame; older frames get the
+// answer of the last one asked.
+TEST(CViewDrawableTest, TheDrawableTestIsAskedOncePerFrame)
+{
+    struct CCountingView : CView
+    {
+        bool checkDrawable(int32_t frame) override
+        {
+            asked.push_back(frame);
+            return frame != 7;
+        }
+        std::vector<int32_t> asked;
+    } counting;
+    EXPECT_FALSE(counting.isDrawable(7));
+    EXPECT_FALSE(counting.isDrawable(7));
+    EXPECT_FALSE(counting.isDrawable(6));
+    EXPECT_TRUE(counting.isDrawable(8));
+    EXPECT_EQ(counting.asked, (std::vector<int32_t>{7, 8}));
+    counting.invalidate(); // no area: only the frame is forgotten
+    EXPECT_TRUE(counting.isDrawable(6));
+    // Without a brush nothing is stroked.
+    const double points[] = {0, 0, 10, 10};
+    counting.drawBrushPolyline(points, 2, 1.0, solidColor(1, 1, 1), 255);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Core/CClassInfo.h"
 #include "UI/CSectorMap.h"
 #include "UI/CValueGraph.h"
+#include "UI/CLinearBitmap.h"
 #include "UI/CWindowRenderer.h"
 
 #include "Tests/UI/CViewTestSupport.h"
@@ -308,6 +309,33 @@ TEST_F(CViewLifeTest, MissingWindowSharedDataLeavesNoScratchLayers)
     for (const std::string& line : trace.lines)
         reported = reported || line.find("NULL pointer usage detected!") != std::string::npos;
     EXPECT_TRUE(reported);
+
+    // A half-opaque view then draws straight into the tile.
+    CView* child = nullptr;
+    ASSERT_EQ(create(made, "test:fill-view", "child", child, {{"placement", "full"}, {"color", "Red"}, {"opacity", "0.5"}}),
+              "");
+    ASSERT_EQ(set(made, "width", "20"), "");
+    ASSERT_EQ(set(made, "height", "20"), "");
+    ASSERT_EQ(takeMessage(made->performLayout()), "");
+    CLinearBitmap tile;
+    ASSERT_EQ(takeMessage(tile.resize(128, 128)), "");
+    child->drawToTile(tile, 0, 0, CPixelRect{0, 0, 128, 128});
+    EXPECT_EQ(tile.pixel(5, 5)[2], 200);
+}
+
+// With "debug" a view writes its new rectangles to the trace.
+TEST_F(CViewLifeTest, DebugViewsTraceTheirRectangles)
+{
+    ASSERT_EQ(load("ViewTree.xml"), "");
+    CView* made = nullptr;
+    ASSERT_EQ(create(view("main"), "ui:view", "traced", made,
+                     {{"debug", "true"}, {"placement", "overlay"}, {"width", "100"}, {"height", "50"},
+                      {"alignment-h", "left"}, {"alignment-v", "top"}}),
+              "");
+    CTraceCapture trace;
+    ASSERT_EQ(takeMessage(made->performLayout()), "");
+    EXPECT_EQ(trace.lines, std::vector<std::string>{
+                               "handleViewAreaUpdate \"main.traced\" Total=(0.00 0.00; 100.00 x 50.00) Clip=no"});
 }
 
 } // namespace
