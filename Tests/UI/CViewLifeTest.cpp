@@ -323,6 +323,42 @@ TEST_F(CViewLifeTest, MissingWindowSharedDataLeavesNoScratchLayers)
     EXPECT_EQ(tile.pixel(5, 5)[2], 200);
 }
 
+// Definition texts reach trace lines as arguments only, and over-long ones
+// are cut to the trace's bounds.
+TEST_F(CViewLifeTest, DefinitionTextsInTraceLinesAreNeverFormats)
+{
+    ASSERT_EQ(load("ViewTree.xml"), "");
+    CView* panel = view("main.panel");
+    const std::string longText = "L" + std::string(5000, '%') + "n";
+    struct Case
+    {
+        const char* attr;
+        std::string text;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"inner-border", "L%s%n%x", "Invalid border syntax: 'L%s%n%x' (2) // main.panel"},
+        {"outer-border", longText, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attr);
+        CTraceCapture trace;
+        EXPECT_EQ(set(panel, c.attr, c.text.c_str()), "");
+        ASSERT_EQ(trace.lines.size(), 1u);
+        if (c.line.empty()) {
+            EXPECT_EQ(trace.lines[0].rfind("Invalid border syntax: 'L%%%%", 0), 0u);
+        } else {
+            EXPECT_EQ(trace.lines[0], c.line);
+        }
+        EXPECT_LT(trace.lines[0].size(), 2048u);
+    }
+
+    CView* made = nullptr;
+    CTraceCapture trace;
+    ASSERT_EQ(create(panel, "ui:view", "z", made, {{"z-index", "1 %s%s%n"}}), "");
+    EXPECT_EQ(trace.lines, std::vector<std::string>{"Z-index target not found: %s%s%n // main.panel.z"});
+}
+
 // With "debug" a view writes its new rectangles to the trace.
 TEST_F(CViewLifeTest, DebugViewsTraceTheirRectangles)
 {
