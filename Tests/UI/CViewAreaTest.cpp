@@ -214,5 +214,24 @@ TEST_F(CViewAreaTest, DestroyedAreasLeaveNoReaders)
     EXPECT_EQ(parent->childCount(), 0);
 }
 
+// When the window's cells run out, a new area reads 0 from the cells it could
+// not get, and setting them does nothing.
+TEST_F(CViewAreaTest, AreasCopeWithAWindowWithoutCellsLeft)
+{
+    float* v = nullptr;
+    while (root->graph()->allocCell(nullptr, v) != G::kNoCell) {
+    }
+    CTraceCapture trace;
+    CViewArea late(nullptr, parent, true);
+    EXPECT_EQ(trace.lines, std::vector<std::string>{"No layout cells left for this view"});
+    EXPECT_EQ(late.cellId(A::kWidth), G::kNoCell);
+    late.setFixedWidth(50);
+    late.setMaxWidth(20);
+    late.setRatioX(0.5);
+    EXPECT_EQ(late.value(A::kWidth), 0.0f);
+    EXPECT_EQ(late.value(A::kMaxWidth), 0.0f);
+    EXPECT_EQ(takeMessage(root->updateLayout()), "");
+}
+
 } // namespace
 } // namespace zyn
