@@ -60,6 +60,11 @@ TEST(CLinearBitmapTest, FillTakesTheRampEntryOfItsPosition)
     // Blue 100 -> 50, green 155 -> 205, red 200 -> 100 at weight 128/256.
     EXPECT_EQ(pixelAt(bitmap, 0, 0), (Pixel{50, 205, 100, 4}));
     EXPECT_EQ(pixelAt(bitmap, 4, 0), (Pixel{50, 205, 100, 4}));
+    // Positions outside the ramp take its nearest end.
+    bitmap.fillRect(CPixelRect{0, 0, 5, 1}, rampColor(1.0), 300, 1.0);
+    EXPECT_EQ(pixelAt(bitmap, 0, 0), (Pixel{255, 0, 254, 4}));
+    bitmap.fillRect(CPixelRect{0, 0, 5, 1}, rampColor(1.0), -5, 1.0);
+    EXPECT_EQ(pixelAt(bitmap, 0, 0), (Pixel{0, 255, 0, 4}));
 }
 
 TEST(CLinearBitmapTest, CrossFadeRoundsHalvesUpOnAllFourBytes)
