@@ -65,9 +65,9 @@ TEST(SteadyBlockAllocationTest, VisualisationBlocksWithNothingPendingLeaveTheHea
         startCounting();
         for (int32_t i = 0; i < 100; ++i)
             viz->processBlock();
-        g_counting = false;
-        EXPECT_EQ(g_news.load(), 0);
-        EXPECT_EQ(g_deletes.load(), 0);
+        stopCounting();
+        EXPECT_EQ(countedNews(), 0);
+        EXPECT_EQ(countedDeletes(), 0);
     };
     countBlocks(shipped);
     shipped->addSourceRef(shipped->acquireSource("spectrum"));
