@@ -6,7 +6,7 @@
 #include "Core/CResourceMap.h"
 #include "Core/ResourceDirectory.h"
 
-#include "Core/CStreamTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "Core/CObjectEventBridge.h"
 #include "Platform/CThread.h"
 
-#include "CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
 
 #include <string>
 #include <vector>

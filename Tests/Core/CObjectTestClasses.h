@@ -4,7 +4,7 @@
 #include "Core/CElementClassTable.h"
 #include "Core/CObject.h"
 
-#include "CObjectTestSupport.h"
+#include "Tests/Core/CObjectTestSupport.h"
 
 #include <string>
 #include <vector>

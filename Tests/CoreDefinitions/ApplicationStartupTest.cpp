@@ -5,7 +5,7 @@
 #include "Kernels/KernelDispatch.h"
 #include "Platform/CFloatControl.h"
 
-#include "CDefinitionTestSupport.h"
+#include "Tests/CoreDefinitions/CDefinitionTestSupport.h"
 
 #include <cmath>
 

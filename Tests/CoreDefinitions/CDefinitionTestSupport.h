@@ -2,7 +2,7 @@
 
 #include "Core/CResourceMap.h"
 
-#include "Core/CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
 
 #include <string>
 #include <vector>

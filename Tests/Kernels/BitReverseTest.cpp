@@ -1,6 +1,6 @@
 #include "Kernels/BitReverseTables.h"
 #include "Kernels/BitReverse_sse2.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Kernels/ComplexVector_sse2.h"
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/KernelDispatchTesting.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 

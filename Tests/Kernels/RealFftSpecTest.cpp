@@ -2,7 +2,7 @@
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/RealFftSetup_sse2.h"
 #include "Kernels/RealFftSpec.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "Kernels/LargeFft_sse2.h"
 #include "Kernels/RealFftSpec.h"
 #include "Kernels/RealFft_sse2.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CTempFolder.h"
+#include "Tests/Platform/CTempFolder.h"
 
 #include "Platform/CFile.h"
 #include "Platform/CSystemError.h"

@@ -1,4 +1,4 @@
-#include "CTempFolder.h"
+#include "Tests/Platform/CTempFolder.h"
 
 #include "Platform/CFolder.h"
 #include "Platform/CSystemError.h"

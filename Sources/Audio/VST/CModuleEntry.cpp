@@ -5,8 +5,8 @@
 #include "Core/CSystem.h"
 #include "Core/ResourceDirectory.h"
 
-#include "ModuleElementClasses.h"
-#include "ModuleWindowClasses.h"
+#include "Audio/VST/ModuleElementClasses.h"
+#include "Audio/VST/ModuleWindowClasses.h"
 
 namespace zyn {
 
