@@ -6,7 +6,7 @@
 // On a shared, loaded machine read the fastest of several repetitions:
 //   --benchmark_repetitions=10
 
-#include "Tests/Audio/CAudioPassChain.h"
+#include "Tests/Support/Audio/CAudioPassChain.h"
 
 #include <benchmark/benchmark.h>
 

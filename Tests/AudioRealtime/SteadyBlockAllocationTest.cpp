@@ -3,7 +3,7 @@
 // replaces the global operator new and delete to count what happens while a
 // block runs; the other test programs keep the sanitizer's own heap checks.
 
-#include "Audio/CAudioPassChain.h"
+#include "Tests/Support/Audio/CAudioPassChain.h"
 
 #include <gtest/gtest.h>
 
