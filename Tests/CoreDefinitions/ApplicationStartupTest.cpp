@@ -1,7 +1,7 @@
-#include "Core/Application.h"
 #include "Core/CApplication.h"
 #include "Core/CElementClassTable.h"
 #include "Core/CSystem.h"
+#include "Core/LibraryStartup.h"
 #include "Kernels/KernelDispatch.h"
 #include "Platform/CFloatControl.h"
 

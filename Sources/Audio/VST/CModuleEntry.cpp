@@ -1,8 +1,8 @@
 #include "Platform/CModuleEntry.h"
 
-#include "Core/Application.h"
 #include "Core/CError.h"
 #include "Core/CSystem.h"
+#include "Core/LibraryStartup.h"
 #include "Core/ResourceDirectory.h"
 
 #include "Audio/VST/ModuleElementClasses.h"
