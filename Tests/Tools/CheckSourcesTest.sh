@@ -45,6 +45,7 @@ bench reaches a test     | Bench/Graph/GraphBench.cpp       | #include "Tests/Au
 a name of no file        | Sources/Audio/CAudioProcess.h    | #include "Audio/CAudioMissing.h"           | @ "Audio/CAudioMissing.h" names no file of the tree
 second inversion         | Sources/Core/CCounter.cpp        | unsigned CClock::now() { return 0; }       | @ defines a member of CClock, which Sources/Platform/CClock.h declares
 windows header           | Sources/Core/CCounter.cpp        | #include <windows.h>                       | @ a Windows header outside Sources/Platform/Win32
+anonymous namespace      | Sources/Core/CCounter.h          | namespace {                                | @ an anonymous namespace in a header
 unplaced audio file      | Sources/Audio/CRandomName.h      | #pragma once                               | Sources/Audio/CRandomName.h: no row of
 unplaced test folder     | Tests/Strange/CStrangeTest.cpp   | #pragma once                               | Tests/Strange/CStrangeTest.cpp: no row of
 EOF

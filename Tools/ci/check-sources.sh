@@ -159,6 +159,8 @@ END {
       }
       if (!isPlatform && path ~ /^Sources\// && line ~ /^[A-Za-z_][^=(;]*::[~A-Za-z_][A-Za-z0-9_]*[ \t]*\(/)
         definitions[++definitionCount] = path SUBSEP lineNo SUBSEP line
+      if (path ~ /\.(h|hpp|inl)$/ && line ~ /^[ \t]*namespace[ \t]*\{/)
+        fail(path ":" lineNo ": an anonymous namespace in a header; every file that includes it gets a copy of its own")
       if (line !~ /^[ \t]*#[ \t]*include[ \t]*["<]/) continue
       quoted = line ~ /^[ \t]*#[ \t]*include[ \t]*"/
       spelled = line
