@@ -46,7 +46,7 @@ public:
     bool isMaster() const { return m_master; }
 
 private:
-    struct SPending
+    struct Pending
     {
         CAudioParam* param;
         // Lives in the collector's name map.
@@ -64,7 +64,7 @@ private:
     CCriticalSection m_memberLock{CCriticalSection::kDefaultSpinCount};
     CStringMap<CAudioParam*> m_members;
     CCriticalSection m_pendingLock{CCriticalSection::kDefaultSpinCount};
-    CArray<SPending> m_pending;
+    CArray<Pending> m_pending;
 };
 
 } // namespace zyn

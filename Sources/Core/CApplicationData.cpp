@@ -162,7 +162,7 @@ void CApplicationData::read(const CString& name, CMemoryBlock& value, uint32_t t
             value.clear();
         return;
     }
-    SCacheEntry& entry = m_cache.findOrInsert(id)->value;
+    CacheEntry& entry = m_cache.findOrInsert(id)->value;
     entry.type = type;
     entry.value = value;
 }
@@ -228,7 +228,7 @@ CError* CApplicationData::write(const CString& name, const CMemoryBlock& value, 
                                CString("@zynstr_CApplicationData_write_NoFolder Unable to store application data item '%1': no usable folder '%2'."),
                                name, m_userFolder);
         const int32_t id = itemIdLocked(name);
-        SCacheEntry& entry = m_cache.findOrInsert(id)->value;
+        CacheEntry& entry = m_cache.findOrInsert(id)->value;
         entry.type = type;
         entry.value = value;
         if (CError* e = writeItemFile(joined(m_userFolder, name), value, type))
