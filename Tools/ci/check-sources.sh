@@ -206,8 +206,10 @@ END {
   }
 
   if (failures) { print failures " layering problem(s); the table is " table; exit 1 }
-  print "source check: no Windows headers outside Sources/Platform/Win32; every include keeps to the layering table"
 }
 ' "$list" || status=1
 
+if [ $status -eq 0 ]; then
+  echo "source check: no Windows headers outside Sources/Platform/Win32; every include keeps to the layering table"
+fi
 exit $status
