@@ -1,5 +1,5 @@
 // One host block through a container process chaining 8 pass-through
-// children, stereo, 512 frames (the graph of Tests/Audio/CAudioPassChain.h).
+// children, stereo, 512 frames (the graph of Tests/Support/Audio/CAudioPassChain.h).
 // Reports the time per block once the graph is built (the first blocks create
 // the children and settle the formats); the target is under 5 us.
 //
