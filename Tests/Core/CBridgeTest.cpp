@@ -68,18 +68,18 @@ CBridgeBase g_staticBase;
 
 TEST(CBridgeRegistryTest, StripeIndexFoldsFourAddressNibbleGroups)
 {
-    struct SCase
+    struct Case
     {
         uint64_t address;
         int32_t stripe;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {0x40, 4}, {0x3F0, 63}, {0x1000, 1}, {0x1010, 0}, {0x0, 0},
         // Bit 32 reaches the index only through the last shift; all ones
         // cancel out in pairs.
         {uint64_t(1) << 32, 16}, {0xFFFFFFFFFFFFFFFFull, 0},
     };
-    for (const SCase& c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(CBridgeRegistry::stripeIndex(c.address), c.stripe) << std::hex << c.address;
 }
 

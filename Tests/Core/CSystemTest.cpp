@@ -68,7 +68,7 @@ TEST(CSystemTest, ErrorWindowWithoutAnErrorSaysSo)
 
 TEST(CSystemTest, ModulePathUsesSlashesAndTheFolderKeepsTheLastOne)
 {
-    struct SCase
+    struct Case
     {
         const char16_t* systemName;
         const char16_t* path;
@@ -76,14 +76,14 @@ TEST(CSystemTest, ModulePathUsesSlashesAndTheFolderKeepsTheLastOne)
     };
     // Run in order: a name without a slash, and no name, leave what the
     // cases before them recorded.
-    const SCase cases[] = {
+    const Case cases[] = {
         {u"C:\\Plug-Ins\\x.dll", u"C:/Plug-Ins/x.dll", u"C:/Plug-Ins/"},
         {u"/usr/lib/vst/m\u00fcnster \u20ac.so", u"/usr/lib/vst/m\u00fcnster \u20ac.so", u"/usr/lib/vst/"},
         {u"\\\\host\\share/y.dll", u"//host/share/y.dll", u"//host/share/"},
         {u"bare.dll", u"bare.dll", u"//host/share/"},
         {u"", u"bare.dll", u"//host/share/"},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         CSystem::setModulePath(wideText(c.systemName));
         EXPECT_EQ(units(CSystem::modulePath()), c.path);
         EXPECT_EQ(units(CSystem::moduleFolder()), c.folder);
