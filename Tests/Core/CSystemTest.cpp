@@ -26,14 +26,14 @@ public:
 
 // Shows through the platform's recorder: the window closes at once, and
 // without a display the texts only go to stderr.
-CErrorWindow::CRecord showAndRecord(CError* error)
+CErrorWindow::Record showAndRecord(CError* error)
 {
     CErrorWindow::setCloseAtOnce(true);
     ::testing::internal::CaptureStderr();
     CSystem::showErrorWindow(error);
     ::testing::internal::GetCapturedStderr();
     CErrorWindow::setCloseAtOnce(false);
-    CErrorWindow::CRecord record;
+    CErrorWindow::Record record;
     EXPECT_TRUE(CErrorWindow::lastShown(record));
     return record;
 }
@@ -44,7 +44,7 @@ TEST(CSystemTest, ErrorWindowShowsEveryErrorLineAndTracesThem)
                                 CString("x"));
     error = CError::add(error, CString("Sources/Core/CB"), 2, CString("ui.main"));
     CTraceRecorder trace;
-    CErrorWindow::CRecord record = showAndRecord(error);
+    CErrorWindow::Record record = showAndRecord(error);
 
     EXPECT_EQ(record.title, u"Zynthar Application Message");
     EXPECT_EQ(record.notice,
@@ -60,7 +60,7 @@ TEST(CSystemTest, ErrorWindowShowsEveryErrorLineAndTracesThem)
 TEST(CSystemTest, ErrorWindowWithoutAnErrorSaysSo)
 {
     CTraceRecorder trace;
-    CErrorWindow::CRecord record = showAndRecord(nullptr);
+    CErrorWindow::Record record = showAndRecord(nullptr);
     EXPECT_EQ(record.details, u"<no details>");
     EXPECT_EQ(record.title, u"Zynthar Application Message");
     EXPECT_TRUE(trace.lines.empty());

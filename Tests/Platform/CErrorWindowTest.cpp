@@ -52,7 +52,7 @@ TEST(CErrorWindowTest, ShowRecordsTheTextsAndWhereTheWindowGoes)
         ::testing::internal::CaptureStderr();
         CErrorWindow::show(u"Title \u00e9", u"Notice", text);
         std::string err = ::testing::internal::GetCapturedStderr();
-        CErrorWindow::CRecord record;
+        CErrorWindow::Record record;
         ASSERT_TRUE(CErrorWindow::lastShown(record));
         EXPECT_EQ(record.title, u"Title \u00e9");
         EXPECT_EQ(record.notice, u"Notice");
