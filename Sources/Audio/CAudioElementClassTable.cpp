@@ -1,6 +1,9 @@
 
 #include "Audio/CAudioElementClassTable.h"
+#include "Audio/CAudioCCTable.h"
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
@@ -9,6 +12,7 @@
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessLinkDef.h"
+#include "Audio/CAudioVizCollector.h"
 #include "Audio/COrvikContextObject.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
@@ -16,6 +20,9 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
+#include "Audio/Filters/CAudioFilterFIRSplineGen.h"
+#include "Audio/Filters/CAudioFilterGenArray.h"
+#include "Audio/Filters/CAudioFilterGenArrayItem.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 
@@ -34,12 +41,19 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:audio-env", CAudioEnv, CObject),
     ZYN_ELEMENT("audio:param-collector", CAudioParamCollector, CObject),
     ZYN_ELEMENT("audio:param-registry", CAudioParamRegistry, CObject),
+    ZYN_ELEMENT("audio:ext-param", CAudioExtParam, CObject),
+    ZYN_ELEMENT("audio:ext-param-list", CAudioExtParamList, CObject),
+    ZYN_ELEMENT("audio:cctable", CAudioCCTable, CObject),
     ZYN_ELEMENT("audio:param", CAudioParamDef, CObject),
     ZYN_ELEMENT("audio:param-alloc", CAudioParamAllocDef, CObject),
     ZYN_ELEMENT("audio:param-remap", CAudioParamRemapDef, CObject),
     ZYN_ELEMENT("audio:param-filter-mb", CAudioParamFilterMBDef, CObject),
     ZYN_ELEMENT("audio:process-link", CAudioProcessLinkDef, CObject),
     ZYN_ELEMENT("audio:process-def", CAudioProcessDef, CObject),
+    ZYN_ELEMENT("audio:fltgen-firspline", CAudioFilterFIRSplineGen, CObject),
+    ZYN_ELEMENT("audio:fltgen-array", CAudioFilterGenArray, CObject),
+    ZYN_ELEMENT("audio:fltgen-array-item", CAudioFilterGenArrayItem, CObject),
+    ZYN_ELEMENT("audio:viz-collector", CAudioVizCollector, CObject),
     {nullptr, nullptr, nullptr},
 };
 

@@ -56,12 +56,18 @@ void CAudioParam::setValues(const CAudioParamChange& change, CAudioParamLockScop
         }
     }
     applyWithUndo(change, m_info.isUndoDisabled() ? nullptr : context.undoItem);
+    announce(change, scope, context, true);
+}
+
+void CAudioParam::announce(const CAudioParamChange& change, CAudioParamLockScope& scope,
+                           const CAudioParamChangeContext& context, bool informSelector)
+{
     if (context.eventQueue)
         context.eventQueue->append(this, change, context.time);
     else if (m_collector)
         m_collector->queueEvent(this, change, context.immediate, context.time);
-    if (m_selectorRegistry)
-        m_selectorRegistry->selectListEntry(change, context);
+    if (informSelector && m_selectorRegistry)
+        m_selectorRegistry->selectListEntry(change, context, this);
     notifyListeners(change, scope);
     for (int32_t i = 0; i < m_filters.count(); ++i)
         m_filters[i]->processChange(this, change, context);
@@ -115,13 +121,16 @@ void CAudioParam::applyWithUndo(const CAudioParamChange& change, CAudioParamUndo
         undoItem->recordNewValues(key, change.group, m_values, false);
         return;
     }
-    // A change of all groups rebuilds the storage. Recorded under its own
-    // group number it would hold no values (no group has that index), and
-    // undoing it would wipe every group; so each group is recorded instead.
+    // A change of all groups rebuilds the storage, template included.
+    // Recorded under its own group number alone it would hold no values (no
+    // group has that index), and undoing it would wipe every group; so the
+    // template is recorded under that number and each group on its own.
     const int32_t before = m_values.groupCount();
+    undoItem->recordTemplate(key, m_values, false);
     for (int32_t g = 0; g < before; ++g)
         undoItem->recordOldValues(key, g, m_values, false);
     m_values.applyChange(change);
+    undoItem->recordTemplate(key, m_values, true);
     const int32_t after = m_values.groupCount();
     for (int32_t g = before; g < after; ++g)
         undoItem->recordOldValues(key, g, m_values, true);

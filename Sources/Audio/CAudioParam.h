@@ -5,7 +5,9 @@
 #include "Audio/CAudioParamListenerPool.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Core/CArray.h"
+#include "Core/CPtrArray.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
 
 #include <cstdint>
@@ -13,6 +15,10 @@
 namespace zyn {
 
 class CAudioParamCollector;
+class CAudioParamDef;
+class CInputStream;
+class CMemoryBlock;
+struct CStringPair;
 class CAudioParamFilter;
 class CAudioParamLockScope;
 class CAudioParamRegistry;
@@ -55,6 +61,39 @@ public:
     // Removes the first occurrence; the caller holds the lock.
     void detachFilter(CAudioParamFilter* filter);
 
+    // Resets to the default values: every group (group < 0), one group
+    // (element -1) or one element, filling the elements before it from the
+    // template. With firstElement the element takes the default of element 0
+    // of group 0. Nothing without a description or for a group beyond the
+    // current ones.
+    void resetToDefault(int32_t group, int32_t element, CAudioParamLockScope* outer,
+                        const CAudioParamChangeContext& context, bool firstElement);
+    // Resets to the template or the description's defaults; group 9999 with
+    // element -1 rebuilds the storage from the description.
+    void resetToInfoDefaults(int32_t group, int32_t element, bool truncate, CAudioParamLockScope* outer,
+                             const CAudioParamChangeContext& context);
+    // The state block of presets: the name without its first prefixLength
+    // characters, then the current values of all groups (-1) or one group.
+    // Write errors go to the trace.
+    void saveState(CMemoryBlock& target, CAudioParamLockScope* outer, int32_t group, int32_t prefixLength);
+    // Restores a state block into the current values (with events, undo
+    // records and notifications) or, intoDefaults, into the default values
+    // alone. A block that cannot be read changes nothing.
+    ZYN_MUST_CHECK CError* loadState(const CMemoryBlock& state, CAudioParamLockScope* outer, bool intoDefaults,
+                                     const CAudioParamChangeContext& context, int32_t group, int32_t element,
+                                     bool truncate);
+    // Whether loadState would read the block: its name and a storage of this
+    // parameter's element size and data type. Lock held.
+    ZYN_MUST_CHECK CError* checkState(const CMemoryBlock& state, bool intoDefaults) const;
+    // A parameter made by name before its definition was known finds the
+    // definition through the remapping rules and installs it. False when it
+    // has no description and none resolves.
+    bool resolveInfo(const CPtrArray<CStringPair>& remaps, CAudioParamLockScope* scope,
+                     const CAudioParamChangeContext& context);
+    // The definition that the rules find for a full name in the shared tree:
+    // the first rule whose from-text begins the name wins. Null when none.
+    static CAudioParamDef* findDefinition(const CString& fullName, const CPtrArray<CStringPair>& remaps);
+
     // Preset-name parameters of the plain registries that hold this one.
     void addPresetNameParam(CAudioParam* param);
     void removePresetNameParam(CAudioParam* param);
@@ -79,6 +118,18 @@ private:
                  const CAudioParamChangeContext& context);
     void applyWithUndo(const CAudioParamChange& change, CAudioParamUndoItem* undoItem);
     void notifyListeners(const CAudioParamChange& change, CAudioParamLockScope& scope);
+    // What follows a write of the current values: event, selector registry,
+    // listeners and filters.
+    void announce(const CAudioParamChange& change, CAudioParamLockScope& scope,
+                  const CAudioParamChangeContext& context, bool informSelector);
+    // Loads the whole current storage from the reader; the values change only
+    // when the whole block was read.
+    ZYN_MUST_CHECK CError* loadWholeState(CInputStream& in, CAudioParamLockScope& scope,
+                                          const CAudioParamChangeContext& context);
+    ZYN_MUST_CHECK CError* loadPartState(CInputStream& in, CAudioParamLockScope& scope,
+                                         const CAudioParamChangeContext& context, int32_t group, int32_t element,
+                                         bool truncate);
+    void traceUnexpected(const char* what, int32_t element, int32_t expected) const;
     void resolveSelectorRegistry();
 
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};

@@ -54,6 +54,13 @@ CAudioParam* CAudioParamCollector::getParam(const CString& name)
     return param;
 }
 
+CAudioParam* CAudioParamCollector::findParam(const CString& name)
+{
+    CCriticalSectionLock hold(m_lock);
+    auto* node = m_params.find(name);
+    return node ? &node->value : nullptr;
+}
+
 const CString* CAudioParamCollector::remapTarget(const CString& name) const
 {
     const auto* node = m_remaps.find(name);

@@ -42,6 +42,8 @@ public:
 
     // Finds or creates the parameter.
     CAudioParam* getParam(const CString& name);
+    // Finds the parameter without creating it; null when there is none.
+    CAudioParam* findParam(const CString& name);
     // The same after following the remapping chain.
     CAudioParam* getParamRemapped(const CString& name);
     // Whether the name is remapped to a different name.

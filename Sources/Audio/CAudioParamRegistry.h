@@ -1,52 +1,138 @@
 #pragma once
 
+#include "Audio/CAudioParamRegistryNameBridge.h"
 #include "Core/CArray.h"
 #include "Core/CBridgeBase.h"
 #include "Core/CObject.h"
+#include "Core/CPtrArray.h"
 #include "Core/CString.h"
 #include "Core/CStringMap.h"
 #include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
 
+#include <cstdint>
+
 namespace zyn {
 
 class CAudioParam;
 class CAudioParamCollector;
+class CAudioParamEventQueue;
+class CAudioParamUndo;
+class CAudioParamUndoHistory;
+class CAudioParamUndoItem;
+class CAudioPreset;
+class CAudioPresetBank;
+class CInputStream;
+class COutputStream;
 struct CAudioParamChange;
 struct CAudioParamChangeContext;
+struct CStringPair;
 
 // The element "audio:param-registry": groups the parameters whose full
-// names lie under its hierarchy. So far it gathers members; presets, banks,
-// programs and list selection build on it.
+// names lie under its hierarchy and makes them one unit for presets. A
+// master registry ("is-master") serves the host's programs from its session
+// bank, keeps the factory bank, the A/B shadow state, per-program undo
+// histories and the default values; an enumerated one ("is-enumerated")
+// applies an entry of its list when a linked parameter selects it.
+//
+// Never used on the audio thread. Lock order: registry lock, member lock,
+// a member's lock; the undo lock inside the registry or member lock; the
+// pending lock innermost. Every operation that writes several members hands
+// the audio side one batch of events.
 class CAudioParamRegistry : public CObject, public CBridgeBase
 {
 public:
-    CAudioParamRegistry() = default;
+    CAudioParamRegistry();
+    ~CAudioParamRegistry() override;
 
     ZYN_MUST_CHECK CError* init() override;
     ZYN_MUST_CHECK CError* initChilds() override;
     void deinit() override;
 
+    // --- members ---
     // Takes a parameter whose full name continues the hierarchy prefix; it
     // becomes a member at the next merge.
     bool offerParam(const CString& fullName, CAudioParam* param);
-    // The first application of the registry's program after the members are
-    // known; nothing to apply yet.
-    void applyInitialPreset();
-    // A value change of a parameter that selects from this registry's list,
-    // with that parameter's lock held; no list yet.
-    void selectListEntry(const CAudioParamChange& change, const CAudioParamChangeContext& context);
-
     // The member under a relative name (full name without the prefix), after
     // merging the pending offers; null when none.
     CAudioParam* findMember(const CString& key);
 
-    // The "hierarchy" attribute with its dot.
+    // --- live state (callers hold the registry lock) ---
+    void captureLiveState(CAudioPreset& preset, bool copyName, int32_t group);
+    void captureLiveStateForBank(CAudioPreset& preset, bool copyName);
+
+    // --- applying ---
+    // Writes the preset's items into the members' current (or default)
+    // values and resets the storable members it lacks. Every item is checked
+    // before the first write, so a preset with an item that does not read
+    // changes nothing. Items name members, or definitions found through the
+    // remapping rules; other names create no parameter.
+    ZYN_MUST_CHECK CError* applyPreset(const CAudioPreset& preset, bool toDefaults, bool includePersistent,
+                                       const CAudioParamChangeContext& context, int32_t group, int32_t element,
+                                       bool truncate);
+    void resetMembers(const CAudioParamChangeContext& context, int32_t group, int32_t element, bool truncate);
+    // A value change of a parameter that selects from this registry's list,
+    // with that parameter's lock held. The selecting parameter itself is
+    // neither written nor reset by its selection, and a selection started
+    // from inside another of the same registry does nothing: a selector that
+    // is also a member would otherwise select forever.
+    void selectListEntry(const CAudioParamChange& change, const CAudioParamChangeContext& context,
+                         const CAudioParam* selector = nullptr);
+
+    // --- programs and names (master registry) ---
+    int32_t getProgramCount();
+    int32_t getCurrentProgram();
+    CString getCurrentProgramName();
+    CString getProgramName(int32_t index);
+    void getPresetNames(bool factory, CPtrArray<CString>& names, int32_t& current);
+    void setCurrentProgram(int32_t index, const void* source);
+    // Registry lock held. A given event queue receives the name's event.
+    void renameCurrentPreset(const CString& fullName, bool recordUndo, bool renameProgram, bool setNameParam,
+                             const void* source, CAudioParamUndoItem* undoItem, int32_t group,
+                             CAudioParamEventQueue* eventQueue = nullptr);
+    void renamePreset(int32_t index, const CString& name, const void* source);
+    // One undo step "ROM preset activate"; an error of applying the factory
+    // preset is returned once the name is set and the step submitted.
+    ZYN_MUST_CHECK CError* activateFactoryPreset(int32_t index);
+    void applyInitialPreset();
+
+    // --- streams ---
+    // An apply error is returned after the rename, the notification and the
+    // undo step, so a damaged state is reported, not taken as loaded.
+    ZYN_MUST_CHECK CError* activatePreset(CInputStream& in, bool hostState, int32_t group);
+    ZYN_MUST_CHECK CError* activateBank(CInputStream& in, bool hostState);
+    ZYN_MUST_CHECK CError* acquirePreset(bool factory, int32_t index, int32_t group, COutputStream& out);
+    ZYN_MUST_CHECK CError* acquireBank(bool factory, COutputStream& out);
+
+    // --- A/B and defaults ---
+    void updateShadowPreset();
+    void exchangeShadowPreset();
+    void setDefaultPreset(CInputStream& in);
+    void activateDefaultPreset();
+
+    // --- reading ---
     const CString& hierarchyPrefix() const { return m_hierarchy; }
+    const CString& defNamePrefix() const { return m_defNamePrefix; }
+    const CString& id() const { return m_id; }
+    const CString& presetNaming() const { return m_presetNaming; }
     bool isEnumerated() const { return m_enumerated; }
+    bool isElementEnum() const { return m_elementEnum; }
     bool isMaster() const { return m_master; }
+    CCriticalSection& lock() { return m_lock; }
+    CAudioParamCollector* collector() const { return m_collector; }
+    CAudioParamUndo* undo() const { return m_undo; }
+    CAudioParam* presetNameParam() const { return m_presetNameParam; }
+    CAudioParam* groupNamesParam() const { return m_groupNamesParam; }
+    // Lock held for the session bank; the factory bank does not change after
+    // init. Null in registries that are not the master.
+    const CAudioPresetBank* factoryBank() const { return m_factory; }
+    const CAudioPresetBank* sessionBank() const { return m_session; }
+    const CAudioPresetBank* enumeratedList() const { return m_list; }
+    const CAudioPreset* shadowPreset() const { return m_shadow; }
 
 private:
+    friend class CAudioParamRegistryNameBridge;
+
     struct Pending
     {
         CAudioParam* param;
@@ -56,16 +142,52 @@ private:
 
     // Member lock held.
     void mergePendingMembers();
+    void selectEntries(const CAudioParamChange& change, const CAudioParamChangeContext& context);
+    // Member lock held: the member of the key, or the parameter of a
+    // definition that the key names (made now); null otherwise.
+    CAudioParam* memberForItem(const CString& key);
+    // Checks that every item the preset would write reads as a state block
+    // of its member.
+    ZYN_MUST_CHECK CError* checkItems(const CAudioPreset& preset, bool toDefaults, bool includePersistent,
+                                      const CAudioParamChangeContext& context);
+    bool isWritable(CAudioParam* param, bool includePersistent) const;
+    void notifyListeners(const void* source);
+    CString fullPresetName(const CString& ownName) const;
+    // The label of group g in undo descriptions.
+    CString groupLabel(int32_t group);
+    void resizeHistories();
+    // Registry lock held: a fresh shadow preset and history from the live
+    // state.
+    void takeShadow();
+    ZYN_MUST_CHECK CError* readList();
+    ZYN_MUST_CHECK CError* errorHere(CError* error, int32_t line) const;
 
     CString m_hierarchy;
+    CString m_defNamePrefix;
+    CPtrArray<CStringPair> m_remaps;
     bool m_enumerated = false;
+    bool m_elementEnum = false;
     bool m_master = false;
+    CString m_id;
     CAudioParamCollector* m_collector = nullptr;
     bool m_registered = false;
+    CString m_presetNaming;
+    CAudioParamUndo* m_undo = nullptr;
+    CAudioPresetBank* m_factory = nullptr;
+    CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
+    CAudioPresetBank* m_session = nullptr;
+    CAudioPreset* m_shadow = nullptr;
+    CAudioParamUndoHistory* m_shadowHistory = nullptr;
+    int32_t m_currentProgram = 0;
+    CAudioParam* m_presetNameParam = nullptr;
+    CAudioParam* m_groupNamesParam = nullptr;
+    CAudioParamRegistryNameBridge m_nameBridge;
     CCriticalSection m_memberLock{CCriticalSection::kDefaultSpinCount};
     CStringMap<CAudioParam*> m_members;
+    CPtrArray<CAudioParamUndoHistory> m_histories;
     CCriticalSection m_pendingLock{CCriticalSection::kDefaultSpinCount};
     CArray<Pending> m_pending;
+    CAudioPresetBank* m_list = nullptr;
 };
 
 } // namespace zyn

@@ -1,5 +1,6 @@
 #include "Audio/CAudioParamUndoItem.h"
 
+#include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamStorage.h"
 
 namespace zyn {
@@ -28,7 +29,89 @@ void copyValues(const CAudioParamStorage& storage, const double* values, int32_t
                                      : values[i];
 }
 
+// Replaces target's values by the source record's, cloning typed items into
+// the target's table.
+void copyRecordValues(const CAudioParamUndoRecord& source, const CArray<double, 16 * sizeof(double)>& values,
+                      CArray<double, 16 * sizeof(double)>& target, CAudioParamData& table)
+{
+    target.setCount(values.count());
+    for (int32_t i = 0; i < values.count(); ++i)
+        target[i] = source.layout.isTyped()
+                        ? double(table.copyItem(CAudioParamData::idOf(values[i]), source.data))
+                        : values[i];
+}
+
 } // namespace
+
+CAudioParamUndoItem::CAudioParamUndoItem(const CString& text, bool mergeFlag, int32_t id)
+    : description(text), merge(mergeFlag), mergeId(id)
+{
+}
+
+CAudioParamUndoItem::~CAudioParamUndoItem() = default;
+
+void CAudioParamUndoItem::deleteOwned(CAudioParamUndoItem*& holder)
+{
+    CAudioParamUndoItem* item = holder;
+    holder = nullptr;
+    delete item;
+}
+
+CAudioParamUndoItem* CAudioParamUndoItem::clone() const
+{
+    auto* copy = new CAudioParamUndoItem(description, merge, mergeId);
+    for (auto* node = m_entries.begin(); node; node = m_entries.next(node)) {
+        CAudioParamUndoEntry& entry = copy->m_entries.findOrInsert(node->key)->value;
+        for (const CAudioParamUndoRecord* r : node->value.records)
+            entry.records.add(new CAudioParamUndoRecord(*r));
+        entry.touched = node->value.touched;
+    }
+    return copy;
+}
+
+bool CAudioParamUndoItem::canAbsorb(const CAudioParamUndoItem& next) const
+{
+    if (!merge || !next.merge || mergeId != next.mergeId || m_entries.count() != next.m_entries.count())
+        return false;
+    auto* a = m_entries.begin();
+    auto* b = next.m_entries.begin();
+    for (; a && b; a = m_entries.next(a), b = next.m_entries.next(b)) {
+        if (!(a->key == b->key) || a->value.records.count() != b->value.records.count())
+            return false;
+        for (int32_t i = 0; i < a->value.records.count(); ++i) {
+            const CAudioParamUndoRecord& x = *a->value.records[i];
+            const CAudioParamUndoRecord& y = *b->value.records[i];
+            if (x.group != y.group || !(x.layout == y.layout) || x.newCount != y.newCount)
+                return false;
+        }
+    }
+    return true;
+}
+
+void CAudioParamUndoItem::absorb(const CAudioParamUndoItem& next)
+{
+    auto* b = next.m_entries.begin();
+    for (auto* a = m_entries.begin(); a && b; a = m_entries.next(a), b = next.m_entries.next(b)) {
+        for (int32_t i = 0; i < a->value.records.count() && i < b->value.records.count(); ++i) {
+            CAudioParamUndoRecord& x = *a->value.records[i];
+            const CAudioParamUndoRecord& y = *b->value.records[i];
+            if (x.layout.isTyped()) {
+                for (double id : x.newValues)
+                    x.data.removeItem(CAudioParamData::idOf(id));
+            }
+            copyRecordValues(y, y.newValues, x.newValues, x.data);
+            x.newCount = y.newCount;
+        }
+        for (auto* t = b->value.touched.begin(); t; t = b->value.touched.next(t))
+            a->value.touched.findOrInsert(t->key)->value = t->value;
+    }
+}
+
+void CAudioParamUndoItem::touchElement(const CString& name, int32_t group, int32_t element, CAudioParam* param)
+{
+    const int32_t key = int32_t(uint32_t(element) << 8 | uint32_t(group & 0xff));
+    m_entries.findOrInsert(name)->value.touched.findOrInsert(key)->value = param;
+}
 
 void CAudioParamUndoItem::recordOldValues(const CString& name, int32_t group, const CAudioParamStorage& storage,
                                           bool empty)
@@ -44,6 +127,34 @@ void CAudioParamUndoItem::recordOldValues(const CString& name, int32_t group, co
     record->layout = storage.layout();
     record->oldCount = count;
     copyValues(storage, values, count, record->oldValues, record->data);
+}
+
+void CAudioParamUndoItem::recordTemplate(const CString& name, const CAudioParamStorage& storage, bool after)
+{
+    CAudioParamUndoEntry& entry = m_entries.findOrInsert(name)->value;
+    CAudioParamUndoRecord* record = entry.findRecord(CAudioParamChange::kAllGroups);
+    if (!after) {
+        if (record)
+            return;
+        record = new CAudioParamUndoRecord();
+        entry.records.add(record);
+        record->group = CAudioParamChange::kAllGroups;
+        record->layout = storage.layout();
+    } else if (!record) {
+        return;
+    } else {
+        if (record->layout.isTyped()) {
+            for (double id : record->newValues)
+                record->data.removeItem(CAudioParamData::idOf(id));
+        }
+        // The change of all groups may bring a layout of its own.
+        record->layout = storage.layout();
+    }
+    const CAudioParamLayout& layout = storage.layout();
+    const int32_t stride = layout.isTyped() ? 1 : layout.elementSize;
+    const int32_t count = storage.isValid() && stride > 0 ? storage.templateCount() / stride : 0;
+    copyValues(storage, storage.templateValues(), count, after ? record->newValues : record->oldValues, record->data);
+    (after ? record->newCount : record->oldCount) = count;
 }
 
 void CAudioParamUndoItem::recordNewValues(const CString& name, int32_t group, const CAudioParamStorage& storage,

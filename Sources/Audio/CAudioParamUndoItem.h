@@ -19,8 +19,25 @@ class CAudioParamUndoItem
 {
 public:
     CAudioParamUndoItem() = default;
+    CAudioParamUndoItem(const CString& text, bool mergeFlag, int32_t id);
+    // Frees the description and every entry with its records.
+    ~CAudioParamUndoItem();
     CAudioParamUndoItem(const CAudioParamUndoItem&) = delete;
     CAudioParamUndoItem& operator=(const CAudioParamUndoItem&) = delete;
+
+    // Deletes the step a holder owns and empties the holder.
+    static void deleteOwned(CAudioParamUndoItem*& holder);
+    // A deep copy: description, merge flag and id, and every record with its
+    // own copy of the data table.
+    CAudioParamUndoItem* clone() const;
+    // Whether `next`, submitted after this step, may be folded into it: both
+    // carry the merge flag and the same merge id and record the same groups
+    // of the same parameters with the same layouts and new element counts.
+    bool canAbsorb(const CAudioParamUndoItem& next) const;
+    // Takes the new values of a step that canAbsorb accepted.
+    void absorb(const CAudioParamUndoItem& next);
+    // Notes an element an editor step touched, keyed (element << 8) | group.
+    void touchElement(const CString& name, int32_t group, int32_t element, CAudioParam* param);
 
     // The group's values before the step: the first call per (parameter,
     // group) wins. With `empty` the group counts as absent.
@@ -28,6 +45,10 @@ public:
     // The group's values after the step, for a group already recorded whose
     // layout still matches; each call replaces the previous new values.
     void recordNewValues(const CString& name, int32_t group, const CAudioParamStorage& storage, bool empty);
+    // For a change of all groups: the storage's template before (the first
+    // call wins) or after the step, under group kAllGroups, so that undo and
+    // redo rebuild the storage before they write its groups back.
+    void recordTemplate(const CString& name, const CAudioParamStorage& storage, bool after);
     // The touched-element maps of the entries, in name order; valid while the
     // step lives and gains no entry.
     void copyEntries(CArray<CIntMap<CAudioParam*>*>& maps);

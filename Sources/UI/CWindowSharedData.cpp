@@ -62,6 +62,16 @@ CError* CWindowSharedData::queueTreeWindows(CWindowCloser* closer, int32_t queue
     return nullptr;
 }
 
+CView* CWindowSharedData::findViewAtPoint(double, double, int32_t)
+{
+    return nullptr;
+}
+
+CError* CWindowSharedData::updateHoverView(CView*)
+{
+    return nullptr;
+}
+
 void CWindowSharedData::registerHandlers(CClassInfo& info)
 {
     CObject::registerHandlers(info);

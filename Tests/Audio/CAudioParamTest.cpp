@@ -268,8 +268,11 @@ TEST_F(CAudioParamTest, UndoOfAnAllGroupsChangeRestoresEveryGroup)
     p->setValues(reset.record, nullptr, context);
     ASSERT_EQ(p->values().groupCount(), 1);
 
+    // The template first (under the all-groups number), then each group.
     const CAudioParamUndoEntry& entry = undo.entries().find("plugin.gain")->value;
-    ASSERT_EQ(entry.records.count(), 3);
+    ASSERT_EQ(entry.records.count(), 4);
+    EXPECT_EQ(entry.records[0]->group, CAudioParamChange::kAllGroups);
+    EXPECT_EQ(newOf(*entry.records[0]), std::vector<double>{7});
     for (const CAudioParamUndoRecord* r : entry.records) {
         CAudioParamChange back;
         back.group = r->group;
@@ -283,8 +286,10 @@ TEST_F(CAudioParamTest, UndoOfAnAllGroupsChangeRestoresEveryGroup)
     EXPECT_EQ(groupOf(p->values(), 0), (std::vector<double>{1, 2}));
     EXPECT_EQ(groupOf(p->values(), 1), (std::vector<double>{3}));
     EXPECT_EQ(groupOf(p->values(), 2), (std::vector<double>{4, 5}));
-    EXPECT_EQ(newOf(*entry.records[0]), std::vector<double>{7});
-    EXPECT_EQ(entry.records[2]->newCount, 0);
+    EXPECT_EQ(std::vector<double>(p->values().templateValues(), p->values().templateValues() + 2),
+              (std::vector<double>{1, 2}));
+    EXPECT_EQ(newOf(*entry.records[1]), std::vector<double>{7});
+    EXPECT_EQ(entry.records[3]->newCount, 0);
 }
 
 TEST_F(CAudioParamTest, TextsInUndoRecordsOutliveTheParametersItems)

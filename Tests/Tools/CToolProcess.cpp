@@ -33,6 +33,15 @@ const char* CToolProcess::resourcePacker()
 #endif
 }
 
+const char* CToolProcess::graphicsCompiler()
+{
+#ifdef ZYN_GFXC_PATH
+    return ZYN_GFXC_PATH;
+#else
+    return nullptr;
+#endif
+}
+
 CToolProcess::Result CToolProcess::run(const std::string& program, const std::vector<std::string>& arguments,
                                        const CScratchFolder& scratch)
 {

@@ -1,3 +1,4 @@
+#include "Tests/Tools/CByteCursor.h"
 #include "Tests/Tools/CRecordInflater.h"
 #include "Tests/Tools/CScratchFolder.h"
 #include "Tests/Tools/CToolProcess.h"
@@ -11,14 +12,6 @@ namespace zyn {
 namespace {
 
 const char* const kRespack = CToolProcess::resourcePacker();
-
-std::string u32(uint32_t value)
-{
-    std::string bytes;
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<char>(value >> shift));
-    return bytes;
-}
 
 std::string streamString(const std::string& text)
 {
