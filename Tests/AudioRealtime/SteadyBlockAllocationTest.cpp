@@ -9,7 +9,7 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
 #include "Tests/Support/Audio/CAudioPassChain.h"
-#include "Tests/Audio/CAudioVizInstance.h"
+#include "Tests/Support/Audio/CAudioVizInstance.h"
 
 #include "Tests/AudioRealtime/AllocationCounting.h"
 
