@@ -16,6 +16,9 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
+#include "Audio/Filters/CAudioFilterFIRSplineGen.h"
+#include "Audio/Filters/CAudioFilterGenArray.h"
+#include "Audio/Filters/CAudioFilterGenArrayItem.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 
@@ -40,6 +43,9 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:param-filter-mb", CAudioParamFilterMBDef, CObject),
     ZYN_ELEMENT("audio:process-link", CAudioProcessLinkDef, CObject),
     ZYN_ELEMENT("audio:process-def", CAudioProcessDef, CObject),
+    ZYN_ELEMENT("audio:fltgen-firspline", CAudioFilterFIRSplineGen, CObject),
+    ZYN_ELEMENT("audio:fltgen-array", CAudioFilterGenArray, CObject),
+    ZYN_ELEMENT("audio:fltgen-array-item", CAudioFilterGenArrayItem, CObject),
     {nullptr, nullptr, nullptr},
 };
 
