@@ -1,0 +1,13 @@
+#include "Audio/Processes/CModOutput.h"
+
+#include "Audio/CAudioEnv.h"
+
+namespace zyn {
+
+void CModOutput::update()
+{
+    if (formatChanged() && env())
+        env()->latency = inputLatency();
+}
+
+} // namespace zyn
