@@ -10,4 +10,10 @@ void CModOutput::update()
         env()->latency = inputLatency();
 }
 
+bool CModOutput::finishRun()
+{
+    advanceTime(runnableLength() / sampleRate());
+    return publishOutputs();
+}
+
 } // namespace zyn

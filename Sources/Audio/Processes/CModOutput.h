@@ -20,6 +20,10 @@ public:
     void update() override;
     // Nothing: the wrapper reads the input.
     void process() override {}
+    // The wrapper's end of a run it prepared (prepareRun) and read: the
+    // process time moves on by the run and the run is consumed from the
+    // input. True when nothing more is queued.
+    bool finishRun();
 
     // What the wrapper writes and reads: the sample type of the host's
     // buffers, whether they are interleaved (never) and how many output

@@ -70,6 +70,8 @@ protected:
         chain.clear();
         source.reset();
         sink.reset();
+        // The prepared transforms the context keeps for its users go too.
+        ctx->addWorkspace(COrvikContext::kRealDFTWorkspaceKey, nullptr);
         EXPECT_EQ(ctx->buffersInUse(), 0);
         CObject::destroyTree(root);
         CAudioDefFixture::TearDown();
