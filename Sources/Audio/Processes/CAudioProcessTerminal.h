@@ -79,6 +79,10 @@ private:
     void updateInPlace(CAudioModule* module);
     bool renewModule(CTerminalInstance* instance);
     void runCrossfade(CTerminalInstance* instance, int32_t n);
+    // An output the module left without a buffer (one it does not serve in
+    // whole mode, or a buffer the context refused) carries its input, so
+    // that no process after this one waits for it.
+    void passUnwritten(CAudioModule* module);
     void publishFormat();
     void rebuildOutputList();
     void rebuildRunList();
@@ -247,6 +251,7 @@ void CAudioProcessTerminal<TModule>::process()
             for (TModule* module : m_runList) {
                 module->m_blockLength = n;
                 module->processBlock();
+                passUnwritten(module);
             }
             for (CTerminalInstance* instance : m_pending)
                 runCrossfade(instance, n);
@@ -617,6 +622,19 @@ void CAudioProcessTerminal<TModule>::runCrossfade(CTerminalInstance* instance, i
         if (previous->m_outputs[c].buffer != kOrvikNoBuffer)
             ctx->release(previous->m_outputs[c].buffer);
         previous->m_outputs[c].buffer = kOrvikNoBuffer;
+    }
+}
+
+template <class TModule>
+void CAudioProcessTerminal<TModule>::passUnwritten(CAudioModule* module)
+{
+    for (int32_t c = 0; c < module->m_outputCount; ++c) {
+        if (module->m_outputs[c].buffer != kOrvikNoBuffer)
+            continue;
+        const OrvikBufferRef input = module->inputBuffer(c);
+        if (input != kOrvikNoBuffer)
+            context()->addRef(input);
+        module->m_outputs[c].buffer = input;
     }
 }
 

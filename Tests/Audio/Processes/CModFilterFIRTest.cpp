@@ -206,5 +206,27 @@ TEST_F(FirTest, ResetKeepsTheFilter)
         ASSERT_NEAR(o[i], 0.75, 1e-12) << i;
 }
 
+// Inputs in allocation order, then the derived ones a parameter does not
+// stand in for; two points lists make one block of 3 + 5 gains.
+TEST_F(FirTest, PointsListsAndDerivedInputs)
+{
+    CModFilterFIR* fir = makeChain("firLists");
+    runConstant(64, 1.0);
+    const CModFilterFIRModule* module = fir->currentModule(0);
+    const char* names[] = {"length", "minphase", "minfreq", "maxfreq", "precision", "points", "points2",
+                           "element-size", "element-count", "element-count2"};
+    ASSERT_EQ(module->inputCount(), 10);
+    for (int32_t i = 0; i < 10; ++i) {
+        const auto* node = module->inputNames().find(CString(names[i]));
+        ASSERT_NE(node, nullptr) << names[i];
+        EXPECT_EQ(node->value, i) << names[i];
+    }
+    EXPECT_EQ(module->inputValues()[7], 1.0);
+    EXPECT_EQ(module->inputValues()[8], 3.0);
+    EXPECT_EQ(module->inputValues()[9], 5.0);
+    EXPECT_TRUE(module->hasFilter());
+    EXPECT_EQ(announcedLatency(), 22 + 128);
+}
+
 } // namespace
 } // namespace zyn

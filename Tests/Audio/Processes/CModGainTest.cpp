@@ -218,5 +218,23 @@ TEST_F(ModuleFixture, InputFormatChangeCancelsFades)
     EXPECT_EQ(out(0).back(), 2.0);
 }
 
+// In whole mode one module serves every channel: the gain module works on
+// its first channel, and the others go on as they came rather than stall
+// the processes after it.
+TEST_F(ModuleFixture, WholeModeModuleServesAllChannels)
+{
+    makeSource({0, 1, 1});
+    auto* gain = add<CModGain>("gainWhole");
+    close();
+    run(64, [](int32_t c, int64_t) { return 1.0 + c; });
+    ASSERT_EQ(gain->instanceCount(), 1);
+    EXPECT_EQ(gain->currentModule(0)->inputCount(), 3);
+    ASSERT_EQ(sink->received.size(), 3u);
+    EXPECT_EQ(out(0).back(), 3.0);
+    EXPECT_EQ(out(1).back(), 2.0);
+    EXPECT_EQ(out(2).back(), 3.0);
+    EXPECT_EQ(out(2).size(), 64u);
+}
+
 } // namespace
 } // namespace zyn
