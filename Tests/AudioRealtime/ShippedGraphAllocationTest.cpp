@@ -1,15 +1,14 @@
-// The shipped equaliser on the audio thread: once its format is steady and
-// no parameter changes, a host block neither allocates nor frees. A band
-// change designs the new filter in the block where it applies; its design
-// plan exists by then, so the design takes no memory of its own, and what
-// the new filter is made of is counted here so that it cannot grow unseen.
+// The shipped equaliser on the audio thread: once its format is steady, a
+// host block neither allocates nor frees, also when band changes design new
+// filters in it.
+
+#include "Audio/Processes/CModFilterFIR.h"
 
 #include "Tests/Audio/CAudioInstanceHarness.h"
 #include "Tests/AudioRealtime/AllocationCounting.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -73,38 +72,45 @@ TEST(ShippedGraphAllocationTest, SteadyBlocksTouchNoHeap)
     EXPECT_EQ(countedDeletes(), 0);
 }
 
-// After the first changes have made the spare modules, their lists and the
-// plan, every band change costs the same: the generator's filter record and taps and the new
-// convolver of each channel it renews (the design itself takes nothing),
-// while the reused module's old convolver goes. The blocks after its fade
-// are steady again.
-TEST(ShippedGraphAllocationTest, BandChangeAllocatesOnlyTheNewFilters)
+// After the first changes have made the spare modules (with their
+// convolvers and filter records) and the plan, a band change designs and
+// hands over new filters in the block where it applies without touching the
+// heap: the design takes its temporaries from the plan, the generator its
+// record from the module's last design, and the new taps go into the
+// reused module's convolver.
+TEST(ShippedGraphAllocationTest, BandChangeBlocksTouchNoHeapOnceModulesExist)
 {
     CAudioInstanceHarness harness;
     ASSERT_TRUE(harness.build(48000.0)) << harness.error();
+    auto* fir = dynamic_cast<CModFilterFIR*>(harness.findProcess("modBrisalBSQ.modFilterFIRSpline"));
+    ASSERT_NE(fir, nullptr);
     ShippedGraphBlocks blocks(harness);
     std::vector<double> gains(16, 1.0);
-    std::vector<long> news;
-    for (int32_t round = 0; round < 4; ++round) {
+    for (int32_t round = 0; round < 5; ++round) {
         gains[size_t(round + 3)] = 2.0;
         harness.setParam("modMain.modBrisalBSQ.gains", 0, gains);
         blocks.prepare();
         startCounting();
         blocks.run();
         stopCounting();
-        news.push_back(countedNews());
-        for (int32_t i = 0; i < 10; ++i)
-            blocks.run();
+        // Both channels of group 0 crossfade to their new filters.
+        EXPECT_EQ(fir->pendingCount(), 2) << round;
+        if (round >= 2) {
+            EXPECT_EQ(countedNews(), 0) << round;
+            // The collector lets go of the previous dispatch's event, as for
+            // any parameter; the modules free nothing.
+            EXPECT_LE(countedDeletes(), 1) << round;
+        }
         startCounting();
         for (int32_t i = 0; i < 20; ++i)
             blocks.run();
         stopCounting();
-        EXPECT_EQ(countedNews(), 0) << round;
-        EXPECT_EQ(countedDeletes(), 0) << round;
+        EXPECT_EQ(fir->pendingCount(), 0) << round;
+        if (round >= 2) {
+            EXPECT_EQ(countedNews(), 0) << round;
+            EXPECT_EQ(countedDeletes(), 0) << round;
+        }
     }
-    std::printf("allocations of a band change block: %ld\n", news.back());
-    EXPECT_GT(news[3], 0);
-    EXPECT_EQ(news[3], news[2]);
 }
 
 } // namespace

@@ -46,4 +46,10 @@ void CConvolverHolder::clear()
     m_current.reset();
 }
 
+CPartitionedConvolver* CConvolverHolder::latest()
+{
+    CCriticalSectionLock hold(m_lock);
+    return m_pending ? m_next.get() : m_current.get();
+}
+
 } // namespace zyn

@@ -29,6 +29,9 @@ public:
     CPartitionedConvolver* take();
     // Drops both: the module passes audio through.
     void clear();
+    // The convolver the next block runs: the one waiting, else the running
+    // one; null for none. A design may load new taps into it.
+    CPartitionedConvolver* latest();
 
     CPartitionedConvolver* current() const { return m_current.get(); }
     bool isPending() const { return m_pending != 0; }

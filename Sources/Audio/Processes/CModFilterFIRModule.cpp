@@ -196,67 +196,74 @@ void CModFilterFIRModule::update()
 {
     for (int32_t c = 0; c < m_outputCount; ++c)
         m_outputs[c].latency = m_baseLatency;
-    if (!m_holder || !m_genArray) {
-        dropFilter();
-        return;
+    bool made = false;
+    if (m_holder && m_genArray) {
+        try {
+            made = design();
+        } catch (const std::bad_alloc&) {
+            // No memory for this design: no filter rather than a crash.
+            made = false;
+        }
     }
-    try {
-        CAudioFilterGenOutput output;
-        if (!runGenerators(output)) {
-            dropFilter();
-            return;
-        }
-        CAudioFilterRecord* fir = nullptr;
-        int32_t firs = 0;
-        for (CAudioFilterRecord* record : output.records()) {
-            if (!record->isFir() || record->coefs().isEmpty())
-                continue;
-            if (!fir)
-                fir = record;
-            ++firs;
-        }
-        if (!fir) {
-            dropFilter();
-            return;
-        }
-        if (firs > 1 && !m_combineTraced) {
-            // Several filters of one design are not combined: the first one
-            // plays, with its own latency.
-            m_combineTraced = 1;
-            CTrace::write(CString(), "FIR filter combining was not implemented yet!");
-        }
-        const int32_t taps = fir->coefs().count();
-        fir->buffer().set(m_context, m_context->allocDoubles(taps));
-        double* data = fir->buffer().data();
-        if (!data) {
-            dropFilter();
-            return;
-        }
-        std::memcpy(data, fir->coefs().data(), size_t(taps) * sizeof(double));
-        fir->setLength(taps);
+    // The records wait for the next design; their buffers go back now.
+    m_output.clear();
+    if (!made)
+        dropFilter();
+}
 
-        const int32_t exponent = CAudioRound::toInt32(control(kLatency, 0, double(kDefaultLatencyExponent)));
-        const int32_t firstBlock = CPartitionedConvolver::firstBlockSize(exponent);
-        const ConvolverSegment segment{fir->buffer().ref(), taps, nullptr};
-        const ConvolverSegmentList segments{taps, &segment};
+bool CModFilterFIRModule::design()
+{
+    if (!runGenerators(m_output))
+        return false;
+    CAudioFilterRecord* fir = nullptr;
+    int32_t firs = 0;
+    for (CAudioFilterRecord* record : m_output.records()) {
+        if (!record->isFir() || record->coefs().isEmpty())
+            continue;
+        if (!fir)
+            fir = record;
+        ++firs;
+    }
+    if (!fir)
+        return false;
+    if (firs > 1 && !m_combineTraced) {
+        // Several filters of one design are not combined: the first one
+        // plays, with its own latency.
+        m_combineTraced = 1;
+        CTrace::write(CString(), "FIR filter combining was not implemented yet!");
+    }
+    const int32_t taps = fir->coefs().count();
+    fir->buffer().set(m_context, m_context->allocDoubles(taps));
+    double* data = fir->buffer().data();
+    if (!data)
+        return false;
+    std::memcpy(data, fir->coefs().data(), size_t(taps) * sizeof(double));
+    fir->setLength(taps);
+
+    const int32_t exponent = CAudioRound::toInt32(control(kLatency, 0, double(kDefaultLatencyExponent)));
+    const int32_t firstBlock = CPartitionedConvolver::firstBlockSize(exponent);
+    const ConvolverSegment segment{fir->buffer().ref(), taps, nullptr};
+    const ConvolverSegmentList segments{taps, &segment};
+    // A convolver of this layout (the module's last, or the one it had
+    // before it was retired) takes the new taps without allocating; it
+    // restarts at the next block as a new one would.
+    CPartitionedConvolver* latest = m_holder->latest();
+    if (!latest || latest->latency() != firstBlock || !latest->reload(segments)) {
         CPartitionedConvolver* convolver = nullptr;
         if (CError* error = CPartitionedConvolver::plan(convolver, m_context, firstBlock, 1, segments)) {
             CError::logAndDelete(error);
-            dropFilter();
-            return;
+            return false;
         }
         m_holder->handOver(std::unique_ptr<CPartitionedConvolver>(convolver));
-        m_filterActive = 1;
-        m_firstBlock = firstBlock;
-        if (m_outputCount > 0)
-            m_outputs[0].latency = saturatedSum(int64_t(m_baseLatency) + fir->latency(), firstBlock);
-        // Kept listed, so that the next design of this length, rate and
-        // range finds its plan.
-        m_plan = std::move(fir->designPlan());
-    } catch (const std::bad_alloc&) {
-        // No memory for this design: no filter rather than a crash.
-        dropFilter();
     }
+    m_filterActive = 1;
+    m_firstBlock = firstBlock;
+    if (m_outputCount > 0)
+        m_outputs[0].latency = saturatedSum(int64_t(m_baseLatency) + fir->latency(), firstBlock);
+    // Kept listed, so that the next design of this length, rate and range
+    // finds its plan.
+    m_plan = std::move(fir->designPlan());
+    return true;
 }
 
 void CModFilterFIRModule::processBlock()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/Filters/CAudioFilterGenOutput.h"
 #include "Audio/Filters/CFirDesignPlanRef.h"
 #include "Audio/Processes/CAudioModule.h"
 #include "Core/CArray.h"
@@ -11,7 +12,6 @@
 namespace zyn {
 
 class CAudioFilterGenArray;
-class CAudioFilterGenOutput;
 class CAudioProcessParam;
 class CConvolverHolder;
 
@@ -70,6 +70,8 @@ private:
 
     // Pass-through from now on.
     void dropFilter();
+    // The generators' runs and the convolver; true when a filter stands.
+    bool design();
     // The runs of one design into output; false when an input holds no values.
     bool runGenerators(CAudioFilterGenOutput& output);
     // The points lists of the module's group into one block; its length in
@@ -92,6 +94,8 @@ private:
     int32_t m_derivedIndex[4] = {-1, -1, -1, -1};
     CArray<double> m_values;
     CArray<double> m_points;
+    // Kept between designs: its records keep the room of their taps.
+    CAudioFilterGenOutput m_output;
     int32_t m_firstBlock = 0;
     std::unique_ptr<CConvolverHolder> m_holder;
     CFirDesignPlanRef m_plan;
