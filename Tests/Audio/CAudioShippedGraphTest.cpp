@@ -22,7 +22,7 @@ namespace {
 using test::CAudioInstanceHarness;
 using test::CModuleTraceLog;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kShippedPi = 3.14159265358979323846;
 constexpr int32_t kBands = 16;
 
 // Stereo blocks through the harness; the whole output kept per channel.
@@ -155,7 +155,7 @@ TEST_F(ShippedGraph, BandBoostShowsWhereTheDesignSays)
     auto tone = [&](int32_t, int64_t f) {
         double v = 0.0;
         for (int32_t bin : bins)
-            v += 0.05 * std::cos(2.0 * kPi * bin * double(f) / kWindow + bin);
+            v += 0.05 * std::cos(2.0 * kShippedPi * bin * double(f) / kWindow + bin);
         return v;
     };
     run(20000, tone);
@@ -166,12 +166,12 @@ TEST_F(ShippedGraph, BandBoostShowsWhereTheDesignSays)
         for (int32_t bin : bins) {
             std::complex<double> in = 0.0, out = 0.0, response = 0.0;
             for (int32_t i = 0; i < kWindow; ++i) {
-                const std::complex<double> w = std::polar(1.0, -2.0 * kPi * bin * double(i) / kWindow);
+                const std::complex<double> w = std::polar(1.0, -2.0 * kShippedPi * bin * double(i) / kWindow);
                 in += tone(c, start + i) * w;
                 out += output[c][size_t(start + i)] * w;
             }
             for (size_t k = 0; k < taps.size(); ++k)
-                response += taps[k] * std::polar(1.0, -2.0 * kPi * bin * double(k) / kWindow);
+                response += taps[k] * std::polar(1.0, -2.0 * kShippedPi * bin * double(k) / kWindow);
             EXPECT_NEAR(std::abs(out) / std::abs(in), std::abs(response), 1e-9) << c << " bin " << bin;
             // The boosted band, as far as 12 ms of filter resolves it, and
             // bands far from it untouched.
@@ -201,7 +201,7 @@ TEST_F(ShippedGraph, BandChangeFadesAfterTheNewLatency)
         for (int32_t k = 0; k < 392; ++k)
             ASSERT_NEAR(output[c][size_t(4096 + k)], 1.0, 1e-12) << k;
         for (int32_t k = 0; k < 1103; ++k) {
-            const double x = 0.5 * std::cos(kPi * k / 1103);
+            const double x = 0.5 * std::cos(kShippedPi * k / 1103);
             ASSERT_NEAR(output[c][size_t(4096 + 392 + k)], (0.5 - x) * 2.0 + (0.5 + x) * 1.0, 1e-9) << k;
         }
         for (int32_t k = 4096 + 392 + 1103; k < 8192; ++k)

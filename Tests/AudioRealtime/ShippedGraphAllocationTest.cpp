@@ -21,7 +21,7 @@ using test::countedNews;
 using test::startCounting;
 using test::stopCounting;
 
-constexpr int32_t kFrames = 512;
+constexpr int32_t kShippedBlockFrames = 512;
 
 class ShippedGraphBlocks
 {
@@ -29,8 +29,8 @@ public:
     explicit ShippedGraphBlocks(CAudioInstanceHarness& harness) : m_harness(harness)
     {
         for (int32_t c = 0; c < 2; ++c) {
-            m_in[c].resize(kFrames);
-            m_out[c].resize(kFrames);
+            m_in[c].resize(kShippedBlockFrames);
+            m_out[c].resize(kShippedBlockFrames);
         }
     }
     // Fills the input before counting starts.
@@ -44,7 +44,7 @@ public:
     {
         const double* ins[] = {m_in[0].data(), m_in[1].data()};
         double* outs[] = {m_out[0].data(), m_out[1].data()};
-        m_harness.process(ins, outs, kFrames);
+        m_harness.process(ins, outs, kShippedBlockFrames);
     }
 
 private:

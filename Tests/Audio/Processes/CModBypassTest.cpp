@@ -18,7 +18,7 @@ bool isNoise(const std::vector<double>& samples, size_t from, size_t to)
     return to > from;
 }
 
-double input(int32_t c, int64_t f)
+double bypassInput(int32_t c, int64_t f)
 {
     return 1.0 + c + 0.01 * double(f % 50);
 }
@@ -49,17 +49,17 @@ protected:
 TEST_F(BypassTest, SwitchesToTheDryInputAndBack)
 {
     build({0}, true);
-    run(128, input);
+    run(128, bypassInput);
     set("bypass.enable", 0, {1.0});
-    run(128, input);
+    run(128, bypassInput);
     set("bypass.enable", 0, {0.0});
-    run(128, input);
+    run(128, bypassInput);
     const std::vector<double> o = out(0);
-    EXPECT_EQ(o[127], 2.0 * input(0, 127));
-    EXPECT_NEAR(o[128 + 22], 1.5 * input(0, 128 + 22), 1e-12);
+    EXPECT_EQ(o[127], 2.0 * bypassInput(0, 127));
+    EXPECT_NEAR(o[128 + 22], 1.5 * bypassInput(0, 128 + 22), 1e-12);
     for (int32_t i = 128 + 44; i < 256; ++i)
-        ASSERT_EQ(o[size_t(i)], input(0, i)) << i;
-    EXPECT_EQ(o.back(), 2.0 * input(0, 383));
+        ASSERT_EQ(o[size_t(i)], bypassInput(0, i)) << i;
+    EXPECT_EQ(o.back(), 2.0 * bypassInput(0, 383));
     ASSERT_EQ(bypass->instanceCount(), 1);
     EXPECT_FALSE(bypass->currentModule(0)->isBypassed());
     EXPECT_NE(bypass->currentModule(0)->dryChannel(), nullptr);
@@ -70,7 +70,7 @@ TEST_F(BypassTest, WithoutDryInputBypassIsNoise)
 {
     build({0}, false);
     set("bypass.enable", 0, {1.0});
-    run(256, input);
+    run(256, bypassInput);
     EXPECT_TRUE(isNoise(out(0), 0, 256));
     EXPECT_TRUE(bypass->currentModule(0)->isSilenced());
     EXPECT_EQ(bypass->currentModule(0)->dryChannel(), nullptr);
@@ -98,7 +98,7 @@ TEST_P(SoloTest, SoloedGroupsPassOthersAreNoise)
         set("bypass.group-solo", g, {1.0});
     if (c.bypassOn)
         set("bypass.enable", 0, {1.0});
-    run(128, input);
+    run(128, bypassInput);
     for (int32_t ch = 0; ch < 4; ++ch) {
         const std::vector<double> o = out(ch);
         if (!c.passes[size_t(ch)]) {
@@ -107,7 +107,7 @@ TEST_P(SoloTest, SoloedGroupsPassOthersAreNoise)
         }
         const double factor = c.bypassOn ? 1.0 : 2.0;
         for (int32_t i = 0; i < 128; ++i)
-            ASSERT_EQ(o[size_t(i)], factor * input(ch, i)) << ch << " " << i;
+            ASSERT_EQ(o[size_t(i)], factor * bypassInput(ch, i)) << ch << " " << i;
     }
 }
 

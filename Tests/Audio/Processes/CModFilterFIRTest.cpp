@@ -11,7 +11,7 @@ namespace {
 using test::CModuleTraceLog;
 using test::ModuleFixture;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kFirTestPi = 3.14159265358979323846;
 
 // source -> FIR ("fir": 0.001 s of linear-phase filter over four flat
 // points, first block 2^5) -> sink.
@@ -183,7 +183,7 @@ TEST_F(FirTest, OldFilterThenFadeTimeline)
     for (int32_t k = 0; k < delay; ++k)
         ASSERT_NEAR(o[size_t(512 + k)], 1.0, 1e-12) << k;
     for (int32_t k = 0; k < 44; ++k) {
-        const double x = 0.5 * std::cos(kPi * k / 44);
+        const double x = 0.5 * std::cos(kFirTestPi * k / 44);
         ASSERT_NEAR(o[size_t(512 + delay + k)], (0.5 - x) * 2.0 + (0.5 + x) * 1.0, 1e-12) << k;
     }
     for (int32_t k = 512 + delay + 44; k < 1024; ++k)

@@ -9,12 +9,12 @@ namespace {
 
 using test::ModuleFixture;
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGainTestPi = 3.14159265358979323846;
 
 // The raised-cosine fade from a to b, k samples into a fade of n.
 double faded(double a, double b, int32_t k, int32_t n)
 {
-    const double c = 0.5 * std::cos(kPi * k / n);
+    const double c = 0.5 * std::cos(kGainTestPi * k / n);
     return (0.5 - c) * b + (0.5 + c) * a;
 }
 

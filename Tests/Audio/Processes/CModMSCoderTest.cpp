@@ -10,7 +10,7 @@ namespace {
 
 using test::ModuleFixture;
 
-double inputValue(int32_t c, int64_t f)
+double coderInput(int32_t c, int64_t f)
 {
     return 0.5 * c + 0.001 * double(f) + 0.25;
 }
@@ -38,7 +38,7 @@ TEST_P(PairTable, PairsAndPassThrough)
     close();
     set("encoder.pairs", 0, c.pairs);
     set("encoder.bypass", 0, {c.bypass});
-    run(64, inputValue);
+    run(64, coderInput);
 
     ASSERT_EQ(coder->pairCount(), int32_t(c.coded.size())) << c.what;
     EXPECT_EQ(coder->passCount(), 4 - 2 * coder->pairCount());
@@ -49,14 +49,14 @@ TEST_P(PairTable, PairsAndPassThrough)
         EXPECT_EQ(coder->pair(p).second.channel, second) << c.what;
         paired[size_t(first)] = paired[size_t(second)] = true;
         for (int32_t i = 0; i < 64; ++i) {
-            const double a = inputValue(first, i), b = inputValue(second, i);
+            const double a = coderInput(first, i), b = coderInput(second, i);
             ASSERT_NEAR(out(first)[size_t(i)], (a + b) / 2, 1e-15) << c.what;
             ASSERT_NEAR(out(second)[size_t(i)], (a - b) / 2, 1e-15) << c.what;
         }
     }
     for (int32_t ch = 0; ch < 4; ++ch) {
         if (!paired[size_t(ch)]) {
-            EXPECT_EQ(out(ch)[10], inputValue(ch, 10)) << c.what << " " << ch;
+            EXPECT_EQ(out(ch)[10], coderInput(ch, 10)) << c.what << " " << ch;
         }
     }
     // Channel indexes and groups go on as they came.

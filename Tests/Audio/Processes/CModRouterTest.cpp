@@ -10,7 +10,7 @@ namespace {
 using test::ModuleFixture;
 
 // Input channel c carries 10^c (1, 10, 100, ...) on every frame.
-double inputValue(int32_t c, int64_t)
+double routerInput(int32_t c, int64_t)
 {
     double v = 1.0;
     for (int32_t i = 0; i < c; ++i)
@@ -43,7 +43,7 @@ TEST_P(RouterTable, Routes)
     auto* router = add<CModRouter>(name);
     close();
     set(std::string(name) + ".routing", 0, c.routing);
-    run(64, inputValue);
+    run(64, routerInput);
 
     std::vector<int32_t> announced;
     for (int32_t i = 0; i < router->routeCount(); ++i)
@@ -84,7 +84,7 @@ TEST_F(ModuleFixture, OutputModeKeepsToTheRouteTable)
     auto* router = add<CModRouter>("outRouter");
     close();
     set("outRouter.routing", 0, std::vector<double>(40, 2.0));
-    run(64, inputValue);
+    run(64, routerInput);
     ASSERT_EQ(router->routeCount(), 32);
     EXPECT_EQ(router->route(31).channel, 31);
 }
@@ -98,7 +98,7 @@ TEST_F(ModuleFixture, GroupsComeFromGrouping)
     close();
     set("inRouter.routing", 0, {1, 2, 3, 4});
     set("inRouter.grouping", 0, {6, 40});
-    run(64, inputValue);
+    run(64, routerInput);
     ASSERT_EQ(router->routeCount(), 4);
     // Elements 0 and 1 as set (40 refused), 2 and 3 from the template
     // "0,0,1,1".
