@@ -9,7 +9,9 @@
 // BM_EqualiserUnderBandChanges: 44.1 kHz, 256-frame host blocks while a
 // second thread makes three random band-gain changes per block. Counters:
 // the slowest block in milliseconds and as a fraction of the block's
-// real-time budget (256 / 44100 s = 5.8 ms). Target: under 0.5.
+// real-time budget (256 / 44100 s = 5.8 ms), by the wall clock and by the
+// audio thread's own CPU time (which leaves out the time the scheduler gave
+// to other programs on a loaded machine). Target: under 0.5.
 //
 // On a shared, loaded machine read the best of several repetitions:
 //   --benchmark_repetitions=5
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <random>
 #include <thread>
 #include <vector>
@@ -58,6 +61,14 @@ private:
     int32_t m_frames = 0;
     int32_t m_offset = 0;
 };
+
+// CPU time of the calling thread, in milliseconds.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
 
 double percentile(std::vector<double> values, double p)
 {
@@ -119,6 +130,7 @@ void BM_EqualiserUnderBandChanges(benchmark::State& state)
     double* outs[] = {out[0].data(), out[1].data()};
     const double* ins[2];
     double slowest = 0.0;
+    double slowestCpu = 0.0;
     std::vector<double> times;
     times.reserve(kBlocks);
     for (auto _ : state) {
@@ -145,12 +157,14 @@ void BM_EqualiserUnderBandChanges(benchmark::State& state)
         });
         for (int32_t b = 0; b < kBlocks; ++b) {
             noise.next(ins);
+            const double cpuStart = threadMilliseconds();
             const auto start = Clock::now();
             harness.process(ins, outs, kFrames);
             const auto end = Clock::now();
             const double ms = std::chrono::duration<double, std::milli>(end - start).count();
             times.push_back(ms);
             slowest = std::max(slowest, ms);
+            slowestCpu = std::max(slowestCpu, threadMilliseconds() - cpuStart);
             blocksDone.fetch_add(1);
         }
         stop = true;
@@ -160,6 +174,8 @@ void BM_EqualiserUnderBandChanges(benchmark::State& state)
     const double budget = 1000.0 * kFrames / kRate;
     state.counters["slowest_block_ms"] = slowest;
     state.counters["slowest_over_budget"] = slowest / budget;
+    state.counters["slowest_cpu_ms"] = slowestCpu;
+    state.counters["slowest_cpu_over_budget"] = slowestCpu / budget;
     state.counters["block_median_ms"] = percentile(times, 0.5);
     state.counters["block_p99_ms"] = percentile(times, 0.99);
 }
