@@ -228,5 +228,20 @@ TEST_F(FirTest, PointsListsAndDerivedInputs)
     EXPECT_EQ(announcedLatency(), 22 + 128);
 }
 
+// Without crossfades a change designs the running module in place; a new
+// latency is announced downstream at once, and the filter runs at it.
+TEST_F(FirTest, InPlaceDesignAnnouncesItsLatency)
+{
+    CModFilterFIR* fir = makeChain("firHard");
+    runConstant(256, 0.0);
+    EXPECT_EQ(announcedLatency(), 22 + 32);
+    set("firHard.latency", 0, {7.0});
+    run(1024, [](int32_t, int64_t f) { return f == 400 ? 1.0 : 0.0; });
+    EXPECT_EQ(announcedLatency(), 22 + 128);
+    EXPECT_EQ(fir->pendingCount(), 0);
+    EXPECT_EQ(fir->spareCount(), 0);
+    EXPECT_NEAR(out(0)[size_t(400 + 22 + 128)], 1.0, 1e-12);
+}
+
 } // namespace
 } // namespace zyn
