@@ -28,6 +28,7 @@
 #include "Core/CObject.h"
 #include "Core/CResourceMap.h"
 #include "Core/ResourceDirectory.h"
+#include "UI/CUIElementClassTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -250,7 +251,9 @@ private:
     static void registerClasses()
     {
         static const bool registered = [] {
-            for (const CElementClassRow* table : {CElementClassTable::rows(), CAudioElementClassTable::rows()}) {
+            // The shipped definition also holds the editor's graphics resources.
+            for (const CElementClassRow* table :
+                 {CElementClassTable::rows(), CAudioElementClassTable::rows(), CUIElementClassTable::rows()}) {
                 for (const CElementClassRow* row = table; row->factory; ++row) {
                     CObject::Factory factory;
                     CClassInfo* info;
