@@ -1,6 +1,7 @@
 #include "Kernels/RealFftSetup_sse2.h"
 
 #include "Kernels/BitReverseTables.h"
+#include "Kernels/KernelDispatch.h"
 #include "Kernels/FftTwiddles_sse2.h"
 #include "Kernels/LargeFftPlan_sse2.h"
 #include "Kernels/RealFftSpec.h"
@@ -38,7 +39,7 @@ KernelStatus realFftGetBufferSizes_sse2(int32_t order, int32_t flag, int32_t /*h
         return kernelErrNullPointer;
     if (!validFlag(flag))
         return kernelErrFlag;
-    if (order > kRealFftHighestOrder_sse2)
+    if (order > kRealFftHighestOrder)
         return kernelErrOrder;
     if (order <= kHeaderOnlyOrder) {
         *specSize = kRealFftSpecHeaderSize + 32;
@@ -71,7 +72,7 @@ KernelStatus realFftInitSpec_sse2(void** specOut, int32_t order, int32_t flag, i
 {
     if (!specOut)
         return kernelErrNullPointer;
-    if (order < 0 || order > kRealFftHighestOrder_sse2)
+    if (order < 0 || order > kRealFftHighestOrder)
         return kernelErrOrder;
     if (!specMem)
         return kernelErrNullPointer;

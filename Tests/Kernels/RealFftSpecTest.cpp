@@ -1,6 +1,5 @@
 #include "Kernels/FftTwiddles_sse2.h"
 #include "Kernels/KernelDispatch.h"
-#include "Kernels/RealFftSetup_sse2.h"
 #include "Kernels/RealFftSpec.h"
 #include "KernelTestSupport.h"
 

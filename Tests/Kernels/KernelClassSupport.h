@@ -1,0 +1,81 @@
+#pragma once
+
+#include "Kernels/KernelCpuFeatures.h"
+#include "Kernels/KernelDispatch.h"
+#include "Kernels/KernelDispatchTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zyn::test {
+
+// Names of the features a CPU class's members use that this processor lacks;
+// empty when it can run them.
+inline std::string missingKernelClassFeatures(int32_t index)
+{
+    struct Named
+    {
+        uint64_t feature;
+        const char* name;
+    };
+    const Named names[] = {
+        {cpuFeatureSse, "SSE"},     {cpuFeatureSse2, "SSE2"},   {cpuFeatureSse3, "SSE3"},
+        {cpuFeatureSsse3, "SSSE3"}, {cpuFeatureMovbe, "MOVBE"}, {cpuFeatureSse41, "SSE4.1"},
+        {cpuFeatureAvx, "AVX"},     {cpuFeatureAvxState, "AVX state"},
+    };
+    uint64_t mask = 0;
+    getCpuFeatures(&mask);
+    const uint64_t missing = kernelClassFeatures(index) & ~mask;
+    std::string text;
+    for (const Named& n : names) {
+        if (missing & n.feature)
+            text += (text.empty() ? "" : ", ") + std::string(n.name);
+    }
+    return text;
+}
+
+// The built CPU classes this processor runs.
+inline std::vector<int32_t> runnableKernelClasses()
+{
+    std::vector<int32_t> classes;
+    for (int32_t index = 0; index < 6; ++index)
+        if (isKernelClassBuilt(index) && missingKernelClassFeatures(index).empty())
+            classes.push_back(index);
+    return classes;
+}
+
+// Pins a CPU class for a scope and restores the one before.
+class CForcedKernelClass
+{
+public:
+    explicit CForcedKernelClass(int32_t index) : m_before(getKernelDispatchIndex())
+    {
+        m_pinned = setKernelDispatchIndexForTesting(index);
+    }
+    ~CForcedKernelClass() { setKernelDispatchIndexForTesting(m_before); }
+    CForcedKernelClass(const CForcedKernelClass&) = delete;
+    CForcedKernelClass& operator=(const CForcedKernelClass&) = delete;
+
+    bool pinned() const { return m_pinned; }
+
+private:
+    int32_t m_before;
+    bool m_pinned = false;
+};
+
+} // namespace zyn::test
+
+// Pins a built CPU class for the rest of the test, or reports the test skipped
+// with the features the processor lacks. Records built before this line belong
+// to another class.
+#define ZYN_PIN_KERNEL_CLASS_OR_SKIP(index)                                                                        \
+    ::zyn::test::CForcedKernelClass pinnedKernelClass_(index);                                                     \
+    do {                                                                                                           \
+        ASSERT_TRUE(::zyn::isKernelClassBuilt(index)) << "class " << (index) << " is not built";                   \
+        const std::string missing_ = ::zyn::test::missingKernelClassFeatures(index);                               \
+        if (!missing_.empty())                                                                                     \
+            GTEST_SKIP() << "class " << (index) << " needs " << missing_ << ", which this processor lacks";         \
+        ASSERT_TRUE(pinnedKernelClass_.pinned());                                                                  \
+    } while (0)
