@@ -1,3 +1,4 @@
+#include "Kernels/FftPassPlans.h"
 #include "Kernels/FftTwiddles_sse2.h"
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/RealFftSpec.h"
