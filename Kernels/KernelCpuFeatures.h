@@ -2,6 +2,7 @@
 
 #include "Kernels/CCpuidProbe.h"
 #include "Kernels/KernelStatus.h"
+#include "Kernels/MemoryKernelCache.h"
 
 #include <atomic>
 #include <cstdint>
@@ -60,7 +61,6 @@ KernelStatus queryLargestCacheSize(CCpuidProbe& probe, KernelCacheSizeState& sta
 // order; 0 when there is none. The second form asks the processor installed
 // for the memory kernels (the real one unless a test installed another).
 int32_t memoryKernelCacheSize(CCpuidProbe& probe);
-int32_t memoryKernelCacheSize();
 
 // The instruction-set features the members of a CPU class use.
 uint64_t kernelClassFeatures(int32_t index);

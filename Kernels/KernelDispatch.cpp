@@ -1,11 +1,14 @@
 #include "Kernels/KernelDispatch.h"
 
 #include "Kernels/ComplexVector_sse2.h"
+#include "Kernels/ComplexVector_ssse3.h"
 #include "Kernels/KernelCpuFeatures.h"
 #include "Kernels/KernelDispatchTesting.h"
 #include "Kernels/RealFftSetup_sse2.h"
 #include "Kernels/RealFftSpec.h"
+#include "Kernels/RealFftSetupSsse3.h"
 #include "Kernels/RealFft_sse2.h"
+#include "Kernels/RealFft_ssse3.h"
 
 #include <atomic>
 
@@ -44,7 +47,8 @@ constexpr int32_t kKernelClassCount = 6;
 const KernelClassMembers kKernelClasses[kKernelClassCount] = {
     kBaselineMembers, // 0: SSE2
     kBaselineMembers, // 1: SSE3 runs the baseline members
-    {},               // 2: SSSE3
+    {complexMul_sse2, complexMulAdd_ssse3, realFftForwardInPlace_ssse3, realFftInverseInPlace_ssse3,
+     realFftGetBufferSizes_ssse3, realFftInitSpec_ssse3}, // 2: SSSE3
     {},               // 3: SSSE3 with MOVBE
     {},               // 4: SSE4.1
     {},               // 5: AVX

@@ -79,3 +79,15 @@ private:
             GTEST_SKIP() << "class " << (index) << " needs " << missing_ << ", which this processor lacks";         \
         ASSERT_TRUE(pinnedKernelClass_.pinned());                                                                  \
     } while (0)
+
+namespace zyn::test {
+
+// Fixture of the baseline's own tests: they call the dispatched operations,
+// which must run the baseline members whatever an earlier test chose.
+class BaselineKernelClassTest : public ::testing::Test
+{
+private:
+    CForcedKernelClass m_pinned{0};
+};
+
+} // namespace zyn::test

@@ -249,6 +249,7 @@ TEST(KernelCpuFeatures, LargestCacheIsCachedWithItsWarning)
 
 TEST(KernelDispatch, InitChoosesABuiltClassAndReportsHowItFoundIt)
 {
+    const int32_t before = getKernelDispatchIndex();
     const KernelStatus status = initKernelDispatch();
     EXPECT_TRUE(status == kernelOk || status == kernelWarnNotGenuineIntel || status == kernelWarnCpuUnsupported);
     const int32_t index = getKernelDispatchIndex();
@@ -256,6 +257,7 @@ TEST(KernelDispatch, InitChoosesABuiltClassAndReportsHowItFoundIt)
     EXPECT_TRUE(isKernelClassBuilt(index));
     EXPECT_EQ(initKernelDispatch(), status);
     EXPECT_EQ(getKernelDispatchIndex(), index);
+    setKernelDispatchIndexForTesting(before);
 }
 
 TEST(KernelDispatch, TestSeamAcceptsOnlyBuiltClasses)
@@ -275,8 +277,8 @@ TEST(KernelDispatch, TestSeamAcceptsOnlyBuiltClasses)
 // The classes this build holds, and where each choice of the rule lands.
 TEST(KernelDispatch, ChoiceWithoutMembersRunsTheHighestBuiltClassBelow)
 {
-    const bool built[6] = {true, true, false, false, false, false};
-    const int32_t runs[6] = {0, 1, 1, 1, 1, 1};
+    const bool built[6] = {true, true, true, false, false, false};
+    const int32_t runs[6] = {0, 1, 2, 2, 2, 2};
     for (int32_t index = 0; index < 6; ++index) {
         EXPECT_EQ(isKernelClassBuilt(index), built[index]) << index;
         EXPECT_EQ(builtKernelClassFor(index), runs[index]) << index;

@@ -132,3 +132,83 @@ double relativeError(const double* got, const Ref& ref, size_t count)
 }
 
 } // namespace zyn::test
+
+namespace zyn::test {
+
+// cos and sin of 2 pi k / n in long double for every k, from one quarter of
+// the circle: the oracle's roots without a library call per term.
+class LongDoubleRoots
+{
+public:
+    explicit LongDoubleRoots(int64_t n) : m_n(n), m_quarterCos(size_t(n / 4 + 1))
+    {
+        const long double twoPi = 2.0L * 3.141592653589793238462643383279502884L;
+        for (int64_t k = 0; k <= n / 4; ++k)
+            m_quarterCos[size_t(k)] = std::cos(twoPi * (long double)k / (long double)n);
+    }
+
+    // e^(sign 2 pi i k / n).
+    LComplex root(int64_t k, int sign) const { return reducedRoot(((k % m_n) + m_n) % m_n, sign); }
+
+    // The same for 0 <= r < n.
+    LComplex reducedRoot(int64_t r, int sign) const
+    {
+        const int64_t q = m_n / 4;
+        if (m_n < 4) {
+            const long double angle = 2.0L * 3.141592653589793238462643383279502884L * (long double)r / m_n;
+            return {std::cos(angle), sign * std::sin(angle)};
+        }
+        long double c, s;
+        if (r <= q) {
+            c = m_quarterCos[size_t(r)];
+            s = m_quarterCos[size_t(q - r)];
+        } else if (r <= 2 * q) {
+            c = -m_quarterCos[size_t(2 * q - r)];
+            s = m_quarterCos[size_t(r - q)];
+        } else if (r <= 3 * q) {
+            c = -m_quarterCos[size_t(r - 2 * q)];
+            s = -m_quarterCos[size_t(3 * q - r)];
+        } else {
+            c = m_quarterCos[size_t(4 * q - r)];
+            s = -m_quarterCos[size_t(r - 3 * q)];
+        }
+        return {c, sign * s};
+    }
+
+    // Bin k of the forward DFT of n real values.
+    LComplex realBin(const double* x, int64_t k) const
+    {
+        LComplex sum = 0;
+        int64_t r = 0;
+        for (int64_t j = 0; j < m_n; ++j) {
+            sum += (long double)x[j] * reducedRoot(r, -1);
+            r += k;
+            if (r >= m_n)
+                r -= m_n;
+        }
+        return sum;
+    }
+
+    // Sample j of the unnormalised inverse of a packed spectrum of n values.
+    long double inverseSample(const double* packed, int64_t j) const
+    {
+        if (m_n == 1)
+            return packed[0];
+        long double sum = (long double)packed[0] + ((j % 2) ? -1.0L : 1.0L) * (long double)packed[1];
+        int64_t r = 0;
+        for (int64_t k = 1; k < m_n / 2; ++k) {
+            r += j;
+            if (r >= m_n)
+                r -= m_n;
+            const LComplex w = reducedRoot(r, 1);
+            sum += 2.0L * ((long double)packed[2 * k] * w.real() - (long double)packed[2 * k + 1] * w.imag());
+        }
+        return sum;
+    }
+
+private:
+    int64_t m_n;
+    std::vector<long double> m_quarterCos;
+};
+
+} // namespace zyn::test
