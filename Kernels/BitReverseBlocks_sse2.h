@@ -131,5 +131,43 @@ inline void bitReverseBySwapPairs(double* tile, int64_t n, const int32_t* swapTa
     } while (entry[0] != 0);
 }
 
+// The same permutation from src into a distinct dst: each element is read
+// once and written once. Below 8 elements no table is read.
+inline void bitReverseCopyBySwapPairs(const double* src, double* dst, int64_t n, const int32_t* swapTable)
+{
+    if (n < 8) {
+        storeElement(dst, 0, loadElement(src, 0));
+        if (n > 2) {
+            storeElement(dst, 1, loadElement(src, 2));
+            storeElement(dst, 2, loadElement(src, 1));
+        }
+        if (n > 1)
+            storeElement(dst, n - 1, loadElement(src, n - 1));
+        return;
+    }
+    const int64_t h = n / 2;
+    const int32_t* entry = swapTable;
+    for (; entry[0] > 0; entry += 2) {
+        const int64_t e = entry[0] / 2;
+        const int64_t f = entry[1] / 2;
+        storeElement(dst, f, loadElement(src, e));
+        storeElement(dst, f + 1, loadElement(src, h + e));
+        storeElement(dst, h + f, loadElement(src, e + 1));
+        storeElement(dst, h + f + 1, loadElement(src, h + e + 1));
+        storeElement(dst, e, loadElement(src, f));
+        storeElement(dst, e + 1, loadElement(src, h + f));
+        storeElement(dst, h + e, loadElement(src, f + 1));
+        storeElement(dst, h + e + 1, loadElement(src, h + f + 1));
+    }
+    do {
+        const int64_t e = entry[0] / 2;
+        storeElement(dst, e, loadElement(src, e));
+        storeElement(dst, e + 1, loadElement(src, h + e));
+        storeElement(dst, h + e, loadElement(src, e + 1));
+        storeElement(dst, h + e + 1, loadElement(src, h + e + 1));
+        ++entry;
+    } while (entry[0] != 0);
+}
+
 } // namespace
 } // namespace zyn::bitrev_sse2

@@ -96,4 +96,21 @@ void complexCodeletInv8Scaled_ssse3(const double* src, double* dst, double scale
 void complexCodeletFwd16Scaled_ssse3(const double* src, double* dst, double scale);
 void complexCodeletInv16Scaled_ssse3(const double* src, double* dst, double scale);
 
+// The SSSE3-with-MOVBE class's complex codelets with a scheme of their own
+// (its other entries are those of the SSSE3 rows).
+void complexCodeletFwd8_movbe(const double* src, double* dst);
+void complexCodeletInv8_movbe(const double* src, double* dst);
+void complexCodeletFwd16_movbe(const double* src, double* dst);
+void complexCodeletInv16_movbe(const double* src, double* dst);
+void complexCodeletFwd32_movbe(const double* src, double* dst);
+void complexCodeletInv32_movbe(const double* src, double* dst);
+void complexCodeletFwd4Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletInv4Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletFwd8Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletInv8Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletFwd16Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletInv16Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletFwd32Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletInv32Scaled_movbe(const double* src, double* dst, double scale);
+
 } // namespace zyn

@@ -1,12 +1,15 @@
 #include "Kernels/KernelDispatch.h"
 
+#include "Kernels/ComplexVector_movbe.h"
 #include "Kernels/ComplexVector_sse2.h"
 #include "Kernels/ComplexVector_ssse3.h"
 #include "Kernels/KernelCpuFeatures.h"
 #include "Kernels/KernelDispatchTesting.h"
 #include "Kernels/RealFftSetup_sse2.h"
 #include "Kernels/RealFftSpec.h"
+#include "Kernels/RealFftSetupMovbe.h"
 #include "Kernels/RealFftSetupSsse3.h"
+#include "Kernels/RealFft_movbe.h"
 #include "Kernels/RealFft_sse2.h"
 #include "Kernels/RealFft_ssse3.h"
 
@@ -49,7 +52,8 @@ const KernelClassMembers kKernelClasses[kKernelClassCount] = {
     kBaselineMembers, // 1: SSE3 runs the baseline members
     {complexMul_sse2, complexMulAdd_ssse3, realFftForwardInPlace_ssse3, realFftInverseInPlace_ssse3,
      realFftGetBufferSizes_ssse3, realFftInitSpec_ssse3}, // 2: SSSE3
-    {},               // 3: SSSE3 with MOVBE
+    {complexMul_movbe, complexMulAdd_ssse3, realFftForwardInPlace_movbe, realFftInverseInPlace_movbe,
+     realFftGetBufferSizes_movbe, realFftInitSpec_movbe}, // 3: SSSE3 with MOVBE
     {},               // 4: SSE4.1
     {},               // 5: AVX
 };

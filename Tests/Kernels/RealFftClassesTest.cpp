@@ -207,7 +207,7 @@ TEST_P(RealFftClass, EveryOrderAndFlagAgainstTheBaselineAndTheLongDoubleDft)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, RealFftClass, ::testing::Values(2), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Classes, RealFftClass, ::testing::Values(2, 3), [](const auto& info) {
     return "Index" + std::to_string(info.param);
 });
 

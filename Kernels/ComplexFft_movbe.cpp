@@ -1,0 +1,131 @@
+#include "Kernels/ComplexFft_movbe.h"
+
+#include "Kernels/FftButterflies_movbe.h"
+#include "Kernels/KernelAssert.h"
+
+namespace zyn {
+
+using namespace fft_movbe;
+
+namespace {
+
+// The first pass: radix 4 on groups of four consecutive elements, no factors.
+template <bool Forward, bool Aligned>
+void firstPass(double* data, int64_t m)
+{
+    for (int64_t g = 0; g < m; g += 4) {
+        double* p = data + 2 * g;
+        V z0 = load<Aligned>(p), z1 = load<Aligned>(p + 2), z2 = load<Aligned>(p + 4), z3 = load<Aligned>(p + 6);
+        butterfly4<Forward>(z0, z1, z2, z3, z1, z2, z3);
+        store<Aligned>(p, z0);
+        store<Aligned>(p + 2, z1);
+        store<Aligned>(p + 4, z2);
+        store<Aligned>(p + 6, z3);
+    }
+}
+
+// The radix-2 pass of odd orders on spans of 4: z(x + 4) is turned by
+// e^(-+ 2 pi i x / 8): x = 2 by rho; x = 1 and 3 as (z + rho z) c and
+// (z - rho z) s, (c, s) the first factor of triple m / 8.
+template <bool Forward, bool Aligned>
+void radix2Pass(double* data, int64_t m, const double* triples)
+{
+    const double* eighth = triples + 6 * (m / 8);
+    const V c = _mm_set1_pd(eighth[0]), s = _mm_set1_pd(eighth[1]);
+    for (int64_t g = 0; g < m; g += 8) {
+        double* p = data + 2 * g;
+        const V v0 = load<Aligned>(p + 8);
+        const V w1 = load<Aligned>(p + 10), v1 = _mm_mul_pd(_mm_add_pd(w1, rho<Forward>(w1)), c);
+        const V v2 = rho<Forward>(load<Aligned>(p + 12));
+        const V w3 = load<Aligned>(p + 14), v3 = _mm_mul_pd(_mm_sub_pd(w3, rho<Forward>(w3)), s);
+        const V v[4] = {v0, v1, v2, v3};
+        for (int x = 0; x < 4; ++x) {
+            const V z = load<Aligned>(p + 2 * x);
+            store<Aligned>(p + 2 * x, _mm_add_pd(z, v[x]));
+            store<Aligned>(p + 2 * (x + 4), _mm_sub_pd(z, v[x]));
+        }
+    }
+}
+
+template <bool Forward, bool Aligned>
+void transform(double* data, int64_t m, const double* triples)
+{
+    firstPass<Forward, Aligned>(data, m);
+    int64_t span = 4;
+    if ((m & 0x5555555555555555ll) == 0) { // an odd power of two
+        radix2Pass<Forward, Aligned>(data, m, triples);
+        span = 8;
+    }
+    for (; span < m; span *= 4)
+        radix4Pass<Forward, Aligned>(data, m, span, triples, m / (4 * span));
+}
+
+template <bool Forward>
+void transformAnyAlignment(double* data, int64_t m, const double* triples)
+{
+    ZYN_KERNEL_ASSERT(data && triples && m >= 4 && m <= 4096 && (m & (m - 1)) == 0);
+    if ((reinterpret_cast<uintptr_t>(data) & 15) == 0)
+        transform<Forward, true>(data, m, triples);
+    else
+        transform<Forward, false>(data, m, triples);
+}
+
+// Level by level for spans a, 2a, ... while 2 span <= total: the factor of
+// position k is entry k total / (2 span) for the first half of the span and
+// rho times entry (k - span / 2) total / (2 span) for the second.
+template <bool Forward, bool Aligned>
+void combine(double* data, int64_t total, int64_t blockLength, const double* quarter)
+{
+    for (int64_t span = blockLength; 2 * span <= total; span *= 2) {
+        const int64_t stride = total / (2 * span);
+        for (int64_t g = 0; g < total; g += 2 * span) {
+            double* p = data + 2 * g;
+            for (int64_t k = 0; k < span / 2; ++k) {
+                const Factor w = factorAt<Forward>(quarter + 2 * k * stride);
+                const int64_t k2 = k + span / 2;
+                const V u = load<Aligned>(p + 2 * k), v = mul(load<Aligned>(p + 2 * (k + span)), w);
+                const V u2 = load<Aligned>(p + 2 * k2), v2 = rho<Forward>(mul(load<Aligned>(p + 2 * (k2 + span)), w));
+                store<Aligned>(p + 2 * k, _mm_add_pd(u, v));
+                store<Aligned>(p + 2 * (k + span), _mm_sub_pd(u, v));
+                store<Aligned>(p + 2 * k2, _mm_add_pd(u2, v2));
+                store<Aligned>(p + 2 * (k2 + span), _mm_sub_pd(u2, v2));
+            }
+        }
+    }
+}
+
+template <bool Forward>
+void combineAnyAlignment(double* data, int64_t total, int64_t blockLength, const double* quarter)
+{
+    ZYN_KERNEL_ASSERT(data && quarter && blockLength >= 2 && blockLength < total && total % blockLength == 0);
+    if ((reinterpret_cast<uintptr_t>(data) & 15) == 0)
+        combine<Forward, true>(data, total, blockLength, quarter);
+    else
+        combine<Forward, false>(data, total, blockLength, quarter);
+}
+
+} // namespace
+
+void complexFftForward_movbe(double* data, int64_t m, const double* triples)
+{
+    transformAnyAlignment<true>(data, m, triples);
+}
+
+void complexFftInverse_movbe(double* data, int64_t m, const double* triples)
+{
+    transformAnyAlignment<false>(data, m, triples);
+}
+
+void fftRadix2CombineFwd_movbe(double* data, int64_t total, int64_t blockLength, const double* quarter,
+                               int32_t /*run*/)
+{
+    combineAnyAlignment<true>(data, total, blockLength, quarter);
+}
+
+void fftRadix2CombineInv_movbe(double* data, int64_t total, int64_t blockLength, const double* quarter,
+                               int32_t /*run*/)
+{
+    combineAnyAlignment<false>(data, total, blockLength, quarter);
+}
+
+} // namespace zyn
