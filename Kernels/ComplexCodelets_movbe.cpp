@@ -1,39 +1,61 @@
 #include "Kernels/FftCodeletConstants.h"
 #include "Kernels/FftCodelets.h"
 
+#include <emmintrin.h>
+
 #include <utility>
 
 // The complex codelets of 4, 8, 16 and 32 points of the SSSE3-with-MOVBE
-// class: a radix-4 decimation-in-frequency step, recursively, in scalar
-// doubles, every operation in a fixed order. A scaled codelet multiplies the
-// sums and differences of its first layer and nothing else. No alignment
-// test: doubles need their natural alignment only.
+// class: a radix-4 decimation-in-frequency step, recursively, every
+// operation in a fixed order. A complex value sits in one two-lane vector, so
+// that each lane performs the scalar operations of its part (products by +-1
+// and sign flips are exact, so they may be regrouped). A scaled codelet
+// multiplies the sums and differences of its first layer and nothing else.
+// No alignment test: doubles need their natural alignment only.
 
 namespace zyn {
 
 namespace {
 
-struct Cx
-{
-    double re;
-    double im;
-};
+using Cx = __m128d; // real part low, imaginary part high
 
 inline Cx add(Cx a, Cx b)
 {
-    return {a.re + b.re, a.im + b.im};
+    return _mm_add_pd(a, b);
 }
 
 inline Cx sub(Cx a, Cx b)
 {
-    return {a.re - b.re, a.im - b.im};
+    return _mm_sub_pd(a, b);
+}
+
+inline Cx swapParts(Cx a)
+{
+    return _mm_shuffle_pd(a, a, 1);
+}
+
+inline Cx times(Cx a, double f)
+{
+    return _mm_mul_pd(a, _mm_set1_pd(f));
+}
+
+inline Cx signs(double low, double high)
+{
+    return _mm_set_pd(high, low);
 }
 
 // Multiplication by sigma i: -i forward, +i inverse.
 template <bool Forward>
 inline Cx sigmaI(Cx a)
 {
-    return Forward ? Cx{a.im, -a.re} : Cx{-a.im, a.re};
+    return _mm_mul_pd(swapParts(a), Forward ? signs(1.0, -1.0) : signs(-1.0, 1.0));
+}
+
+// (re a - im b, im a + re b) for the lane factors a and b: two products, then
+// one sum per part.
+inline Cx rotate(Cx y, double a, double b)
+{
+    return _mm_add_pd(_mm_mul_pd(y, _mm_set1_pd(a)), _mm_mul_pd(swapParts(y), signs(-b, b)));
 }
 
 // cos and sin of j pi / 16 from the first octant's constants.
@@ -74,26 +96,26 @@ inline Cx twiddle(Cx y)
         constexpr int odd = E / (N / 8);
         constexpr double u = (odd % 8 == 1 || odd % 8 == 7) ? 1.0 : -1.0;
         constexpr double v = sigma * ((odd % 8 == 1 || odd % 8 == 3) ? 1.0 : -1.0);
-        if constexpr (SumFirst) {
-            return {(u * y.re - v * y.im) * kSqrtHalf, (v * y.re + u * y.im) * kSqrtHalf};
-        } else {
-            const double p = y.re * kSqrtHalf, q = y.im * kSqrtHalf;
-            return {u * p - v * q, v * p + u * q};
-        }
+        if constexpr (SumFirst)
+            return times(rotate(y, u, v), kSqrtHalf);
+        else
+            return rotate(times(y, kSqrtHalf), u, v);
     } else {
         constexpr CosSin cs = cosSinPi16(E * (32 / N));
-        constexpr double C = cs.c, S = sigma * cs.s;
-        return {y.re * C - y.im * S, y.re * S + y.im * C};
+        return rotate(y, cs.c, sigma * cs.s);
     }
 }
+
+// Straight-line code: every step inlined into the codelet.
+#define ZYN_CODELET_INLINE inline __attribute__((always_inline))
 
 // The M-point transforms of step 4 take no scaling; a codelet of N points
 // scales its first layer when Scaled.
 template <int N, bool Forward, bool Scaled>
-void dft(const Cx (&z)[N], Cx (&X)[N], double f);
+ZYN_CODELET_INLINE void dft(const Cx (&z)[N], Cx (&X)[N], double f);
 
 template <int N, bool Forward, int K>
-inline void twiddleColumn(Cx (&t)[N / 4][4], const Cx (&y)[N / 4][4])
+ZYN_CODELET_INLINE void twiddleColumn(Cx (&t)[N / 4][4], const Cx (&y)[N / 4][4])
 {
     constexpr bool sumFirst = N != 8;
     t[0][K] = y[0][K];
@@ -103,7 +125,7 @@ inline void twiddleColumn(Cx (&t)[N / 4][4], const Cx (&y)[N / 4][4])
 }
 
 template <int N, bool Forward, bool Scaled>
-void dft(const Cx (&z)[N], Cx (&X)[N], double f)
+ZYN_CODELET_INLINE void dft(const Cx (&z)[N], Cx (&X)[N], double f)
 {
     if constexpr (N == 1) {
         X[0] = z[0];
@@ -118,8 +140,8 @@ void dft(const Cx (&z)[N], Cx (&X)[N], double f)
             a[n] = add(z[n], z[n + H]);
             b[n] = sub(z[n], z[n + H]);
             if constexpr (Scaled) {
-                a[n] = {a[n].re * f, a[n].im * f};
-                b[n] = {b[n].re * f, b[n].im * f};
+                a[n] = times(a[n], f);
+                b[n] = times(b[n], f);
             }
         }
         Cx y[M][4];
@@ -165,13 +187,11 @@ inline void runComplex(const double* src, double* dst, double f)
     Cx z[N], X[N];
 #pragma GCC unroll 32
     for (int n = 0; n < N; ++n)
-        z[n] = {src[2 * n], src[2 * n + 1]};
+        z[n] = _mm_loadu_pd(src + 2 * n);
     dft<N, Forward, Scaled>(z, X, f);
 #pragma GCC unroll 32
-    for (int k = 0; k < N; ++k) {
-        dst[2 * k] = X[k].re;
-        dst[2 * k + 1] = X[k].im;
-    }
+    for (int k = 0; k < N; ++k)
+        _mm_storeu_pd(dst + 2 * k, X[k]);
 }
 
 } // namespace

@@ -47,6 +47,8 @@ void radix2Pass(double* data, int64_t m, const double* triples)
     }
 }
 
+// The passes in order: the first, the radix-2 pass of odd orders, then the
+// radix-4 passes, two at a time in one sweep while two remain.
 template <bool Forward, bool Aligned>
 void transform(double* data, int64_t m, const double* triples)
 {
@@ -56,7 +58,9 @@ void transform(double* data, int64_t m, const double* triples)
         radix2Pass<Forward, Aligned>(data, m, triples);
         span = 8;
     }
-    for (; span < m; span *= 4)
+    for (; 4 * span < m; span *= 16)
+        radix4PassPair<Forward, Aligned>(data, m, span, triples, m / (4 * span), triples, m / (16 * span));
+    if (span < m)
         radix4Pass<Forward, Aligned>(data, m, span, triples, m / (4 * span));
 }
 

@@ -41,9 +41,8 @@ struct Factor
 template <bool Forward>
 ZYN_MOVBE_INLINE Factor factorAt(const double* f)
 {
-    const V v = _mm_load_pd(f);
-    const V im = _mm_unpackhi_pd(v, v);
-    return {_mm_movedup_pd(v), Forward ? im : _mm_xor_pd(im, signMask(true, true))};
+    const V im = _mm_loaddup_pd(f + 1);
+    return {_mm_loaddup_pd(f), Forward ? im : _mm_xor_pd(im, signMask(true, true))};
 }
 
 // (zr fr - zi fi, zi fr + zr fi).
@@ -96,6 +95,50 @@ ZYN_MOVBE_INLINE void butterflyAt(double* p, int64_t t, const double* triple)
     store<Aligned>(p + 2 * t, z1);
     store<Aligned>(p + 4 * t, z2);
     store<Aligned>(p + 6 * t, z3);
+}
+
+// The factored butterfly on four values already in registers.
+template <bool Forward>
+ZYN_MOVBE_INLINE void butterflyWith(V& z0, V& z1, V& z2, V& z3, const double* triple)
+{
+    const Factor f1 = factorAt<Forward>(triple), f2 = factorAt<Forward>(triple + 2);
+    const Factor f3 = factorAt<Forward>(triple + 4);
+    butterfly4<Forward>(z0, z1, z2, z3, mul(z1, f2), mul(z2, f1), mul(z3, f3));
+}
+
+// Two radix-4 passes in one sweep, the first with legs t apart, the second
+// with legs 4 t apart: the 16 elements x + r t + q 4 t (r, q = 0 to 3) of a
+// group of 16 t are closed under both, so each column x is loaded once, gets
+// the first pass's four butterflies (triple x of its section) and the second
+// pass's four (triples x + r t of its section), and is stored once. The
+// operations are those of the two passes one after the other.
+template <bool Forward, bool Aligned>
+void radix4PassPair(double* data, int64_t count, int64_t t, const double* first, int64_t firstStride,
+                    const double* second, int64_t secondStride)
+{
+    for (int64_t g = 0; g < count; g += 16 * t) {
+        double* group = data + 2 * g;
+        for (int64_t x = 0; x < t; ++x) {
+            V v[4][4];
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q)
+#pragma GCC unroll 4
+                for (int r = 0; r < 4; ++r)
+                    v[r][q] = load<Aligned>(group + 2 * (x + r * t + 4 * q * t));
+            const double* a = first + 6 * x * firstStride;
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q)
+                butterflyWith<Forward>(v[0][q], v[1][q], v[2][q], v[3][q], a);
+#pragma GCC unroll 4
+            for (int r = 0; r < 4; ++r)
+                butterflyWith<Forward>(v[r][0], v[r][1], v[r][2], v[r][3], second + 6 * (x + r * t) * secondStride);
+#pragma GCC unroll 4
+            for (int q = 0; q < 4; ++q)
+#pragma GCC unroll 4
+                for (int r = 0; r < 4; ++r)
+                    store<Aligned>(group + 2 * (x + r * t + 4 * q * t), v[r][q]);
+        }
+    }
 }
 
 // The radix-4 pass of legs t elements apart over count elements: in every
