@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Kernels/CCpuidProbe.h"
 #include "Kernels/KernelCpuFeatures.h"
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/KernelDispatchTesting.h"
@@ -81,6 +82,34 @@ private:
     } while (0)
 
 namespace zyn::test {
+
+// A "GenuineIntel" processor whose leaf 2 names one cache (descriptor 0:
+// none); the copy and fill kernels ask it while the object lives, and it
+// counts the questions.
+class CCacheProbe final : public CCpuidProbe
+{
+public:
+    explicit CCacheProbe(uint8_t descriptor) : m_descriptor(descriptor) { setMemoryKernelCpuidProbeForTesting(this); }
+    ~CCacheProbe() override { setMemoryKernelCpuidProbeForTesting(nullptr); }
+    CCacheProbe(const CCacheProbe&) = delete;
+    CCacheProbe& operator=(const CCacheProbe&) = delete;
+
+    int calls = 0;
+
+    CpuidRegs cpuid(uint32_t leaf, uint32_t) override
+    {
+        ++calls;
+        if (leaf == 0)
+            return {2, 0x756E6547u, 0x6C65746Eu, 0x49656E69u};
+        if (leaf == 2)
+            return {0x00000001u | (uint32_t(m_descriptor) << 8), 0, 0, 0};
+        return {};
+    }
+    uint64_t xgetbv0() override { return 0; }
+
+private:
+    uint8_t m_descriptor;
+};
 
 // Fixture of the baseline's own tests: they call the dispatched operations,
 // which must run the baseline members whatever an earlier test chose.

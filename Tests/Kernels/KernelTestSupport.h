@@ -4,6 +4,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -19,11 +20,20 @@ public:
     static constexpr size_t kGuard = 64;
     static constexpr uint8_t kFill = 0xA5;
 
-    GuardedBuffer(size_t size, size_t offset = 0) : m_size(size), m_raw(size + 2 * kGuard + 64 + offset, kFill)
+    // fillInterior false leaves the area itself as the allocator gave it:
+    // for large areas the callee fills anyway, and untouched pages are free.
+    GuardedBuffer(size_t size, size_t offset = 0, bool fillInterior = true)
+        : m_size(size), m_rawSize(size + 2 * kGuard + 64 + offset), m_raw(new uint8_t[m_rawSize])
     {
-        uintptr_t base = reinterpret_cast<uintptr_t>(m_raw.data()) + kGuard;
+        uintptr_t base = reinterpret_cast<uintptr_t>(m_raw.get()) + kGuard;
         base = (base + 31) & ~uintptr_t(31);
         m_data = reinterpret_cast<uint8_t*>(base + offset);
+        if (fillInterior) {
+            std::memset(m_raw.get(), kFill, m_rawSize);
+        } else {
+            std::memset(m_raw.get(), kFill, size_t(m_data - m_raw.get()));
+            std::memset(m_data + m_size, kFill, size_t(m_raw.get() + m_rawSize - (m_data + m_size)));
+        }
     }
 
     uint8_t* data() { return m_data; }
@@ -32,10 +42,10 @@ public:
 
     bool guardsIntact() const
     {
-        for (const uint8_t* p = m_raw.data(); p < m_data; ++p)
+        for (const uint8_t* p = m_raw.get(); p < m_data; ++p)
             if (*p != kFill)
                 return false;
-        for (const uint8_t* p = m_data + m_size; p < m_raw.data() + m_raw.size(); ++p)
+        for (const uint8_t* p = m_data + m_size; p < m_raw.get() + m_rawSize; ++p)
             if (*p != kFill)
                 return false;
         return true;
@@ -43,7 +53,8 @@ public:
 
 private:
     size_t m_size;
-    std::vector<uint8_t> m_raw;
+    size_t m_rawSize;
+    std::unique_ptr<uint8_t[]> m_raw;
     uint8_t* m_data = nullptr;
 };
 
