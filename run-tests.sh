@@ -8,7 +8,8 @@ root=$PWD
 jobs=$(nproc)
 
 packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev googletest libgmock-dev libbenchmark-dev
-          libfftw3-dev mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64)
+          libfftw3-dev mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
+          qemu-user-static)
 
 missing=()
 for p in "${packages[@]}"; do
