@@ -131,12 +131,15 @@ void splitInverse(const double* src, double* dst, int64_t m, const double* table
     const double* xk = src + 2 * k;
     const double* xj = src + 2 * (m - k);
     const double a = xk[0], b = xk[1], c = xj[0], d = xj[1];
-    double u = table[2 * k], v = table[2 * k + 1];
+    double u, v;
     if constexpr (TwoLevel) {
         const double* fine = table + 2 * (k % kFineBins);
         const double* coarse = table + 2 * kFineBins + 2 * (k / kFineBins);
         u = fine[0] * coarse[0] - fine[1] * coarse[1];
         v = fine[0] * coarse[1] + fine[1] * coarse[0];
+    } else {
+        u = table[2 * k];
+        v = table[2 * k + 1];
     }
     const double h = v * (a - c) - u * (b + d), w = u * (a - c) + v * (b + d);
     const double re = src[m], im = src[m + 1];
