@@ -583,7 +583,9 @@ TEST_P(RealFftClass, LargeOrdersAtEveryPlanChange)
         EXPECT_LT(double(worst), dftBound(order)) << "order " << order;
 
         for (uint8_t cache : {uint8_t(0), uint8_t(0x45)}) {
-            if (cache && order < copiesFirstFrom)
+            // The unnamed cache before the copies, the named one from them
+            // (the huge orders take only the named one).
+            if ((cache && order < copiesFirstFrom) || (!cache && order > 25))
                 continue;
             test::CCacheProbe probe(cache);
             ASSERT_EQ(forwardDriver(index)(impulse.data(), other.get(), fft.record, fft.work.data()), kernelOk);

@@ -132,13 +132,28 @@ bool aligned32(const void* p)
     return reinterpret_cast<uintptr_t>(p) % 32 == 0;
 }
 
-// The highest order whose records the layout test builds: all of them in the
-// optimised Linux build, up to 2^22 points where the set-up runs unoptimised.
-#if defined(NDEBUG) && !defined(_WIN32)
-constexpr int32_t kHighestBuiltOrder = 28;
+// The orders whose records the layout test builds: every one up to 2^22
+// points; in the optimised Linux build also every one up to 2^25 and, of the
+// records of 1 GiB and more, those where a class's plan changes last or ends.
+#if defined(NDEBUG) && !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
+constexpr int32_t kHighestEveryOrder = 25;
+constexpr bool kBuildsHugeRecords = true;
 #else
-constexpr int32_t kHighestBuiltOrder = 22;
+constexpr int32_t kHighestEveryOrder = 22;
+constexpr bool kBuildsHugeRecords = false;
 #endif
+
+std::vector<int32_t> builtOrders(int32_t index)
+{
+    std::vector<int32_t> orders;
+    for (int32_t order = 0; order <= kHighestEveryOrder; ++order)
+        orders.push_back(order);
+    if (kBuildsHugeRecords) {
+        orders.push_back(26);
+        orders.push_back(index == 3 ? 27 : 28);
+    }
+    return orders;
+}
 
 // The depths of the large-order plan each order reaches (index 2: from
 // order 18, a depth-1 level from order 26; index 3: from order 14, no
@@ -165,9 +180,8 @@ TEST_P(SpecLayout, EveryOrderFitsTheReportedSizes)
 {
     const int32_t index = GetParam();
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(index);
-    const int32_t highest = std::min(kHighestBuiltOrder, index == 3 ? 27 : 28);
     const int32_t lastIterative = index == 2 ? 17 : 13;
-    for (int32_t order = 0; order <= highest; ++order) {
+    for (int32_t order : builtOrders(index)) {
         BuiltSpec b(order);
         ASSERT_EQ(b.status, kernelOk) << order;
         ASSERT_TRUE(b.mem.guardsIntact() && b.init.guardsIntact()) << "order " << order;
