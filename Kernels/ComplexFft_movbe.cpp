@@ -48,15 +48,21 @@ void radix2Pass(double* data, int64_t m, const double* triples)
 }
 
 // The passes in order: the first, the radix-2 pass of odd orders, then the
-// radix-4 passes, two at a time in one sweep while two remain.
+// radix-4 passes, two at a time in one sweep while two remain (for even
+// orders the first pass shares its sweep with the second).
 template <bool Forward, bool Aligned>
 void transform(double* data, int64_t m, const double* triples)
 {
-    firstPass<Forward, Aligned>(data, m);
     int64_t span = 4;
     if ((m & 0x5555555555555555ll) == 0) { // an odd power of two
+        firstPass<Forward, Aligned>(data, m);
         radix2Pass<Forward, Aligned>(data, m, triples);
         span = 8;
+    } else if (m >= 16) {
+        radix4PassPair<Forward, Aligned, true>(data, m, 1, triples, 0, triples, m / 16);
+        span = 16;
+    } else {
+        firstPass<Forward, Aligned>(data, m);
     }
     for (; 4 * span < m; span *= 16)
         radix4PassPair<Forward, Aligned>(data, m, span, triples, m / (4 * span), triples, m / (16 * span));

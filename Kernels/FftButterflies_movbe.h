@@ -112,7 +112,9 @@ ZYN_MOVBE_INLINE void butterflyWith(V& z0, V& z1, V& z2, V& z3, const double* tr
 // the first pass's four butterflies (triple x of its section) and the second
 // pass's four (triples x + r t of its section), and is stored once. The
 // operations are those of the two passes one after the other.
-template <bool Forward, bool Aligned>
+// FirstUnfactored: the first of the two is the transform's first pass, which
+// multiplies by no factor (t is then 1).
+template <bool Forward, bool Aligned, bool FirstUnfactored = false>
 void radix4PassPair(double* data, int64_t count, int64_t t, const double* first, int64_t firstStride,
                     const double* second, int64_t secondStride)
 {
@@ -127,8 +129,12 @@ void radix4PassPair(double* data, int64_t count, int64_t t, const double* first,
                     v[r][q] = load<Aligned>(group + 2 * (x + r * t + 4 * q * t));
             const double* a = first + 6 * x * firstStride;
 #pragma GCC unroll 4
-            for (int q = 0; q < 4; ++q)
-                butterflyWith<Forward>(v[0][q], v[1][q], v[2][q], v[3][q], a);
+            for (int q = 0; q < 4; ++q) {
+                if constexpr (FirstUnfactored)
+                    butterfly4<Forward>(v[0][q], v[1][q], v[2][q], v[3][q], v[1][q], v[2][q], v[3][q]);
+                else
+                    butterflyWith<Forward>(v[0][q], v[1][q], v[2][q], v[3][q], a);
+            }
 #pragma GCC unroll 4
             for (int r = 0; r < 4; ++r)
                 butterflyWith<Forward>(v[r][0], v[r][1], v[r][2], v[r][3], second + 6 * (x + r * t) * secondStride);
