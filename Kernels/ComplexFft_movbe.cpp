@@ -24,39 +24,49 @@ void firstPass(double* data, int64_t m)
     }
 }
 
-// The radix-2 pass of odd orders on spans of 4: z(x + 4) is turned by
-// e^(-+ 2 pi i x / 8): x = 2 by rho; x = 1 and 3 as (z + rho z) c and
-// (z - rho z) s, (c, s) the first factor of triple m / 8.
+// The first pass and the radix-2 pass of odd orders in one sweep: each group
+// of eight gets its two first-pass butterflies, then the radix-2 step on
+// spans of 4 in registers: z(x + 4) is turned by e^(-+ 2 pi i x / 8), x = 2
+// by rho, x = 1 and 3 as (z + rho z) c and (z - rho z) s, (c, s) the first
+// factor of triple m / 8.
 template <bool Forward, bool Aligned>
-void radix2Pass(double* data, int64_t m, const double* triples)
+void firstAndRadix2Pass(double* data, int64_t m, const double* triples)
 {
     const double* eighth = triples + 6 * (m / 8);
     const V c = _mm_set1_pd(eighth[0]), s = _mm_set1_pd(eighth[1]);
     for (int64_t g = 0; g < m; g += 8) {
         double* p = data + 2 * g;
-        const V v0 = load<Aligned>(p + 8);
-        const V w1 = load<Aligned>(p + 10), v1 = _mm_mul_pd(_mm_add_pd(w1, rho<Forward>(w1)), c);
-        const V v2 = rho<Forward>(load<Aligned>(p + 12));
-        const V w3 = load<Aligned>(p + 14), v3 = _mm_mul_pd(_mm_sub_pd(w3, rho<Forward>(w3)), s);
-        const V v[4] = {v0, v1, v2, v3};
+        V z[8];
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i)
+            z[i] = load<Aligned>(p + 2 * i);
+        butterfly4<Forward>(z[0], z[1], z[2], z[3], z[1], z[2], z[3]);
+        butterfly4<Forward>(z[4], z[5], z[6], z[7], z[5], z[6], z[7]);
+        const V v[4] = {z[4], _mm_mul_pd(_mm_add_pd(z[5], rho<Forward>(z[5])), c), rho<Forward>(z[6]),
+                        _mm_mul_pd(_mm_sub_pd(z[7], rho<Forward>(z[7])), s)};
+#pragma GCC unroll 4
         for (int x = 0; x < 4; ++x) {
-            const V z = load<Aligned>(p + 2 * x);
-            store<Aligned>(p + 2 * x, _mm_add_pd(z, v[x]));
-            store<Aligned>(p + 2 * (x + 4), _mm_sub_pd(z, v[x]));
+            store<Aligned>(p + 2 * x, _mm_add_pd(z[x], v[x]));
+            store<Aligned>(p + 2 * (x + 4), _mm_sub_pd(z[x], v[x]));
         }
     }
 }
 
+// Two passes share a sweep only while the 16 elements of a column lie less
+// than 4 KiB apart in all: further apart they fall into one set of the data
+// cache.
+constexpr int64_t kLongestFusedSpan = 64;
+
 // The passes in order: the first, the radix-2 pass of odd orders, then the
-// radix-4 passes, two at a time in one sweep while two remain (for even
-// orders the first pass shares its sweep with the second).
+// radix-4 passes, two at a time in one sweep while two remain and their
+// spans are short (for even orders the first pass shares its sweep with the
+// second).
 template <bool Forward, bool Aligned>
 void transform(double* data, int64_t m, const double* triples)
 {
     int64_t span = 4;
     if ((m & 0x5555555555555555ll) == 0) { // an odd power of two
-        firstPass<Forward, Aligned>(data, m);
-        radix2Pass<Forward, Aligned>(data, m, triples);
+        firstAndRadix2Pass<Forward, Aligned>(data, m, triples);
         span = 8;
     } else if (m >= 16) {
         radix4PassPair<Forward, Aligned, true>(data, m, 1, triples, 0, triples, m / 16);
@@ -64,9 +74,9 @@ void transform(double* data, int64_t m, const double* triples)
     } else {
         firstPass<Forward, Aligned>(data, m);
     }
-    for (; 4 * span < m; span *= 16)
+    for (; 4 * span < m && span <= kLongestFusedSpan; span *= 16)
         radix4PassPair<Forward, Aligned>(data, m, span, triples, m / (4 * span), triples, m / (16 * span));
-    if (span < m)
+    for (; span < m; span *= 4)
         radix4Pass<Forward, Aligned>(data, m, span, triples, m / (4 * span));
 }
 
