@@ -333,6 +333,40 @@ TEST_P(RealFftClass, ChecksInOrderWriteNothing)
         ASSERT_EQ(data[i], i == 3 ? 7.0 : 0.0);
 }
 
+// The check a caller makes before a transform: the record must be a prepared
+// one readable in full, the data must hold its length and the work area what
+// the transform needs (plus the slack for aligning it), so that nothing is
+// allocated; otherwise it says why.
+TEST_P(RealFftClass, BufferCheckBeforeATransform)
+{
+    const int32_t index = GetParam();
+    ZYN_PIN_KERNEL_CLASS_OR_SKIP(index);
+    for (int32_t order : {3, 6, 12, 16, 20}) {
+        ClassFft fft(order);
+        const int64_t specBytes = int64_t(fft.spec.size()) - 31, data = int64_t(8) << order;
+        const int64_t work = int64_t(fft.work.size());
+        EXPECT_EQ(realFftCheckBuffers(fft.record, specBytes, data, work), kernelOk) << order;
+        EXPECT_EQ(realFftCheckBuffers(nullptr, specBytes, data, work), kernelErrNullPointer);
+        EXPECT_EQ(realFftCheckBuffers(fft.record, kRealFftSpecHeaderSize - 1, data, work), kernelErrSpec);
+        EXPECT_EQ(realFftCheckBuffers(fft.record, specBytes, data - 8, work), kernelErrLength) << order;
+        if (work > 0)
+            EXPECT_EQ(realFftCheckBuffers(fft.record, specBytes, data, work - 1), kernelErrLength) << order;
+        else
+            EXPECT_EQ(realFftCheckBuffers(fft.record, specBytes, data, 0), kernelOk) << order;
+    }
+    alignas(32) uint8_t bogus[kRealFftSpecHeaderSize] = {};
+    EXPECT_EQ(realFftCheckBuffers(bogus, sizeof bogus, 1 << 20, 1 << 20), kernelErrSpec);
+    RealFftSpec forged{};
+    forged.specId = kRealFftSpecId;
+    for (int32_t order : {-1, 29}) {
+        forged.order = order;
+        EXPECT_EQ(realFftCheckBuffers(&forged, sizeof forged, int64_t(1) << 40, 1 << 20), kernelErrSpec) << order;
+    }
+    forged.order = 4;
+    forged.workSize = -1;
+    EXPECT_EQ(realFftCheckBuffers(&forged, sizeof forged, 128, 0), kernelErrSpec);
+}
+
 // An impulse, a constant and the alternating sequence through every path
 // of the class: exact spectra.
 TEST_P(RealFftClass, ImpulseConstantAndAlternatingSequences)
