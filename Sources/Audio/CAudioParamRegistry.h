@@ -5,6 +5,7 @@
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Core/CStringMap.h"
+#include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
 
 namespace zyn {
@@ -22,8 +23,8 @@ class CAudioParamRegistry : public CObject, public CBridgeBase
 public:
     CAudioParamRegistry() = default;
 
-    CError* init() override;
-    CError* initChilds() override;
+    ZYN_MUST_CHECK CError* init() override;
+    ZYN_MUST_CHECK CError* initChilds() override;
     void deinit() override;
 
     // Takes a parameter whose full name continues the hierarchy prefix; it

@@ -54,7 +54,7 @@ public:
     CAudioProcessMB() = default;
     ~CAudioProcessMB() override;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
     void reset() override;
     void update() override;
     void process() override;

@@ -43,7 +43,7 @@ public:
     // out of range.
     bool setModuleParam(uint32_t key, CAudioParamStorage* storage);
 
-protected:
+private:
     CAudioParamStorage* m_moduleParams[kMaxModuleKeys] = {};
 };
 

@@ -6,6 +6,7 @@
 #include "Core/CIntMap.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventBridge.h"
+#include "Core/CPtrArray.h"
 #include "Core/CTreeMap.h"
 #include "Platform/CThread.h"
 
@@ -69,7 +70,7 @@ struct CNotifyServer::CEventEntry
     CString name;
     CCriticalSection lock;
     CStringMap<CSenderEntry> senders;
-    CArray<CDeliveryList*> deliveries;
+    CPtrArray<CDeliveryList> deliveries;
 };
 
 CNotifyServer::CNotifyServer()
@@ -81,15 +82,8 @@ CNotifyServer::CNotifyServer()
 
 CNotifyServer::~CNotifyServer()
 {
-    {
-        CCriticalSectionLock hold(serverLock());
-        servers().erase(m_id);
-    }
-    for (auto* node = m_events.begin(); node; node = m_events.next(node)) {
-        for (CDeliveryList* list : node->value->deliveries)
-            delete list;
-        delete node->value;
-    }
+    CCriticalSectionLock hold(serverLock());
+    servers().erase(m_id);
 }
 
 int32_t CNotifyServer::takeListenerId()
@@ -102,7 +96,7 @@ CNotifyServer::CEventEntry* CNotifyServer::findEvent(const CString& eventName)
 {
     CCriticalSectionLock hold(m_registryLock);
     auto* node = m_events.find(eventName);
-    return node ? node->value : nullptr;
+    return node ? node->value.get() : nullptr;
 }
 
 void CNotifyServer::addListener(CObject* listener, const CEventHandler& handler, const CString& handlerName,
@@ -116,10 +110,10 @@ void CNotifyServer::addListener(CObject* listener, const CEventHandler& handler,
         bool inserted = false;
         auto* node = m_events.findOrInsert(eventName, &inserted);
         if (inserted) {
-            node->value = new CEventEntry();
+            node->value.reset(new CEventEntry());
             node->value->name = eventName;
         }
-        event = node->value;
+        event = node->value.get();
     }
     CCriticalSectionLock hold(event->lock);
     bool inserted = false;
@@ -181,8 +175,7 @@ CError* CNotifyServer::sendEvent(const CString& senderName, const CString& event
         CEventEntry* event;
         ~CPop()
         {
-            delete event->deliveries[event->deliveries.count() - 1];
-            event->deliveries.setCount(event->deliveries.count() - 1);
+            event->deliveries.removeAt(event->deliveries.count() - 1);
         }
     } pop{event};
 

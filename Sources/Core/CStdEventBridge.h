@@ -1,6 +1,9 @@
 #pragma once
 
 #include "Core/CObjectEventBridgeHandler.h"
+#include "Core/MustCheck.h"
+
+#include <memory>
 
 namespace zyn {
 
@@ -16,12 +19,12 @@ public:
     CStdEventBridge();
     ~CStdEventBridge() override;
 
-    CError* deliver(CAttrMap& attrs) override;
+    ZYN_MUST_CHECK CError* deliver(CAttrMap& attrs) override;
 
-    CUIEventBridge* getBridge() const { return m_bridge; }
+    CUIEventBridge* getBridge() const { return m_bridge.get(); }
 
 private:
-    CUIEventBridge* m_bridge = nullptr;
+    std::unique_ptr<CUIEventBridge> m_bridge;
 };
 
 } // namespace zyn

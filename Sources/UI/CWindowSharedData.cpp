@@ -22,11 +22,7 @@ void CWindowSharedData::removeOpenWindow(const CString& rendererName)
 {
     for (int32_t i = m_openWindows.count() - 1; i >= 0; --i) {
         if (*m_openWindows[i] == rendererName) {
-            CString* removed = m_openWindows[i];
-            for (int32_t j = i + 1; j < m_openWindows.count(); ++j)
-                m_openWindows[j - 1] = m_openWindows[j];
-            m_openWindows.setCount(m_openWindows.count() - 1);
-            delete removed;
+            m_openWindows.removeAt(i);
             return;
         }
     }

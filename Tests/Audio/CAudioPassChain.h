@@ -30,7 +30,7 @@ public:
     class CPassProcess : public CAudioProcessBase
     {
     public:
-        CError* init() override
+        ZYN_MUST_CHECK CError* init() override
         {
             for (int32_t c = 0; c < kChannels; ++c)
                 addOutputChannel(c, c, 0);
@@ -41,8 +41,8 @@ public:
             while (prepareRun()) {
                 const CAudioProcessPort* in = findPort(0);
                 for (int32_t k = 0; k < in->channelCount && k < kChannels; ++k)
-                    publishBuffer(k, in->slots[k]->buffer, m_runnableLength);
-                m_time += m_runnableLength / m_sampleRate;
+                    publishBuffer(k, in->slots[k]->buffer, runnableLength());
+                advanceTime(runnableLength() / sampleRate());
                 if (publishOutputs())
                     break;
             }
@@ -69,22 +69,22 @@ public:
         void emit()
         {
             for (int32_t c = 0; c < kChannels; ++c) {
-                const OrvikBufferRef buffer = m_context->allocDoubles(kFrames);
-                double* data = m_context->data(buffer);
+                const OrvikBufferRef buffer = context()->allocDoubles(kFrames);
+                double* data = context()->data(buffer);
                 for (int32_t i = 0; i < kFrames; ++i)
                     data[i] = c ? -0.5 : 0.5;
                 publishBuffer(c, buffer, kFrames);
-                m_context->release(buffer);
+                context()->release(buffer);
             }
-            m_time += kFrames / m_sampleRate;
+            advanceTime(kFrames / sampleRate());
         }
         void process() override
         {
             while (prepareRun()) {
                 const CAudioProcessPort* in = findPort(0);
                 for (int32_t k = 0; k < in->channelCount; ++k)
-                    received += m_context->data(in->slots[k]->buffer)[0];
-                framesReceived += m_runnableLength;
+                    received += context()->data(in->slots[k]->buffer)[0];
+                framesReceived += runnableLength();
                 if (publishOutputs())
                     break;
             }
@@ -123,7 +123,7 @@ public:
         const CAudioCreationContext creation{nullptr, m_context.get(), nullptr};
         ok = ok &&
              check(static_cast<CAudioProcessDef*>(def)->createProcess(&m_container, "plugin.chain", creation, 0.0, 0,
-                                                                      0, false, false, false)) &&
+                                                                      0, {})) &&
              check(m_source.addLink(m_container, 0, 0)) && check(m_container->addLink(&m_sink, 0, 0));
         if (!ok)
             return false;
@@ -160,8 +160,8 @@ private:
         return registered;
     }
 
-    static CError* buildElement(CObject* parent, CObject*& made, const char* tag, const char* name,
-                                const char* autoLinks)
+    ZYN_MUST_CHECK static CError* buildElement(CObject* parent, CObject*& made, const char* tag, const char* name,
+                                               const char* autoLinks)
     {
         if (CError* e = parent->addChild(made, tag, name, false))
             return e;

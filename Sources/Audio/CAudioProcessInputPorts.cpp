@@ -1,10 +1,12 @@
-#include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioProcessInputPorts.h"
 
 #include <cmath>
 
 namespace zyn {
 
 namespace {
+
+constexpr int32_t kChannelsPerPort = CAudioProcessPort::kChannelsPerPort;
 
 // Channels of an input in its newest known format that belong to its source
 // port.
@@ -15,13 +17,76 @@ int32_t formatChannels(const CAudioProcessInput& input)
 
 bool takesNode(const CAudioProcessInput& input, const CAudioBufferNode* node)
 {
-    return node && node->key >= 0 && node->key / CAudioProcessBase::kChannelsPerPort == input.sourcePort;
+    return node && node->key >= 0 && node->key / kChannelsPerPort == input.sourcePort;
 }
 
 } // namespace
 
-void CAudioProcessBase::gatherPortChannels(CAudioProcessPort& port, bool& layoutChanged, bool& rateTaken,
-                                           bool& candidate)
+CAudioProcessPort* CAudioProcessInputPorts::find(int32_t index) const
+{
+    for (CAudioProcessPort* port : m_ports)
+        if (port->index == index)
+            return port;
+    return nullptr;
+}
+
+CAudioProcessPort* CAudioProcessInputPorts::get(int32_t index)
+{
+    if (CAudioProcessPort* port = find(index))
+        return port;
+    m_fastPath = 0;
+    return m_ports.add(new CAudioProcessPort(m_context, index));
+}
+
+CAudioProcessInput* CAudioProcessInputPorts::openInput(int32_t portIndex, int32_t sourcePort, double timeDifference,
+                                                       double rate)
+{
+    CAudioProcessPort* port = get(portIndex);
+    port->used = 1;
+    auto* input = new CAudioProcessInput(m_context, sourcePort, timeDifference, &port->changeCounter, rate);
+    port->inputs.add(input);
+    m_fastPath = 0;
+    return input;
+}
+
+void CAudioProcessInputPorts::deactivateInput(int32_t portIndex, const CAudioProcessInput* input)
+{
+    CAudioProcessPort* port = get(portIndex);
+    const int32_t index = port->indexOfInput(input);
+    if (index >= 0)
+        port->inputs[index]->active = 0;
+}
+
+void CAudioProcessInputPorts::announceChannels(CAudioBufferQueue* queue, const CAudioProcessPort& port)
+{
+    for (int32_t k = 0; k < port.channelCount; ++k) {
+        const CAudioProcessPort::SChannel& channel = port.channels[k];
+        queue->addChannel(channel.key, channel.id, channel.latency);
+    }
+}
+
+void CAudioProcessInputPorts::addForward(CAudioProcessPort& port, CAudioProcessBase* consumer, int32_t consumerPort,
+                                         CAudioProcessInput* input)
+{
+    port.addForward(consumer, consumerPort, input);
+    if (m_inputChanges == 0) {
+        CAudioBufferQueue* queue = input->openQueue(m_sampleRate);
+        announceChannels(queue, port);
+        port.forwards[port.forwardCount - 1].queue = queue;
+    }
+    rebuildForwardList();
+}
+
+void CAudioProcessInputPorts::rebuildForwardList()
+{
+    m_flatForwards.clear();
+    for (CAudioProcessPort* port : m_ports)
+        for (int32_t i = 0; i < port->forwardCount; ++i)
+            m_flatForwards.add(SForwardEntry{port->forwards[i].queue, port});
+}
+
+void CAudioProcessInputPorts::gatherPortChannels(CAudioProcessPort& port, bool& layoutChanged, bool& rateTaken,
+                                                 bool& candidate)
 {
     if (port.inputs.isEmpty())
         candidate = false;
@@ -86,11 +151,11 @@ void CAudioProcessBase::gatherPortChannels(CAudioProcessPort& port, bool& layout
     port.channelCount = records;
 }
 
-bool CAudioProcessBase::updateInputFormats()
+bool CAudioProcessInputPorts::updateFormats(bool useTimeShift)
 {
     if (m_timeShiftChanges > 0) {
         m_timeShiftChanges = 0;
-        updateTimeShiftDelays();
+        m_alignment.addLeadIns(m_ports, m_runnableLength);
     }
     const int32_t oldLatency = m_inputLatency;
     const double oldRate = m_sampleRate;
@@ -109,10 +174,7 @@ bool CAudioProcessBase::updateInputFormats()
                 ++i;
         }
         if (port->inputs.isEmpty() && port->forwardCount == 0 && port->index != 0) {
-            for (int32_t j = p + 1; j < m_ports.count(); ++j)
-                m_ports[j - 1] = m_ports[j];
-            m_ports.setCount(m_ports.count() - 1);
-            delete port;
+            m_ports.removeAt(p);
             layoutChanged = true;
             continue;
         }
@@ -123,7 +185,7 @@ bool CAudioProcessBase::updateInputFormats()
         m_sampleRate = 44100.0;
         m_samplePeriod = 1.0 / 44100.0;
     }
-    m_eventTimeShift = m_useTimeShift ? m_inputLatency / m_sampleRate : 0.0;
+    m_eventTimeShift = useTimeShift ? m_inputLatency / m_sampleRate : 0.0;
 
     for (CAudioProcessPort* port : m_ports) {
         const bool changed = port->changeCounter > 0;
@@ -138,19 +200,19 @@ bool CAudioProcessBase::updateInputFormats()
         }
     }
 
-    const CAudioProcessPort* first = findPort(0);
+    const CAudioProcessPort* first = find(0);
     m_fastPath = candidate && !m_ports.isEmpty() && first && !first->inputs.isEmpty();
     rebuildFlatLists();
 
     if (!(m_sampleRate == oldRate)) {
-        updateInputDelays(true);
+        m_alignment.updateDelays(m_ports, m_inputLatency, true);
         return true;
     }
-    updateInputDelays(false);
+    m_alignment.updateDelays(m_ports, m_inputLatency, false);
     return m_inputLatency != oldLatency || layoutChanged;
 }
 
-void CAudioProcessBase::rebuildFlatLists()
+void CAudioProcessInputPorts::rebuildFlatLists()
 {
     rebuildForwardList();
     m_flatInputs.clear();
@@ -163,6 +225,14 @@ void CAudioProcessBase::rebuildFlatLists()
         for (int32_t k = 0; k < port->channelCount && k < port->sourceEntries.count(); ++k)
             m_flatPairs.add(SSourcePair{port->sourceEntries[k], &port->slots[k]});
     }
+}
+
+void CAudioProcessInputPorts::reset()
+{
+    for (CAudioProcessPort* port : m_ports)
+        for (CAudioProcessInput* input : port->inputs)
+            input->reset();
+    m_alignment.reset();
 }
 
 } // namespace zyn
