@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 // Largest h of a packed count that the kernels can transform (2 x 2^h points).
-constexpr uint32_t kMaxPackedOrder = 27;
+constexpr uint32_t kMaxPackedOrder = kRealFftHighestOrder - 1;
 constexpr uint32_t kPackedCountMask = 0xFFFFFF;
 
 // Every one of the first `buffers` buffers holds n doubles (b1 sourceLength).
