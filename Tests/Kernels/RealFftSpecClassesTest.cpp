@@ -155,9 +155,8 @@ std::vector<int32_t> builtOrders(int32_t index)
     return orders;
 }
 
-// The depths of the large-order plan each order reaches (index 2: from
-// order 18, a depth-1 level from order 26; index 3: from order 14, no
-// levels at 14, depth 1 from order 20 except 23 to 25... as the plans say).
+// The deepest level of the large-order plan an order reaches, -1 for none:
+// followed through the class's plan table.
 int32_t deepestLevel(int32_t index, int32_t order)
 {
     const int32_t n = order - 1;
