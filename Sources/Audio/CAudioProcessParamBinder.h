@@ -54,6 +54,12 @@ public:
     void detachBindings();
     // Sets *flag at the block that starts at `time`.
     void addWakeUp(double time, uint8_t* flag);
+    // Forgets every wake-up; pending then means parameter changes only.
+    void clearWakeUps()
+    {
+        m_wakeUps.clear();
+        m_eventsPending = !m_events.isEmpty();
+    }
     // A filter of the definition's kind over names resolved against the
     // owner's name, attached and run once at its time; the binder owns it.
     ZYN_MUST_CHECK CError* addFilter(const CAudioProcessBase& owner, const CAudioParamFilterDef* definition);
