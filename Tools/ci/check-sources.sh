@@ -119,6 +119,8 @@ BEGIN {
       ++fileRows; fileUnit[fileRows] = f[2]; fileRegex[fileRows] = globRegex(f[3]); fileRow[fileRows] = tableLine
     } else if (f[1] == "relative" && n == 2) {
       relative[f[2]] = 1
+    } else if (f[1] == "private-headers" && n == 2) {
+      privateHeaders[f[2]] = 1
     } else if (f[1] == "inversion" && n == 3) {
       inversionHeader[f[2]] = f[3]
     } else {
@@ -159,7 +161,7 @@ END {
       }
       if (!isPlatform && path ~ /^Sources\// && line ~ /^[A-Za-z_][^=(;]*::[~A-Za-z_][A-Za-z0-9_]*[ \t]*\(/)
         definitions[++definitionCount] = path SUBSEP lineNo SUBSEP line
-      if (path ~ /\.(h|hpp|inl)$/ && line ~ /^[ \t]*namespace[ \t]*\{/)
+      if (path ~ /\.(h|hpp|inl)$/ && line ~ /^[ \t]*namespace[ \t]*\{/ && !((libraryOf(unit)) in privateHeaders))
         fail(path ":" lineNo ": an anonymous namespace in a header; every file that includes it gets a copy of its own")
       if (line !~ /^[ \t]*#[ \t]*include[ \t]*["<]/) continue
       quoted = line ~ /^[ \t]*#[ \t]*include[ \t]*"/
