@@ -16,7 +16,7 @@
 // On a shared, loaded machine read the best of several repetitions:
 //   --benchmark_repetitions=5
 
-#include "Tests/Audio/CAudioInstanceHarness.h"
+#include "Tests/Support/Instance/CAudioInstanceHarness.h"
 
 #include <benchmark/benchmark.h>
 

@@ -89,7 +89,7 @@ public:
     double dueLimit() const { return m_dueLimit; }
 
 private:
-    struct SBoundParam
+    struct BoundParam
     {
         CAudioProcessParam param;
         uint32_t* mask = nullptr;
@@ -97,20 +97,20 @@ private:
         const void* key = nullptr;
     };
 
-    struct SWakeUp
+    struct WakeUp
     {
         double time;
         uint8_t* flag;
     };
 
-    SBoundParam* findBound(const void* key) const;
+    BoundParam* findBound(const void* key) const;
     void attach(CAudioParam* param, CAudioParamStorage& storage, int32_t group, int32_t element);
 
     CAudioParamCollector* m_collector = nullptr;
     CAudioParamEventQueue m_events;
-    CPtrArray<SBoundParam> m_bound;
+    CPtrArray<BoundParam> m_bound;
     CArray<CAudioParamListenerNode*> m_listenerNodes;
-    CArray<SWakeUp> m_wakeUps;
+    CArray<WakeUp> m_wakeUps;
     CPtrArray<CAudioParamLinkedFilter> m_filters;
     CPtrArray<CString> m_remapNames;
     double m_dueLimit = 0.0;

@@ -1,7 +1,7 @@
 #include "Audio/CAudioProcessParam.h"
 #include "Audio/CAudioProcessTerminalBase.h"
 
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 namespace zyn {
 namespace {

@@ -5,7 +5,7 @@
 #include "Audio/Filters/CAudioFilterGenOutput.h"
 #include "Audio/Processes/CModFilterFIR.h"
 
-#include "Tests/Audio/CAudioInstanceHarness.h"
+#include "Tests/Support/Instance/CAudioInstanceHarness.h"
 #include "Tests/Audio/Processes/CModuleTestSupport.h"
 
 #include <gtest/gtest.h>

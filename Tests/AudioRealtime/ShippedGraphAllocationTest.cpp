@@ -4,7 +4,7 @@
 
 #include "Audio/Processes/CModFilterFIR.h"
 
-#include "Tests/Audio/CAudioInstanceHarness.h"
+#include "Tests/Support/Instance/CAudioInstanceHarness.h"
 #include "Tests/AudioRealtime/AllocationCounting.h"
 
 #include <gtest/gtest.h>

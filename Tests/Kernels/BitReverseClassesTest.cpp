@@ -15,15 +15,8 @@ namespace zyn {
 namespace {
 
 using test::GuardedBuffer;
+using test::numbered;
 using test::reverseBits;
-
-std::vector<double> numbered(int64_t n)
-{
-    std::vector<double> v(size_t(2 * n));
-    for (int64_t i = 0; i < 2 * n; ++i)
-        v[size_t(i)] = double(i);
-    return v;
-}
 
 // Element i of data is element rev_m(i) of input.
 ::testing::AssertionResult reversed(const double* data, const std::vector<double>& input, int32_t m)

@@ -19,7 +19,7 @@ using test::bitsOf;
 using test::GuardedBuffer;
 using test::randomDoubles;
 
-constexpr double kUlp = 2.220446049250313e-16; // 2^-52
+using test::kUlp;
 
 struct ClassRows
 {

@@ -11,6 +11,26 @@
 namespace zyn::test {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kUlp = 2.220446049250313e-16; // 2^-52
+
+// 0, 1, 2, ... over n complex points: every element tells where it came from.
+inline std::vector<double> numbered(int64_t n)
+{
+    std::vector<double> v(size_t(2 * n));
+    for (int64_t i = 0; i < 2 * n; ++i)
+        v[size_t(i)] = double(i);
+    return v;
+}
+
+inline bool aligned32(const void* p)
+{
+    return reinterpret_cast<uintptr_t>(p) % 32 == 0;
+}
+
+inline const uint8_t* bytes(const void* p)
+{
+    return static_cast<const uint8_t*>(p);
+}
 
 // A byte area with guard zones on both sides, placed at a chosen offset from
 // a 32-byte boundary, so that tests see writes outside the area.

@@ -27,7 +27,7 @@ namespace {
 using test::GuardedBuffer;
 using test::randomDoubles;
 
-constexpr double kUlp = 2.220446049250313e-16; // 2^-52
+using test::kUlp;
 
 // A spec record of the pinned class with its work area, both guarded. Build
 // it after pinning the class it is for.

@@ -27,29 +27,29 @@ using test::reverseBits;
 
 using SizeQuery = KernelStatus (*)(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*);
 
-struct SizeRow
+struct ClassSizeRow
 {
     int32_t order, spec, init, work;
 };
 
 TEST(RealFftSpecClasses, SizesOfTheCheckOrders)
 {
-    const SizeRow ssse3[] = {
+    const ClassSizeRow ssse3[] = {
         {5, 168, 0, 0},           {7, 2368, 0, 1056},           {14, 270592, 32832, 131104},
         {15, 540928, 65600, 262176}, {18, 1233152, 524352, 32800}, {20, 4361472, 2097216, 131104},
         {27, 541410560, 268435520, 131104}, {28, 1082803456, 536870976, 131104},
     };
-    const SizeRow movbe[] = {
+    const ClassSizeRow movbe[] = {
         {5, 168, 0, 0},           {7, 2368, 0, 0},              {14, 237824, 32832, 0},
         {15, 542016, 65600, 32800}, {18, 2152192, 524352, 32800}, {20, 8957184, 2097216, 32800},
         {27, 1093174528, 268435520, 65568},
     };
-    const std::pair<SizeQuery, const std::vector<SizeRow>> classes[] = {
+    const std::pair<SizeQuery, const std::vector<ClassSizeRow>> classes[] = {
         {realFftGetBufferSizes_ssse3, {std::begin(ssse3), std::end(ssse3)}},
         {realFftGetBufferSizes_movbe, {std::begin(movbe), std::end(movbe)}},
     };
     for (const auto& [query, rows] : classes) {
-        for (const SizeRow& row : rows) {
+        for (const ClassSizeRow& row : rows) {
             for (int32_t flag : {1, 2, 4, 8}) {
                 for (int32_t hint : {0, 1, -7}) {
                     int32_t spec = -1, init = -1, work = -1;
@@ -98,7 +98,7 @@ TEST(RealFftSpecClasses, SizeChecksInOrderWriteNothing)
 
 // A record built in exactly the reported memory 1 byte past a 32-byte
 // boundary, with guards; build it after pinning its class.
-struct BuiltSpec
+struct ClassBuiltSpec
 {
     int32_t sizes[3] = {};
     GuardedBuffer mem;
@@ -106,7 +106,7 @@ struct BuiltSpec
     RealFftSpec* spec = nullptr;
     KernelStatus status = kernelOk;
 
-    BuiltSpec(int32_t order, int32_t flag = realFftScaleNone)
+    ClassBuiltSpec(int32_t order, int32_t flag = realFftScaleNone)
         : mem(size(order, 0), 1, false), init(size(order, 1), 1, false)
     {
         void* out = nullptr;
@@ -122,15 +122,8 @@ struct BuiltSpec
     }
 };
 
-const uint8_t* bytes(const void* p)
-{
-    return static_cast<const uint8_t*>(p);
-}
-
-bool aligned32(const void* p)
-{
-    return reinterpret_cast<uintptr_t>(p) % 32 == 0;
-}
+using test::aligned32;
+using test::bytes;
 
 // The orders whose records the layout test builds: every one up to 2^22
 // points; in the optimised Linux build also every one up to 2^25 and, of the
@@ -181,7 +174,7 @@ TEST_P(SpecLayout, EveryOrderFitsTheReportedSizes)
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(index);
     const int32_t lastIterative = index == 2 ? 17 : 13;
     for (int32_t order : builtOrders(index)) {
-        BuiltSpec b(order);
+        ClassBuiltSpec b(order);
         ASSERT_EQ(b.status, kernelOk) << order;
         ASSERT_TRUE(b.mem.guardsIntact() && b.init.guardsIntact()) << "order " << order;
         const RealFftSpec& s = *b.spec;
@@ -189,7 +182,7 @@ TEST_P(SpecLayout, EveryOrderFitsTheReportedSizes)
         EXPECT_EQ(s.specId, kRealFftSpecId);
         EXPECT_EQ(s.order, order);
         EXPECT_EQ(s.reserved0, 0);
-        const int32_t work = int32_t(BuiltSpec::size(order, 2));
+        const int32_t work = int32_t(ClassBuiltSpec::size(order, 2));
         EXPECT_EQ(s.workSize, work ? work - 32 : 0) << order;
         if (order <= 5) {
             EXPECT_EQ(s.bitReverseTable, nullptr);
@@ -245,7 +238,7 @@ TEST_P(SpecLayout, FailedSetUpLeavesNoValidRecord)
 {
     const int32_t index = GetParam();
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(index);
-    std::vector<uint8_t> mem(BuiltSpec::size(12, 0) + 64, 0xFF);
+    std::vector<uint8_t> mem(ClassBuiltSpec::size(12, 0) + 64, 0xFF);
     void* out = reinterpret_cast<void*>(0x1234);
     void* const untouched = out;
     const RealFftSpec* rec =

@@ -130,15 +130,8 @@ struct BuiltSpec
     }
 };
 
-bool aligned32(const void* p)
-{
-    return reinterpret_cast<uintptr_t>(p) % 32 == 0;
-}
-
-const uint8_t* bytes(const void* p)
-{
-    return static_cast<const uint8_t*>(p);
-}
+using test::aligned32;
+using test::bytes;
 
 TEST_F(RealFftSpecSetup, LayoutOfEveryOrderFitsTheReportedSizes)
 {
