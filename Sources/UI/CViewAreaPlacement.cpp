@@ -5,7 +5,7 @@
 // left to right, each operator after its two operands.
 #include "UI/CViewArea.h"
 
-#include "Core/Application.h"
+#include "Core/LibraryStartup.h"
 #include "UI/CValueGraph.h"
 
 namespace zyn {
