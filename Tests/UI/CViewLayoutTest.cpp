@@ -181,6 +181,21 @@ TEST_F(CViewLayoutTest, ScrollablePanesShowPartOfTheirContent)
                  {"pane.frame.pinned", "60 20 170 10", "60 20 150 10"}});
 }
 
+TEST_F(CViewLayoutTest, ScrollablePanesAtScale08RoundTheBoxOriginOnly)
+{
+    // The scroller sizes 9.6 are scaled, not rounded: the content is 320.8
+    // wide and starts at 8 - 80.2; the children's box starts at the rounded
+    // -72, so the overlay frame (not rounded itself) sits at -72 + 120.
+    checkLayout("LayoutScroll.xml", "scr", 0.8,
+                {{"pane", "-72.2 16 320.8 80.4", "8 16 160.4 80.4"},
+                 {"pane.content", "-72 16 320.8 32", "8 16 160.4 32"},
+                 {"pane.hbar", "8 96 160.4 10", ""},
+                 {"pane.vbar", "168 16 10 80.4", ""},
+                 {"pane.corner", "168 96 10 10", ""},
+                 {"pane.frame", "48 16 40 40", ""},
+                 {"pane.frame.pinned", "48 16 136 8", "48 16 120.4 8"}});
+}
+
 TEST_F(CViewLayoutTest, SizeKindsFollowTheirFormulas)
 {
     // Balanced children of one group share the bar (300 / 3, less borders);
