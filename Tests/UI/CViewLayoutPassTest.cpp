@@ -137,6 +137,45 @@ TEST_F(CViewLayoutPassTest, AnOwnerThatNeverSettlesStopsThePassWithATraceLine)
         EXPECT_FALSE(child->isPlacePending());
 }
 
+TEST_F(CViewLayoutPassTest, VisibilityFollowsTheAncestorsAndQueuesTheParents)
+{
+    CScriptedAreaOwner grandOwner;
+    auto grandchild = std::make_unique<CViewArea>(&grandOwner, children[0], false);
+    ASSERT_EQ(takeMessage(root->updateLayout()), "");
+    CValueGraph* graph = root->graph();
+    auto arranged = [&](const CViewArea* area) {
+        const CValueGraph::AreaList* list = graph->list(CValueGraph::kToArrange);
+        if (list)
+            for (const CViewArea* a : *list)
+                if (a == area)
+                    return true;
+        return false;
+    };
+
+    children[0]->setVisible(false);
+    EXPECT_FALSE(children[0]->isVisible());
+    EXPECT_FALSE(grandchild->isVisible());
+    EXPECT_TRUE(grandchild->isVisibleSelf());
+    EXPECT_TRUE(arranged(root.get()));
+    EXPECT_TRUE(arranged(children[0]));
+    graph->releaseList(graph->takeList(CValueGraph::kToArrange));
+
+    // Hiding below a hidden parent changes no effective flag: nothing queued.
+    grandchild->setVisible(false);
+    EXPECT_EQ(graph->list(CValueGraph::kToArrange), nullptr);
+    children[0]->setVisible(true);
+    EXPECT_TRUE(children[0]->isVisible());
+    EXPECT_FALSE(grandchild->isVisible());
+    grandchild->setVisible(true);
+    EXPECT_TRUE(grandchild->isVisible());
+
+    // A root ignores the call, its own flag included.
+    root->setVisible(false);
+    EXPECT_TRUE(root->isVisibleSelf());
+    EXPECT_TRUE(root->isVisible());
+    grandchild.reset();
+}
+
 TEST_F(CViewLayoutPassTest, FullCompactRootsAreSizedFromTheirLimitsOnly)
 {
     // A root has no parent compact size and no offered space.

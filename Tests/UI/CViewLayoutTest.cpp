@@ -134,6 +134,33 @@ TEST_F(CViewLayoutTest, InlineRowsShareTheirCountConstantAndBreakOnHiddenChildre
     EXPECT_EQ(rectText(view("flow.rows.d")->area()->totalRect()), "183 35 50 16");
 }
 
+TEST_F(CViewLayoutTest, TheBlockOfRowsFollowsTheInlineAlignment)
+{
+    CScopedUiScale scoped(1.0);
+    ASSERT_EQ(load("LayoutInline.xml"), "");
+    CView* flow = view("flow");
+    CView* rows = view("flow.rows");
+    ASSERT_EQ(takeMessage(flow->area()->updateLayout()), "");
+    // The rows (30 and 16 thick) share 185 pixels: 139 are left over.
+    struct Case
+    {
+        const char* alignment;
+        const char* a;
+        const char* c;
+    };
+    const Case cases[] = {
+        {"center", "101 80 60 20", "78 109 100 10"}, // shifted by R(69.5) = 70
+        {"bottom", "101 149 60 20", "78 178 100 10"},
+        {"top", "101 10 60 20", "78 39 100 10"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(set(rows, "inline-alignment-v", c.alignment), "");
+        ASSERT_EQ(takeMessage(flow->area()->updateLayout()), "");
+        EXPECT_EQ(rectText(view("flow.rows.a")->area()->totalRect()), c.a) << c.alignment;
+        EXPECT_EQ(rectText(view("flow.rows.c")->area()->totalRect()), c.c) << c.alignment;
+    }
+}
+
 TEST_F(CViewLayoutTest, OverlaysClipToTheirUnclipLevels)
 {
     // Overlays use the box without inner borders; spread grows the total

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -345,6 +346,10 @@ TEST_F(CViewPlacementTest, ScrollSettingsNeedAScrollableView)
     }
     EXPECT_FLOAT_EQ(scroll->value(CViewArea::kOffsetX), 0.25f);
     EXPECT_FLOAT_EQ(scroll->value(CViewArea::kScrollerWidth), 15.0f);
+
+    // Numbers that are not numbers give the fallback.
+    ASSERT_EQ(takeMessage(scrollView->setAttrValue("offset-x", CAttrValue::fromDouble(std::nan("")), true)), "");
+    EXPECT_FLOAT_EQ(scroll->value(CViewArea::kOffsetX), 0.0f);
 
     // A plain view has no such cells and changes nothing.
     for (const char* attr : {"offset-x", "ratio-x", "scroller-width", "scroller-height"})
