@@ -32,6 +32,19 @@ public:
     int exits = 0;
 };
 
+// A control that follows "is-disabled" itself and then disables as every
+// view does.
+class CDisablingControl : public CView
+{
+public:
+    CError* attrIsDisabled(CAttrValue& value) override
+    {
+        ++calls;
+        return setDisabled(value.toBool());
+    }
+    int calls = 0;
+};
+
 void registerExitCountingView()
 {
     static bool done = false;
@@ -39,6 +52,8 @@ void registerExitCountingView()
         return;
     done = true;
     delete CObject::registerCreator("test:exit-view", &CObject::createInstance<CExitCountingView>,
+                                    &CView::registerHandlers);
+    delete CObject::registerCreator("test:disabling-control", &CObject::createInstance<CDisablingControl>,
                                     &CView::registerHandlers);
 }
 
@@ -549,6 +564,19 @@ TEST_F(CViewPlacementTest, DisablingRunsMouseExitAndRepaintsTheSubtree)
     EXPECT_FALSE(onRepaintList(host->area()));
     EXPECT_EQ(takeMessage(host->setDisabled(true)), "Exit refused.");
     EXPECT_TRUE(host->isDisabled());
+}
+
+TEST_F(CViewPlacementTest, ControlsOverridingIsDisabledMayDisableThroughTheView)
+{
+    std::string message;
+    auto* control = static_cast<CDisablingControl*>(make(place, "test:disabling-control", "control", {}, message));
+    ASSERT_EQ(message, "");
+    ASSERT_EQ(set(control, "is-disabled", "true"), "");
+    EXPECT_EQ(control->calls, 1);
+    EXPECT_TRUE(control->isDisabled());
+    ASSERT_EQ(takeMessage(control->setDisabled(false)), "");
+    EXPECT_EQ(control->calls, 1);
+    EXPECT_FALSE(control->isDisabled());
 }
 
 TEST_F(CViewPlacementTest, HidingRepaintsWhatAStaticViewCoveredAndLaysOutAtOnce)
