@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -94,14 +95,14 @@ protected:
         ASSERT_EQ(takeMessage(place->area()->updateLayout()), "");
     }
 
-    CView* make(CObject* parent, const char* tag, const char* name,
+    CView* make(CObject* parent, const char* tag, const std::string& name,
                 const std::vector<std::pair<const char*, const char*>>& attrs, std::string& message)
     {
         CAttrMap early;
         for (const auto& [key, text] : attrs)
             early.setText(key, text);
         CObject* made = nullptr;
-        message = takeMessage(parent->createChild(made, tag, name, false, nullptr, &early));
+        message = takeMessage(parent->createChild(made, tag, name.c_str(), false, nullptr, &early));
         return dynamic_cast<CView*>(made);
     }
 
@@ -159,6 +160,25 @@ TEST_F(CViewPlacementTest, ZIndexTargetsNotFoundAreTracedWithTheViewsName)
     ASSERT_EQ(trace.lines.size(), 1u);
     EXPECT_EQ(trace.lines[0], "Z-index target not found: ^.missing%s%n // " + narrowText(made->getFullName()));
     EXPECT_EQ(made->zIndex(), 101001 + 13 + 1000);
+
+    // Offsets at the ends of the integer range saturate the drawing order.
+    struct Case
+    {
+        const char* text;
+        int32_t zIndex;
+    };
+    const Case cases[] = {
+        {"2147483647", INT32_MAX},
+        {"2147483647 ^", INT32_MAX},
+        {"-2147483648 ^", 101001 + INT32_MIN},
+        {"99999999999", INT32_MAX}, // the integer saturates too
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CView* v = make(view("place.box"), "ui:view", "edge" + std::to_string(n++), {{"z-index", c.text}}, message);
+        ASSERT_EQ(message, "");
+        EXPECT_EQ(v->zIndex(), c.zIndex) << c.text;
+    }
 }
 
 TEST_F(CViewPlacementTest, RootsAndChildrenTakeTheirFlagsAndLevels)
