@@ -126,6 +126,14 @@ TEST_F(CViewLayoutTest, InlineRowsShareTheirCountConstantAndBreakOnHiddenChildre
     EXPECT_EQ(rows->inlineRows()[1].crossValue[0], 16.0f);
     // Inline, docked and hidden children: only the visible ones count.
     EXPECT_EQ(rows->value(CViewArea::kPlacedCount), 5.0f);
+    // Compact sizes: the longest row (the docked child has a percent width),
+    // and the rows stacked on the docked child; columns side by side, as
+    // tall as the longest.
+    EXPECT_EQ(rows->value(CViewArea::kCompactWidth), 150.0f);
+    EXPECT_EQ(rows->value(CViewArea::kCompactHeight), 30.0f + 16.0f + 10.0f);
+    const CViewArea* cols = view("flow.cols")->area();
+    EXPECT_EQ(cols->value(CViewArea::kCompactWidth), 30.0f + 10.0f);
+    EXPECT_EQ(cols->value(CViewArea::kCompactHeight), 52.0f);
 
     // Showing the hidden child puts it at the head of the second row.
     ASSERT_EQ(set(view("flow.rows.gap"), "is-hidden", "false"), "");
