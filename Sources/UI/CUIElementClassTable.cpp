@@ -2,6 +2,9 @@
 
 #include "Core/CError.h"
 #include "UI/CView.h"
+#include "UI/CViewColorSlot.h"
+#include "UI/CViewCommand.h"
+#include "UI/CViewState.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -16,6 +19,9 @@ namespace {
 
 const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:view", CView, CView),
+    ZYN_ELEMENT("ui:view-color-slot", CViewColorSlot, CObject),
+    ZYN_ELEMENT("ui:view-command", CViewCommand, CObject),
+    ZYN_ELEMENT("ui:view-state", CViewState, CObject),
     ZYN_ELEMENT("ui:window-closer", CWindowCloser, CWindowCloser),
     ZYN_ELEMENT("ui:window-renderer", CWindowRenderer, CWindowRenderer),
     ZYN_ELEMENT("ui:window-shared-data", CWindowSharedData, CWindowSharedData),

@@ -34,6 +34,10 @@ public:
     ZYN_MUST_CHECK virtual CError* onMouseXbuttonPress(CAttrMap& attrs);
     ZYN_MUST_CHECK virtual CError* onMouseXbuttonRelease(CAttrMap& attrs);
 
+    // Runs "focus-lost" on the view's window object; nothing when the root
+    // view names no window that exists.
+    ZYN_MUST_CHECK CError* sendFocusLost();
+
     bool isClickThrough() const { return m_isClickThrough; }
     bool isFocusable() const { return m_isFocusable; }
     bool isIntercepting() const { return m_isIntercepting; }
