@@ -7,6 +7,8 @@ namespace zyn {
 // One eased change of a view attribute ("opacity", "width" or "height")
 // from a value towards another between two user-interface clock times.
 // Percentages ease as numbers and are applied as text with a trailing '%'.
+// A target that is no number at all ("compact") cannot ease: it is applied
+// as written.
 struct CStateTransition
 {
     CString attrName;
@@ -17,6 +19,8 @@ struct CStateTransition
     double toValue = 0.0;
     double startTime = 0.0;
     double endTime = 0.0;
+    bool isTextTarget = false;
+    CString targetText;
 };
 
 } // namespace zyn

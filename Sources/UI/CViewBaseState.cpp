@@ -305,7 +305,8 @@ CError* CViewBaseState::startTransition(CStateTransition& record, const CString&
     const bool toPercent = stripPercent(toText);
     record.isPercent = fromPercent;
     parseTransitionNumber(fromText, record.fromValue);
-    parseTransitionNumber(toText, record.toValue);
+    record.isTextTarget = !parseTransitionNumber(toText, record.toValue);
+    record.targetText = record.isTextTarget ? target : CString();
     // A percentage cannot ease into a pixel size or back: every step applies
     // the target.
     if (fromPercent != toPercent) {
@@ -343,6 +344,13 @@ CError* CViewBaseState::stepTransition(CStateTransition& record, bool& running)
 {
     if (record.isFinished)
         return nullptr;
+    CViewRunGuard guard(*this);
+    if (record.isTextTarget) {
+        record.isFinished = true;
+        if (CError* error = storeAttr(record.attrName, record.targetText, true))
+            return CError::add(error, ZYN_HERE, guard.isViewGone() ? CString() : getFullName());
+        return nullptr;
+    }
     const double now = CUIClock::now();
     const double span = record.endTime - record.startTime;
     double value = record.toValue;
@@ -357,7 +365,6 @@ CError* CViewBaseState::stepTransition(CStateTransition& record, bool& running)
                                          std::max(record.fromValue, record.toValue));
         running = true;
     }
-    CViewRunGuard guard(*this);
     CError* error = nullptr;
     if (record.isPercent) {
         CString text = CString::fromDouble(record.currentValue, 4);
