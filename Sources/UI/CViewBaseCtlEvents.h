@@ -48,7 +48,8 @@ public:
 private:
     ZYN_MUST_CHECK CError* runBound(const char* eventName, CAttrMap* attrs);
 
-    bool m_isClickThrough = false;
+    // Until init reads the attribute.
+    bool m_isClickThrough = true;
     bool m_isFocusable = false;
     bool m_isIntercepting = false;
     bool m_isInterceptingAllowChilds = false;
