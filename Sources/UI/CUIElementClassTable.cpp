@@ -8,6 +8,10 @@
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/Controls/CFrame.h"
+#include "UI/Controls/CGlobalTexture.h"
+#include "UI/Controls/CGradient.h"
+#include "UI/Controls/CPicture.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -19,6 +23,11 @@ namespace {
 
 const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:view", CView, CView),
+    ZYN_ELEMENT("ui:frame", CFrame, CView),
+    ZYN_ELEMENT("ui:shadow", CFrame, CView),
+    ZYN_ELEMENT("ui:picture", CPicture, CView),
+    ZYN_ELEMENT("ui:overlay-global-light", CGlobalTexture, CView),
+    ZYN_ELEMENT("ui:overlay-gradient", CGradient, CView),
     ZYN_ELEMENT("ui:view-color-slot", CViewColorSlot, CObject),
     ZYN_ELEMENT("ui:view-command", CViewCommand, CObject),
     ZYN_ELEMENT("ui:view-state", CViewState, CObject),
