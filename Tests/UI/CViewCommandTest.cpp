@@ -1,10 +1,10 @@
+#include "UI/CViewCommand.h"
 #include "Core/CApplicationData.h"
 #include "Core/CLocalData.h"
 #include "Core/CSharedAttribute.h"
 #include "Platform/CAppDataFolders.h"
 #include "Platform/CThread.h"
 #include "UI/CUIClock.h"
-#include "UI/CViewCommand.h"
 
 #include "Tests/Platform/CTempFolder.h"
 #include "Tests/UI/CViewTestSupport.h"
@@ -36,8 +36,8 @@ std::string describe(const CAttrMap& attrs)
     std::string text;
     for (auto* n = attrs.begin(); n; n = attrs.next(n)) {
         CAttrValue value = n->value;
-        text += (text.empty() ? "" : " ") + narrowText(n->key) + "=" + narrowText(value.toText()) + ":"
-                + typeLetter(value.type());
+        text += (text.empty() ? "" : " ") + narrowText(n->key) + "=" + narrowText(value.toText()) + ":" +
+                typeLetter(value.type());
     }
     return text;
 }
@@ -189,8 +189,14 @@ TEST_F(CViewCommandTest, ControlEventsRunTheirCommands)
     const Case cases[] = {
         // Two targets found, each with its own map; a parameter child of the
         // same name overwrites an earlier one; forwarded values win.
-        {"mouse-press", true, "", {"take " + fromParams, "take " + fromParams},
-         {"Target not found: 'nowhere' (command mouse-press) // cw.btn"}, "pushed", nullptr, nullptr},
+        {"mouse-press",
+         true,
+         "",
+         {"take " + fromParams, "take " + fromParams},
+         {"Target not found: 'nowhere' (command mouse-press) // cw.btn"},
+         "pushed",
+         nullptr,
+         nullptr},
         {"mouse-release", true, "", {}, {}, "", "label", "released"},
         {"mouse-move", true, "", {}, {}, "", "flag", "1"},
         {"mouse-move", true, "", {}, {}, "", "flag", "0"},
@@ -234,8 +240,8 @@ TEST_F(CViewCommandTest, ControlEventsRunTheirCommands)
     }
     ASSERT_EQ(recorder.posted.size(), 1u);
     const int32_t logId = root->findObject("cw.log")->getListenerId();
-    EXPECT_EQ(recorder.posted[0], "listener=cw.log:s listener-id=" + std::to_string(logId)
-                                      + ":i listener-proc=take:s sender=cw.btn:s x=5:i");
+    EXPECT_EQ(recorder.posted[0], "listener=cw.log:s listener-id=" + std::to_string(logId) +
+                                      ":i listener-proc=take:s sender=cw.btn:s x=5:i");
 }
 
 // Conditions name one state each, and hold only while the view is settled.
@@ -261,7 +267,8 @@ TEST_F(CViewCommandTest, ConditionsWaitForTheViewToSettle)
 TEST_F(CViewCommandTest, ParameterObjectsHoldOnlyParameters)
 {
     // Not an event of the view: run through runCommand, as controls do.
-    EXPECT_EQ(takeLines(btn->runCommand("stray", nullptr)).front(), "Unexpected tag 'test:recorder', expected <param>.");
+    EXPECT_EQ(takeLines(btn->runCommand("stray", nullptr)).front(),
+              "Unexpected tag 'test:recorder', expected <param>.");
     EXPECT_TRUE(eventLog().empty());
 }
 
