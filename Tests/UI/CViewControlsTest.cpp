@@ -235,6 +235,60 @@ TEST_F(CViewControlsTest, FramePiecesShareOutWhatTheFrameLacks)
     EXPECT_FALSE(plain->isDrawable(harness->frame() + 2));
 }
 
+// With "is-fixed-frame" the pieces lie over the clip rectangle.
+TEST_F(CViewControlsTest, FixedFramesKeepTheirBorderOnTheVisiblePart)
+{
+    auto* fixed = view<CFrame>("ctl.clipper.fixed");
+    ASSERT_NE(fixed, nullptr);
+    EXPECT_EQ(rectText(fixed->lastTotalRect()), "235 130 60 60");
+    EXPECT_EQ(rectText(fixed->lastClipRect()), "255 150 40 40");
+    EXPECT_EQ(slotText(fixed, fixed->pieceSlot(0, 0)), "255 150 4 4");
+    EXPECT_EQ(slotText(fixed, fixed->pieceSlot(2, 2)), "291 186 4 4");
+    expectPixels(*harness, {{"top-left corner", 255, 150, 0, 0, 200},
+                            {"bottom-right corner", 294, 189, 200, 0, 0},
+                            {"fill", 275, 170, 200, 0, 0},
+                            {"outside the parent", 254, 170, 0, 0, 0}});
+}
+
+// Slot colours named by elements; indexes that cannot be stored are traced
+// and ignored; the element needs a view as its parent.
+TEST_F(CViewControlsTest, ColorSlotElementsNameSlotColours)
+{
+    CView* ghost = view("ctl.ghost");
+    EXPECT_EQ(narrowText(ghost->colorSet()->slotColorName(1)), "/Blue");
+    EXPECT_EQ(narrowText(ghost->colorSet()->slotColorName(2)), "/White");
+    struct Case
+    {
+        const char* index;
+        std::vector<std::string> traces;
+    };
+    const Case cases[] = {
+        {"-1", {"Invalid slot color index -1 // ctl.ghost"}},
+        {"5000", {"Invalid slot color index 5000 // ctl.ghost"}},
+        {"99999999999", {"Invalid slot color index 2147483647 // ctl.ghost"}},
+        {"3", {}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        CTraceCapture trace;
+        CAttrMap attrs;
+        attrs.setText("slot-index", c.index);
+        attrs.setText("color", "/Red");
+        CObject* slot = nullptr;
+        EXPECT_EQ(takeMessage(ghost->createChild(slot, "ui:view-color-slot", ("s" + std::to_string(n++)).c_str(), false,
+                                                 &attrs, nullptr)),
+                  "");
+        EXPECT_EQ(trace.lines, c.traces) << c.index;
+    }
+    EXPECT_EQ(ghost->colorSet()->slotColorNameCount(), 4);
+    EXPECT_EQ(ghost->colorSet()->getSlotColor(3)->red(0), 200);
+
+    CObject* holder = add(root, "holder", "core:object");
+    CObject* orphan = nullptr;
+    EXPECT_EQ(takeMessage(holder->createChild(orphan, "ui:view-color-slot", "c", false, nullptr, nullptr)),
+              "Parent object is not a view.");
+}
+
 // A frame measures again after a layout change, and not before.
 TEST_F(CViewControlsTest, FramesMeasureAgainAfterALayoutChange)
 {
