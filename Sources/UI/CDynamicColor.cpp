@@ -15,9 +15,13 @@ CError* CDynamicColor::init()
 
 bool CDynamicColor::addListColor(const CColor& color)
 {
-    if (m_list.count() >= kMaxListColors)
+    if (m_used >= kMaxListColors)
         return false;
-    m_list.add(new CColor(color));
+    if (m_used < m_list.count())
+        *m_list[m_used] = color;
+    else
+        m_list.add(new CColor(color));
+    ++m_used;
     return true;
 }
 
@@ -43,7 +47,7 @@ CDynamicColor* CDynamicColor::followReferences()
 
 const CColor* CDynamicColor::pickFromList(double position) const
 {
-    const int32_t n = m_list.count();
+    const int32_t n = m_used;
     if (n == 0)
         return nullptr;
     const double index = roundHalfAway(position * double(n - 1));

@@ -24,10 +24,13 @@ public:
 
     ZYN_MUST_CHECK CError* init() override;
 
-    // False when the list is full.
+    // False when the list is full. Colour sets keep pointers to the entries
+    // until the palette's next "dynamic-palette-updated": clearing keeps the
+    // storage, and later entries reuse it, so no pointer handed out dangles
+    // while this colour lives.
     bool addListColor(const CColor& color);
-    void clearList() { m_list.clear(); }
-    int32_t listCount() const { return m_list.count(); }
+    void clearList() { m_used = 0; }
+    int32_t listCount() const { return m_used; }
     void setFixedColor(const CColor& color);
     void clearFixedColor() { m_hasFixed = false; }
     bool hasFixedColor() const { return m_hasFixed; }
@@ -47,6 +50,7 @@ public:
 private:
     CTarget<CDynamicColor*> m_reference;
     CPtrArray<CColor> m_list;
+    int32_t m_used = 0;
     CColor m_fixed;
     bool m_hasFixed = false;
 };

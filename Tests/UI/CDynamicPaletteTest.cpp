@@ -106,8 +106,19 @@ TEST_F(CDynamicPaletteTest, EntriesNeverOutliveTheirColours)
     EXPECT_EQ(red("Other", 0.0), 110);
 }
 
-TEST_F(CDynamicPaletteTest, ListsHaveABound)
+// Colour sets keep the pointers they resolved until the palette's next
+// update: a list filled anew reuses its entries, so they never dangle.
+TEST_F(CDynamicPaletteTest, ListsHaveABoundAndKeepTheirStorage)
 {
+    auto* plain = dynamic_cast<CDynamicColor*>(root->findObject("pal.Plain"));
+    ASSERT_NE(plain, nullptr);
+    const CColor* held = palette->findColor("Plain", 0.0);
+    plain->clearList();
+    EXPECT_EQ(red("Plain", 0.0), 1);
+    EXPECT_TRUE(plain->addListColor(solidColor(5, 0, 0)));
+    EXPECT_EQ(held->red(0), 5);
+    EXPECT_EQ(palette->findColor("Plain", 0.7), held);
+
     auto* empty = dynamic_cast<CDynamicColor*>(root->findObject("pal.Empty"));
     ASSERT_NE(empty, nullptr);
     for (int i = 0; i < CDynamicColor::kMaxListColors; ++i)
