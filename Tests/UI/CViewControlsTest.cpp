@@ -403,6 +403,17 @@ TEST_F(CViewControlsTest, GradientStripFollowsTheHeightByTwoRowsOrMore)
                   {"last row", 265, 119, 25, 25, 25},
                   {"below", 265, 120, 0, 0, 0}},
                  2);
+    // A centred strip is aligned by its own size, although the picture first
+    // aligned it before the strip existed.
+    auto* centred = view<CGradient>("ctl.centredGradient");
+    ASSERT_NE(centred, nullptr);
+    EXPECT_EQ(centred->imageX(), 204);
+    EXPECT_EQ(centred->imageY(), 50);
+    expectPixels(*harness, {{"left of the centred strip", 203, 60, 0, 0, 0},
+                            {"centred strip", 204, 60, 255, 255, 255},
+                            {"its last column", 235, 60, 255, 255, 255},
+                            {"right of it", 236, 60, 0, 0, 0}});
+
     struct Case
     {
         const char* height;
