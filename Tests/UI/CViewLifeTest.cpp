@@ -272,7 +272,9 @@ TEST_F(CViewLifeTest, RootsWithoutPaletteBindTheDynamicPalette)
     EXPECT_EQ(dyn->colorSet()->dynamicPalette(), palette);
     EXPECT_EQ(dyn->colorSet()->palette(), nullptr);
 
-    palette->setColor("Red", solidColor(7, 8, 9));
+    auto* redEntry = dynamic_cast<CDynamicColor*>(root->findObject("ui.palette.Red"));
+    ASSERT_NE(redEntry, nullptr);
+    redEntry->addListColor(solidColor(7, 8, 9));
     const CColor* red = child->colorSet()->getColor(0);
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->red(0), 7);

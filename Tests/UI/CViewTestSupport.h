@@ -7,6 +7,7 @@
 #include "Core/ResourceDirectory.h"
 #include "Other/CPalette.h"
 #include "Platform/CThread.h"
+#include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CUIElementClassTable.h"
 #include "UI/CView.h"
@@ -86,6 +87,8 @@ inline void registerViewTestClasses()
     delete CElementClassTable::registerAll();
     delete CUIElementClassTable::registerAll();
     delete CObject::registerCreator("test:dynamic-palette", &CObject::createInstance<CDynamicPalette>,
+                                    &CObject::registerHandlers);
+    delete CObject::registerCreator("test:dynamic-color", &CObject::createInstance<CDynamicColor>,
                                     &CObject::registerHandlers);
     delete CObject::registerCreator("test:fill-view", &CObject::createInstance<CFillView>, &CView::registerHandlers);
     delete CObject::registerCreator("test:image-view", &CObject::createInstance<CImageView>,
