@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -306,6 +307,97 @@ TEST_F(ShippedInstance, EachFactoryPresetShapesTheBandsItsNameSays)
             EXPECT_EQ(bandGains(7), db);
         }
     }
+}
+
+// Each preset heard: a mix of tones (65 Hz, 301 Hz, 1 kHz, 3 kHz, 12 kHz on
+// whole bins of a 4096-point window) rendered through the instance after the
+// preset's activation, with the level differences between tones its name
+// promises. The M/S preset is heard with the tones on the mid (both
+// channels alike) and on the side (channels opposite).
+TEST_F(ShippedInstance, EachFactoryPresetSoundsLikeItsName)
+{
+    constexpr int32_t kWindow = 4096;
+    constexpr int64_t kFrames = 12288; // past the latency and the fade
+    constexpr double kTwoPi = 6.283185307179586;
+    const int32_t bins[] = {6, 28, 93, 279, 1115};
+    enum { k65, k301, k1k, k3k, k12k };
+    struct Louder
+    {
+        int32_t tone, than;
+        double byDb; // at least
+    };
+    struct Case
+    {
+        int32_t preset;
+        double sideSign; // the second channel's tone: +1 mid, -1 side
+        std::vector<Louder> louder;
+    };
+    const Case cases[] = {
+        {1, 1.0, {{k65, k1k, 3.0}, {k12k, k1k, 3.0}}},
+        {2, 1.0, {{k3k, k301, 3.0}, {k3k, k65, 3.0}}},
+        {3, -1.0, {{k1k, k65, 4.0}}},
+        {4, 1.0, {{k1k, k65, 3.0}, {k1k, k12k, 3.0}}},
+        {5, 1.0, {{k1k, k65, 6.0}, {k1k, k12k, 6.0}}},
+        {6, 1.0, {{k65, k1k, 6.0}, {k65, k3k, 6.0}}},
+    };
+    auto* master = object<CAudioParamRegistry>("param-registry");
+    ASSERT_NE(master, nullptr);
+    int64_t fed = 0;
+    // Gains in dB of channel 1 at the tones, over the last window.
+    const auto render = [&](double sideSign) {
+        const auto tone = [&](int64_t f) {
+            double v = 0.0;
+            for (int32_t bin : bins)
+                v += 0.05 * std::cos(kTwoPi * bin * double(f) / kWindow + bin);
+            return v;
+        };
+        std::vector<double> in[2], out[2], heard, played;
+        for (int64_t at = 0; at < kFrames; at += CAudioInstanceHarness::kPiece) {
+            for (int32_t c = 0; c < 2; ++c) {
+                in[c].resize(CAudioInstanceHarness::kPiece);
+                out[c].resize(CAudioInstanceHarness::kPiece);
+            }
+            for (int32_t i = 0; i < CAudioInstanceHarness::kPiece; ++i) {
+                in[0][size_t(i)] = tone(fed + i);
+                in[1][size_t(i)] = sideSign * tone(fed + i);
+            }
+            const double* ins[] = {in[0].data(), in[1].data()};
+            double* outs[] = {out[0].data(), out[1].data()};
+            harness.process(ins, outs, CAudioInstanceHarness::kPiece);
+            if (at >= kFrames - kWindow) {
+                heard.insert(heard.end(), out[0].begin(), out[0].end());
+                played.insert(played.end(), in[0].begin(), in[0].end());
+            }
+            fed += CAudioInstanceHarness::kPiece;
+        }
+        std::vector<double> db;
+        for (int32_t bin : bins) {
+            std::complex<double> x = 0.0, y = 0.0;
+            for (int32_t i = 0; i < kWindow; ++i) {
+                const std::complex<double> w = std::polar(1.0, -kTwoPi * bin * double(i) / kWindow);
+                x += played[size_t(i)] * w;
+                y += heard[size_t(i)] * w;
+            }
+            db.push_back(20.0 * std::log10(std::abs(y) / std::abs(x)));
+        }
+        return db;
+    };
+
+    ASSERT_EQ(master->activateFactoryPreset(0), nullptr);
+    for (const double db : render(1.0))
+        EXPECT_NEAR(db, 0.0, 0.01) << "Default is flat";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(kFactoryNames[c.preset]) + (c.sideSign < 0 ? " (side)" : ""));
+        ASSERT_EQ(master->activateFactoryPreset(c.preset), nullptr);
+        const std::vector<double> db = render(c.sideSign);
+        for (const Louder& l : c.louder)
+            EXPECT_GE(db[size_t(l.tone)] - db[size_t(l.than)], l.byDb) << "tone " << l.tone << " over " << l.than;
+    }
+    // The M/S preset leaves the mid's lows alone.
+    ASSERT_EQ(master->activateFactoryPreset(3), nullptr);
+    const std::vector<double> mid = render(1.0);
+    EXPECT_NEAR(mid[k65], 0.0, 0.5);
+    EXPECT_NEAR(mid[k1k], 0.0, 0.5);
 }
 
 // The M/S preset pairs host channels 1 and 2 as mid and side, puts them in
