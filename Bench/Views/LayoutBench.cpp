@@ -15,6 +15,7 @@
 #include "Core/LibraryStartup.h"
 #include "Other/CColor.h"
 #include "Platform/CThread.h"
+#include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CUIElementClassTable.h"
 #include "UI/CValueGraph.h"
@@ -80,6 +81,8 @@ void registerClasses()
     check(CUIElementClassTable::registerAll());
     delete CObject::registerCreator("bench:dynamic-palette", &CObject::createInstance<CDynamicPalette>,
                                     &CObject::registerHandlers);
+    delete CObject::registerCreator("bench:dynamic-color", &CObject::createInstance<CDynamicColor>,
+                                    &CObject::registerHandlers);
     delete CObject::registerCreator("bench:fill-view", &CObject::createInstance<CFillView>, &CView::registerHandlers);
 }
 
@@ -92,6 +95,12 @@ CObject* make(CObject* parent, const char* tag, const std::string& name,
     CObject* made = nullptr;
     check(parent->createChild(made, tag, name.c_str(), false, nullptr, &early));
     return made;
+}
+
+// A named colour of the palette, as a colour child of it.
+void addColor(CObject* palette, const char* name, const CColor& color)
+{
+    static_cast<CDynamicColor*>(make(palette, "bench:dynamic-color", name))->addListColor(color);
 }
 
 // The editor tree with its window: the window shared data, the palette and
@@ -113,9 +122,9 @@ public:
         CObject* ui = make(m_root, "core:object", "ui");
         make(ui, "ui:window-shared-data", "window-shared-data");
         auto* palette = static_cast<CDynamicPalette*>(make(ui, "bench:dynamic-palette", "palette"));
-        palette->setColor("Background", solid(0, 0, 0));
-        palette->setColor("Row", solid(30, 30, 40));
-        palette->setColor("Cell", solid(200, 120, 40));
+        addColor(palette, "Background", solid(0, 0, 0));
+        addColor(palette, "Row", solid(30, 30, 40));
+        addColor(palette, "Cell", solid(200, 120, 40));
 
         m_window = static_cast<CView*>(make(m_root, "bench:fill-view", "win",
                                             {{"is-root-view", "true"}, {"width", "800"}, {"height", "500"},
