@@ -15,6 +15,9 @@ const double kOctaveFractions[CAudioBandFrequencies::kOctaveFractionCount] = {
 
 // The octave series is anchored here.
 constexpr double kCentre = 1000.0;
+// Far above the rounding of a series of a few hundred steps, far below the
+// spacing of any two bands.
+constexpr double kEndTolerance = 1e-9;
 
 double usableEnd(double value, double fallback)
 {
@@ -59,15 +62,19 @@ void CAudioBandFrequencies::computeOctaves(int32_t selector, double low, double 
 {
     selector = std::clamp(selector, int32_t(0), kOctaveFractionCount - 1);
     m_ratio = std::exp(std::log(2.0) * kOctaveFractions[selector]);
+    // A band the series reaches on a range end only up to rounding (a third
+    // of an octave never multiplies out exactly) still belongs to the range.
+    const double lowEdge = low * (1.0 - kEndTolerance);
+    const double highEdge = high * (1.0 + kEndTolerance);
     // Below the centre, downwards until the range ends; the ends are finite
     // and positive and the ratio above 1, and the band cap bounds a range
     // spanning thousands of octaves.
-    for (double k = kCentre / m_ratio; k >= low && m_frequencies.count() < kMaxBands; k /= m_ratio)
+    for (double k = kCentre / m_ratio; k >= lowEdge && m_frequencies.count() < kMaxBands; k /= m_ratio)
         m_frequencies.add(k);
     std::reverse(m_frequencies.begin(), m_frequencies.end());
     if (high < kCentre)
         return;
-    for (double k = kCentre; k <= high && m_frequencies.count() < kMaxBands; k *= m_ratio)
+    for (double k = kCentre; k <= highEdge && m_frequencies.count() < kMaxBands; k *= m_ratio)
         m_frequencies.add(k);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CElementClassTable.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -15,7 +16,7 @@ public:
     // The rows, ended by a row without a factory.
     static const CElementClassRow* rows();
     // Registers the rows in order; the first error stops it.
-    static CError* registerAll();
+    ZYN_MUST_CHECK static CError* registerAll();
 };
 
 } // namespace zyn

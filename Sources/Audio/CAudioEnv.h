@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class CAudioEnv : public CObject
 public:
     CAudioEnv() = default;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
 
     CCriticalSection lock{CCriticalSection::kDefaultSpinCount};
     uint8_t active = 0;

@@ -2,6 +2,7 @@
 
 #include "Core/CObject.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@ class CAudioParamAllocDef : public CObject
 public:
     CAudioParamAllocDef() = default;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
 
     const CString& paramName() const { return m_paramName; }
     int32_t index() const { return m_index; }

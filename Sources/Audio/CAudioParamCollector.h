@@ -7,6 +7,7 @@
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Core/CStringMap.h"
+#include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
 
 #include <cstdint>
@@ -37,7 +38,7 @@ public:
     CAudioParamCollector() = default;
     ~CAudioParamCollector() override;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
 
     // Finds or creates the parameter.
     CAudioParam* getParam(const CString& name);
@@ -50,7 +51,7 @@ public:
     // Process creation: the name now stands for the target (the latest
     // wins) and counts one more user. A mapping that would close a cycle is
     // refused with an error and nothing changes.
-    CError* addRemapping(const CString& name, const CString& target);
+    ZYN_MUST_CHECK CError* addRemapping(const CString& name, const CString& target);
     // Process destruction: one user less; the entry goes at zero.
     void removeRemapping(const CString& name);
 

@@ -3,6 +3,7 @@
 #include "Audio/CAudioParamDataItem.h"
 #include "Core/CIntMap.h"
 #include "Core/COwnedPtr.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -53,9 +54,9 @@ public:
     int32_t lastId() const { return m_lastId; }
     int32_t itemCount() const { return m_items.count(); }
 
-    CError* save(COutputStream& out) const;
+    ZYN_MUST_CHECK CError* save(COutputStream& out) const;
     // Empties the table first: a failed load leaves what was read so far.
-    CError* load(CInputStream& in);
+    ZYN_MUST_CHECK CError* load(CInputStream& in);
 
     // A stored double as an item id: rounded halves away from zero.
     static int32_t idOf(double value);

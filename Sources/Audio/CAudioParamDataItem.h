@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CCheckedObject.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -17,8 +18,8 @@ public:
     enum Type : int32_t { kString = 1, kRaw = 2 };
 
     virtual CAudioParamDataItem* clone() const = 0;
-    virtual CError* write(COutputStream& out) const = 0;
-    virtual CError* read(CInputStream& in) = 0;
+    ZYN_MUST_CHECK virtual CError* write(COutputStream& out) const = 0;
+    ZYN_MUST_CHECK virtual CError* read(CInputStream& in) = 0;
     virtual int32_t getType() const = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioParamDataItem.h"
 #include "Core/CMemoryBlock.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -13,10 +14,10 @@ public:
     explicit CAudioParamDataItemRaw(const CMemoryBlock& block) : m_block(block) {}
 
     CAudioParamDataItem* clone() const override { return new CAudioParamDataItemRaw(m_block); }
-    CError* write(COutputStream& out) const override;
+    ZYN_MUST_CHECK CError* write(COutputStream& out) const override;
     // The size is checked against what the stream still holds before any
     // room is taken for it.
-    CError* read(CInputStream& in) override;
+    ZYN_MUST_CHECK CError* read(CInputStream& in) override;
     int32_t getType() const override { return kRaw; }
 
     const CMemoryBlock& block() const { return m_block; }

@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioParamDataItem.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -13,8 +14,8 @@ public:
     explicit CAudioParamDataItemString(const CString& text) : m_text(text) {}
 
     CAudioParamDataItem* clone() const override { return new CAudioParamDataItemString(m_text); }
-    CError* write(COutputStream& out) const override;
-    CError* read(CInputStream& in) override;
+    ZYN_MUST_CHECK CError* write(COutputStream& out) const override;
+    ZYN_MUST_CHECK CError* read(CInputStream& in) override;
     int32_t getType() const override { return kString; }
 
     const CString& text() const { return m_text; }

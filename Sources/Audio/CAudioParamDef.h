@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioParamInfo.h"
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -14,12 +15,12 @@ class CAudioParamDef : public CObject
 public:
     CAudioParamDef() = default;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
 
     const CAudioParamInfo& info() const { return m_info; }
 
 private:
-    CError* readInfo();
+    ZYN_MUST_CHECK CError* readInfo();
 
     CAudioParamInfo m_info;
 };

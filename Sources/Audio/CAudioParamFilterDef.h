@@ -3,6 +3,7 @@
 #include "Core/CObject.h"
 #include "Core/CPtrArray.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -17,7 +18,7 @@ class CAudioParamFilterDef : public CObject
 public:
     CAudioParamFilterDef() = default;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
 
     // A new filter of the definition's kind, owned by the caller; none for
     // the base, which is of no kind.

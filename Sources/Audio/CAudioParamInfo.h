@@ -6,6 +6,7 @@
 #include "Core/CArray.h"
 #include "Core/CPtrArray.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -32,13 +33,13 @@ public:
     CAudioParamInfo& operator=(const CAudioParamInfo& other);
 
     // Looks each converter name up from the root of the shared object tree.
-    CError* parseConverterNames();
-    CError* convertMinMaxValues(const CString& minText, const CString& maxText);
+    ZYN_MUST_CHECK CError* parseConverterNames();
+    ZYN_MUST_CHECK CError* convertMinMaxValues(const CString& minText, const CString& maxText);
     // Groups by ';', elements by ',' and, above element size 1, components
     // by single blanks.
-    CError* parseDefValues(const CString& text);
-    CError* save(COutputStream& out) const;
-    CError* load(CInputStream& in);
+    ZYN_MUST_CHECK CError* parseDefValues(const CString& text);
+    ZYN_MUST_CHECK CError* save(COutputStream& out) const;
+    ZYN_MUST_CHECK CError* load(CInputStream& in);
 
     // The limits of a component; 0 and 1 for a component the description
     // lacks.
@@ -82,9 +83,9 @@ public:
     const CAudioParamData& data() const { return m_data; }
 
 private:
-    CError* parseError(int32_t line) const;
-    CError* saveDefaults(COutputStream& out) const;
-    CError* loadDefaults(CInputStream& in);
+    ZYN_MUST_CHECK CError* parseError(int32_t line) const;
+    ZYN_MUST_CHECK CError* saveDefaults(COutputStream& out) const;
+    ZYN_MUST_CHECK CError* loadDefaults(CInputStream& in);
 
     bool m_valid = false;
     CAudioParamLayout m_layout;

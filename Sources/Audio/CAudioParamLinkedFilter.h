@@ -5,6 +5,7 @@
 #include "Core/CArray.h"
 #include "Core/CPtrArray.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -51,8 +52,9 @@ public:
 
     // Checks the counts and resolves the full names (the collector creates
     // parameters that do not exist yet).
-    virtual CError* init(const CAudioParamFilterDef* definition, CAudioParamCollector* collector,
-                         const CPtrArray<CString>& sourceNames, const CPtrArray<CString>& destinationNames);
+    ZYN_MUST_CHECK virtual CError* init(const CAudioParamFilterDef* definition, CAudioParamCollector* collector,
+                                        const CPtrArray<CString>& sourceNames,
+                                        const CPtrArray<CString>& destinationNames);
     virtual int32_t getMinSrcCount() const = 0;
     virtual int32_t getMinDstCount() const = 0;
 

@@ -3,6 +3,7 @@
 #include "Audio/CStringPair.h"
 #include "Core/CObject.h"
 #include "Core/CPtrArray.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -17,7 +18,7 @@ public:
 
     // Reads the pair of "orig" and "new", then the blank-separated
     // "orig=new" pairs of each "content" child's "value".
-    CError* initChilds() override;
+    ZYN_MUST_CHECK CError* initChilds() override;
 
     // Appends an empty pair and hands it out to be filled.
     CStringPair* addPair();
@@ -25,7 +26,7 @@ public:
     const CPtrArray<CStringPair>& pairs() const { return m_pairs; }
 
 private:
-    CError* readContent(const CString& value);
+    ZYN_MUST_CHECK CError* readContent(const CString& value);
 
     CPtrArray<CStringPair> m_pairs;
 };

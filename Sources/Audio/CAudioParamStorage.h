@@ -4,6 +4,7 @@
 #include "Audio/CAudioParamData.h"
 #include "Audio/CAudioParamLayout.h"
 #include "Core/CArray.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -41,16 +42,17 @@ public:
     void clampToLimits(const CAudioParamInfo& info);
 
     // All groups (-1) or one existing group.
-    CError* save(COutputStream& out, int32_t groupIndex) const;
-    CError* load(CInputStream& in);
+    ZYN_MUST_CHECK CError* save(COutputStream& out, int32_t groupIndex) const;
+    ZYN_MUST_CHECK CError* load(CInputStream& in);
 
     void applyChange(const CAudioParamChange& change);
     // Refills the storage from the description's defaults: all groups (-1)
     // or one, all elements (-1) or those up to the index.
     void init(const CAudioParamInfo& info, int32_t groupIndex, int32_t elementIndex);
-    static CError* writeChange(const CAudioParamChange& change, COutputStream& out);
+    ZYN_MUST_CHECK static CError* writeChange(const CAudioParamChange& change, COutputStream& out);
     // The record's values and items point into the buffer afterwards.
-    static CError* readChange(CAudioParamChangeBuffer& buffer, CInputStream& in, CAudioParamChange& change);
+    ZYN_MUST_CHECK static CError* readChange(CAudioParamChangeBuffer& buffer, CInputStream& in,
+                                             CAudioParamChange& change);
 
     const CAudioParamLayout& layout() const { return m_layout; }
     bool isValid() const { return m_valid; }

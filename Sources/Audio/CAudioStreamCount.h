@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/MustCheck.h"
+
 #include <cstdint>
 
 namespace zyn {
@@ -13,7 +15,7 @@ class CInputStream;
 class CAudioStreamCount
 {
 public:
-    static CError* check(CInputStream& in, int32_t count, int64_t bytesEach);
+    ZYN_MUST_CHECK static CError* check(CInputStream& in, int32_t count, int64_t bytesEach);
 };
 
 } // namespace zyn

@@ -2,6 +2,7 @@
 
 #include "Audio/OrvikBufferRef.h"
 #include "Core/CIntMap.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -71,7 +72,7 @@ public:
 
     // The first operation refused since the last call, with how many more
     // were; null when none was.
-    CError* takeFailure();
+    ZYN_MUST_CHECK CError* takeFailure();
 
 private:
     struct Slot

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -14,7 +15,7 @@ public:
     COrvikContextObject() = default;
     ~COrvikContextObject() override;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
     void detach() override;
 
     COrvikContext* context() const { return m_context; }

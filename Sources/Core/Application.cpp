@@ -43,7 +43,7 @@ void constructProcessStatics()
     (void)CObject::findCreator(CString(), factory, info);
 }
 
-CError* AppInit(const SStartupInputs& inputs)
+ZYN_MUST_CHECK CError* AppInit(const SStartupInputs& inputs)
 {
     if (!(inputs.hasSse2 ? inputs.hasSse2() : CCpuInfo::hasSse2()))
         return CError::add(nullptr, ZYN_HERE, CString(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -40,7 +41,7 @@ void constructProcessStatics();
 // the module path, the kernel dispatch, the user-interface scale, the window
 // classes and the application object. On failure nothing of the
 // application object is left.
-CError* AppInit(const SStartupInputs& inputs);
+ZYN_MUST_CHECK CError* AppInit(const SStartupInputs& inputs);
 
 // Shut-down under the floating-point guard: the application object, then
 // the shared object tree. Does nothing the second time.

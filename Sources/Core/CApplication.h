@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -29,22 +30,22 @@ public:
     // Registers the classes (a tag listed twice fails), fills the resource
     // map and builds the shared tree; a shared tree that fails to build only
     // reaches the trace.
-    CError* init();
+    ZYN_MUST_CHECK CError* init();
 
     // Creates the shared object and builds it from the named definition, or
     // runs its life steps when the name is empty.
-    static CError* initSharedObject(const CString& name);
+    ZYN_MUST_CHECK static CError* initSharedObject(const CString& name);
     // A new root with a notify server of its own, built from the named
     // definition or empty. The caller destroys it with destroyTree; a root
     // that failed is destroyed here and root is not written.
-    static CError* initRootObject(CObject*& root, const CString& name);
+    ZYN_MUST_CHECK static CError* initRootObject(CObject*& root, const CString& name);
     // The clean-up of the shared tree at unload: the pointer is cleared
     // first, then the tree is destroyed.
     static void destroySharedObject();
 
 private:
     // Runs init, applyAttrs and initChilds of an object built empty.
-    static CError* initEmpty(CObject* object);
+    ZYN_MUST_CHECK static CError* initEmpty(CObject* object);
 
     const CElementClassRow* m_classes;
     const ResourceDirectoryEntry* m_resources;

@@ -5,6 +5,7 @@
 #include "Core/CMemoryBlock.h"
 #include "Core/CString.h"
 #include "Core/CStringMap.h"
+#include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
 
 #include <cstdint>
@@ -54,7 +55,7 @@ public:
     // When the file was written, the bridges of the item are notified with
     // {originator, item id} on this thread, after the store's lock is left.
     // A failure is returned; the cache keeps the new value all the same.
-    CError* write(const CString& name, const CMemoryBlock& value, const void* originator, uint32_t type);
+    ZYN_MUST_CHECK CError* write(const CString& name, const CMemoryBlock& value, const void* originator, uint32_t type);
 
     // The text of a "dstr" item, or the default when the item is absent or empty.
     static CString readString(CApplicationData& store, const CString& name, const CString& defaultText);
@@ -88,8 +89,8 @@ private:
     bool prepareWrite();
     int32_t itemIdLocked(const CString& name);
     // Reads the record from the first place that opens.
-    CError* readFromPlaces(const CString& name, CMemoryBlock& value, uint32_t type);
-    static CError* writeItemFile(const CString& path, const CMemoryBlock& value, uint32_t type);
+    ZYN_MUST_CHECK CError* readFromPlaces(const CString& name, CMemoryBlock& value, uint32_t type);
+    ZYN_MUST_CHECK static CError* writeItemFile(const CString& path, const CMemoryBlock& value, uint32_t type);
 
     CString m_relativeFolder;
     CString m_moduleSubfolder;

@@ -2,6 +2,7 @@
 
 #include "Core/CArray.h"
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -15,9 +16,9 @@ class CClassInfo;
 class CAttrDoubler : public CObject
 {
 public:
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
     // Handler of "value".
-    virtual CError* attrValue(CAttrValue& value);
+    ZYN_MUST_CHECK virtual CError* attrValue(CAttrValue& value);
 
     static void registerHandlers(CClassInfo& info);
 

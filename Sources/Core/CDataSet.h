@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CCheckedObject.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -20,12 +21,12 @@ public:
     virtual uint32_t typeTag() const = 0;
     // Reads the data set from an opened stream. A memory-backed stream lends
     // its bytes through getDataPtr for as long as the library is loaded.
-    virtual CError* readStream(CInputStream& stream) = 0;
-    virtual CError* writeStream(COutputStream& stream) = 0;
+    ZYN_MUST_CHECK virtual CError* readStream(CInputStream& stream) = 0;
+    ZYN_MUST_CHECK virtual CError* writeStream(COutputStream& stream) = 0;
 
     // Opens the name through CResourceReader and reads it with readStream.
     // After a failed read the content is whatever readStream left.
-    CError* loadResource(const CString& name);
+    ZYN_MUST_CHECK CError* loadResource(const CString& name);
 };
 
 } // namespace zyn

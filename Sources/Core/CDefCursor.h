@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/MustCheck.h"
+
 #include <cstdint>
 
 namespace zyn {
@@ -27,29 +29,29 @@ public:
     // Offset of the read position in the document.
     uint64_t offset() const { return m_base + uint64_t(m_pos - m_begin); }
 
-    CError* readU8(uint8_t& value);
-    CError* readU16(uint16_t& value);
-    CError* readU32(uint32_t& value);
-    CError* skip(uint32_t count);
+    ZYN_MUST_CHECK CError* readU8(uint8_t& value);
+    ZYN_MUST_CHECK CError* readU16(uint16_t& value);
+    ZYN_MUST_CHECK CError* readU32(uint32_t& value);
+    ZYN_MUST_CHECK CError* skip(uint32_t count);
     // A u16 string index and its string.
-    CError* readString(const CString*& text);
+    ZYN_MUST_CHECK CError* readString(const CString*& text);
 
     // Nesting: enter() fails once kMaxDepth elements are open.
-    CError* enter();
+    ZYN_MUST_CHECK CError* enter();
     void leave() { --m_depth; }
 
     // Walks one node without building anything, checking every count,
     // length and index in it; template bodies are checked as well.
-    CError* checkNode();
+    ZYN_MUST_CHECK CError* checkNode();
     // A template body: its tag index, then exactly one element node.
-    CError* checkTemplateBody();
+    ZYN_MUST_CHECK CError* checkTemplateBody();
 
     // "The template body ends early" and the like: an error that names the
     // document and the current offset.
-    CError* trailingBytes(const char* what) const;
+    ZYN_MUST_CHECK CError* trailingBytes(const char* what) const;
 
 private:
-    CError* need(uint32_t count) const;
+    ZYN_MUST_CHECK CError* need(uint32_t count) const;
 
     const uint8_t* m_begin;
     const uint8_t* m_pos;

@@ -3,6 +3,7 @@
 #include "Core/CCheckedObject.h"
 #include "Core/CPtrArray.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -26,7 +27,7 @@ public:
     // offset and terminator is checked against the pool, so a damaged
     // document is refused with a message naming what is wrong. poolEnd
     // receives the offset of the first byte after the pool (the root tag).
-    CError* decode(const uint8_t* document, uint32_t size, uint32_t& poolEnd);
+    ZYN_MUST_CHECK CError* decode(const uint8_t* document, uint32_t size, uint32_t& poolEnd);
 
     int32_t count() const { return m_strings.count(); }
     // String index as written in the document; check it with count() first.

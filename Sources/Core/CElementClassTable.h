@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -30,10 +31,10 @@ public:
 
     // Gives the default class info its "release-child-bridged" entry, then
     // registers the rows in order; the first error stops it.
-    static CError* registerAll();
+    ZYN_MUST_CHECK static CError* registerAll();
 
     // Registers the rows of any table in order; the first error stops it.
-    static CError* registerRows(const CElementClassRow* rows);
+    ZYN_MUST_CHECK static CError* registerRows(const CElementClassRow* rows);
 };
 
 } // namespace zyn

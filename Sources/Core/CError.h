@@ -25,25 +25,25 @@ public:
     // Creates the error when null is passed; appends the message (unless
     // empty) formatted over the five argument texts, then always a location
     // line "<source>( <line> )" or "<source>( <line> ) // <context>".
-    static CError* add(CError* error, const CString& sourcePath, int32_t line,
-                       const CString& context = CString::emptyString(),
-                       const CString& message = CString::emptyString(),
-                       const CString& arg1 = CString::emptyString(),
-                       const CString& arg2 = CString::emptyString(),
-                       const CString& arg3 = CString::emptyString(),
-                       const CString& arg4 = CString::emptyString(),
-                       const CString& arg5 = CString::emptyString());
+    ZYN_MUST_CHECK static CError* add(CError* error, const CString& sourcePath, int32_t line,
+                                      const CString& context = CString::emptyString(),
+                                      const CString& message = CString::emptyString(),
+                                      const CString& arg1 = CString::emptyString(),
+                                      const CString& arg2 = CString::emptyString(),
+                                      const CString& arg3 = CString::emptyString(),
+                                      const CString& arg4 = CString::emptyString(),
+                                      const CString& arg5 = CString::emptyString());
 
     // The same with the compiler's file name ("Sources/Core/CSystem.cpp"),
     // named in location lines without its extension.
-    static CError* add(CError* error, const char* sourceFile, int32_t line,
-                       const CString& context = CString::emptyString(),
-                       const CString& message = CString::emptyString(),
-                       const CString& arg1 = CString::emptyString(),
-                       const CString& arg2 = CString::emptyString(),
-                       const CString& arg3 = CString::emptyString(),
-                       const CString& arg4 = CString::emptyString(),
-                       const CString& arg5 = CString::emptyString());
+    ZYN_MUST_CHECK static CError* add(CError* error, const char* sourceFile, int32_t line,
+                                      const CString& context = CString::emptyString(),
+                                      const CString& message = CString::emptyString(),
+                                      const CString& arg1 = CString::emptyString(),
+                                      const CString& arg2 = CString::emptyString(),
+                                      const CString& arg3 = CString::emptyString(),
+                                      const CString& arg4 = CString::emptyString(),
+                                      const CString& arg5 = CString::emptyString());
 
     // Moves the first line, or every line, each ended by CR LF, into text and
     // deletes the error; false (and empty text) for null.

@@ -2,6 +2,7 @@
 
 #include "Core/CPosInputStream.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 #include "Platform/CFile.h"
 
 namespace zyn {
@@ -21,18 +22,18 @@ public:
     CFileReader& operator=(const CFileReader&) = delete;
 
     // Opens an existing file; backslashes in the name count as slashes.
-    CError* open(const CString& name, int32_t flags);
-    CError* close();
+    ZYN_MUST_CHECK CError* open(const CString& name, int32_t flags);
+    ZYN_MUST_CHECK CError* close();
     bool isOpen() const { return m_file.isOpen(); }
     const CString& name() const { return m_name; }
 
     // Moves the position by count (backwards when negative); beyond the end is allowed.
-    CError* consume(int32_t count) override;
-    CError* read(void* buffer, int32_t count) override;
-    CError* readStreamed(void* buffer, int32_t& count) override;
-    CError* getPosition(uint64_t& position) override;
-    CError* setPosition(uint64_t position) override;
-    CError* getSize(uint64_t& size) override;
+    ZYN_MUST_CHECK CError* consume(int32_t count) override;
+    ZYN_MUST_CHECK CError* read(void* buffer, int32_t count) override;
+    ZYN_MUST_CHECK CError* readStreamed(void* buffer, int32_t& count) override;
+    ZYN_MUST_CHECK CError* getPosition(uint64_t& position) override;
+    ZYN_MUST_CHECK CError* setPosition(uint64_t position) override;
+    ZYN_MUST_CHECK CError* getSize(uint64_t& size) override;
 
 private:
     CFile m_file;

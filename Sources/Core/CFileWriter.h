@@ -2,6 +2,7 @@
 
 #include "Core/CPosOutputStream.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 #include "Platform/CFile.h"
 
 namespace zyn {
@@ -19,15 +20,15 @@ public:
 
     // Creates the file or truncates it, or with append keeps its content and
     // writes on at its end. flags as for CFileReader::open.
-    CError* open(const CString& name, int32_t flags, bool append);
-    CError* close();
+    ZYN_MUST_CHECK CError* open(const CString& name, int32_t flags, bool append);
+    ZYN_MUST_CHECK CError* close();
     bool isOpen() const { return m_file.isOpen(); }
     const CString& name() const { return m_name; }
 
-    CError* write(const void* data, int32_t count) override;
-    CError* getPosition(uint64_t& position) override;
-    CError* setPosition(uint64_t position) override;
-    CError* getSize(uint64_t& size) override;
+    ZYN_MUST_CHECK CError* write(const void* data, int32_t count) override;
+    ZYN_MUST_CHECK CError* getPosition(uint64_t& position) override;
+    ZYN_MUST_CHECK CError* setPosition(uint64_t position) override;
+    ZYN_MUST_CHECK CError* getSize(uint64_t& size) override;
 
 private:
     CFile m_file;

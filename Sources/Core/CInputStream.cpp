@@ -239,7 +239,7 @@ CError* CInputStream::readCompressedBody(void* content, int32_t size)
     if (!error)
         error = zip.read(content, size);
     if (!error)
-        error = zip.readEnd();
+        error = zip.skipToEnd();
     // After a failure the destructor closes the stream and only logs.
     if (!error)
         error = zip.close();

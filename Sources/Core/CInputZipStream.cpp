@@ -102,38 +102,24 @@ CError* CInputZipStream::readStreamed(void* buffer, int32_t& count)
     return nullptr;
 }
 
-CError* CInputZipStream::readEnd()
+CError* CInputZipStream::skipToEnd()
 {
     if (!m_inner)
-        return CError::add(nullptr, ZYN_HERE, CString(), CString("@zynstr_CInputZipStream_readEnd_NoStream Input stream not specified."));
-    static constexpr const char* kEof = "@zynstr_CInputZipStream_readEnd_EOF Premature end of file.";
+        return CError::add(nullptr, ZYN_HERE, CString(), CString("@zynstr_CInputZipStream_skipToEnd_NoStream Input stream not specified."));
+    static constexpr const char* kEof = "@zynstr_CInputZipStream_skipToEnd_EOF Premature end of file.";
     while (!m_ended) {
-        uint8_t scratch[16];
+        uint8_t scratch[4096];
         m_zlib.next_out = scratch;
         m_zlib.avail_out = sizeof scratch;
         if (m_zlib.avail_in == 0)
             if (CError* e = refill(ZYN_HERE, kEof))
                 return e;
         const int result = inflate(&m_zlib, Z_SYNC_FLUSH);
-        if (m_zlib.avail_out < sizeof scratch)
-            return CError::add(nullptr, ZYN_HERE, CString(),
-                               CString("@zynstr_CInputZipStream_readEnd_ExtraData Compressed data holds more bytes than expected."));
         if (result == Z_STREAM_END)
             m_ended = true;
         else if (result != Z_OK)
-            return inflateError(ZYN_HERE, "@zynstr_CInputZipStream_readEnd_inflate zlib inflate error %1 (%2).", result);
+            return inflateError(ZYN_HERE, "@zynstr_CInputZipStream_skipToEnd_inflate zlib inflate error %1 (%2).", result);
     }
-    bool trailing = m_zlib.avail_in > 0;
-    if (!trailing) {
-        uint8_t next;
-        int32_t got = 1;
-        if (CError* e = m_inner->readStreamed(&next, got))
-            return CError::add(e, ZYN_HERE);
-        trailing = got > 0;
-    }
-    if (trailing)
-        return CError::add(nullptr, ZYN_HERE, CString(),
-                           CString("@zynstr_CInputZipStream_readEnd_TrailingData Unexpected data after the end of the compressed data."));
     return nullptr;
 }
 

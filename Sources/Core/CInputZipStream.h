@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CInputStream.h"
+#include "Core/MustCheck.h"
 
 #include <zlib.h>
 
@@ -22,25 +23,25 @@ public:
     CInputZipStream& operator=(const CInputZipStream&) = delete;
 
     // A failed open leaves the stream closed.
-    CError* open(CInputStream& inner);
+    ZYN_MUST_CHECK CError* open(CInputStream& inner);
     // Leaves the stream closed even when it fails.
-    CError* close();
+    ZYN_MUST_CHECK CError* close();
     bool isOpen() const { return m_inner != nullptr; }
 
     // Always fails: compressed data cannot be skipped.
-    CError* consume(int32_t count) override;
+    ZYN_MUST_CHECK CError* consume(int32_t count) override;
     // Inflates exactly count bytes.
-    CError* read(void* buffer, int32_t count) override;
+    ZYN_MUST_CHECK CError* read(void* buffer, int32_t count) override;
     // As read: fails at the end of the compressed data instead of returning fewer bytes.
-    CError* readStreamed(void* buffer, int32_t& count) override;
-    // Checks that the compressed data ends here: no further bytes inflate,
-    // zlib's check value of the content matches, and nothing follows it in
-    // the inner stream.
-    CError* readEnd();
+    ZYN_MUST_CHECK CError* readStreamed(void* buffer, int32_t& count) override;
+    // Inflates and drops whatever the compressed data holds beyond what was
+    // read, up to its end, so that zlib's check value of the content is
+    // verified. Bytes after the end are neither inflated nor refused.
+    ZYN_MUST_CHECK CError* skipToEnd();
 
 private:
-    CError* refill(const char* sourceFile, int32_t line, const char* eofMessage);
-    CError* inflateError(const char* sourceFile, int32_t line, const char* message, int result);
+    ZYN_MUST_CHECK CError* refill(const char* sourceFile, int32_t line, const char* eofMessage);
+    ZYN_MUST_CHECK CError* inflateError(const char* sourceFile, int32_t line, const char* message, int result);
 
     uint8_t* m_buffer;
     z_stream m_zlib{};

@@ -10,7 +10,8 @@ namespace zyn {
 
 namespace {
 
-CError* negativeCount(const char* sourceFile, int32_t line, const char* message, int32_t count, int32_t position, int32_t size)
+ZYN_MUST_CHECK CError* negativeCount(const char* sourceFile, int32_t line, const char* message, int32_t count,
+                                     int32_t position, int32_t size)
 {
     return CError::add(nullptr, sourceFile, line, CString(), CString(message), CString::fromInt(count), CString::fromInt(position),
                        CString::fromInt(size));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CPosInputStream.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -13,14 +14,14 @@ public:
     CMemoryReader(const void* data, int32_t size);
 
     const uint8_t* getDataPtr() override;
-    CError* consume(int32_t count) override;
-    CError* read(void* buffer, int32_t count) override;
+    ZYN_MUST_CHECK CError* consume(int32_t count) override;
+    ZYN_MUST_CHECK CError* read(void* buffer, int32_t count) override;
     // Clips the count to what is left; never fails for a valid count.
-    CError* readStreamed(void* buffer, int32_t& count) override;
-    CError* getPosition(uint64_t& position) override;
+    ZYN_MUST_CHECK CError* readStreamed(void* buffer, int32_t& count) override;
+    ZYN_MUST_CHECK CError* getPosition(uint64_t& position) override;
     // Any position up to the size, the size included.
-    CError* setPosition(uint64_t position) override;
-    CError* getSize(uint64_t& size) override;
+    ZYN_MUST_CHECK CError* setPosition(uint64_t position) override;
+    ZYN_MUST_CHECK CError* getSize(uint64_t& size) override;
 
 private:
     // Compared without wrap-around: count is not negative here.

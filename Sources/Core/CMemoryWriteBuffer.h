@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CPosOutputStream.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -20,15 +21,15 @@ public:
 
     // Fails only for a negative count or an end beyond the 32-bit range.
     // Bytes skipped by writing beyond the size read as zeros.
-    CError* write(const void* data, int32_t count) override;
-    CError* getPosition(uint64_t& position) override;
+    ZYN_MUST_CHECK CError* write(const void* data, int32_t count) override;
+    ZYN_MUST_CHECK CError* getPosition(uint64_t& position) override;
     // Any position in the 32-bit range; the size is unchanged until a write.
-    CError* setPosition(uint64_t position) override;
-    CError* getSize(uint64_t& size) override;
+    ZYN_MUST_CHECK CError* setPosition(uint64_t position) override;
+    ZYN_MUST_CHECK CError* getSize(uint64_t& size) override;
 
     int32_t size() const { return m_size; }
     // Writes bytes 0 .. size-1 to the other stream, one write per block.
-    CError* copyTo(COutputStream& target) const;
+    ZYN_MUST_CHECK CError* copyTo(COutputStream& target) const;
     // Adler-32 (starting value 1) of bytes 0 .. size-1.
     uint32_t adler32() const;
     // Moves (when the whole content lies in the first block and is longer

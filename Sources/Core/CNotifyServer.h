@@ -3,6 +3,7 @@
 #include "Core/CEventHandler.h"
 #include "Core/CString.h"
 #include "Core/CStringMap.h"
+#include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
 
 #include <cstdint>
@@ -42,10 +43,11 @@ public:
     // listeners owned by other threads (all of them when alwaysBridged),
     // then runs the handlers of the others in listener order. The first
     // error ends the send.
-    CError* sendEvent(const CString& senderName, const CString& eventName, CAttrMap& attrs, bool alwaysBridged);
+    ZYN_MUST_CHECK CError* sendEvent(const CString& senderName, const CString& eventName, CAttrMap& attrs,
+                                     bool alwaysBridged);
     // The same, always bridged, on the server of that id if it still lives.
-    static CError* sendEventById(int32_t serverId, const CString& senderName, const CString& eventName,
-                                 CAttrMap& attrs);
+    ZYN_MUST_CHECK static CError* sendEventById(int32_t serverId, const CString& senderName, const CString& eventName,
+                                                CAttrMap& attrs);
 
     struct CEventEntry;
 

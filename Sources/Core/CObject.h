@@ -41,16 +41,16 @@ public:
     CObject& operator=(const CObject&) = delete;
 
     // --- life steps (virtual operations in slot order) ---
-    virtual CError* init();
-    virtual CError* applyAttrs();
-    virtual CError* initChilds();
-    virtual CError* onChildAdded(CObject* child);
+    ZYN_MUST_CHECK virtual CError* init();
+    ZYN_MUST_CHECK virtual CError* applyAttrs();
+    ZYN_MUST_CHECK virtual CError* initChilds();
+    ZYN_MUST_CHECK virtual CError* onChildAdded(CObject* child);
     virtual void removeChild(CObject* child);
     virtual void onChildRemoved(CObject* child);
     virtual void deinit();
     virtual void detach();
-    virtual CError* attrChanged(CObject* source, const CString& name, CAttrValue& value);
-    virtual CError* releaseChildBridged(CAttrMap& attrs);
+    ZYN_MUST_CHECK virtual CError* attrChanged(CObject* source, const CString& name, CAttrValue& value);
+    ZYN_MUST_CHECK virtual CError* releaseChildBridged(CAttrMap& attrs);
 
     // --- structure ---
     void initBase();
@@ -71,10 +71,10 @@ public:
     // Set by a factory: the class's handlers, and no pending handlers.
     void setClassInfo(CClassInfo& info);
 
-    CError* addChild(CObject*& child, const CString& tag, const CString& name, bool useTemplates);
+    ZYN_MUST_CHECK CError* addChild(CObject*& child, const CString& tag, const CString& name, bool useTemplates);
     template <class T>
-    CError* createChild(T*& object, const CString& tag, const CString& name, bool requireTemplate,
-                        const CAttrMap* creationAttrs, const CAttrMap* earlyAttrs);
+    ZYN_MUST_CHECK CError* createChild(T*& object, const CString& tag, const CString& name, bool requireTemplate,
+                                       const CAttrMap* creationAttrs, const CAttrMap* earlyAttrs);
     bool hasTemplate(const CString& name) const;
 
     const CTemplateDef* getTemplateDef() const { return m_templateDef; }
@@ -83,17 +83,18 @@ public:
     // Builds the named document (an embedded resource, else a file) into
     // this object: its root's attributes onto it, its children below it.
     // Without initRoot this object's own life steps are not run.
-    CError* loadDefinition(const CString& name, bool initRoot);
+    ZYN_MUST_CHECK CError* loadDefinition(const CString& name, bool initRoot);
     // The same from a document in memory. In place, template bodies keep
     // pointing into data, which must then outlive every object built.
-    CError* loadDocument(const CString& name, const uint8_t* data, int32_t size, bool inPlace, bool initRoot);
+    ZYN_MUST_CHECK CError* loadDocument(const CString& name, const uint8_t* data, int32_t size, bool inPlace,
+                                        bool initRoot);
     // Reads one node into this object and advances the cursor past the
     // parts it read.
-    CError* loadNode(CDefCursor& cursor, CDefStringTable& table, bool inPlace, bool initNode, bool skipRootTag,
-                     bool skipAttrs, bool skipChildren);
+    ZYN_MUST_CHECK CError* loadNode(CDefCursor& cursor, CDefStringTable& table, bool inPlace, bool initNode,
+                                    bool skipRootTag, bool skipAttrs, bool skipChildren);
     // Stores an attribute given as text: references expanded, then typed by
     // the text rules; the handler runs now or is queued.
-    CError* storeAttr(const CString& name, const CString& text, bool immediate);
+    ZYN_MUST_CHECK CError* storeAttr(const CString& name, const CString& text, bool immediate);
 
     static void destroyTree(CObject* object);
     void postReleaseToParent();
@@ -109,8 +110,8 @@ public:
     // map) to the sender's event; an unknown handler name is only traced.
     void listenObject(const CString& senderName, const CString& eventName, const CString& handlerName);
     void unlistenObject(const CString& senderName, const CString& eventName);
-    CError* sendEvent(const CString& eventName, CAttrMap& attrs);
-    CError* sendEvent(const CString& eventName);
+    ZYN_MUST_CHECK CError* sendEvent(const CString& eventName, CAttrMap& attrs);
+    ZYN_MUST_CHECK CError* sendEvent(const CString& eventName);
     // Runs the handler later on the thread owner's thread, through its
     // event bridge, even when called on that thread.
     void postEventToSelf(const CString& senderText, const CString& handlerName, CAttrMap& attrs);
@@ -126,9 +127,9 @@ public:
     bool isBelowName(const CString& name) const;
     bool isSameOrBelowName(const CString& name) const;
     template <class T>
-    CError* findObjectChecked(T*& object, const CString& path) const;
+    ZYN_MUST_CHECK CError* findObjectChecked(T*& object, const CString& path) const;
     template <class T>
-    CError* findObjectByAttr(T*& object, const CString& attrName, bool required);
+    ZYN_MUST_CHECK CError* findObjectByAttr(T*& object, const CString& attrName, bool required);
 
     // --- attributes ---
     const CAttrMap& getAttrs() const { return m_attrs; }
@@ -139,18 +140,18 @@ public:
     const CString& getAttrString(const CString& name) const;
     void* getAttrPtr(const CString& name) const;
 
-    CError* setAttrValue(const CString& name, const CAttrValue& value, bool immediate);
+    ZYN_MUST_CHECK CError* setAttrValue(const CString& name, const CAttrValue& value, bool immediate);
     // Text as written: value references in it are never expanded. For text
     // that users can write (stored settings, presets).
-    CError* setAttrVerbatim(const CString& name, const CString& text, bool immediate);
-    CError* setAttrInt(const CString& name, int32_t value, bool immediate);
-    CError* setAttrReal(const CString& name, double value, bool immediate);
-    CError* setAttrPtr(const CString& name, void* value);
-    CError* applyAttrMap(const CAttrMap& attrs, bool runPending);
-    CError* callAttrHandler(const CString& name, CAttrValue& value, bool immediate);
-    CError* notifyAttrListeners(const CString& name, CAttrValue& value);
+    ZYN_MUST_CHECK CError* setAttrVerbatim(const CString& name, const CString& text, bool immediate);
+    ZYN_MUST_CHECK CError* setAttrInt(const CString& name, int32_t value, bool immediate);
+    ZYN_MUST_CHECK CError* setAttrReal(const CString& name, double value, bool immediate);
+    ZYN_MUST_CHECK CError* setAttrPtr(const CString& name, void* value);
+    ZYN_MUST_CHECK CError* applyAttrMap(const CAttrMap& attrs, bool runPending);
+    ZYN_MUST_CHECK CError* callAttrHandler(const CString& name, CAttrValue& value, bool immediate);
+    ZYN_MUST_CHECK CError* notifyAttrListeners(const CString& name, CAttrValue& value);
     // Runs the deferred handlers, the most recently queued first.
-    CError* runPendingHandlers();
+    ZYN_MUST_CHECK CError* runPendingHandlers();
 
     // Expands the value references of a text stored under attrName; replaced
     // tells whether any reference was.
@@ -164,14 +165,14 @@ public:
     static constexpr int32_t kMaxReferenceExpansions = 256;
 
     // --- classes and commands ---
-    static CError* registerCreator(const CString& tag, Factory factory, HandlerTable handlers);
+    ZYN_MUST_CHECK static CError* registerCreator(const CString& tag, Factory factory, HandlerTable handlers);
     // The factory and class info of a tag, or false when none is registered.
     static bool findCreator(const CString& tag, Factory& factory, CClassInfo*& info);
     template <class T>
     static CObject* createInstance(CClassInfo& info);
     static void registerHandlers(CClassInfo& info);
-    CError* runEvent(const CString& name);
-    CError* runEvent(const CString& name, CAttrMap& attrs);
+    ZYN_MUST_CHECK CError* runEvent(const CString& name);
+    ZYN_MUST_CHECK CError* runEvent(const CString& name, CAttrMap& attrs);
 
 private:
     CObject* lookupStart(const CString& path, int32_t& first) const;
@@ -182,12 +183,12 @@ private:
     void nameChild(CObject* child, const CString& requestedName);
     void unlinkSource(CObject* source);
     CObject* findTemplateHolder(const CString& name) const;
-    CError* runHandler(const CEventHandler& handler, CAttrMap* attrs);
-    CError* storeSlot(const CString& name, CAttrValue& slot, bool immediate);
-    CError* loadTemplateRecord(CDefCursor& cursor, CDefStringTable& table, bool inPlace);
-    CError* loadChildren(CDefCursor& cursor, CDefStringTable& table, bool inPlace);
+    ZYN_MUST_CHECK CError* runHandler(const CEventHandler& handler, CAttrMap* attrs);
+    ZYN_MUST_CHECK CError* storeSlot(const CString& name, CAttrValue& slot, bool immediate);
+    ZYN_MUST_CHECK CError* loadTemplateRecord(CDefCursor& cursor, CDefStringTable& table, bool inPlace);
+    ZYN_MUST_CHECK CError* loadChildren(CDefCursor& cursor, CDefStringTable& table, bool inPlace);
     // Reads the source template's body into this object.
-    CError* readSourceTemplate(bool attributes);
+    ZYN_MUST_CHECK CError* readSourceTemplate(bool attributes);
 
     CClassInfo* m_classInfo = nullptr;
     CAttrMap m_attrs;

@@ -168,11 +168,13 @@ CError* CObject::loadTemplateRecord(CDefCursor& cursor, CDefStringTable& table, 
         CDefCursor body(cursor.position(), cursor.position() + length, table, cursor.offset());
         error = body.checkTemplateBody();
     }
+    const uint8_t* bodyStart = cursor.position();
+    if (!error)
+        error = cursor.skip(length);
     if (error)
         return CError::add(error, ZYN_HERE, m_fullName);
     delete m_templateDef;
-    m_templateDef = new CTemplateDef(table, *rootTag, cursor.position(), length, inPlace);
-    cursor.skip(length);
+    m_templateDef = new CTemplateDef(table, *rootTag, bodyStart, length, inPlace);
     if ((error = applyAttrs()))
         return CError::add(error, ZYN_HERE, m_fullName);
     if ((error = initChilds()))

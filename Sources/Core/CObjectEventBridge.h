@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CCheckedObject.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -12,7 +13,7 @@ class CError;
 class CObjectEventBridge : public CCheckedObject
 {
 public:
-    virtual CError* post(const CAttrMap& attrs) = 0;
+    ZYN_MUST_CHECK virtual CError* post(const CAttrMap& attrs) = 0;
 };
 
 } // namespace zyn

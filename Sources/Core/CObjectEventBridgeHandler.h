@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -12,7 +13,7 @@ class CError;
 class CObjectEventBridgeHandler : public CObject
 {
 public:
-    virtual CError* deliver(CAttrMap& attrs) = 0;
+    ZYN_MUST_CHECK virtual CError* deliver(CAttrMap& attrs) = 0;
 };
 
 } // namespace zyn

@@ -26,7 +26,7 @@ public:
     explicit CTextStage(COutputStream& target) : m_target(target) {}
 
     // Makes room for a unit's bytes first: up to three for 0x80 and above.
-    CError* put(uint16_t unit)
+    ZYN_MUST_CHECK CError* put(uint16_t unit)
     {
         if (kSize - m_used < (unit < 0x80 ? 1 : 4))
             if (CError* e = flush())
@@ -46,7 +46,7 @@ public:
         return nullptr;
     }
 
-    CError* flush()
+    ZYN_MUST_CHECK CError* flush()
     {
         const int32_t n = m_used;
         m_used = 0;

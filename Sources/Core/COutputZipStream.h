@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/COutputStream.h"
+#include "Core/MustCheck.h"
 
 #include <zlib.h>
 
@@ -21,16 +22,16 @@ public:
     COutputZipStream& operator=(const COutputZipStream&) = delete;
 
     // level -1 is zlib's default. A failed open leaves the stream closed.
-    CError* open(COutputStream& inner, int32_t level);
+    ZYN_MUST_CHECK CError* open(COutputStream& inner, int32_t level);
     // Finishes the zlib stream and writes the rest; leaves the stream closed
     // even when it fails.
-    CError* close();
+    ZYN_MUST_CHECK CError* close();
     bool isOpen() const { return m_inner != nullptr; }
 
-    CError* write(const void* data, int32_t count) override;
+    ZYN_MUST_CHECK CError* write(const void* data, int32_t count) override;
 
 private:
-    CError* zlibError(const char* sourceFile, int32_t line, const char* message, int result);
+    ZYN_MUST_CHECK CError* zlibError(const char* sourceFile, int32_t line, const char* message, int result);
 
     uint8_t* m_buffer;
     z_stream m_zlib{};

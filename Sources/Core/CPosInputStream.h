@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CInputStream.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -8,12 +9,12 @@ namespace zyn {
 class CPosInputStream : public CInputStream
 {
 public:
-    virtual CError* getPosition(uint64_t& position) = 0;
-    virtual CError* setPosition(uint64_t position) = 0;
-    virtual CError* getSize(uint64_t& size) = 0;
+    ZYN_MUST_CHECK virtual CError* getPosition(uint64_t& position) = 0;
+    ZYN_MUST_CHECK virtual CError* setPosition(uint64_t position) = 0;
+    ZYN_MUST_CHECK virtual CError* getSize(uint64_t& size) = 0;
 
 protected:
-    CError* getRemaining(uint64_t& remaining, bool& known) override;
+    ZYN_MUST_CHECK CError* getRemaining(uint64_t& remaining, bool& known) override;
 };
 
 } // namespace zyn

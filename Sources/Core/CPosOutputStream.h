@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/COutputStream.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -8,9 +9,9 @@ namespace zyn {
 class CPosOutputStream : public COutputStream
 {
 public:
-    virtual CError* getPosition(uint64_t& position) = 0;
-    virtual CError* setPosition(uint64_t position) = 0;
-    virtual CError* getSize(uint64_t& size) = 0;
+    ZYN_MUST_CHECK virtual CError* getPosition(uint64_t& position) = 0;
+    ZYN_MUST_CHECK virtual CError* setPosition(uint64_t position) = 0;
+    ZYN_MUST_CHECK virtual CError* getSize(uint64_t& size) = 0;
 };
 
 } // namespace zyn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 #include "Core/ResourceDirectory.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ public:
     // up to the closing entry; a name already present gets the new payload.
     // An entry without a name, or whose byte count reads as negative, is left
     // out and reported in the returned error; the others are entered.
-    static CError* fill(const ResourceDirectoryEntry* directory);
+    ZYN_MUST_CHECK static CError* fill(const ResourceDirectoryEntry* directory);
 
     // The payload of a name; false when the map does not hold it.
     static bool find(const CString& name, SPayload& payload);

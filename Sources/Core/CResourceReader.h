@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CPosInputStream.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -21,21 +22,21 @@ public:
     // Replaces the current stream. A name that is neither a resource nor a
     // file that opens fails with the file reader's message; the closed file
     // reader stays the inner stream.
-    CError* open(const CString& name);
+    ZYN_MUST_CHECK CError* open(const CString& name);
 
     const uint8_t* getDataPtr() override;
-    CError* consume(int32_t count) override;
-    CError* read(void* buffer, int32_t count) override;
-    CError* readStreamed(void* buffer, int32_t& count) override;
-    CError* getPosition(uint64_t& position) override;
-    CError* setPosition(uint64_t position) override;
-    CError* getSize(uint64_t& size) override;
+    ZYN_MUST_CHECK CError* consume(int32_t count) override;
+    ZYN_MUST_CHECK CError* read(void* buffer, int32_t count) override;
+    ZYN_MUST_CHECK CError* readStreamed(void* buffer, int32_t& count) override;
+    ZYN_MUST_CHECK CError* getPosition(uint64_t& position) override;
+    ZYN_MUST_CHECK CError* setPosition(uint64_t position) override;
+    ZYN_MUST_CHECK CError* getSize(uint64_t& size) override;
 
 private:
     // The error of a slot used before any open.
-    static CError* notOpen(int32_t line);
+    ZYN_MUST_CHECK static CError* notOpen(int32_t line);
     // A failure of the inner stream with this reader's location line added.
-    static CError* passOn(CError* error, int32_t line);
+    ZYN_MUST_CHECK static CError* passOn(CError* error, int32_t line);
 
     CPosInputStream* m_inner = nullptr;
 };

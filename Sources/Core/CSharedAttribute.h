@@ -2,6 +2,7 @@
 
 #include "Core/CObject.h"
 #include "Core/CSharedAttributeBridge.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -20,14 +21,14 @@ public:
     CSharedAttribute();
     ~CSharedAttribute() override;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
     void deinit() override;
     // Handler of "update": reloads the value from the store.
-    virtual CError* update();
+    ZYN_MUST_CHECK virtual CError* update();
 
     // Writes a new value to the store; the attribute follows when the
     // store's notice comes back as "update".
-    CError* storeValue(const CString& text);
+    ZYN_MUST_CHECK CError* storeValue(const CString& text);
 
     const CString& dataName() const { return m_dataName; }
     CApplicationData* store() const { return m_store; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CObjectEventBridgeHandler.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -16,7 +17,7 @@ public:
     CStdEventBridge();
     ~CStdEventBridge() override;
 
-    CError* deliver(CAttrMap& attrs) override;
+    ZYN_MUST_CHECK CError* deliver(CAttrMap& attrs) override;
 
     CUIEventBridge* getBridge() const { return m_bridge; }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -37,7 +38,7 @@ public:
 
     // Posts message to the window's queue with wparam 0 and lparam widened
     // with its sign.
-    static CError* sendEvent(void* window, uint32_t message, int32_t lparam);
+    ZYN_MUST_CHECK static CError* sendEvent(void* window, uint32_t message, int32_t lparam);
 };
 
 } // namespace zyn

@@ -3,6 +3,7 @@
 #include "Core/CCheckedObject.h"
 #include "Core/CFileReader.h"
 #include "Core/CMemoryBlock.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -20,20 +21,20 @@ public:
     static constexpr int32_t kUtf8 = 0;
     static constexpr int32_t kBufferBytes = 32768;
 
-    CError* open(const CString& name, int32_t unitMode);
+    ZYN_MUST_CHECK CError* open(const CString& name, int32_t unitMode);
 
     // The next line, without its line feed: 8-bit unless a character above
     // 255 occurs (a character above U+FFFF keeps its low 16 bits). lastChar
     // is 10 when a line feed ended the line and 0 at the end of the data (or
     // at a zero character); read until it is 0. On failure the line is empty.
-    CError* readLine(CString& line, int32_t& lastChar);
+    ZYN_MUST_CHECK CError* readLine(CString& line, int32_t& lastChar);
 
 private:
     // Moves the unread bytes to the front and reads behind them.
-    CError* refill();
+    ZYN_MUST_CHECK CError* refill();
     // The next character, 0 at the end of the data. Bytes that cannot start
     // a character are skipped; continuation bytes are taken unexamined.
-    CError* readChar(int32_t& ch);
+    ZYN_MUST_CHECK CError* readChar(int32_t& ch);
 
     int32_t m_unitMode = kUtf8;
     CFileReader m_reader;

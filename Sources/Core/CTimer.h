@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -15,14 +16,14 @@ class CClassInfo;
 class CTimer : public CObject
 {
 public:
-    CError* init() override;
-    CError* applyAttrs() override;
+    ZYN_MUST_CHECK CError* init() override;
+    ZYN_MUST_CHECK CError* applyAttrs() override;
     void deinit() override;
 
-    CError* setFps(CAttrValue& value);
-    CError* setInterval(CAttrValue& value);
+    ZYN_MUST_CHECK CError* setFps(CAttrValue& value);
+    ZYN_MUST_CHECK CError* setInterval(CAttrValue& value);
     // Restarts the timer at a new interval in seconds; 0 or less stops it.
-    CError* initTimer(double interval);
+    ZYN_MUST_CHECK CError* initTimer(double interval);
 
     static int64_t windowProc(void* window, uint32_t message, uint64_t wparam, int64_t lparam);
     static void registerHandlers(CClassInfo& info);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -17,7 +18,7 @@ public:
 
     // Registers the class prefix + "Timer"; a class of that name already
     // registered for this module counts as done.
-    CError* init(const CString& prefix);
+    ZYN_MUST_CHECK CError* init(const CString& prefix);
 
     const CString& getClassName() const { return m_className; }
     bool isRegistered() const { return m_registered; }

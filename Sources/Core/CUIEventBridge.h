@@ -4,6 +4,7 @@
 #include "Core/CIntMap.h"
 #include "Core/CObjectEventBridge.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
 
 #include <cstdint>
@@ -28,9 +29,9 @@ public:
 
     // May run on any thread. Fails, keeping nothing, when the message
     // cannot be posted, also when the bridge has no window.
-    CError* post(const CAttrMap& attrs) override;
+    ZYN_MUST_CHECK CError* post(const CAttrMap& attrs) override;
     // Delivers the event of that number once; an unknown number is ignored.
-    CError* dispatchQueued(int32_t number);
+    ZYN_MUST_CHECK CError* dispatchQueued(int32_t number);
 
     void* getWindow() const { return m_window; }
     int32_t queuedCount();

@@ -18,11 +18,15 @@ std::atomic<bool> g_closeAtOnce{false};
 
 CScreenRect CErrorWindow::placement(const CScreenRect& workArea)
 {
-    // Integer division truncates toward zero, also for a work area narrower
-    // than the window. Widened so that no edge value can overflow.
+    // Measured from the work area's own corner, which a taskbar on the left
+    // or top, or a second monitor, moves away from the origin. Integer
+    // division truncates toward zero, also for a work area smaller than the
+    // window; widened so that no edge value can overflow.
+    const int64_t spareX = int64_t(workArea.right) - workArea.left - kSize;
+    const int64_t spareY = int64_t(workArea.bottom) - workArea.top - kSize;
     CScreenRect r;
-    r.left = int32_t((int64_t(workArea.right) - kSize) / 2);
-    r.top = int32_t((int64_t(workArea.bottom) - kSize) / 2);
+    r.left = int32_t(workArea.left + spareX / 2);
+    r.top = int32_t(workArea.top + spareY / 2);
     r.right = r.left + kSize;
     r.bottom = r.top + kSize;
     return r;

@@ -30,9 +30,9 @@ public:
     // shown (the texts then only reach stderr on Posix, nowhere on Windows).
     static void show(const char16_t* title, const char16_t* notice, const char16_t* details);
 
-    // Where the window goes in a work area: its top-left corner is half of
-    // what the work area's right and bottom edges leave beside the window,
-    // each halving truncated toward zero.
+    // Where the window goes in a work area: centred in it, each halving of the
+    // room beside the window truncated toward zero. Both backends place the
+    // window with it.
     static CScreenRect placement(const CScreenRect& workArea);
     // The notice and the details box inside a client area of the given size.
     static void layout(int32_t clientWidth, int32_t clientHeight, CScreenRect& notice, CScreenRect& details);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
 
 namespace zyn {
@@ -18,7 +19,7 @@ public:
 
     // Registers prefix + "FileDialog"; a class already registered for this
     // module counts as done.
-    CError* init(const CString& prefix);
+    ZYN_MUST_CHECK CError* init(const CString& prefix);
 
     const CString& getClassName() const { return m_className; }
 

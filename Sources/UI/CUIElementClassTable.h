@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CElementClassTable.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -13,7 +14,7 @@ class CUIElementClassTable
 public:
     // The rows, ended by a row without a factory.
     static const CElementClassRow* rows();
-    static CError* registerAll();
+    ZYN_MUST_CHECK static CError* registerAll();
 };
 
 } // namespace zyn

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -14,10 +15,10 @@ public:
     // Handler of "pre-close-window" (data "queue-id", "window-closer"): the
     // window whose content this view is will be closed. By default the view
     // agrees at once.
-    virtual CError* onPreCloseWindow(CAttrMap& attrs);
+    ZYN_MUST_CHECK virtual CError* onPreCloseWindow(CAttrMap& attrs);
 
     // Answers the close request named by attrs at the closer it names.
-    CError* answerCloseWindow(CAttrMap& attrs, bool accepted);
+    ZYN_MUST_CHECK CError* answerCloseWindow(CAttrMap& attrs, bool accepted);
 
     static void registerHandlers(CClassInfo& info);
 };

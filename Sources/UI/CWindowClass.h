@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -18,7 +19,7 @@ public:
 
     // Registers prefix + "UIWindow", then prefix + "Bridge"; a class already
     // registered for this module counts as done.
-    CError* init(const CString& prefix);
+    ZYN_MUST_CHECK CError* init(const CString& prefix);
 
     const CString& getWindowClassName() const { return m_windowClassName; }
     const CString& getBridgeClassName() const { return m_bridgeClassName; }

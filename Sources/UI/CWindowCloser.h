@@ -2,6 +2,7 @@
 
 #include "Core/CIntMap.h"
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 #include "UI/CWindowCloseQueue.h"
 
 #include <cstdint>
@@ -25,19 +26,19 @@ public:
     void appendToQueue(int32_t queueId, const CString& windowName);
     // Asks the queued views in order, then performs the close when all
     // agreed meanwhile.
-    CError* processQueue(int32_t queueId);
+    ZYN_MUST_CHECK CError* processQueue(int32_t queueId);
 
     void setAnswer(int32_t queueId, const CString& windowName, bool accepted);
     bool isDenied(int32_t queueId) const;
-    CError* performIfConfirmed(int32_t queueId);
+    ZYN_MUST_CHECK CError* performIfConfirmed(int32_t queueId);
 
     bool hasQueue(int32_t queueId) const { return m_queues.find(queueId) != nullptr; }
     const CWindowCloseQueue* findQueue(int32_t queueId) const;
 
     // Commands "confirm-close-window" and "deny-close-window" (data
     // "queue-id", "window").
-    virtual CError* onConfirmCloseWindow(CAttrMap& attrs);
-    virtual CError* onDenyCloseWindow(CAttrMap& attrs);
+    ZYN_MUST_CHECK virtual CError* onConfirmCloseWindow(CAttrMap& attrs);
+    ZYN_MUST_CHECK virtual CError* onDenyCloseWindow(CAttrMap& attrs);
 
     static void registerHandlers(CClassInfo& info);
 

@@ -2,6 +2,7 @@
 
 #include "Core/CObject.h"
 #include "Core/CTarget.h"
+#include "Core/MustCheck.h"
 #include "UI/CView.h"
 #include "UI/CWindowSharedData.h"
 
@@ -18,11 +19,11 @@ class CWindowRenderer : public CObject
 public:
     static constexpr const char* kSharedDataPath = "ui.window-shared-data";
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
     void detach() override;
 
     // Handler of "close-window": closes this window and those it owns.
-    virtual CError* onCloseWindow();
+    ZYN_MUST_CHECK virtual CError* onCloseWindow();
 
     CView* contentView() const { return m_contentView; }
     CTarget<CWindowSharedData*>& sharedData() { return m_sharedData; }

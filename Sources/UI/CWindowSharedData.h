@@ -3,6 +3,7 @@
 #include "Core/CObject.h"
 #include "Core/CPtrArray.h"
 #include "Core/CTarget.h"
+#include "Core/MustCheck.h"
 #include "UI/CWindowCloser.h"
 
 namespace zyn {
@@ -17,7 +18,7 @@ class CWindowRenderer;
 class CWindowSharedData : public CObject
 {
 public:
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
 
     void addOpenWindow(const CString& rendererName);
     // Removes the most recent entry of that name.
@@ -27,7 +28,7 @@ public:
     // Closes a window together with every window whose content view lies in
     // its content view's subtree: one close queue for the closer, modal
     // windows first, each group from the latest opened to the earliest.
-    CError* closeWindowTree(CWindowRenderer* renderer);
+    ZYN_MUST_CHECK CError* closeWindowTree(CWindowRenderer* renderer);
 
     CTarget<CWindowCloser*>& closer() { return m_closer; }
 
@@ -36,7 +37,7 @@ public:
 private:
     // One pass over the open windows, latest first, queueing the content
     // views of the closing tree whose modal flag equals modal.
-    CError* queueTreeWindows(CWindowCloser* closer, int32_t queueId, CObject* contentView, bool modal);
+    ZYN_MUST_CHECK CError* queueTreeWindows(CWindowCloser* closer, int32_t queueId, CObject* contentView, bool modal);
 
     CTarget<CWindowCloser*> m_closer;
     CPtrArray<CString> m_openWindows;

@@ -5,6 +5,7 @@
 #include "Audio/Converters/CAudioParamConverter.h"
 #include "Core/CAttrMap.h"
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 
 #include "CAudioTestSupport.h"
 
@@ -45,7 +46,8 @@ protected:
     }
 
     // The error of building a converter; null when it was built.
-    CError* tryMake(const char* tag, const char* name, Attrs attrs, CAudioParamConverter** made = nullptr)
+    ZYN_MUST_CHECK CError* tryMake(const char* tag, const char* name, Attrs attrs,
+                                   CAudioParamConverter** made = nullptr)
     {
         CAttrMap map;
         for (const auto& [key, value] : attrs)

@@ -4,6 +4,7 @@
 #include "Audio/CAudioParamFilterDef.h"
 #include "Core/CObject.h"
 #include "Core/CResourceMap.h"
+#include "Core/MustCheck.h"
 #include "Core/ResourceDirectory.h"
 
 #include "Core/CStreamTestSupport.h"
@@ -75,7 +76,7 @@ protected:
 
     // Builds the node below parent (scratch when null): attributes, init,
     // applyAttrs, the children, initChilds. The first error stops it.
-    CError* build(const CDefNode& node, CObject** made = nullptr, CObject* parent = nullptr)
+    ZYN_MUST_CHECK CError* build(const CDefNode& node, CObject** made = nullptr, CObject* parent = nullptr)
     {
         CObject* object = nullptr;
         if (CError* e = (parent ? parent : scratch)->addChild(object, node.tag, node.name, false))

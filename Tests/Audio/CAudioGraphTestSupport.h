@@ -51,7 +51,7 @@ public:
             --g_graphLog->alive;
     }
 
-    CError* init() override
+    ZYN_MUST_CHECK CError* init() override
     {
         if (m_definition->getAttrBool("fail-init"))
             return CError::add(nullptr, ZYN_HERE, m_name, "@zynstr_test_refused Module refused.");

@@ -156,20 +156,19 @@ TEST(CAudioParamDataTest, LoadRefusesBadStreams)
          "Unknown data type 3 encountered", 1},
         {"count beyond the stream", CFixture().u32(1000).u32(1).u32(1).str("x").bytes,
          "Invalid item count 1000 in parameter data.", 0},
-        {"raw size beyond the stream", CFixture().u32(1).u32(1).u32(2).u32(0x7FFFFFF0).bytes, "", 1},
-        {"raw size with top bit", CFixture().u32(1).u32(1).u32(2).u32(0x80000001).bytes, "", 1},
+        {"raw size beyond the stream", CFixture().u32(1).u32(1).u32(2).u32(0x7FFFFFF0).bytes,
+         "Invalid block size 2147483632 (0 bytes left in the stream).", 1},
+        {"raw size with top bit", CFixture().u32(1).u32(1).u32(2).u32(0x80000001).bytes,
+         "Invalid block size -2147483647 (0 bytes left in the stream).", 1},
         {"id out of range", CFixture().u32(1).u32(0x7FFFFFFF).u32(1).str("x").bytes,
          "Item id 2147483647 out of range.", 0},
-        {"truncated", CFixture().u32(2).u32(1).u32(1).str("a").u32(2).bytes, "", 1},
+        {"truncated", CFixture().u32(2).u32(1).u32(1).str("a").u32(2).bytes,
+         "Premature end of memory resource while reading (pos 21, count 4, size 21).", 1},
     };
     for (const Case& c : cases) {
         CFixtureReader in(c.bytes);
         CAudioParamData data;
-        const std::string message = takeMessage(data.load(in));
-        EXPECT_FALSE(message.empty()) << c.name;
-        if (*c.message) {
-            EXPECT_EQ(message, c.message) << c.name;
-        }
+        EXPECT_EQ(takeMessage(data.load(in)), c.message) << c.name;
         EXPECT_EQ(data.itemCount(), c.itemsLeft) << c.name;
     }
 }

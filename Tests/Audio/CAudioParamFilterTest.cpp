@@ -1,4 +1,3 @@
-#include "Audio/CAudioBandFrequencies.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamFilterMB.h"
 #include "Audio/CAudioParamFilterMBDef.h"
@@ -36,11 +35,13 @@ void expectNear(const std::vector<double>& actual, const std::vector<double>& ex
         EXPECT_NEAR(actual[i], expected[i], expected[i] * 1e-12) << i;
 }
 
-std::vector<double> expectedBands(double count, double a, double b, bool octaves)
+// count bands spaced geometrically from lo to hi, from the closed form.
+std::vector<double> geometricBands(int count, double lo, double hi)
 {
-    CAudioBandFrequencies bands;
-    bands.compute(count, a, b, octaves);
-    return std::vector<double>(bands.frequencies().begin(), bands.frequencies().end());
+    std::vector<double> bands;
+    for (int i = 0; i < count; ++i)
+        bands.push_back(lo * std::pow(hi / lo, i / double(count - 1)));
+    return bands;
 }
 
 class CAudioParamFilterTest : public CAudioParamFixture
@@ -158,20 +159,20 @@ TEST_F(CAudioParamFilterTest, BandFrequenciesFollowTheBandCountOfEachGroup)
     EXPECT_EQ(sixteen.front(), 20.0);
     EXPECT_NEAR(sixteen[5], 200.0, 1e-9);
     EXPECT_NEAR(sixteen.back(), 20000.0, 1e-8);
-    EXPECT_EQ(groupOf(freqs->values(), 1), expectedBands(4, 20, 20000, false));
+    expectNear(groupOf(freqs->values(), 1), geometricBands(4, 20, 20000));
 
     // One group's count rewrites that group's list only.
     set(count, 1, {8});
-    EXPECT_EQ(groupOf(freqs->values(), 1), expectedBands(8, 20, 20000, false));
+    expectNear(groupOf(freqs->values(), 1), geometricBands(8, 20, 20000));
     EXPECT_EQ(groupOf(freqs->values(), 0), sixteen);
 
     // A count for all groups leaves one list, as template and group 0.
     set(count, CAudioParamChange::kAllGroups, {3});
     EXPECT_EQ(freqs->values().groupCount(), 1);
-    EXPECT_EQ(groupOf(freqs->values(), 0), expectedBands(3, 20, 20000, false));
-    EXPECT_EQ(std::vector<double>(freqs->values().templateValues(),
-                                  freqs->values().templateValues() + freqs->values().templateCount()),
-              expectedBands(3, 20, 20000, false));
+    expectNear(groupOf(freqs->values(), 0), geometricBands(3, 20, 20000));
+    expectNear(std::vector<double>(freqs->values().templateValues(),
+                                   freqs->values().templateValues() + freqs->values().templateCount()),
+               geometricBands(3, 20, 20000));
 
     filter.reset();
     EXPECT_EQ(count->filterCount(), 0);
@@ -188,10 +189,9 @@ TEST_F(CAudioParamFilterTest, EverySourceChangeRecomputesEveryDestination)
     CAudioParam* bands = described("bands", realInfo("bands", "0"));
     auto filter = attach("bandcount,lo,hi", "freqs,fit1,fit2,bands");
     expectNear(groupOf(freqs->values(), 0), {100, 200, 400});
-    CAudioBandFrequencies ratio2;
-    ratio2.compute(3, 100, 400, false);
-    EXPECT_EQ(groupOf(fit1->values(), 0), std::vector<double>{ratio2.fit1()});
-    EXPECT_EQ(groupOf(fit2->values(), 0), std::vector<double>{ratio2.fit2()});
+    // The fits for a band ratio of 2.
+    expectNear(groupOf(fit1->values(), 0), {1.5270908767103013});
+    expectNear(groupOf(fit2->values(), 0), {0.5167741052799999});
     EXPECT_EQ(groupOf(bands->values(), 0), std::vector<double>{3});
 
     const struct
@@ -255,7 +255,7 @@ TEST_F(CAudioParamFilterTest, DestinationsWithoutValuesYetAreSkipped)
     // Once described, the next change of a source computes it.
     freqs->setInfo(realInfo("freqs", "0"), nullptr, CAudioParamChangeContext());
     set(count, 0, {5});
-    EXPECT_EQ(groupOf(freqs->values(), 0), expectedBands(5, 20, 20000, false));
+    expectNear(groupOf(freqs->values(), 0), geometricBands(5, 20, 20000));
     EXPECT_TRUE(isLockFree(count->lock()));
     EXPECT_TRUE(isLockFree(freqs->lock()));
 }

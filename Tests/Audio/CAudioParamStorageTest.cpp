@@ -403,25 +403,37 @@ TEST(CAudioParamStorageTest, ReadChangeRefusesBadRecords)
     {
         const char* name;
         Bytes bytes;
+        const char* message;
     };
     const Case cases[] = {
-        {"count beyond the stream", header(0, 0, 1000, 1, 0).f64(1).bytes},
-        {"negative count", header(0, 0, 0xFFFFFFFF, 1, 0).bytes},
-        {"negative group", header(0xFFFFFFFE, 0, 1, 1, 0).f64(1).bytes},
-        {"group beyond the cap", header(100000, 0, 1, 1, 0).f64(1).bytes},
-        {"first element beyond the cap", header(0, 0x7FFFFFFF, 1, 1, 0).f64(1).bytes},
-        {"element size 0", header(0, 0, 1, 0, 0).bytes},
-        {"huge element size", header(0, 0, 2, 0x40000000, 0).f64(1).bytes},
-        {"unknown data type", header(0, 0, 1, 1, 3).u32(1).bytes},
-        {"typed element size 2", header(0, 0, 1, 2, 1).u32(1).u32(0).bytes},
-        {"id missing", header(0, 0, 1, 1, 1).u32(5).u32(1).u32(1).u32(1).str("a").bytes},
-        {"truncated table", header(0, 0, 1, 1, 1).u32(1).u32(1).u32(1).bytes},
+        {"count beyond the stream", header(0, 0, 1000, 1, 0).f64(1).bytes,
+         "Invalid item count 1000 in parameter data."},
+        {"negative count", header(0, 0, 0xFFFFFFFF, 1, 0).bytes,
+         "Invalid parameter change (group 0, first 0, count -1, esize=1, dtype=0)."},
+        {"negative group", header(0xFFFFFFFE, 0, 1, 1, 0).f64(1).bytes,
+         "Invalid parameter change (group -2, first 0, count 1, esize=1, dtype=0)."},
+        {"group beyond the cap", header(100000, 0, 1, 1, 0).f64(1).bytes,
+         "Invalid parameter change (group 100000, first 0, count 1, esize=1, dtype=0)."},
+        {"first element beyond the cap", header(0, 0x7FFFFFFF, 1, 1, 0).f64(1).bytes,
+         "Invalid parameter change (group 0, first 2147483647, count 1, esize=1, dtype=0)."},
+        {"element size 0", header(0, 0, 1, 0, 0).bytes,
+         "Invalid parameter change (group 0, first 0, count 1, esize=0, dtype=0)."},
+        {"huge element size", header(0, 0, 2, 0x40000000, 0).f64(1).bytes,
+         "Invalid parameter change (group 0, first 0, count 2, esize=1073741824, dtype=0)."},
+        {"unknown data type", header(0, 0, 1, 1, 3).u32(1).bytes,
+         "Invalid parameter change (group 0, first 0, count 1, esize=1, dtype=3)."},
+        {"typed element size 2", header(0, 0, 1, 2, 1).u32(1).u32(0).bytes,
+         "Invalid parameter change (group 0, first 0, count 1, esize=2, dtype=1)."},
+        {"id missing", header(0, 0, 1, 1, 1).u32(5).u32(1).u32(1).u32(1).str("a").bytes,
+         "Item id 5 missing from the data table."},
+        {"truncated table", header(0, 0, 1, 1, 1).u32(1).u32(1).u32(1).bytes,
+         "Invalid item count 1 in parameter data."},
     };
     for (const Case& c : cases) {
         CAudioParamChangeBuffer buffer;
         CAudioParamChange ch;
         CFixtureReader in(c.bytes);
-        EXPECT_NE(takeMessage(CAudioParamStorage::readChange(buffer, in, ch)), "") << c.name;
+        EXPECT_EQ(takeMessage(CAudioParamStorage::readChange(buffer, in, ch)), c.message) << c.name;
     }
 }
 

@@ -30,7 +30,7 @@ public:
     class CPassProcess : public CAudioProcessBase
     {
     public:
-        CError* init() override
+        ZYN_MUST_CHECK CError* init() override
         {
             for (int32_t c = 0; c < kChannels; ++c)
                 addOutputChannel(c, c, 0);
@@ -160,8 +160,8 @@ private:
         return registered;
     }
 
-    static CError* buildElement(CObject* parent, CObject*& made, const char* tag, const char* name,
-                                const char* autoLinks)
+    ZYN_MUST_CHECK static CError* buildElement(CObject* parent, CObject*& made, const char* tag, const char* name,
+                                               const char* autoLinks)
     {
         if (CError* e = parent->addChild(made, tag, name, false))
             return e;

@@ -2,6 +2,8 @@
 
 #include "Audio/CAudioInputDelay.h"
 
+#include <algorithm>
+
 namespace zyn {
 namespace {
 
@@ -14,32 +16,42 @@ struct AlignCase
 {
     int32_t latency;
     int32_t block;
+    int32_t sourceBlock = 0; // frames the direct path gets at once; 0 = block
+    int32_t impulseAt = 37;
 };
 
 class AlignTest : public test::ProcessFixture, public ::testing::WithParamInterface<AlignCase>
 {
 };
 
-// One source reaches a summing sink twice: through a process with latency
+// One signal reaches a summing sink twice: through a process with latency
 // and directly. The direct path is delayed to match, so an impulse arrives
 // once, doubled, at the latency; a second sink on the direct path alone
-// still reads the undelayed impulse although it shares the buffers.
+// still reads the undelayed impulse although it shares the buffers. The
+// direct path may come in larger buffers, which the latent path's blocks cut.
 TEST_P(AlignTest, ImpulseThroughPathsOfDifferentLatencyArrivesAligned)
 {
     const AlignCase c = GetParam();
-    const int32_t impulseAt = 37;
+    const int32_t sourceBlock = c.sourceBlock > 0 ? c.sourceBlock : c.block;
     const int32_t total = (4 * c.latency / c.block + 3) * c.block;
     auto* source = make<CTestSource>("src");
+    auto* feed = make<CTestSource>("feed");
     auto* latent = make<CTestLatent>("latent", c.latency);
     auto* sum = make<CTestSink>("sum");
     auto* plain = make<CTestSink>("plain");
     source->declareOutputs(1);
-    link(source, latent);
+    feed->declareOutputs(1);
+    link(feed, latent);
     link(source, sum);
     link(latent, sum);
     link(source, plain);
     for (int32_t start = 0; start < total; start += c.block) {
-        source->emit(c.block, [&](int32_t, int32_t f) { return start + f == impulseAt ? 1.0 : 0.0; });
+        auto impulse = [&](int32_t from) {
+            return [&, from](int32_t, int32_t f) { return from + f == c.impulseAt ? 1.0 : 0.0; };
+        };
+        if (start % sourceBlock == 0)
+            source->emit(std::min(sourceBlock, total - start), impulse(start));
+        feed->emit(c.block, impulse(start));
         latent->process();
         sum->process();
         plain->process();
@@ -51,15 +63,16 @@ TEST_P(AlignTest, ImpulseThroughPathsOfDifferentLatencyArrivesAligned)
     const std::vector<double>& out = sum->received[0];
     ASSERT_EQ(out.size(), size_t(total));
     for (int32_t f = 0; f < total; ++f)
-        ASSERT_EQ(out[f], f == impulseAt + c.latency ? 2.0 : 0.0) << f;
+        ASSERT_EQ(out[f], f == c.impulseAt + c.latency ? 2.0 : 0.0) << f;
     ASSERT_EQ(plain->received.size(), 1u);
     for (int32_t f = 0; f < total; ++f)
-        ASSERT_EQ(plain->received[0][f], f == impulseAt ? 1.0 : 0.0) << f;
+        ASSERT_EQ(plain->received[0][f], f == c.impulseAt ? 1.0 : 0.0) << f;
 }
 
 INSTANTIATE_TEST_SUITE_P(Latencies, AlignTest,
                          ::testing::Values(AlignCase{128, 64}, AlignCase{128, 512}, AlignCase{700, 100},
-                                           AlignCase{1500, 256}, AlignCase{1024, 1000}, AlignCase{5, 3}));
+                                           AlignCase{1500, 256}, AlignCase{1024, 1000}, AlignCase{5, 3},
+                                           AlignCase{128, 128, 512, 200}));
 
 // Two inputs on port 0 feeding channels 0 and 1 with latencies 0 and 128:
 // channel 0 is delayed, both records state 128, and the event time shift

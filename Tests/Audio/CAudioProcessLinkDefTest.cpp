@@ -79,6 +79,7 @@ TEST_F(CAudioProcessLinkDefTest, StateAndBypassStateIds)
         {nullptr, nullptr, -1, {}, ""},
         {"", "", -1, {}, ""},
         {"abc", "7", -1, {7}, ""},
+        {nullptr, "0 2", -1, {0, 2}, ""},
         {"3", "1 -2  x 3 ", 3, {1, 3}, ""},
         {"#10", "0x10", 16, {16}, ""},
         {"-2", nullptr, 0, {}, "Invalid state identifier '-2' specified."},

@@ -25,7 +25,7 @@ protected:
     }
 
     // Creates the doubler with its definition attributes (null: absent).
-    CError* createDoubler(const char* target, const char* attr, const char* value)
+    ZYN_MUST_CHECK CError* createDoubler(const char* target, const char* attr, const char* value)
     {
         CAttrMap attrs;
         if (target)
@@ -122,7 +122,7 @@ TEST_F(CAttrDoublerTest, WithoutAttrNameTargetsStayUntouched)
 
 TEST_F(CAttrDoublerTest, VerbatimValueStaysVerbatimAtTheTargets)
 {
-    g->setAttrValue("secret", CAttrValue::fromString("leaked"), true);
+    ASSERT_EQ(g->setAttrValue("secret", CAttrValue::fromString("leaked"), true), nullptr);
     CError* error = createDoubler("^", "copy", nullptr);
     ASSERT_EQ(error, nullptr);
     EXPECT_EQ(doubler->setAttrVerbatim("value", "{secret}", true), nullptr);

@@ -39,7 +39,7 @@ Bytes makeRecord(const Bytes& content, uint32_t tag)
 }
 
 // Reads one record the way a caller with its own storage does.
-CError* readRecord(CInputStream& in, uint32_t tag, Bytes& content)
+ZYN_MUST_CHECK CError* readRecord(CInputStream& in, uint32_t tag, Bytes& content)
 {
     content.clear();
     int32_t size = 0;
@@ -54,9 +54,9 @@ class CPlainInput : public CInputStream
 {
 public:
     explicit CPlainInput(const Bytes& bytes, bool failing = false) : m_reader(bytes.data(), int32_t(bytes.size())), m_failing(failing) {}
-    CError* consume(int32_t count) override { return m_reader.consume(count); }
-    CError* read(void* buffer, int32_t count) override { return m_reader.read(buffer, count); }
-    CError* readStreamed(void* buffer, int32_t& count) override
+    ZYN_MUST_CHECK CError* consume(int32_t count) override { return m_reader.consume(count); }
+    ZYN_MUST_CHECK CError* read(void* buffer, int32_t count) override { return m_reader.read(buffer, count); }
+    ZYN_MUST_CHECK CError* readStreamed(void* buffer, int32_t& count) override
     {
         if (m_failing)
             return CError::add(nullptr, ZYN_HERE, CString(), CString("@zynstr_Test_read_Broken Broken test stream."));
@@ -116,7 +116,6 @@ TEST(CCompressedDataTest, DamagedRecordsFailWithClearMessages)
     const BadRecordCase cases[] = {
         {"altered size", [](Bytes& r) { r[4] ^= 1; },
          "Invalid CRC encountered when reading compressed data (expected 61669612, read 61931757)."},
-        {"size below the data", [](Bytes& r) { setSize(r, 999); }, "Compressed data holds more bytes than expected."},
         {"size above the data", [](Bytes& r) { setSize(r, 1001); }, "Premature end of file."},
         {"size with the top bit", [](Bytes& r) { setSize(r, 0x80000000u); },
          "Invalid size 2147483648 encountered when reading compressed data (limit " + limit + ")."},
@@ -127,7 +126,6 @@ TEST(CCompressedDataTest, DamagedRecordsFailWithClearMessages)
         {"truncated in the data", [](Bytes& r) { r.resize(r.size() / 2); }, "Premature end of file."},
         {"truncated in the check", [](Bytes& r) { r.resize(r.size() - 2); }, "Premature end of file."},
         {"head only", [](Bytes& r) { r.resize(12); setSize(r, 0); }, "Premature end of file."},
-        {"trailing garbage", [](Bytes& r) { r.push_back(0); }, "Unexpected data after the end of the compressed data."},
     };
     for (const BadRecordCase& c : cases) {
         Bytes record = good;
@@ -137,6 +135,68 @@ TEST(CCompressedDataTest, DamagedRecordsFailWithClearMessages)
         const std::vector<std::string> lines = takeLines(readRecord(reader, kBank, back));
         ASSERT_GE(lines.size(), 2u) << c.name;
         EXPECT_EQ(lines[0], c.message) << c.name;
+    }
+}
+
+// Hands out at most one byte per streamed read, the least a stream may give.
+class COneByteInput : public CInputStream
+{
+public:
+    explicit COneByteInput(const Bytes& bytes) : m_reader(bytes.data(), int32_t(bytes.size())) {}
+    ZYN_MUST_CHECK CError* consume(int32_t count) override { return m_reader.consume(count); }
+    ZYN_MUST_CHECK CError* read(void* buffer, int32_t count) override { return m_reader.read(buffer, count); }
+    ZYN_MUST_CHECK CError* readStreamed(void* buffer, int32_t& count) override
+    {
+        count = count > 0 ? 1 : 0;
+        return m_reader.readStreamed(buffer, count);
+    }
+
+private:
+    CMemoryReader m_reader;
+};
+
+struct LenientRecordCase
+{
+    const char* name;
+    std::function<void(Bytes&)> change;
+    size_t yielded;      // bytes of the content read back on success
+    std::string message; // empty for success
+};
+
+TEST(CCompressedDataTest, RecordsHoldingMoreThanTheirSizeYieldItsFirstBytes)
+{
+    const Bytes content = randomBytes(1000);
+    const Bytes good = makeRecord(content, kBank);
+    const Bytes other = makeRecord({9, 9, 9}, kPreset);
+    const LenientRecordCase cases[] = {
+        {"exact", [](Bytes&) {}, 1000, ""},
+        {"stream longer than the size", [](Bytes& r) { setSize(r, 999); }, 999, ""},
+        {"size 0 over a full stream", [](Bytes& r) { setSize(r, 0); }, 0, ""},
+        {"trailing bytes", [](Bytes& r) { r.push_back(0); }, 1000, ""},
+        {"another record after it", [&](Bytes& r) { r.insert(r.end(), other.begin(), other.end()); }, 1000, ""},
+        {"longer and trailing", [](Bytes& r) { setSize(r, 10); r.insert(r.end(), 40000, 0xAA); }, 10, ""},
+        {"stream shorter than the size", [](Bytes& r) { setSize(r, 1001); }, 0, "Premature end of file."},
+        {"shorter with trailing bytes", [](Bytes& r) { setSize(r, 1001); r.push_back(0); }, 0,
+         "Premature end of file."},
+        {"bad content check", [](Bytes& r) { r.back() ^= 0x55; }, 0, "zlib inflate error -3 (incorrect data check)."},
+        {"bad check on a longer stream", [](Bytes& r) { setSize(r, 999); r.back() ^= 0x55; }, 0,
+         "zlib inflate error -3 (incorrect data check)."},
+        {"longer stream cut before its check", [](Bytes& r) { setSize(r, 999); r.resize(r.size() - 2); }, 0,
+         "Premature end of file."},
+    };
+    for (const LenientRecordCase& c : cases) {
+        Bytes record = good;
+        c.change(record);
+        CMemoryReader memory(record.data(), int32_t(record.size()));
+        COneByteInput trickle(record);
+        for (CInputStream* in : {static_cast<CInputStream*>(&memory), static_cast<CInputStream*>(&trickle)}) {
+            const char* inner = in == &memory ? "memory" : "one byte per read";
+            Bytes back;
+            EXPECT_EQ(takeMessage(readRecord(*in, kBank, back)), c.message) << c.name << ", " << inner;
+            if (c.message.empty()) {
+                EXPECT_EQ(back, Bytes(content.begin(), content.begin() + long(c.yielded))) << c.name << ", " << inner;
+            }
+        }
     }
 }
 
@@ -150,7 +210,7 @@ TEST(CCompressedDataTest, WrongTagStopsRightAfterIt)
     EXPECT_EQ(lines[0], "Invalid ID encountered when reading compressed data (expected 1936879713, read 1802396257).");
     EXPECT_EQ(lines[1].rfind("Sources/Core/CInputStream( ", 0), 0u);
     uint64_t position = 0;
-    reader.getPosition(position);
+    ASSERT_EQ(reader.getPosition(position), nullptr);
     EXPECT_EQ(position, 4u);
 }
 
@@ -257,7 +317,7 @@ TEST(CZipStreamTest, OutputStreamHoldsBackUntilItsBufferIsFull)
     ASSERT_EQ(in.open(inner), nullptr);
     Bytes back(100003);
     ASSERT_EQ(in.read(back.data(), int32_t(back.size())), nullptr);
-    ASSERT_EQ(in.readEnd(), nullptr);
+    ASSERT_EQ(in.skipToEnd(), nullptr);
     EXPECT_EQ(Bytes(back.begin() + 3, back.end()), noise);
 }
 

@@ -4,6 +4,7 @@
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventBridge.h"
+#include "Core/MustCheck.h"
 #include "Platform/CThread.h"
 
 #include "CObjectTestClasses.h"
@@ -18,30 +19,30 @@ namespace zyn {
 class CProbe : public CObject
 {
 public:
-    CError* onPlain()
+    ZYN_MUST_CHECK CError* onPlain()
     {
         logEvent("plain " + narrowText(getFullName()));
         return nullptr;
     }
-    CError* onOther()
+    ZYN_MUST_CHECK CError* onOther()
     {
         logEvent("other " + narrowText(getFullName()));
         return nullptr;
     }
-    CError* onData(CAttrMap& attrs)
+    ZYN_MUST_CHECK CError* onData(CAttrMap& attrs)
     {
         logEvent("data " + narrowText(getFullName()) + " sender=" + text(attrs, "sender") +
                  " event=" + text(attrs, "event-name") + " value=" + text(attrs, "value"));
         return nullptr;
     }
-    CError* onUnlistenOther()
+    ZYN_MUST_CHECK CError* onUnlistenOther()
     {
         logEvent("unlisten " + narrowText(getFullName()));
         if (peer)
             peer->unlistenObject(peerSender, peerEvent);
         return nullptr;
     }
-    CError* onFail()
+    ZYN_MUST_CHECK CError* onFail()
     {
         logEvent("fail " + narrowText(getFullName()));
         return CError::add(nullptr, ZYN_HERE, CString(), "@zynstr_Test_fail Handler failed.");
@@ -72,7 +73,7 @@ public:
 class CRecordingBridge : public CObjectEventBridge
 {
 public:
-    CError* post(const CAttrMap& attrs) override
+    ZYN_MUST_CHECK CError* post(const CAttrMap& attrs) override
     {
         posted.push_back(attrs);
         auto* listener = attrs.find(CString("listener"));

@@ -175,12 +175,15 @@ TEST_F(CFileStreamTest, BackslashesReachTheSystemAsSlashesAndMessagesKeepThem)
 TEST_F(CFileStreamTest, ExclusiveFlagsKeepOtherOpensOut)
 {
     putFile(m_folder.root() / "f", "abc");
-    CFileReader first;
-    ASSERT_EQ(first.open(file(u"f"), 1), nullptr);
-    CFileReader second;
-    EXPECT_EQ(takeMessage(second.open(file(u"f"), 0)), "Unable to open file '" + text(u"f") + "' for reading (error 32, flags 0).");
-    ASSERT_EQ(first.close(), nullptr);
-    ASSERT_EQ(second.open(file(u"f"), 0), nullptr);
+    for (const int32_t flags : {1, 2, 3}) {
+        SCOPED_TRACE(flags);
+        CFileReader first;
+        ASSERT_EQ(first.open(file(u"f"), flags), nullptr);
+        CFileReader second;
+        EXPECT_EQ(takeMessage(second.open(file(u"f"), 0)), "Unable to open file '" + text(u"f") + "' for reading (error 32, flags 0).");
+        ASSERT_EQ(first.close(), nullptr);
+        ASSERT_EQ(second.open(file(u"f"), 0), nullptr);
+    }
 }
 
 } // namespace

@@ -109,7 +109,7 @@ TEST(CMemoryReaderEdgeTest, ForwardedFailuresGainALocationLine)
 
     CMemoryReader negative(two, -5);
     uint64_t size = 1;
-    negative.getSize(size);
+    ASSERT_EQ(negative.getSize(size), nullptr);
     EXPECT_EQ(size, 0u);
     EXPECT_EQ(negative.getDataPtr(), nullptr);
 }

@@ -62,7 +62,7 @@ TEST(CMemoryWriteBufferTest, RewritingAcrossBlocksKeepsTheSize)
     EXPECT_EQ(buffer.size(), 3000);
     EXPECT_EQ(bytesOf(buffer), data);
     uint64_t position = 0;
-    buffer.getPosition(position);
+    ASSERT_EQ(buffer.getPosition(position), nullptr);
     EXPECT_EQ(position, 2060u);
 }
 

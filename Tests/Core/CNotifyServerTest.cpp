@@ -119,16 +119,21 @@ TEST_F(CNotifyServerTest, AListenerRemovedDuringASendIsNotCalledLaterInIt)
     ASSERT_EQ(sender->sendEvent("changed"), nullptr);
     EXPECT_EQ(eventLog().size(), 1u);
 
-    // One that withdraws itself runs once and never again.
+    // Listeners that each withdraw themselves all run once and never again:
+    // a withdrawal must not skip the next listener of the same send.
     eventLog().clear();
-    CProbe* c = probe(here, "c");
-    c->peer = c;
-    c->peerSender = "sender";
-    c->peerEvent = "again";
-    c->listenObject("sender", "again", "unlisten-other");
+    for (const char* name : {"c", "d", "e"}) {
+        CProbe* self = probe(here, name);
+        self->peer = self;
+        self->peerSender = "sender";
+        self->peerEvent = "again";
+        self->listenObject("sender", "again", "unlisten-other");
+    }
     ASSERT_EQ(sender->sendEvent("again"), nullptr);
     ASSERT_EQ(sender->sendEvent("again"), nullptr);
-    EXPECT_EQ(eventLog(), Lines{"unlisten here.c"});
+    Lines ran = eventLog();
+    std::sort(ran.begin(), ran.end());
+    EXPECT_EQ(ran, (Lines{"unlisten here.c", "unlisten here.d", "unlisten here.e"}));
 }
 
 TEST_F(CNotifyServerTest, AFailingHandlerEndsTheSend)

@@ -3,6 +3,7 @@
 #include "Core/CClassInfo.h"
 #include "Core/CElementClassTable.h"
 #include "Core/CObject.h"
+#include "Core/MustCheck.h"
 
 #include "CObjectTestSupport.h"
 
@@ -40,20 +41,21 @@ public:
         CObject::removeChild(child);
     }
 
-    CError* attrA(CAttrValue& v) { return record("a", v); }
-    CError* attrB(CAttrValue& v) { return record("b", v); }
-    CError* attrC(CAttrValue& v) { return record("c", v); }
-    CError* attrFail(CAttrValue& v)
+    ZYN_MUST_CHECK CError* attrA(CAttrValue& v) { return record("a", v); }
+    ZYN_MUST_CHECK CError* attrB(CAttrValue& v) { return record("b", v); }
+    ZYN_MUST_CHECK CError* attrC(CAttrValue& v) { return record("c", v); }
+    ZYN_MUST_CHECK CError* attrFail(CAttrValue& v)
     {
-        record("fail", v);
+        if (CError* e = record("fail", v))
+            return e;
         return CError::add(nullptr, ZYN_HERE, CString(), "@zynstr_Test_fail Handler failed.");
     }
-    CError* onPing()
+    ZYN_MUST_CHECK CError* onPing()
     {
         logEvent("ping " + narrowText(getFullName()));
         return nullptr;
     }
-    CError* onPingData(CAttrMap& attrs)
+    ZYN_MUST_CHECK CError* onPingData(CAttrMap& attrs)
     {
         logEvent("ping-data " + std::to_string(attrs.count()));
         return nullptr;
@@ -71,7 +73,7 @@ public:
     }
 
 private:
-    CError* record(const char* name, CAttrValue& v)
+    ZYN_MUST_CHECK CError* record(const char* name, CAttrValue& v)
     {
         logEvent(std::string("attr ") + name + "=" + narrowText(v.toText()) + " on " + narrowText(getFullName()));
         return nullptr;
@@ -82,7 +84,7 @@ private:
 class CRecorderOverride : public CRecorder
 {
 public:
-    CError* attrA2(CAttrValue& v)
+    ZYN_MUST_CHECK CError* attrA2(CAttrValue& v)
     {
         logEvent("override a=" + narrowText(v.toText()));
         return nullptr;

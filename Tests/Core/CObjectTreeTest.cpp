@@ -203,7 +203,7 @@ TEST_F(CObjectTreeTest, UnregisteredTagsBuildPlainObjectsWithANotice)
 class CFakeBridge : public CObjectEventBridge
 {
 public:
-    CError* post(const CAttrMap& attrs) override
+    ZYN_MUST_CHECK CError* post(const CAttrMap& attrs) override
     {
         posted.push_back(attrs);
         return nullptr;

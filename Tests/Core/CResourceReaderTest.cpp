@@ -146,7 +146,7 @@ class CTinyDataSet : public CDataSet
 {
 public:
     uint32_t typeTag() const override { return 0x796E6974; } // "tiny"
-    CError* readStream(CInputStream& stream) override
+    ZYN_MUST_CHECK CError* readStream(CInputStream& stream) override
     {
         borrowed = stream.getDataPtr();
         int32_t version = 0;
@@ -156,7 +156,7 @@ public:
             return CError::add(nullptr, ZYN_HERE, CString(), CString("@zynstr_Test_version Unknown version %1."), CString::fromInt(version));
         return stream.readInt(value);
     }
-    CError* writeStream(COutputStream& stream) override
+    ZYN_MUST_CHECK CError* writeStream(COutputStream& stream) override
     {
         if (CError* e = stream.writeInt(1))
             return e;

@@ -73,8 +73,9 @@ struct CSettingsTree
     }
 
     // Creates a shared attribute from its definition attributes.
-    CError* create(CObject* parent, const char* name, std::initializer_list<std::pair<const char*, const char*>> attrs,
-                   CSharedAttribute*& shared)
+    ZYN_MUST_CHECK CError* create(CObject* parent, const char* name, std::initializer_list<std::pair<const char*,
+                                  const char*>> attrs,
+                                  CSharedAttribute*& shared)
     {
         CAttrMap map;
         for (const auto& attr : attrs)

@@ -65,7 +65,7 @@ TEST(CStreamEncodingTest, ReadStringDecodesCountedUtf8)
         EXPECT_EQ(units(text), c.expected) << c.name;
         EXPECT_EQ(text.isWide(), c.wide) << c.name;
         uint64_t position = 0;
-        reader.getPosition(position);
+        ASSERT_EQ(reader.getPosition(position), nullptr) << c.name;
         EXPECT_EQ(position, c.position) << c.name;
     }
 }
@@ -179,7 +179,7 @@ TEST(CStreamEncodingTest, SkipBlockRefusesNegativeCounts)
     CMemoryReader reader(bytes.data(), int32_t(bytes.size()));
     ASSERT_EQ(reader.skipBlock(), nullptr);
     uint64_t position = 0;
-    reader.getPosition(position);
+    ASSERT_EQ(reader.getPosition(position), nullptr);
     EXPECT_EQ(position, 7u);
     EXPECT_EQ(takeMessage(reader.skipBlock()), "Invalid block size -1 in skipBlock().");
 }

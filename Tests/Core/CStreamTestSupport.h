@@ -48,7 +48,7 @@ class CCollectingStream : public COutputStream
 public:
     explicit CCollectingStream(int64_t limit = -1) : m_limit(limit) {}
 
-    CError* write(const void* data, int32_t count) override
+    ZYN_MUST_CHECK CError* write(const void* data, int32_t count) override
     {
         ++writes;
         if (m_limit >= 0 && int64_t(bytes.size()) + count > m_limit)

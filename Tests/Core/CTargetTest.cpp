@@ -21,7 +21,7 @@ public:
 class CAreaRecorder : public CRecorder
 {
 public:
-    CError* onRequestAreaUpdates()
+    ZYN_MUST_CHECK CError* onRequestAreaUpdates()
     {
         logEvent("request " + narrowText(getFullName()));
         return nullptr;
@@ -47,7 +47,7 @@ public:
     CTarget<CAreaRecorder*> target;
     bool lookAgain = false;
 
-    CError* onTargetChanged()
+    ZYN_MUST_CHECK CError* onTargetChanged()
     {
         if (lookAgain) {
             lookAgain = false;

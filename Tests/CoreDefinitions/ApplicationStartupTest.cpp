@@ -27,7 +27,7 @@ struct SSeen
 };
 SSeen g_seen;
 
-CError* recordStep(const char* name, const CString& prefix)
+ZYN_MUST_CHECK CError* recordStep(const char* name, const CString& prefix)
 {
     g_seen.steps.push_back(name);
     g_seen.controlWord = CFloatControl::get();
@@ -37,17 +37,18 @@ CError* recordStep(const char* name, const CString& prefix)
     return nullptr;
 }
 
-CError* timerClass(const CString& prefix)
+ZYN_MUST_CHECK CError* timerClass(const CString& prefix)
 {
     return recordStep("Timer", prefix);
 }
-CError* uiWindowClass(const CString& prefix)
+ZYN_MUST_CHECK CError* uiWindowClass(const CString& prefix)
 {
     return recordStep("UIWindow", prefix);
 }
-CError* failingClass(const CString& prefix)
+ZYN_MUST_CHECK CError* failingClass(const CString& prefix)
 {
-    recordStep("Failing", prefix);
+    if (CError* e = recordStep("Failing", prefix))
+        return e;
     return CError::add(nullptr, ZYN_HERE, CString(), "@zynstr_Test_RegClassError Unable to register window class.");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CResourceMap.h"
+#include "Core/MustCheck.h"
 
 #include "Core/CObjectTestClasses.h"
 
@@ -13,17 +14,17 @@ namespace zyn {
 class CLifeRecorder : public CRecorder
 {
 public:
-    CError* init() override
+    ZYN_MUST_CHECK CError* init() override
     {
         logEvent("init " + name());
         return CObject::init();
     }
-    CError* applyAttrs() override
+    ZYN_MUST_CHECK CError* applyAttrs() override
     {
         logEvent("apply " + name());
         return CObject::applyAttrs();
     }
-    CError* initChilds() override
+    ZYN_MUST_CHECK CError* initChilds() override
     {
         logEvent("childs " + name());
         return CObject::initChilds();

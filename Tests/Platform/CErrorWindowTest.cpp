@@ -5,24 +5,28 @@
 namespace zyn {
 namespace {
 
-TEST(CErrorWindowTest, PlacementHalvesWhatTheRightAndBottomEdgesLeave)
+TEST(CErrorWindowTest, PlacementCentresTheWindowInTheWorkArea)
 {
     struct SCase
     {
+        const char* name;
         CScreenRect workArea;
         int32_t left;
         int32_t top;
     };
     const SCase cases[] = {
-        {{0, 0, 1920, 1040}, 660, 220},
-        {{0, 0, 1921, 1041}, 660, 220},
-        // Narrower than the window: the halving truncates toward zero.
-        {{0, 0, 501, 401}, -49, -99},
-        // Only the right and bottom edges count.
-        {{200, 40, 1920, 1080}, 660, 240},
+        {"at the origin", {0, 0, 1920, 1040}, 660, 220},
+        {"odd room truncates", {0, 0, 1921, 1041}, 660, 220},
+        {"smaller than the window", {0, 0, 501, 401}, -49, -99},
+        {"taskbar left and top", {100, 40, 2020, 1080}, 760, 260},
+        {"taskbar on the left", {60, 0, 1920, 1080}, 690, 240},
+        {"taskbar at the top", {0, 40, 1920, 1080}, 660, 260},
+        {"second monitor on the left", {-1920, 0, 0, 1040}, -1260, 220},
+        {"second monitor above", {0, -1080, 1920, -40}, 660, -860},
+        {"smaller and negative", {-1000, -500, -499, -99}, -1049, -599},
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.workArea.right << "x" << c.workArea.bottom);
+        SCOPED_TRACE(c.name);
         CScreenRect r = CErrorWindow::placement(c.workArea);
         EXPECT_EQ(r, (CScreenRect{c.left, c.top, c.left + 600, c.top + 600}));
     }

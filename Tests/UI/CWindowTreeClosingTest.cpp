@@ -17,7 +17,7 @@ namespace {
 class CAnsweringView : public CView
 {
 public:
-    CError* onPreCloseWindow(CAttrMap& attrs) override
+    ZYN_MUST_CHECK CError* onPreCloseWindow(CAttrMap& attrs) override
     {
         logEvent("ask " + narrowText(getFullName()));
         const CString answer = getAttrString("answer");
@@ -35,7 +35,7 @@ public:
 class CRecordingRenderer : public CWindowRenderer
 {
 public:
-    CError* onPerformClose()
+    ZYN_MUST_CHECK CError* onPerformClose()
     {
         logEvent("perform " + narrowText(getFullName()));
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "Core/CObject.h"
 #include "Core/CString.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
@@ -37,7 +38,7 @@ public:
     virtual double valueToNorm(const CAudioParamInfo& info, int32_t component, double value) const = 0;
 
     // Reads "label" and "is-discrete" once the children are built.
-    CError* initChilds() override;
+    ZYN_MUST_CHECK CError* initChilds() override;
 
     const CString& label() const { return m_label; }
     bool isDiscrete() const { return m_discrete; }
@@ -62,7 +63,7 @@ protected:
     }
     // CObject::init, then "decimals", which must lie in 0 ... 10 (else the
     // converter's message).
-    CError* initDecimals(int32_t& decimals, const char* message);
+    ZYN_MUST_CHECK CError* initDecimals(int32_t& decimals, const char* message);
 
 private:
     CString m_label;

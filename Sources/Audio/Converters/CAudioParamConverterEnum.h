@@ -2,6 +2,7 @@
 
 #include "Audio/Converters/CAudioParamConverter.h"
 #include "Core/CPtrArray.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -22,7 +23,7 @@ public:
     double normToValue(const CAudioParamInfo& info, int32_t component, double norm) const override;
     double valueToNorm(const CAudioParamInfo& info, int32_t component, double value) const override;
 
-    CError* attrStateNames(CAttrValue& value);
+    ZYN_MUST_CHECK CError* attrStateNames(CAttrValue& value);
     static void registerHandlers(CClassInfo& info);
 
     int32_t stateCount() const { return m_stateNames.count(); }

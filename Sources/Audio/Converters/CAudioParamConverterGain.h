@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/Converters/CAudioParamConverter.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -12,7 +13,7 @@ public:
     // 20 / ln 10 as the nearest double; computing it differs in the last digit.
     static constexpr double kDecibelsPerNeper = 8.685889638065037;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
 
     double parseText(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
     CString& valueToText(CString& out, const CAudioParamInfo& info, int32_t component, double value,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/Converters/CAudioParamConverter.h"
+#include "Core/MustCheck.h"
 
 namespace zyn {
 
@@ -8,7 +9,7 @@ namespace zyn {
 class CAudioParamConverterReal : public CAudioParamConverter
 {
 public:
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
 
     double parseText(const CAudioParamInfo& info, int32_t component, const CString& text, bool* ok) const override;
     CString& valueToText(CString& out, const CAudioParamInfo& info, int32_t component, double value,

@@ -8,17 +8,17 @@ namespace zyn {
 
 namespace {
 
-CError* initTimerClass(const CString& prefix)
+ZYN_MUST_CHECK CError* initTimerClass(const CString& prefix)
 {
     return CTimerClass::instance().init(prefix);
 }
 
-CError* initWindowClasses(const CString& prefix)
+ZYN_MUST_CHECK CError* initWindowClasses(const CString& prefix)
 {
     return CWindowClass::instance().init(prefix);
 }
 
-CError* initFileDialogClass(const CString& prefix)
+ZYN_MUST_CHECK CError* initFileDialogClass(const CString& prefix)
 {
     return CFileDialog::instance().init(prefix);
 }

@@ -12,14 +12,14 @@ namespace zyn {
 
 namespace {
 
-CError* registers(const CString&)
+ZYN_MUST_CHECK CError* registers(const CString&)
 {
     CTrace::setLogPath(CString("FailingModuleTrace.log"));
     CErrorWindow::setCloseAtOnce(true);
     return nullptr;
 }
 
-CError* fails(const CString& prefix)
+ZYN_MUST_CHECK CError* fails(const CString& prefix)
 {
     CString name = prefix;
     name.append(CString("Test"));
