@@ -4,6 +4,8 @@
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
+#include "Audio/CAudioInterfaceBase.h"
+#include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
@@ -46,6 +48,8 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:param-filter-mb", CAudioParamFilterMBDef, CObject),
     ZYN_ELEMENT("audio:process-link", CAudioProcessLinkDef, CObject),
     ZYN_ELEMENT("audio:process-def", CAudioProcessDef, CObject),
+    ZYN_ELEMENT("audio:interface-base", CAudioInterfaceBase, CAudioInterfaceBase),
+    ZYN_ELEMENT("audio:interface-client", CAudioInterfaceClient, CAudioInterfaceClient),
     {nullptr, nullptr, nullptr},
 };
 
