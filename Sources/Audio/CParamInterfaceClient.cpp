@@ -93,8 +93,10 @@ void CParamInterfaceClient::unlistenParam(uint32_t id)
     auto* node = m_paramListeners.find(int32_t(id));
     if (!node)
         return;
-    sendId("unlisten-param", id);
+    // Gone before the request: what the request's end runs for the id is
+    // dropped.
     m_paramListeners.erase(node);
+    sendId("unlisten-param", id);
 }
 
 void CParamInterfaceClient::changeParam(uint32_t id, const CAudioParamChange& change, uint32_t undoId)
@@ -256,8 +258,8 @@ void CParamInterfaceClient::removeRegistryListener(uint32_t id)
     auto* node = m_registryListeners.find(int32_t(id));
     if (!node)
         return;
-    sendId("unlisten-registry", id);
     m_registryListeners.erase(node);
+    sendId("unlisten-registry", id);
 }
 
 void CParamInterfaceClient::unlistenRegistry(uint32_t id)
