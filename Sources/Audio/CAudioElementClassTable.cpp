@@ -14,6 +14,7 @@
 #include "Audio/CAudioParamRemapDef.h"
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessLinkDef.h"
+#include "Audio/CAudioVizCollector.h"
 #include "Audio/COrvikContextObject.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
@@ -48,6 +49,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:param-filter-mb", CAudioParamFilterMBDef, CObject),
     ZYN_ELEMENT("audio:process-link", CAudioProcessLinkDef, CObject),
     ZYN_ELEMENT("audio:process-def", CAudioProcessDef, CObject),
+    ZYN_ELEMENT("audio:viz-collector", CAudioVizCollector, CObject),
     ZYN_ELEMENT("audio:interface-base", CAudioInterfaceBase, CAudioInterfaceBase),
     ZYN_ELEMENT("audio:interface-client", CAudioInterfaceClient, CAudioInterfaceClient),
     {nullptr, nullptr, nullptr},
