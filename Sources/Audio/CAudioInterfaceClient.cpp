@@ -5,7 +5,10 @@
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/CMemoryReader.h"
+#include "Core/CTrace.h"
+#include "Other/CAudioInterfaceVizProcessor.h"
 #include "Other/CInterfaceMessageWriter.h"
+#include "Other/CParamInterfaceIds.h"
 
 namespace zyn {
 
@@ -34,7 +37,85 @@ CError* CAudioInterfaceClient::init()
 
 void CAudioInterfaceClient::deinit()
 {
+    for (auto* node = m_vizListeners.begin(); node; node = m_vizListeners.next(node))
+        sendId("unlisten-viz", uint32_t(node->key));
     CParamInterfaceClient::deinit();
+}
+
+// --- visualisation ---
+
+void CAudioInterfaceClient::requestVizData()
+{
+    sendRequest("request-viz-data");
+}
+
+void CAudioInterfaceClient::requestExportSlotNames()
+{
+    sendRequest("request-export-slot-names");
+}
+
+uint32_t CAudioInterfaceClient::listenViz(int32_t exportSlot, const CString& name)
+{
+    uint32_t id = 0;
+    if (!CParamInterfaceIds::next(clientId(), m_vizCounter, id)) {
+        CTrace::write(getFullName(), "No viz listener id left for client %i.", int(clientId()));
+        return 0;
+    }
+    m_vizListeners.findOrInsert(int32_t(id))->value = name;
+    CInterfaceMessageWriter out("listen-viz");
+    out.putInt(uint32_t(exportSlot));
+    out.putString(name);
+    out.putInt(id);
+    send(out);
+    return id;
+}
+
+void CAudioInterfaceClient::unlistenViz(uint32_t id)
+{
+    auto* node = m_vizListeners.find(int32_t(id));
+    if (!node)
+        return;
+    m_vizListeners.erase(node);
+    sendId("unlisten-viz", id);
+}
+
+CError* CAudioInterfaceClient::clearClient()
+{
+    if (m_vizProcessor)
+        m_vizProcessor->clearClient();
+    return nullptr;
+}
+
+CError* CAudioInterfaceClient::startViz()
+{
+    if (m_vizProcessor)
+        m_vizProcessor->startViz();
+    return nullptr;
+}
+
+CError* CAudioInterfaceClient::stopViz()
+{
+    if (m_vizProcessor)
+        m_vizProcessor->stopViz();
+    return nullptr;
+}
+
+CError* CAudioInterfaceClient::vizData()
+{
+    if (!m_vizProcessor)
+        return nullptr;
+    if (CError* e = m_vizProcessor->vizData(messageReader()))
+        return CError::add(e, ZYN_HERE, getFullName());
+    return nullptr;
+}
+
+CError* CAudioInterfaceClient::exportSlotNames()
+{
+    if (!m_vizProcessor)
+        return nullptr;
+    if (CError* e = m_vizProcessor->exportSlotNames(messageReader()))
+        return CError::add(e, ZYN_HERE, getFullName());
+    return nullptr;
 }
 
 void CAudioInterfaceClient::sendRequest(const char* name)

@@ -10,8 +10,11 @@
 
 namespace zyn {
 
+class CAudioInterfaceVizProcessor;
+
 // The element "audio:interface-client": the editor's interface client with
-// the instance's channel counts, sample rate and channel-group names.
+// the instance's channel counts, sample rate and channel-group names, and the
+// end of the visualisation exchange.
 class CAudioInterfaceClient : public CParamInterfaceClient
 {
 public:
@@ -38,11 +41,28 @@ public:
     // for it, or its number from 1 until the description has arrived.
     CString& getGroupName(CString& text, int32_t index) const;
 
+    // --- visualisation ---
+    // Set by the editor's viz exchange while it lives (not owned).
+    void setVizProcessor(CAudioInterfaceVizProcessor* processor) { m_vizProcessor = processor; }
+    CAudioInterfaceVizProcessor* vizProcessor() const { return m_vizProcessor; }
+    void requestVizData();
+    void requestExportSlotNames();
+    // Follows a named source of the instance (exportSlot -1) or an entry of
+    // an export slot (0 to 47); the new viz listener id, 0 when none is left.
+    uint32_t listenViz(int32_t exportSlot, const CString& name);
+    void unlistenViz(uint32_t id);
+    int32_t vizListenerCount() const { return m_vizListeners.count(); }
+
     // --- messages of the base ---
+    ZYN_MUST_CHECK virtual CError* clearClient();
+    ZYN_MUST_CHECK virtual CError* startViz();
+    ZYN_MUST_CHECK virtual CError* stopViz();
     ZYN_MUST_CHECK virtual CError* updateInternalChannelCount();
     ZYN_MUST_CHECK virtual CError* updateGroupCount();
     ZYN_MUST_CHECK virtual CError* updateIOChannelCounts();
     ZYN_MUST_CHECK virtual CError* updateSampleRate();
+    ZYN_MUST_CHECK virtual CError* vizData();
+    ZYN_MUST_CHECK virtual CError* exportSlotNames();
     // The editor's command: asks the base to import the host's labels.
     ZYN_MUST_CHECK virtual CError* importChannelLabels();
 
@@ -68,6 +88,9 @@ private:
     CAudioParamInfo m_groupNamesInfo;
     CAudioParamStorage m_groupNames;
     CGroupNamesParamListener m_groupNamesListener;
+    CAudioInterfaceVizProcessor* m_vizProcessor = nullptr;
+    int32_t m_vizCounter = 0;
+    CIntMap<CString> m_vizListeners;
 };
 
 } // namespace zyn

@@ -274,7 +274,8 @@ CError* CParamInterfaceBase::listenParam()
         return nullptr;
     }
     const CAudioParamStorage& values = param->values();
-    const int32_t perElement = values.layout().isTyped() ? 1 : (values.layout().elementSize > 0 ? values.layout().elementSize : 1);
+    const CAudioParamLayout& layout = values.layout();
+    const int32_t perElement = layout.isTyped() ? 1 : (layout.elementSize > 0 ? layout.elementSize : 1);
     CAudioParamChange all;
     all.group = CAudioParamChange::kAllGroups;
     all.truncate = true;

@@ -41,7 +41,8 @@ protected:
     {
         CAudioPreset p;
         p.setName(name);
-        p.items().findOrInsert("modBrisalBSQ.gains")->value = realState({{gain, gain, gain, gain}, {gain, gain, gain, gain}});
+        const std::vector<double> group(4, gain);
+        p.items().findOrInsert("modBrisalBSQ.gains")->value = realState({group, group});
         p.items().findOrInsert("modOutGain.gain")->value = realState({{gain}});
         return p;
     }

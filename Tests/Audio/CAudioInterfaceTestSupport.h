@@ -124,6 +124,32 @@ public:
         return CAudioInterfaceClient::updateSampleRate();
     }
 
+    ZYN_MUST_CHECK CError* clearClient() override
+    {
+        received.push_back("clear-client");
+        return CAudioInterfaceClient::clearClient();
+    }
+    ZYN_MUST_CHECK CError* startViz() override
+    {
+        received.push_back("start-viz");
+        return CAudioInterfaceClient::startViz();
+    }
+    ZYN_MUST_CHECK CError* stopViz() override
+    {
+        received.push_back("stop-viz");
+        return CAudioInterfaceClient::stopViz();
+    }
+    ZYN_MUST_CHECK CError* vizData() override
+    {
+        received.push_back("viz-data");
+        return CAudioInterfaceClient::vizData();
+    }
+    ZYN_MUST_CHECK CError* exportSlotNames() override
+    {
+        received.push_back("export-slot-names");
+        return CAudioInterfaceClient::exportSlotNames();
+    }
+
     std::vector<std::string> received;
 };
 
@@ -250,9 +276,11 @@ protected:
         // What process creation leaves: every parameter with its description.
         for (const char* name : {"bypass-enable", "preset-name", "instance-name", "modBrisalBSQ.gains",
                                  "modOutGain.gain", "io-params.group-names", "io-params.ms-pairs",
-                                 "io-params.sidechain", "io-params.sidechain-mute"}) {
+                                 "io-params.sidechain", "io-params.sidechain-mute", "io-params.export-slots",
+                                 "io-params.export-colors"}) {
             CAudioParam* p = collector->getParam((std::string("plugin.modMain.") + name).c_str());
-            auto* def = dynamic_cast<CAudioParamDef*>(shared->findObject((std::string("audio.modMain.") + name).c_str()));
+            const std::string defName = std::string("audio.modMain.") + name;
+            auto* def = dynamic_cast<CAudioParamDef*>(shared->findObject(defName.c_str()));
             ASSERT_NE(def, nullptr) << name;
             p->setInfo(def->info(), nullptr, CAudioParamChangeContext());
         }

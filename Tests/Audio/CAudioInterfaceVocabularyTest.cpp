@@ -38,6 +38,7 @@ protected:
         client->submitUndoData(done, CString());
         openStep = client->createUndoData("Open", false, -1);
         client->changeParam(gainsId, change(gains->info(), 0, 1, {0.25}), openStep);
+        vizId = client->listenViz(-1, "meter");
     }
 
     // What a request could change, as one text.
@@ -60,7 +61,7 @@ protected:
         out << titles.count() << "@" << position << " " << master->getCurrentProgram() << " "
             << narrowText(master->getProgramName(2)) << " " << base->paramListenerCount() << " "
             << base->registryListenerCount() << " " << base->openStepCount() << " " << provider.imports << " "
-            << (master->shadowPreset() ? "shadow" : "-");
+            << (master->shadowPreset() ? "shadow" : "-") << " " << base->vizListenerCount();
         return out.str();
     }
 
@@ -81,6 +82,7 @@ protected:
     uint32_t gainsId = 0;
     uint32_t registryId = 0;
     uint32_t openStep = 0;
+    uint32_t vizId = 0;
 };
 
 struct SRequest
@@ -91,7 +93,7 @@ struct SRequest
 };
 
 // The rows, built over a fixture's ids.
-std::vector<SRequest> requestsOf(uint32_t client0, uint32_t gainsId,
+std::vector<SRequest> requestsOf(uint32_t client0, uint32_t vizId, uint32_t gainsId,
                                  uint32_t registryId, uint32_t openStep, const CAudioParamInfo& gainsInfo)
 {
     const uint32_t fresh = 0x100u; // an id client 0 has not used
@@ -192,6 +194,16 @@ std::vector<SRequest> requestsOf(uint32_t client0, uint32_t gainsId,
         {"request-io-channel-counts", u({client0}), {"update-io-channel-counts"}},
         {"request-sample-rate", u({client0}), {"update-sample-rate"}},
         {"import-channel-labels", [](CInterfaceMessageWriter&) {}, none},
+        {"listen-viz",
+         [fresh](CInterfaceMessageWriter& o) {
+             o.putInt(0xFFFFFFFFu);
+             o.putString("spectrum");
+             o.putInt(fresh);
+         },
+         none},
+        {"unlisten-viz", u({vizId}), none},
+        {"request-viz-data", u({client0}), {"export-slot-names", "viz-data"}},
+        {"request-export-slot-names", u({client0}), {"export-slot-names"}},
     };
 }
 
@@ -201,8 +213,8 @@ class CAudioInterfaceRequestTest : public CAudioInterfaceVocabularyTest, public 
 
 TEST_P(CAudioInterfaceRequestTest, AnswersAndChangesWhatItsPartSaysAndNothingWhenCut)
 {
-    const std::vector<SRequest> requests = requestsOf(uint32_t(client->clientId()), gainsId, registryId, openStep,
-                                                      gains->info());
+    const std::vector<SRequest> requests =
+        requestsOf(uint32_t(client->clientId()), vizId, gainsId, registryId, openStep, gains->info());
     const SRequest& r = requests[size_t(GetParam())];
     CInterfaceMessageWriter out(r.name);
     r.payload(out);
@@ -231,7 +243,7 @@ TEST_P(CAudioInterfaceRequestTest, AnswersAndChangesWhatItsPartSaysAndNothingWhe
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRequest, CAudioInterfaceRequestTest, ::testing::Range(0, 26),
+INSTANTIATE_TEST_SUITE_P(EveryRequest, CAudioInterfaceRequestTest, ::testing::Range(0, 30),
                          [](const ::testing::TestParamInfo<int>& info) { return "R" + std::to_string(info.param); });
 
 } // namespace
