@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamChangeBuffer.h"
+#include "Audio/CAudioParamInfo.h"
 #include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
@@ -10,6 +11,7 @@
 #include "Audio/CParamInterfaceRegistryListener.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
+#include "Core/CMemoryReader.h"
 #include "Core/CTrace.h"
 #include "Other/CInterfaceMessageWriter.h"
 #include "Other/CParamInterfaceClientConnector.h"
@@ -122,26 +124,42 @@ void CParamInterfaceClient::resetParam(uint32_t id, int32_t group, int32_t eleme
 
 CError* CParamInterfaceClient::updateParamInfo()
 {
-    CInputStream& in = messageReader();
+    CMemoryReader& in = messageReader();
     uint32_t id = 0;
     if (CError* e = in.readInt(id))
         return readError(e, __LINE__);
     auto* node = m_paramListeners.find(int32_t(id));
     if (!node)
         return nullptr;
-    CParamInterfaceParamListener* listener = node->value.listener;
-    if (CError* e = listener->paramInfo(in))
+    // The whole message is read first, so that a short one reaches the
+    // listener with nothing: neither a description nor half a change.
+    uint64_t descriptionAt = 0;
+    if (CError* e = in.getPosition(descriptionAt))
+        return readError(e, __LINE__);
+    CAudioParamInfo check;
+    if (CError* e = check.load(in))
         return readError(e, __LINE__);
     uint32_t hasChange = 0;
     if (CError* e = in.readInt(hasChange))
         return readError(e, __LINE__);
-    if (hasChange == 0)
-        return nullptr;
     CAudioParamChangeBuffer buffer;
     CAudioParamChange change;
-    if (CError* e = CAudioParamStorage::readChange(buffer, in, change))
+    if (hasChange != 0) {
+        if (CError* e = CAudioParamStorage::readChange(buffer, in, change))
+            return readError(e, __LINE__);
+    }
+    uint64_t end = 0;
+    if (CError* e = in.getPosition(end))
         return readError(e, __LINE__);
-    listener->paramValues(change);
+    CParamInterfaceParamListener* listener = node->value.listener;
+    if (CError* e = in.setPosition(descriptionAt))
+        return readError(e, __LINE__);
+    if (CError* e = listener->paramInfo(in))
+        return readError(e, __LINE__);
+    if (CError* e = in.setPosition(end))
+        return readError(e, __LINE__);
+    if (hasChange != 0)
+        listener->paramValues(change);
     return nullptr;
 }
 

@@ -246,5 +246,99 @@ TEST_P(CAudioInterfaceRequestTest, AnswersAndChangesWhatItsPartSaysAndNothingWhe
 INSTANTIATE_TEST_SUITE_P(EveryRequest, CAudioInterfaceRequestTest, ::testing::Range(0, 30),
                          [](const ::testing::TestParamInfo<int>& info) { return "R" + std::to_string(info.param); });
 
+// The messages the base sends, cut short at every byte: the client and its
+// listeners see nothing of a cut message.
+class CAudioInterfaceClientMessageTest : public CAudioInterfaceVocabularyTest,
+                                         public ::testing::WithParamInterface<const char*>
+{
+protected:
+    std::string clientState()
+    {
+        std::ostringstream out;
+        for (const std::string& t : history(client))
+            out << t << ",";
+        out << gainsListener.events.size() << " " << registryListener.lines.size() << " "
+            << client->internalChannelCount() << " " << client->groupCount() << " " << client->inputChannelCount()
+            << " " << client->outputChannelCount() << " " << client->sidechainChannelCount() << " "
+            << client->sampleRate();
+        return out.str();
+    }
+    void fill(const std::string& name, CInterfaceMessageWriter& o)
+    {
+        const double v = 1.5;
+        CAudioParamChange c = change(gains->info(), 0, 0, {v});
+        c.values = &v;
+        if (name == "update-undo-history") {
+            o.putInt(1u);
+            o.putInt(2u);
+            o.putString("Undo history start");
+            o.putString("Step");
+        } else if (name == "update-param-info") {
+            o.putInt(gainsId);
+            o.note(gains->info().save(o));
+            o.putInt(1u);
+            o.note(CAudioParamStorage::writeChange(c, o));
+        } else if (name == "update-param") {
+            o.putInt(gainsId);
+            o.note(CAudioParamStorage::writeChange(c, o));
+        } else if (name == "update-registry") {
+            o.putInt(registryId);
+            o.putInt(0u);
+            o.putString("168a");
+            o.putInt(0u);
+            o.putInt(1u);
+            o.putString("168a:Only");
+        } else if (name == "registry-data") {
+            CAudioPreset p;
+            p.setName("168a:Sent");
+            p.items().findOrInsert("modOutGain.gain")->value = realState({{0.5}});
+            o.putInt(registryId);
+            o.putInt(4u);
+            o.putInt(1u);
+            o.note(p.write(o));
+        } else if (name == "update-io-channel-counts") {
+            for (uint32_t n : {7u, 5u, 1u})
+                o.putInt(n);
+        } else if (name == "update-sample-rate") {
+            o.putInt(1000u);
+            o.putDouble(96000.0);
+        } else {
+            o.putInt(3u);
+        }
+    }
+};
+
+TEST_P(CAudioInterfaceClientMessageTest, ACutMessageChangesNothingAtTheClient)
+{
+    const std::string name = GetParam();
+    CInterfaceMessageWriter out(name.c_str());
+    fill(name, out);
+    ASSERT_FALSE(out.failed());
+    const CMemoryBlock message = out.block();
+    const int32_t nameBytes = 4 + int32_t(name.size());
+    const std::string before = clientState();
+    CTraceCapture trace;
+    for (int32_t cut = nameBytes; cut < message.size(); ++cut) {
+        CMemoryBlock shorter;
+        shorter.set(message.data(), cut);
+        base->baseConnector()->sendToClient(client->clientId(), shorter);
+        EXPECT_EQ(clientState(), before) << name << " cut at " << cut;
+    }
+    EXPECT_EQ(trace.lines.empty(), message.size() == nameBytes);
+    CMemoryBlock whole = message;
+    base->baseConnector()->sendToClient(client->clientId(), whole);
+    EXPECT_NE(clientState(), before) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryClientMessage, CAudioInterfaceClientMessageTest,
+                         ::testing::Values("update-undo-history", "update-param-info", "update-param",
+                                           "update-registry", "registry-data", "update-internal-channel-count",
+                                           "update-group-count", "update-io-channel-counts", "update-sample-rate"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string n = info.param;
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
 } // namespace
 } // namespace zyn
