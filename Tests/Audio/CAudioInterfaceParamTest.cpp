@@ -136,6 +136,49 @@ TEST_F(CAudioInterfaceParamTest, AChangeIsAppliedAndEchoedToEveryListenerUnlessI
     EXPECT_EQ(names->values().groupCount(), 1);
 }
 
+TEST_F(CAudioInterfaceParamTest, OversizedChangesAndIdsNoClientCouldFormAreRefused)
+{
+    CAudioParam* gains = param("modBrisalBSQ.gains");
+    CRecordingParamListener listener;
+    const uint32_t id = client->listenParam("plugin.modMain.modBrisalBSQ.gains", &listener);
+    listener.changes.clear();
+    const std::vector<double> before = values(gains, 0);
+    struct SCase
+    {
+        const char* what;
+        uint32_t group;
+        uint32_t first;
+        uint32_t count;
+        uint32_t elementSize;
+    };
+    // The header's counts are checked, in 64 bits, against the storage's
+    // bounds and the bytes that follow, before anything is sized by them.
+    const SCase cases[] = {
+        {"a count whose values overflow 32 bits", 0, 0, 0x40000000u, 4},
+        {"a count beyond the message", 0, 0, 1000, 1},
+        {"a first element beyond any storage", 0, 0x7FFFFFFFu, 1, 1},
+        {"a group beyond any storage", 100000, 0, 1, 1},
+    };
+    for (const SCase& c : cases) {
+        CInterfaceMessageWriter out("change-param");
+        out.putInt(id);
+        out.putInt(CParamInterfaceIds::kNone);
+        for (uint32_t f : {c.group, c.first, c.count, 1u, c.elementSize, 0u, 0u, 0u, gains->info().layout().version})
+            out.putInt(f);
+        out.putDouble(1.0);
+        EXPECT_EQ(sendRaw(out), 0) << c.what;
+        EXPECT_EQ(values(gains, 0), before) << c.what;
+    }
+    EXPECT_TRUE(listener.changes.empty());
+
+    // An id whose count part is 0 would be another client's: never listened.
+    CInterfaceMessageWriter listen("listen-param");
+    listen.putString("plugin.modMain.modBrisalBSQ.gains");
+    listen.putInt(0x20000u);
+    EXPECT_EQ(sendRaw(listen), 0);
+    EXPECT_EQ(base->paramListenerCount(), 2);
+}
+
 TEST_F(CAudioInterfaceParamTest, AnOpenStepBeginsEachHostEditOnceAndEndsThemInKeyOrder)
 {
     CAudioParam* gains = param("modBrisalBSQ.gains");
