@@ -90,8 +90,8 @@ TEST_F(CAudioInterfaceObjectsTest, IdsOfEachKindCountPerClientAndAnswersReachThe
     const size_t before = a.changes.size();
     b.changes.clear();
     CAudioParam* bypass = param("bypass-enable");
-    double one = 1.0;
-    CAudioParamChange c = change(bypass->info(), 0, 0, {one});
+    const std::vector<double> one = {1.0};
+    CAudioParamChange c = change(bypass->info(), 0, 0, one);
     std::thread([&] { bypass->setValues(c, nullptr, CAudioParamChangeContext()); }).join();
     CMessageQueue::pump();
     EXPECT_EQ(b.changes.size(), 1u);

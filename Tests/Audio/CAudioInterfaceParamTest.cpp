@@ -129,7 +129,8 @@ TEST_F(CAudioInterfaceParamTest, AChangeIsAppliedAndEchoedToEveryListenerUnlessI
     CRecordingParamListener namesListener;
     const uint32_t namesId = client->listenParam("plugin.modMain.io-params.group-names", &namesListener);
     namesListener.changes.clear();
-    CAudioParamChange far = change(names->info(), 3000, 0, {0.0});
+    const std::vector<double> zero = {0.0};
+    CAudioParamChange far = change(names->info(), 3000, 0, zero);
     client->changeParam(namesId, far, CParamInterfaceIds::kNone);
     EXPECT_TRUE(namesListener.changes.empty());
     CCriticalSectionLock hold(names->lock());

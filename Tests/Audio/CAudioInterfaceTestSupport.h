@@ -365,7 +365,8 @@ protected:
             return {};
         return std::vector<double>(s.values(group), s.values(group) + s.elementCount(group));
     }
-    // A change of a real parameter of element size 1.
+    // A change of a real parameter of element size 1; it points into v, which
+    // must outlive it.
     static CAudioParamChange change(const CAudioParamInfo& info, int32_t group, int32_t first,
                                     const std::vector<double>& v)
     {
