@@ -21,7 +21,7 @@
 #include "Audio/CParamInterfaceParamListener.h"
 #include "Other/CParamInterfaceIds.h"
 #include "Platform/CMessageQueue.h"
-#include "Tests/Audio/CAudioInterfaceInstance.h"
+#include "Tests/Support/Instance/CAudioInterfaceInstance.h"
 
 #include <benchmark/benchmark.h>
 

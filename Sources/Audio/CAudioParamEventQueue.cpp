@@ -7,11 +7,10 @@
 
 namespace zyn {
 
+// The chunks go after, with the members.
 CAudioParamEventQueue::~CAudioParamEventQueue()
 {
     clear();
-    for (int32_t k = m_chunkCount - 1; k >= 0; --k)
-        delete[] m_chunks[k];
 }
 
 void CAudioParamEventQueue::clear()
@@ -29,7 +28,7 @@ CAudioParamEventQueue::Node* CAudioParamEventQueue::takeNode()
         Node* chunk = new (std::nothrow) Node[size];
         if (!chunk)
             return nullptr;
-        m_chunks[m_chunkCount++] = chunk;
+        m_chunks[m_chunkCount++].reset(chunk);
         m_capacity = (int32_t(1) << m_chunkCount) - 1;
         for (int32_t i = size - 1; i >= 0; --i) {
             chunk[i].next = m_free;

@@ -3,6 +3,7 @@
 #include "Audio/CAudioParamEvent.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -79,7 +80,7 @@ private:
 
     int32_t m_capacity = 0;
     int32_t m_chunkCount = 0;
-    Node* m_chunks[kMaxChunks] = {};
+    std::unique_ptr<Node[]> m_chunks[kMaxChunks];
     Node* m_free = nullptr;
     Node* m_head = nullptr;
     Node* m_tail = nullptr;

@@ -2,11 +2,7 @@
 
 namespace zyn {
 
-CAudioParamListenerPool::~CAudioParamListenerPool()
-{
-    for (int32_t i = m_chunkCount - 1; i >= 0; --i)
-        delete[] m_chunks[i];
-}
+CAudioParamListenerPool::~CAudioParamListenerPool() = default;
 
 CAudioParamListenerNode* CAudioParamListenerPool::bind()
 {
@@ -14,7 +10,7 @@ CAudioParamListenerNode* CAudioParamListenerPool::bind()
         if (m_chunkCount >= kMaxChunks)
             return nullptr;
         CAudioParamListenerNode* chunk = new CAudioParamListenerNode[kChunkNodes];
-        m_chunks[m_chunkCount] = chunk;
+        m_chunks[m_chunkCount].reset(chunk);
         m_chunkCount = m_nodeCount / kChunkNodes + 1;
         m_nodeCount = kChunkNodes * m_chunkCount;
         for (int32_t i = kChunkNodes - 1; i >= 0; --i) {

@@ -3,6 +3,7 @@
 #include "Audio/CAudioParamListenerNode.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -34,7 +35,7 @@ public:
 private:
     int32_t m_nodeCount = 0;
     int32_t m_chunkCount = 0;
-    CAudioParamListenerNode* m_chunks[kMaxChunks] = {};
+    std::unique_ptr<CAudioParamListenerNode[]> m_chunks[kMaxChunks];
     CAudioParamListenerNode* m_free = nullptr;
     CAudioParamListenerNode* m_bound = nullptr;
 };

@@ -15,36 +15,29 @@ const char kNodeTag[] = "audio:modNode";
 
 CAudioProcess::CAudioProcess()
 {
-    m_isLeaf = 0;
+    setLeaf(false);
 }
 
-CAudioProcess::~CAudioProcess()
-{
-    m_sequence.clear();
-    m_processUses.clear();
-    m_childMap.clear();
-    // Children go last first, each deleting its process.
-    m_children.clear();
-    m_outputUses.clear();
-}
+// Children go last first, each with its process.
+CAudioProcess::~CAudioProcess() = default;
 
 const CAudioProcessDef* CAudioProcess::containerDef() const
 {
-    return dynamic_cast<const CAudioProcessDef*>(m_definition);
+    return dynamic_cast<const CAudioProcessDef*>(definition());
 }
 
 CError* CAudioProcess::init()
 {
     const CAudioProcessDef* def = containerDef();
     if (!def)
-        return CError::add(nullptr, ZYN_HERE, m_name,
+        return CError::add(nullptr, ZYN_HERE, name(),
                            "@zynstr_CAudioProcess_init_ProcessDefClassInvalid Audio process def of invalid class "
                            "supplied.");
     for (const CAudioProcessDefBase* childDef : def->childDefs()) {
         if (childDef->isPrototype())
             continue;
         if (CError* error = addProcess(childDef->getAttrString("name"), childDef))
-            return CError::add(error, ZYN_HERE, m_name);
+            return CError::add(error, ZYN_HERE, name());
     }
     return nullptr;
 }
@@ -54,9 +47,9 @@ CError* CAudioProcess::addProcess(const CString& name, const CAudioProcessDefBas
     bool inserted = false;
     auto* entry = m_childMap.findOrInsert(name, &inserted);
     if (!inserted)
-        return CError::add(nullptr, ZYN_HERE, m_name,
+        return CError::add(nullptr, ZYN_HERE, this->name(),
                            "@zynstr_CAudioProcess_addProcess_DupeName Duplicate audio process name '%1'.", name);
-    CString fullName = m_name;
+    CString fullName = this->name();
     fullName.append(".");
     fullName.append(name);
     entry->value = m_children.add(
@@ -85,19 +78,19 @@ CAudioProcessBase* CAudioProcess::acquire(CAudioProcessChild* child)
     auto* entry = m_processUses.findOrInsert(child ? child->index : kOutputKey, &inserted);
     if (!inserted) {
         ++entry->value;
-        return child ? child->process : nullptr;
+        return child ? child->process.get() : nullptr;
     }
     entry->value = 1;
     if (!child)
         return nullptr;
-    const CAudioCreationContext context{m_env, m_context, m_collector};
+    const CAudioCreationContext creation{env(), context(), collector()};
     // A child that cannot be made stays without a process: its links are
     // not made and it is not in the sequence.
-    if (CError* error = child->definition->createProcess(&child->process, child->fullName, context, m_time,
-                                                         m_groupIndex, m_elementIndex, false, m_groupBinding != 0,
-                                                         false))
-        CError::logAndDelete(CError::add(error, ZYN_HERE, m_name));
-    return child->process;
+    if (CError* error = child->definition->createProcess(child->process, child->fullName, creation, processTime(),
+                                                         groupIndex(), elementIndex(),
+                                                         {.groupBinding = flags().groupBinding}))
+        CError::logAndDelete(CError::add(error, ZYN_HERE, name()));
+    return child->process.get();
 }
 
 void CAudioProcess::release(CAudioProcessChild* child)
@@ -112,15 +105,14 @@ void CAudioProcess::release(CAudioProcessChild* child)
     m_processUses.erase(entry);
     if (child && child->process) {
         child->process->disconnect();
-        delete child->process;
-        child->process = nullptr;
+        child->process.reset();
     }
 }
 
 void CAudioProcess::unlinkUse(const CAudioProcessChildLink& use, CAudioProcessChild* destination)
 {
-    CAudioProcessBase* to = destination ? destination->process : nullptr;
-    CAudioProcessBase* from = use.source ? use.source->process : nullptr;
+    CAudioProcessBase* to = destination ? destination->process.get() : nullptr;
+    CAudioProcessBase* from = use.source ? use.source->process.get() : nullptr;
     if (!use.source) {
         if (to)
             removeInputForward(use.sourcePort, to, use.destinationPort);
@@ -150,7 +142,7 @@ void CAudioProcess::linkUse(const CAudioProcessChildLink& use, CAudioProcessChil
     }
     // A full table leaves this one link out; the rest of the graph runs.
     if (error)
-        CError::logAndDelete(CError::add(error, ZYN_HERE, m_name));
+        CError::logAndDelete(CError::add(error, ZYN_HERE, name()));
 }
 
 void CAudioProcess::applyChildLinks(CAudioProcessChild* destination, CUseList& uses)
@@ -210,11 +202,11 @@ void CAudioProcess::orderSequence()
             ++placed;
             progress = true;
             if (child->process)
-                m_sequence.add(child->process);
+                m_sequence.add(child->process.get());
         }
     }
     if (placed < m_scratch.count() || (outputListed && !outputPlaced))
-        CTrace::write(m_name, "process seq err");
+        CTrace::write(name(), "process seq err");
 }
 
 void CAudioProcess::rebuildSequence()

@@ -36,7 +36,7 @@ public:
     CAudioProcess();
     ~CAudioProcess() override;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
     void reset() override;
     void process() override;
     void disconnect() override;
@@ -57,7 +57,7 @@ public:
 
 private:
     const CAudioProcessDef* containerDef() const;
-    CError* addProcess(const CString& name, const CAudioProcessDefBase* def);
+    ZYN_MUST_CHECK CError* addProcess(const CString& name, const CAudioProcessDefBase* def);
     CUseList& usesOf(CAudioProcessChild* destination) { return destination ? destination->inputs : m_outputUses; }
 
     // Link evaluation.

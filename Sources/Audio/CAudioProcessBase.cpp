@@ -1,10 +1,7 @@
 #include "Audio/CAudioProcessBase.h"
 
-#include "Audio/CAudioInputDelay.h"
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamLinkedFilter.h"
+#include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioProcessDefBase.h"
-#include "Audio/COrvikContext.h"
 #include "Core/CError.h"
 
 #include <cmath>
@@ -20,29 +17,7 @@ constexpr double kTimeEpsilon = 2.220446049250313e-16;
 
 CAudioProcessBase::CAudioProcessBase() = default;
 
-CAudioProcessBase::~CAudioProcessBase()
-{
-    // The collector must stop writing into our copies before they go.
-    if (m_collector) {
-        for (CAudioParamListenerNode* node : m_listenerNodes)
-            m_collector->detachProcessParam(node);
-        for (const CString* name : m_remapNames)
-            m_collector->removeRemapping(*name);
-    }
-    m_listenerNodes.clear();
-    m_wakeUps.clear();
-    m_bound.clear();
-    m_filters.clear();
-    m_remapNames.clear();
-    m_delays.clear();
-    m_flatInputs.clear();
-    m_flatPairs.clear();
-    m_flatForwards.clear();
-    m_links.clear();
-    m_outputSources.clear();
-    m_ports.clear();
-    m_events.clear();
-}
+CAudioProcessBase::~CAudioProcessBase() = default;
 
 CError* CAudioProcessBase::init()
 {
@@ -60,13 +35,16 @@ void CAudioProcessBase::setContext(CAudioEnv* env, COrvikContext* context, CAudi
     m_env = env;
     m_context = context;
     m_collector = collector;
+    m_inputs.setContext(context);
+    m_outputs.setContext(context);
+    m_params.setCollector(collector);
 }
 
 void CAudioProcessBase::setDefinition(const CAudioProcessDefBase* definition)
 {
     m_definition = definition;
     if (definition)
-        m_weightedInput = definition->isWeightedInput();
+        m_flags.weightedInput = definition->isWeightedInput();
 }
 
 void CAudioProcessBase::setIndices(int32_t group, int32_t element)
@@ -75,138 +53,76 @@ void CAudioProcessBase::setIndices(int32_t group, int32_t element)
     m_elementIndex = element;
 }
 
-void CAudioProcessBase::setFlags(bool useAllGroups, bool groupBinding, bool useAllElements, bool useTimeShift,
-                                 bool weightedInput)
-{
-    m_useAllGroups = useAllGroups;
-    m_groupBinding = groupBinding;
-    m_useAllElements = useAllElements;
-    m_useTimeShift = useTimeShift;
-    m_weightedInput = weightedInput;
-}
-
 CError* CAudioProcessBase::refuse(int32_t line, const char* message, int32_t limit) const
 {
     return CError::add(nullptr, __FILE__, line, m_name, message, m_name, CString::fromInt(limit));
 }
 
-CAudioProcessPort* CAudioProcessBase::findPort(int32_t index) const
+int32_t CAudioProcessBase::refusedBuffers() const
 {
-    for (CAudioProcessPort* port : m_ports)
-        if (port->index == index)
-            return port;
-    return nullptr;
-}
-
-CAudioProcessPort* CAudioProcessBase::getPort(int32_t index)
-{
-    if (CAudioProcessPort* port = findPort(index))
-        return port;
-    m_fastPath = 0;
-    return m_ports.add(new CAudioProcessPort(m_context, index));
-}
-
-bool CAudioProcessBase::addOutputChannel(int32_t key, int32_t id, int32_t latency)
-{
-    if (m_outputChannelCount >= kMaxOutputChannels || key < 0)
-        return false;
-    for (int32_t i = 0; i < m_outputChannelCount; ++i)
-        if (m_outputChannels[i].key == key)
-            return false;
-    m_outputChannels[m_outputChannelCount++] = SOutputChannel{key, id, latency};
-    return true;
+    return m_refusedBuffers + m_inputs.refusedBuffers() + m_outputs.refusedBuffers();
 }
 
 void CAudioProcessBase::countTimeShift(CAudioProcessBase* consumer) const
 {
     if (std::fabs(m_time - consumer->m_time) >= kTimeEpsilon)
-        ++consumer->m_timeShiftChanges;
+        consumer->m_inputs.countTimeShift();
 }
 
 CAudioProcessInput* CAudioProcessBase::openInput(CAudioProcessBase* consumer, int32_t consumerPort,
                                                  int32_t sourcePort, double rate)
 {
-    CAudioProcessPort* port = consumer->getPort(consumerPort);
-    port->used = 1;
-    CAudioProcessInput* input =
-        new CAudioProcessInput(consumer->m_context, sourcePort, m_time - consumer->m_time, &port->changeCounter, rate);
-    port->inputs.add(input);
-    consumer->m_fastPath = 0;
-    return input;
+    return consumer->m_inputs.openInput(consumerPort, sourcePort, m_time - consumer->m_time, rate);
 }
 
 void CAudioProcessBase::deactivateInput(CAudioProcessBase* consumer, int32_t consumerPort,
                                         const CAudioProcessInput* input)
 {
-    CAudioProcessPort* port = consumer->getPort(consumerPort);
-    const int32_t index = port->indexOfInput(input);
-    if (index >= 0)
-        port->inputs[index]->active = 0;
-}
-
-void CAudioProcessBase::announceChannels(CAudioBufferQueue* queue, const CAudioProcessPort& port)
-{
-    for (int32_t k = 0; k < port.channelCount; ++k) {
-        const CAudioProcessPort::SChannel& channel = port.channels[k];
-        queue->addChannel(channel.key, channel.id, channel.latency);
-    }
+    consumer->m_inputs.deactivateInput(consumerPort, input);
 }
 
 CError* CAudioProcessBase::addLink(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort)
 {
     if (!destination || destinationPort < 0 || sourcePort < 0)
         return refuse(__LINE__, "@zynstr_CAudioProcessBase_addLink_InvalidLink Invalid link of audio process '%1'.");
-    if (m_links.count() >= kMaxLinks)
+    if (m_outputs.isFull())
         return refuse(__LINE__,
                       "@zynstr_CAudioProcessBase_addLink_TooManyLinks Audio process '%1' has too many outgoing "
                       "links (at most %2).",
                       kMaxLinks);
-    m_links.add(CAudioProcessLink{destination, destinationPort, sourcePort, nullptr});
+    m_outputs.add(CAudioProcessLink{destination, destinationPort, sourcePort, nullptr});
     if (!m_isLeaf) {
         CError* error = nullptr;
-        if (m_outputSources.isEmpty())
+        if (m_outputs.sourceCount() == 0)
             error = addInputForward(0, destination, destinationPort);
         else
-            for (CAudioProcessBase* source : m_outputSources)
+            for (CAudioProcessBase* source : m_outputs.sources())
                 if (!error)
                     error = source->addLink(destination, destinationPort, sourcePort);
         return error ? CError::add(error, ZYN_HERE, m_name) : nullptr;
     }
     countTimeShift(destination);
-    CAudioProcessInput* input = openInput(destination, destinationPort, sourcePort, m_outputSampleRate);
+    CAudioProcessInput* input = openInput(destination, destinationPort, sourcePort, m_outputs.sampleRate());
     CAudioBufferQueue* queue = input->writer();
-    for (int32_t i = 0; i < m_outputChannelCount; ++i)
-        queue->addChannel(m_outputChannels[i].key, m_outputChannels[i].id, m_outputChannels[i].latency);
-    m_links[m_links.count() - 1].input = input;
-    m_linkQueues[m_links.count() - 1] = queue;
+    m_outputs.announceChannels(queue);
+    m_outputs.attachLast(input, queue);
     return nullptr;
 }
 
 void CAudioProcessBase::removeLink(CAudioProcessBase* destination, int32_t destinationPort, int32_t sourcePort)
 {
-    int32_t found = -1;
-    for (int32_t i = 0; i < m_links.count() && found < 0; ++i) {
-        const CAudioProcessLink& link = m_links[i];
-        if (link.destination == destination && link.destinationPort == destinationPort &&
-            link.sourcePort == sourcePort)
-            found = i;
-    }
+    const int32_t found = m_outputs.find(destination, destinationPort, sourcePort);
     if (found < 0)
         return;
-    const CAudioProcessLink link = m_links[found];
+    const CAudioProcessLink link = m_outputs.link(found);
     if (m_isLeaf)
         deactivateInput(destination, destinationPort, link.input);
-    else if (m_outputSources.isEmpty())
+    else if (m_outputs.sourceCount() == 0)
         removeInputForward(0, destination, destinationPort);
     else
-        for (CAudioProcessBase* source : m_outputSources)
+        for (CAudioProcessBase* source : m_outputs.sources())
             source->removeLink(destination, destinationPort, sourcePort);
-    for (int32_t i = found + 1; i < m_links.count(); ++i) {
-        m_links[i - 1] = m_links[i];
-        m_linkQueues[i - 1] = m_linkQueues[i];
-    }
-    m_links.setCount(m_links.count() - 1);
-    m_linkQueues[m_links.count()] = nullptr;
+    m_outputs.removeAt(found);
 }
 
 CError* CAudioProcessBase::addInputForward(int32_t portIndex, CAudioProcessBase* consumer, int32_t consumerPort)
@@ -215,7 +131,7 @@ CError* CAudioProcessBase::addInputForward(int32_t portIndex, CAudioProcessBase*
         return refuse(__LINE__,
                       "@zynstr_CAudioProcessBase_addInputForward_InvalidForward Invalid input forward of audio "
                       "process '%1'.");
-    CAudioProcessPort* port = getPort(portIndex);
+    CAudioProcessPort* port = m_inputs.get(portIndex);
     if (port->forwardCount >= CAudioProcessPort::kMaxForwards)
         return refuse(__LINE__,
                       "@zynstr_CAudioProcessBase_addInputForward_TooManyForwards An input port of audio process "
@@ -224,21 +140,13 @@ CError* CAudioProcessBase::addInputForward(int32_t portIndex, CAudioProcessBase*
     port->used = 1;
     countTimeShift(consumer);
     CAudioProcessInput* input = openInput(consumer, consumerPort, 0, 44100.0);
-    port->addForward(consumer, consumerPort, input);
-    if (m_inputChanges == 0) {
-        // Without pending changes the port's layout is current: the consumer
-        // can have it now. Otherwise the next format update gives it.
-        CAudioBufferQueue* queue = input->openQueue(m_sampleRate);
-        announceChannels(queue, *port);
-        port->forwards[port->forwardCount - 1].queue = queue;
-    }
-    rebuildForwardList();
+    m_inputs.addForward(*port, consumer, consumerPort, input);
     return nullptr;
 }
 
 void CAudioProcessBase::removeInputForward(int32_t portIndex, CAudioProcessBase* consumer, int32_t consumerPort)
 {
-    CAudioProcessPort* port = findPort(portIndex);
+    CAudioProcessPort* port = m_inputs.find(portIndex);
     if (!port)
         return;
     const int32_t index = port->indexOfForward(consumer, consumerPort);
@@ -246,8 +154,7 @@ void CAudioProcessBase::removeInputForward(int32_t portIndex, CAudioProcessBase*
         return;
     deactivateInput(consumer, consumerPort, port->forwards[index].input);
     port->removeForward(index);
-    // The flat list must never name a forward that is gone.
-    rebuildForwardList();
+    m_inputs.rebuildForwardList();
 }
 
 CError* CAudioProcessBase::addOutputSource(CAudioProcessBase* source)
@@ -256,10 +163,11 @@ CError* CAudioProcessBase::addOutputSource(CAudioProcessBase* source)
         return refuse(__LINE__,
                       "@zynstr_CAudioProcessBase_addOutputSource_InvalidSource Invalid output source of audio "
                       "process '%1'.");
-    const bool first = m_outputSources.isEmpty();
-    m_outputSources.add(source);
+    const bool first = m_outputs.sourceCount() == 0;
+    m_outputs.addSource(source);
     CError* error = nullptr;
-    for (const CAudioProcessLink& link : m_links) {
+    for (int32_t i = 0; i < m_outputs.count(); ++i) {
+        const CAudioProcessLink& link = m_outputs.link(i);
         if (first)
             removeInputForward(0, link.destination, link.destinationPort);
         if (!error)
@@ -270,84 +178,72 @@ CError* CAudioProcessBase::addOutputSource(CAudioProcessBase* source)
 
 void CAudioProcessBase::removeOutputSource(CAudioProcessBase* source)
 {
-    int32_t found = -1;
-    for (int32_t i = 0; i < m_outputSources.count() && found < 0; ++i)
-        if (m_outputSources[i] == source)
-            found = i;
-    if (found < 0)
+    if (!m_outputs.hasSource(source))
         return;
-    for (const CAudioProcessLink& link : m_links)
+    for (int32_t i = 0; i < m_outputs.count(); ++i) {
+        const CAudioProcessLink& link = m_outputs.link(i);
         source->removeLink(link.destination, link.destinationPort, link.sourcePort);
-    for (int32_t i = found + 1; i < m_outputSources.count(); ++i)
-        m_outputSources[i - 1] = m_outputSources[i];
-    m_outputSources.setCount(m_outputSources.count() - 1);
-    if (m_outputSources.isEmpty())
-        for (const CAudioProcessLink& link : m_links)
+    }
+    m_outputs.removeSource(source);
+    if (m_outputs.sourceCount() == 0)
+        for (int32_t i = 0; i < m_outputs.count(); ++i) {
+            const CAudioProcessLink& link = m_outputs.link(i);
             CError::logAndDelete(addInputForward(0, link.destination, link.destinationPort));
-}
-
-void CAudioProcessBase::rebuildForwardList()
-{
-    m_flatForwards.clear();
-    for (CAudioProcessPort* port : m_ports)
-        for (int32_t i = 0; i < port->forwardCount; ++i)
-            m_flatForwards.add(SForwardEntry{port->forwards[i].queue, port});
-}
-
-void CAudioProcessBase::openOutputQueues()
-{
-    for (int32_t i = 0; i < m_links.count(); ++i) {
-        CAudioProcessInput* input = m_links[i].input;
-        if (!input)
-            continue;
-        CAudioBufferQueue* queue = input->openQueue(m_outputSampleRate);
-        for (int32_t c = 0; c < m_outputChannelCount; ++c)
-            queue->addChannel(m_outputChannels[c].key, m_outputChannels[c].id, m_outputChannels[c].latency);
-        m_linkQueues[i] = queue;
-    }
-}
-
-bool CAudioProcessBase::publishBuffer(int32_t key, OrvikBufferRef buffer, int32_t frames)
-{
-    bool all = true;
-    for (int32_t i = 0; i < m_links.count(); ++i) {
-        CAudioBufferQueue* queue = m_linkQueues[i];
-        CAudioChannelQueue* channel = queue ? queue->findChannel(key) : nullptr;
-        if (!channel)
-            continue;
-        m_context->addRef(buffer);
-        if (!channel->push(buffer, frames)) {
-            m_context->release(buffer);
-            ++m_refusedBuffers;
-            all = false;
         }
-    }
-    return all;
 }
 
 void CAudioProcessBase::disconnect()
 {
-    while (!m_links.isEmpty()) {
-        const CAudioProcessLink link = m_links[0];
+    while (m_outputs.count() > 0) {
+        const CAudioProcessLink link = m_outputs.link(0);
         removeLink(link.destination, link.destinationPort, link.sourcePort);
     }
-    m_outputSources.clear();
-    for (CAudioProcessPort* port : m_ports) {
+    m_outputs.clearSources();
+    for (int32_t p = 0; p < m_inputs.count(); ++p) {
+        CAudioProcessPort* port = m_inputs.port(p);
         for (int32_t i = 0; i < port->forwardCount; ++i)
             deactivateInput(port->forwards[i].consumer, port->forwards[i].consumerPort, port->forwards[i].input);
         port->forwardCount = 0;
     }
-    rebuildForwardList();
+    m_inputs.rebuildForwardList();
 }
 
 void CAudioProcessBase::reset()
 {
-    for (CAudioProcessPort* port : m_ports)
-        for (CAudioProcessInput* input : port->inputs)
-            input->reset();
-    // Delays forget their history; a change in progress completes at once.
-    for (CAudioInputDelay* delay : m_delays)
-        delay->line().reset();
+    m_inputs.reset();
+}
+
+void CAudioProcessBase::bindParam(int32_t id, CAudioProcessParam** param, uint32_t* changeMask)
+{
+    if (!m_definition)
+        return;
+    const auto* node = m_definition->reservations().find(id);
+    if (node && node->value)
+        m_params.bind(*this, node->value, param, changeMask);
+}
+
+CError* CAudioProcessBase::addParamFilter(const CAudioParamFilterDef* definition)
+{
+    return m_params.addFilter(*this, definition);
+}
+
+double CAudioProcessBase::getParamValue(const CAudioProcessParam& param, double fallback) const
+{
+    const CAudioParamStorage& storage = param.storage;
+    if (!storage.isValid())
+        return fallback;
+    const int32_t group = param.isGroup0 ? 0 : m_groupIndex;
+    const int32_t element = param.isElement0 ? 0 : m_elementIndex;
+    const CAudioParamLayout& layout = storage.layout();
+    const int32_t per = layout.isTyped() || layout.elementSize < 1 ? 1 : layout.elementSize;
+    if (group >= 0 && group < storage.groupCount() && element >= 0 && element < storage.elementCount(group))
+        return storage.values(group)[int64_t(element) * per];
+    const int32_t templateElements = storage.templateCount() / per;
+    if (templateElements <= 0)
+        return fallback;
+    if (element >= 0 && element < templateElements)
+        return storage.templateValues()[int64_t(element) * per];
+    return storage.templateValues()[0];
 }
 
 } // namespace zyn

@@ -1,219 +1,37 @@
 #include "Audio/CAudioProcessBase.h"
 
-#include "Audio/CAudioProcessParam.h"
-#include "Audio/CAudioRound.h"
-#include "Audio/COrvikContext.h"
-#include "Audio/OrvikPrimitives.h"
-
-#include <cmath>
-
 namespace zyn {
-
-bool CAudioProcessBase::scanInputs(CAudioProcessInput* input)
-{
-    const int32_t a = input->readHeads();
-    if (a > 0) {
-        if (a < m_runnableLength)
-            m_runnableLength = a;
-    } else if (a < 0) {
-        const CAudioBufferQueue* reader = input->reader();
-        input->newChannelCount = reader->channelCount();
-        input->newSampleRate = reader->sampleRate();
-        ++m_inputChanges;
-        ++*input->portCounter;
-        input->available = -a;
-        if (-a < m_runnableLength)
-            m_runnableLength = -a;
-    } else {
-        if (input->active)
-            return false;
-        // A removed link that has run empty: the format update drops it.
-        ++m_inputChanges;
-        ++*input->portCounter;
-    }
-    return true;
-}
 
 int32_t CAudioProcessBase::prepareRun()
 {
-    m_runnableLength = kNotRunnable;
-    for (CAudioProcessPort* port : m_ports)
-        for (CAudioProcessInput* input : port->inputs)
-            if (!scanInputs(input))
-                return 0;
-    if (m_runnableLength == kNotRunnable)
+    if (!m_inputs.scanPorts())
         return 0;
     finishPreparation();
     fillChannelSlots();
     return 1;
 }
 
-void CAudioProcessBase::fillChannelSlots()
-{
-    for (CAudioProcessPort* port : m_ports) {
-        CAudioBufferNode** const* sources = port->sourceEntries.data();
-        for (int32_t k = 0; k < port->channelCount; ++k) {
-            CAudioProcessPort::SChannel& channel = port->channels[k];
-            if (channel.sources == 1) {
-                port->slots[k] = *sources[0];
-            } else {
-                // A sum not handed on by the last block is given back first.
-                if (channel.buffer != kOrvikNoBuffer)
-                    m_context->release(channel.buffer);
-                channel.buffer = sumSources(sources, channel.sources);
-                port->slots[k] = &channel;
-            }
-            sources += channel.sources;
-        }
-    }
-}
-
 void CAudioProcessBase::finishPreparation()
 {
-    if (m_inputChanges > 0 && updateInputFormats()) {
+    if (m_inputs.hasInputChanges() && m_inputs.updateFormats(m_flags.useTimeShift)) {
         m_formatChanged = 1;
-        markParamsChanged();
+        m_params.markChanged();
         applyDueEvents();
-    } else if (m_eventsPending) {
+    } else if (m_params.eventsPending()) {
         applyDueEvents();
     }
-    for (CAudioInputDelay* delay : m_delays)
-        applyInputDelay(delay);
+    m_inputs.applyDelays();
 }
 
-OrvikBufferRef CAudioProcessBase::sumSources(CAudioBufferNode** const* sources, int32_t count)
+void CAudioProcessBase::applyDueEvents()
 {
-    const int32_t n = m_runnableLength;
-    OrvikBufferRef pending[3] = {kOrvikNoBuffer, kOrvikNoBuffer, kOrvikNoBuffer};
-    int32_t m = 0;
-    OrvikBufferRef partial = kOrvikNoBuffer;
-    auto takeFresh = [&]() { return m_context->allocDoubles(n); };
-    auto dropPartial = [&]() {
-        if (partial != kOrvikNoBuffer)
-            m_context->release(partial);
-        partial = kOrvikNoBuffer;
-    };
-    for (int32_t j = 0; j < count; ++j) {
-        const OrvikBufferRef buffer = (*sources[j])->buffer;
-        if (m < 3) {
-            pending[m++] = buffer;
-            continue;
-        }
-        const OrvikBufferRef fresh = takeFresh();
-        m_context->submit(Orvik_add4, n, 0.0, fresh, pending[0], pending[1], pending[2], buffer);
-        dropPartial();
-        partial = fresh;
-        pending[0] = fresh;
-        m = 1;
-    }
-    if (m_weightedInput) {
-        static const OrvikPrimitiveDesc* const kScaled[] = {&Orvik_mulc, &Orvik_add2mul, &Orvik_add3mul};
-        const OrvikBufferRef fresh = takeFresh();
-        m_context->submit(*kScaled[m - 1], n, 1.0 / count, fresh, pending[0], m > 1 ? pending[1] : kOrvikNoBuffer,
-                          m > 2 ? pending[2] : kOrvikNoBuffer);
-        dropPartial();
-        return fresh;
-    }
-    if (m == 1) {
-        if (pending[0] != partial)
-            m_context->addRef(pending[0]);
-        return pending[0];
-    }
-    const OrvikBufferRef fresh = takeFresh();
-    if (m == 2)
-        m_context->submit(Orvik_add2, n, 0.0, fresh, pending[0], pending[1]);
-    else
-        m_context->submit(Orvik_add3, n, 0.0, fresh, pending[0], pending[1], pending[2]);
-    dropPartial();
-    return fresh;
-}
-
-void CAudioProcessBase::pushPortBlock(CAudioBufferQueue* queue, const CAudioProcessPort& port)
-{
-    if (!queue)
-        return;
-    for (int32_t k = 0; k < port.channelCount; ++k) {
-        const CAudioChannelDesc* slot = port.slots[k];
-        CAudioChannelQueue* channel = queue->channel(k);
-        if (!slot || slot->buffer == kOrvikNoBuffer || !channel)
-            continue;
-        m_context->addRef(slot->buffer);
-        if (!channel->push(slot->buffer, m_runnableLength)) {
-            m_context->release(slot->buffer);
-            ++m_refusedBuffers;
-        }
-    }
-}
-
-bool CAudioProcessBase::publishOutputs()
-{
-    const int32_t n = m_runnableLength;
-    bool drained = true;
-    if (m_fastPath) {
-        for (const SForwardEntry& entry : m_flatForwards)
-            pushPortBlock(entry.queue, *entry.port);
-        for (CAudioProcessInput* input : m_flatInputs)
-            if (!input->consume(n))
-                drained = false;
-        return drained;
-    }
-    for (CAudioProcessPort* port : m_ports) {
-        for (int32_t i = 0; i < port->forwardCount; ++i)
-            pushPortBlock(port->forwards[i].queue, *port);
-        port->releaseSums();
-        for (CAudioProcessInput* input : port->inputs)
-            if (!input->consume(n))
-                drained = false;
-    }
-    return drained;
-}
-
-void CAudioProcessBase::updateTimeShiftDelays()
-{
-    for (CAudioProcessPort* port : m_ports) {
-        for (CAudioProcessInput* input : port->inputs) {
-            const double frames = input->timeDifference * input->newSampleRate;
-            // A lead-in is at most what a buffer handle reaches; NaN gives none.
-            const int32_t n = frames >= double(kMaxTimeShiftFrames) ? kMaxTimeShiftFrames : CAudioRound::toInt32(frames);
-            if (n <= 0)
-                continue;
-            CAudioBufferQueue* reader = input->reader();
-            for (int32_t i = 0; i < reader->channelCount(); ++i) {
-                CAudioChannelQueue* ring = reader->channel(i);
-                int64_t others = 0;
-                for (CAudioProcessInput* other : port->inputs)
-                    if (other != input) {
-                        const int64_t queued = other->queuedFrames(ring->key());
-                        if (queued > others)
-                            others = queued;
-                    }
-                const int32_t silent = others < n ? int32_t(others) : n;
-                const OrvikBufferRef buffer = m_context->allocDoubles(n);
-                if (buffer == kOrvikNoBuffer)
-                    continue;
-                if (silent > 0)
-                    m_context->submit(Orvik_fill0, silent, 0.0, buffer);
-                if (n - silent > 0) {
-                    const OrvikBufferRef rest = orvikAdvance(buffer, silent);
-                    if (ring->isEmpty())
-                        m_context->submit(Orvik_fill0, n - silent, 0.0, rest);
-                    else
-                        m_context->submit(Orvik_filld, n - silent, 0.0, rest, ring->head()->buffer);
-                }
-                if (!ring->pushFront(buffer, n)) {
-                    m_context->release(buffer);
-                    ++m_refusedBuffers;
-                    continue;
-                }
-                input->timeShiftTable()[i] = buffer;
-            }
-            input->timeDifference = 0.0;
-            const int32_t a = input->readHeads();
-            input->available = a < 0 ? -a : a;
-            if (input->available > 0 && input->available < m_runnableLength)
-                m_runnableLength = input->available;
-        }
-    }
+    const double timeShift = m_inputs.eventTimeShift();
+    m_params.takeDueChanges(m_time + m_inputs.samplePeriod(), timeShift);
+    update();
+    m_formatChanged = 0;
+    double next = 0.0;
+    if (m_params.finishDue(timeShift, next))
+        m_inputs.cutRun(next - m_time);
 }
 
 } // namespace zyn

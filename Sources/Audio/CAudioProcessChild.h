@@ -6,6 +6,7 @@
 #include "Core/CString.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -20,14 +21,13 @@ struct CAudioProcessChild
         : fullName(name), definition(def), index(creationIndex), node(isNode)
     {
     }
-    ~CAudioProcessChild() { delete process; }
     CAudioProcessChild(const CAudioProcessChild&) = delete;
     CAudioProcessChild& operator=(const CAudioProcessChild&) = delete;
 
     // The container's instance name, ".", the child's name.
     CString fullName;
     const CAudioProcessDefBase* definition;
-    CAudioProcessBase* process = nullptr;
+    std::unique_ptr<CAudioProcessBase> process;
     // Uses whose destination is this child.
     CArray<CAudioProcessChildLink, 2 * sizeof(CAudioProcessChildLink)> inputs;
     // Position in creation order; also the child's key in the use map.

@@ -15,7 +15,7 @@ class CAudioProcessDef : public CAudioProcessDefBase
 public:
     CAudioProcessDef() = default;
 
-    CError* initChilds() override;
+    ZYN_MUST_CHECK CError* initChilds() override;
     // A container process, its children still to be made.
     CAudioProcessBase* newProcess() const override;
 

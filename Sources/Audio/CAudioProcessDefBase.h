@@ -2,12 +2,14 @@
 
 #include "Audio/CAudioParamDefEntry.h"
 #include "Core/CArray.h"
+#include "Core/CError.h"
 #include "Core/CIntMap.h"
 #include "Core/CObject.h"
 #include "Core/CPtrArray.h"
 #include "Core/CString.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -26,10 +28,23 @@ struct CAudioCreationContext;
 class CAudioProcessDefBase : public CObject
 {
 public:
+    // The kind of instance createProcess makes.
+    struct SCreateFlags
+    {
+        // A copy inside a stacked container: never a stacked container
+        // itself, and it registers nothing of its own.
+        bool stackInstance = false;
+        // Its bindings follow its own group (inside a stack).
+        bool groupBinding = false;
+        // Never a multiband container (a band or a stage of one); it
+        // registers nothing of its own.
+        bool multibandInstance = false;
+    };
+
     CAudioProcessDefBase() = default;
 
-    CError* init() override;
-    CError* initChilds() override;
+    ZYN_MUST_CHECK CError* init() override;
+    ZYN_MUST_CHECK CError* initChilds() override;
 
     // The definition's own process, owned by the caller; null for a
     // definition without a process class of its own.
@@ -46,9 +61,13 @@ public:
     // *owner, replacing (and deleting) what it held; on an error the owner
     // keeps what it held. An inner instance of a stacked or multiband
     // container registers nothing of its own: its container did.
-    CError* createProcess(CAudioProcessBase** owner, const CString& name, const CAudioCreationContext& context,
-                          double time, int32_t group, int32_t element, bool stackInstance, bool groupBinding,
-                          bool multibandInstance) const;
+    ZYN_MUST_CHECK CError* createProcess(CAudioProcessBase** owner, const CString& name,
+                                         const CAudioCreationContext& context, double time, int32_t group,
+                                         int32_t element, const SCreateFlags& flags) const;
+    // The same for an owning pointer.
+    ZYN_MUST_CHECK CError* createProcess(std::unique_ptr<CAudioProcessBase>& owner, const CString& name,
+                                         const CAudioCreationContext& context, double time, int32_t group,
+                                         int32_t element, const SCreateFlags& flags) const;
 
     const CString& multibandFreqParam() const { return m_multibandFreqParam; }
     const CString& multibandCountParam() const { return m_multibandCountParam; }
@@ -79,12 +98,12 @@ public:
 
 private:
     // The process class of this definition for the given instance kind.
-    CAudioProcessBase* chooseProcess(bool stackInstance, bool multibandInstance) const;
+    CAudioProcessBase* chooseProcess(const SCreateFlags& flags) const;
     // Remappings, global parameters and filters for a new outer instance.
-    CError* registerWith(CAudioProcessBase* process, const CString& name, CAudioParamCollector* collector,
-                         double time) const;
+    ZYN_MUST_CHECK CError* registerWith(CAudioProcessBase* process, const CString& name,
+                                        CAudioParamCollector* collector, double time) const;
     void addParamEntry(CAudioParamDef* def, const CString& prefix);
-    CError* checkRemapCycles() const;
+    ZYN_MUST_CHECK CError* checkRemapCycles() const;
 
     CString m_multibandFreqParam;
     CString m_multibandCountParam;

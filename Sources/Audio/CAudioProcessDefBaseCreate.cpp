@@ -11,11 +11,11 @@
 
 namespace zyn {
 
-CAudioProcessBase* CAudioProcessDefBase::chooseProcess(bool stackInstance, bool multibandInstance) const
+CAudioProcessBase* CAudioProcessDefBase::chooseProcess(const SCreateFlags& flags) const
 {
-    if (m_isMultiband && !multibandInstance)
+    if (m_isMultiband && !flags.multibandInstance)
         return newMultibandProcess();
-    if (m_isStacked && !stackInstance)
+    if (m_isStacked && !flags.stackInstance)
         return newStackedProcess();
     return newProcess();
 }
@@ -47,10 +47,9 @@ CError* CAudioProcessDefBase::registerWith(CAudioProcessBase* process, const CSt
 
 CError* CAudioProcessDefBase::createProcess(CAudioProcessBase** owner, const CString& name,
                                             const CAudioCreationContext& context, double time, int32_t group,
-                                            int32_t element, bool stackInstance, bool groupBinding,
-                                            bool multibandInstance) const
+                                            int32_t element, const SCreateFlags& flags) const
 {
-    CAudioProcessBase* process = chooseProcess(stackInstance, multibandInstance);
+    std::unique_ptr<CAudioProcessBase> process(chooseProcess(flags));
     if (!process)
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CAudioProcessDefBase_createProcess_NoProcess Audio process def '%1' makes no "
@@ -63,23 +62,34 @@ CError* CAudioProcessDefBase::createProcess(CAudioProcessBase** owner, const CSt
     // A shift near the top of the range must not wrap the index around.
     const int64_t shifted = int64_t(m_stackIndexShift) + element;
     process->setIndices(group, shifted > INT32_MAX ? INT32_MAX : shifted < INT32_MIN ? INT32_MIN : int32_t(shifted));
-    process->setFlags(m_useAllParamGroups, groupBinding, m_useAllParamElements, m_useTimeShift, m_isWeightedInput);
+    process->setFlags({.useAllGroups = m_useAllParamGroups,
+                       .groupBinding = flags.groupBinding,
+                       .useAllElements = m_useAllParamElements,
+                       .useTimeShift = m_useTimeShift,
+                       .weightedInput = m_isWeightedInput});
     process->getPort(0);
-    if (!stackInstance && !multibandInstance && context.collector) {
-        if (CError* error = registerWith(process, name, context.collector, time)) {
-            delete process;
+    if (!flags.stackInstance && !flags.multibandInstance && context.collector) {
+        if (CError* error = registerWith(process.get(), name, context.collector, time))
             return CError::add(error, ZYN_HERE, getFullName());
-        }
     }
     process->bindParams();
     // A process whose init failed is half made (a container may hold only
     // some of its children): it never runs.
-    if (CError* error = process->init()) {
-        delete process;
+    if (CError* error = process->init())
         return CError::add(error, ZYN_HERE, getFullName());
-    }
     delete *owner;
-    *owner = process;
+    *owner = process.release();
+    return nullptr;
+}
+
+CError* CAudioProcessDefBase::createProcess(std::unique_ptr<CAudioProcessBase>& owner, const CString& name,
+                                            const CAudioCreationContext& context, double time, int32_t group,
+                                            int32_t element, const SCreateFlags& flags) const
+{
+    CAudioProcessBase* made = nullptr;
+    if (CError* error = createProcess(&made, name, context, time, group, element, flags))
+        return error;
+    owner.reset(made);
     return nullptr;
 }
 

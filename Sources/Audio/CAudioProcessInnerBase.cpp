@@ -1,30 +1,23 @@
 #include "Audio/CAudioProcessInnerBase.h"
 
 #include "Audio/CAudioCreationContext.h"
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioProcessDefBase.h"
 #include "Core/CError.h"
 
 namespace zyn {
 
-void CAudioProcessInnerBase::createInner(const CAudioProcessDefBase* definition, CAudioProcessBase** slot,
-                                         const CString& name, int32_t group, int32_t elementBase,
-                                         bool insideStack, bool noMultiband)
+std::unique_ptr<CAudioProcessBase> CAudioProcessInnerBase::createInner(const CAudioProcessDefBase* definition,
+                                                                       const CString& name, int32_t group,
+                                                                       int32_t elementBase,
+                                                                       CAudioProcessDefBase::SCreateFlags flags)
 {
+    std::unique_ptr<CAudioProcessBase> made;
     if (!definition)
-        return;
-    const CAudioCreationContext creation{m_env, m_context, m_collector};
-    if (CError* error = definition->createProcess(slot, name, creation, m_time, group, elementBase, true,
-                                                  insideStack, noMultiband))
-        CError::logAndDelete(CError::add(error, ZYN_HERE, m_name));
-}
-
-void CAudioProcessInnerBase::detachBindings()
-{
-    if (m_collector)
-        for (CAudioParamListenerNode* node : m_listenerNodes)
-            m_collector->detachProcessParam(node);
-    m_listenerNodes.clear();
+        return made;
+    const CAudioCreationContext creation{env(), context(), collector()};
+    flags.stackInstance = true;
+    if (CError* error = definition->createProcess(made, name, creation, processTime(), group, elementBase, flags))
+        CError::logAndDelete(CError::add(error, ZYN_HERE, this->name()));
+    return made;
 }
 
 double CAudioProcessInnerBase::firstValue(const CAudioProcessParam& param, int32_t group, double fallback)

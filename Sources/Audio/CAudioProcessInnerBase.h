@@ -1,12 +1,13 @@
 #pragma once
 
 #include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioProcessDefBase.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
-class CAudioProcessDefBase;
 class CError;
 
 // The common part of the containers that repeat a definition's process
@@ -16,20 +17,21 @@ class CError;
 class CAudioProcessInnerBase : public CAudioProcessBase
 {
 public:
-    CAudioProcessInnerBase() { m_isLeaf = 0; }
+    CAudioProcessInnerBase() { setLeaf(false); }
 
 protected:
-    // Makes an inner process of `definition` in `*slot` (the old one goes):
-    // a copy (never a stacked container), named `name`, with this
-    // container's creation context, time and group, element index =
-    // elementBase + the definition's "stack-index-shift". An error is traced
-    // and dropped; the slot then keeps what it held.
-    void createInner(const CAudioProcessDefBase* definition, CAudioProcessBase** slot, const CString& name,
-                     int32_t group, int32_t elementBase, bool insideStack, bool noMultiband);
+    // A new inner process of `definition`: a copy (never a stacked
+    // container, whatever `flags` say), named `name`, with this container's
+    // creation context, time and group, element index = elementBase + the
+    // definition's "stack-index-shift". Null when it cannot be made (the
+    // error is traced and dropped).
+    std::unique_ptr<CAudioProcessBase> createInner(const CAudioProcessDefBase* definition, const CString& name,
+                                                   int32_t group, int32_t elementBase,
+                                                   CAudioProcessDefBase::SCreateFlags flags);
     // Detaches every binding made with bindNamedParam; a subclass runs it
     // first in its destructor, before the members holding the bound copies
     // go.
-    void detachBindings();
+    void detachBindings() { params().detachBindings(); }
     // The first element of group `group` of a bound copy, else its first
     // template value, else `fallback` (also when the copy holds nothing).
     static double firstValue(const CAudioProcessParam& param, int32_t group, double fallback);

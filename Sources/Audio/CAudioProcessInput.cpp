@@ -11,15 +11,7 @@ CAudioProcessInput::CAudioProcessInput(COrvikContext* context, int32_t sourcePor
     queues.add(new CAudioBufferQueue(context, rate));
 }
 
-CAudioProcessInput::~CAudioProcessInput()
-{
-    for (CAudioInputDelay*& delay : delays) {
-        delete delay;
-        delay = nullptr;
-    }
-    dropTimeShift();
-    queues.clear();
-}
+CAudioProcessInput::~CAudioProcessInput() = default;
 
 CAudioBufferQueue* CAudioProcessInput::openQueue(double rate)
 {
@@ -72,10 +64,7 @@ bool CAudioProcessInput::consume(int32_t n)
     }
     if (drained && queues.count() > 1) {
         // Whatever the old epoch still holds in other channels goes with it.
-        for (int32_t i = 1; i < queues.count(); ++i)
-            queues[i - 1] = queues[i];
-        queues.setCount(queues.count() - 1);
-        delete queue;
+        queues.removeAt(0);
         newEpoch = true;
         drained = false;
     }
@@ -114,17 +103,11 @@ int64_t CAudioProcessInput::queuedFrames(int32_t key) const
 OrvikBufferRef* CAudioProcessInput::timeShiftTable()
 {
     if (!timeShift) {
-        timeShift = new OrvikBufferRef[kMaxChannels];
+        timeShift = std::make_unique<OrvikBufferRef[]>(kMaxChannels);
         for (int32_t i = 0; i < kMaxChannels; ++i)
             timeShift[i] = kOrvikNoBuffer;
     }
-    return timeShift;
-}
-
-void CAudioProcessInput::dropTimeShift()
-{
-    delete[] timeShift;
-    timeShift = nullptr;
+    return timeShift.get();
 }
 
 } // namespace zyn

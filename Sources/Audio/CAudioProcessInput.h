@@ -5,6 +5,7 @@
 #include "Core/CPtrArray.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -26,6 +27,7 @@ public:
     // consumer takes its layout in with the first data.
     CAudioProcessInput(COrvikContext* context, int32_t sourcePort, double timeDifference, int32_t* portCounter,
                        double rate);
+    // Out of line: the delays are only declared here.
     ~CAudioProcessInput();
     CAudioProcessInput(const CAudioProcessInput&) = delete;
     CAudioProcessInput& operator=(const CAudioProcessInput&) = delete;
@@ -51,11 +53,11 @@ public:
     // The lead-in buffers that a time shift put ahead of the channels, by
     // channel position; made on first use.
     OrvikBufferRef* timeShiftTable();
-    void dropTimeShift();
+    void dropTimeShift() { timeShift.reset(); }
 
     uint8_t active = 1;
     double timeDifference;
-    OrvikBufferRef* timeShift = nullptr;
+    std::unique_ptr<OrvikBufferRef[]> timeShift;
     int32_t sourcePort;
     COrvikContext* context;
     CPtrArray<CAudioBufferQueue> queues;
@@ -67,8 +69,8 @@ public:
     int32_t newChannelCount = 0;
     double newSampleRate = 44100.0;
     int32_t* portCounter;
-    // Owned latency-alignment delays by channel number.
-    CAudioInputDelay* delays[kDelayChannels] = {};
+    // Latency-alignment delays by channel number.
+    std::unique_ptr<CAudioInputDelay> delays[kDelayChannels];
 };
 
 } // namespace zyn

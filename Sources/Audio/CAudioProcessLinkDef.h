@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CArray.h"
+#include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
 
@@ -20,7 +21,7 @@ public:
 
     CAudioProcessLinkDef() = default;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
 
     int32_t stateId() const { return m_stateId; }
     const CArray<int32_t>& bypassStateIds() const { return m_bypassStateIds; }
@@ -37,7 +38,7 @@ private:
         const char* portError;
         const char* nameError;
     };
-    CError* readPortRef(const PortRef& ref, CString& process, int32_t& port);
+    ZYN_MUST_CHECK CError* readPortRef(const PortRef& ref, CString& process, int32_t& port);
 
     int32_t m_stateId = kDefaultState;
     CArray<int32_t> m_bypassStateIds;

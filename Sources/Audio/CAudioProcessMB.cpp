@@ -32,6 +32,8 @@ bool contains(const CArray<int32_t>& ids, int32_t id)
 
 } // namespace
 
+// By hand, as the order matters: the processes give their context buffers
+// back to the free list in this order, which fixes the slots reused next.
 CAudioProcessMB::Band::~Band()
 {
     delete process;
@@ -44,50 +46,49 @@ CAudioProcessMB::Band::~Band()
         delete stages[i].pre;
 }
 
-CAudioProcessMB::SPortStage* CAudioProcessMB::Band::findStage(int32_t port)
+CAudioProcessMB::PortStage* CAudioProcessMB::Band::findStage(int32_t port)
 {
-    for (SPortStage& stage : stages)
+    for (PortStage& stage : stages)
         if (stage.port == port)
             return &stage;
     return nullptr;
 }
 
+// The bands go next, last first, then the run list and the bindings.
 CAudioProcessMB::~CAudioProcessMB()
 {
     detachBindings();
-    m_bands.clear();
-    m_runList.clear();
 }
 
 CError* CAudioProcessMB::init()
 {
-    const CAudioProcessDefBase* def = m_definition;
+    const CAudioProcessDefBase* def = definition();
     if (!def)
-        return CError::add(nullptr, ZYN_HERE, m_name,
-                           "@zynstr_CAudioProcessMB_init_NoDefinition Audio process '%1' has no definition.", m_name);
+        return CError::add(nullptr, ZYN_HERE, name(),
+                           "@zynstr_CAudioProcessMB_init_NoDefinition Audio process '%1' has no definition.", name());
     if (def->multibandFreqParam().isEmpty())
-        return CError::add(nullptr, ZYN_HERE, m_name,
+        return CError::add(nullptr, ZYN_HERE, name(),
                            "@zynstr_CAudioProcessMB_init_NoMBFreqParamDefined No 'multiband-freq-param' attribute "
                            "defined.");
     if (def->multibandCountParam().isEmpty())
-        return CError::add(nullptr, ZYN_HERE, m_name,
+        return CError::add(nullptr, ZYN_HERE, name(),
                            "@zynstr_CAudioProcessMB_init_NoMBCountParamDefined No 'multiband-count-param' attribute "
                            "defined.");
     CString full;
-    bindNamedParam(resolveParamName(full, def->multibandFreqParam(), m_name), m_freqBinding, false, false);
-    bindNamedParam(resolveParamName(full, def->multibandCountParam(), m_name), m_countBinding, false, false);
+    bindNamedParam(resolveParamName(full, def->multibandFreqParam(), name()), m_freqBinding, false, false);
+    bindNamedParam(resolveParamName(full, def->multibandCountParam(), name()), m_countBinding, false, false);
     m_runList.clear();
     m_preDef = optionalDef(def, "multiband-pre");
     CAudioProcessDefBase* lowPass = nullptr;
     // The definition is read-only here; the lookup only reads it too.
     if (CError* error = const_cast<CAudioProcessDefBase*>(def)->findObjectByAttr(lowPass, "multiband-lp", true))
-        return CError::add(error, ZYN_HERE, m_name);
+        return CError::add(error, ZYN_HERE, name());
     m_lowPassDef = lowPass;
     m_highPassDef = optionalDef(def, "multiband-hp");
-    m_lowPassName = suffixed(m_name, ".lp");
-    m_highPassName = suffixed(m_name, ".hp");
-    m_preName = suffixed(m_name, ".pre");
-    m_bandName = suffixed(m_name, ".mod");
+    m_lowPassName = suffixed(name(), ".lp");
+    m_highPassName = suffixed(name(), ".hp");
+    m_preName = suffixed(name(), ".pre");
+    m_bandName = suffixed(name(), ".mod");
     return nullptr;
 }
 
@@ -108,7 +109,7 @@ void CAudioProcessMB::disconnect()
 void CAudioProcessMB::update()
 {
     bool changed = false;
-    m_events.takeDue(m_dueLimit, [this, &changed](CAudioParamEvent& event) {
+    params().takeDue([this, &changed](CAudioParamEvent& event) {
         const CAudioParam* param = event.parameter();
         if (!param)
             return;
@@ -122,7 +123,7 @@ void CAudioProcessMB::update()
             changed = true;
         }
     });
-    if (changed || m_formatChanged)
+    if (changed || formatChanged())
         rebuild();
 }
 
@@ -146,7 +147,7 @@ int32_t CAudioProcessMB::bandCount(double count, const double* frequencies, int3
 void CAudioProcessMB::process()
 {
     while (prepareRun()) {
-        m_time += m_runnableLength / m_sampleRate;
+        advanceTime(runnableLength() / sampleRate());
         const bool drained = publishOutputs();
         for (CAudioProcessBase* inner : m_runList)
             inner->process();
@@ -157,7 +158,7 @@ void CAudioProcessMB::process()
 
 void CAudioProcessMB::rebuild()
 {
-    const int32_t group = m_definition && m_definition->isGroup0() ? 0 : m_groupIndex;
+    const int32_t group = definition() && definition()->isGroup0() ? 0 : groupIndex();
     const double count = firstValue(m_countBinding, group, 1.0);
 
     // Only the frequencies that can split bands are looked at.
@@ -173,10 +174,11 @@ void CAudioProcessMB::rebuild()
         for (int32_t i = 0; i < n && frequencyCount < kMaxBands; ++i)
             frequencies[frequencyCount++] = values[int64_t(i) * stride];
     }
-    const int32_t bands = bandCount(count, frequencies, frequencyCount, m_sampleRate);
+    const int32_t bands = bandCount(count, frequencies, frequencyCount, sampleRate());
 
     m_portIds.clear();
-    for (const CAudioProcessPort* port : m_ports) {
+    for (int32_t p = 0; p < portCount(); ++p) {
+        const CAudioProcessPort* port = this->port(p);
         int32_t i = m_portIds.count();
         m_portIds.add(port->index);
         for (; i > 0 && m_portIds[i - 1] > port->index; --i)
@@ -202,11 +204,11 @@ void CAudioProcessMB::rebuildRunList()
             m_runList.add(process);
     };
     for (const Band* band : m_bands) {
-        for (const SPortStage& stage : band->stages)
+        for (const PortStage& stage : band->stages)
             add(stage.lowPass);
-        for (const SPortStage& stage : band->stages)
+        for (const PortStage& stage : band->stages)
             add(stage.pre);
-        for (const SPortStage& stage : band->stages)
+        for (const PortStage& stage : band->stages)
             add(stage.highPass);
         add(band->process);
     }
@@ -241,14 +243,15 @@ void CAudioProcessMB::removeLastBand()
         removeOutputSource(band->process);
         band->process->disconnect();
     }
-    m_bands.setCount(last);
-    delete band;
+    m_bands.removeAt(last);
 }
 
 void CAudioProcessMB::appendBand(int32_t count)
 {
     Band* band = m_bands.add(new Band(m_bands.count()));
-    createInner(m_definition, &band->process, m_bandName, m_groupIndex, band->index, m_groupBinding != 0, true);
+    band->process = createInner(definition(), m_bandName, groupIndex(), band->index,
+                                {.groupBinding = flags().groupBinding, .multibandInstance = true})
+                        .release();
     syncBandPorts(*band, band->index == count - 1, m_portIds, true);
     if (band->process)
         CError::logAndDelete(addOutputSource(band->process));
@@ -270,9 +273,9 @@ void CAudioProcessMB::syncBandPorts(Band& band, bool last, const CArray<int32_t>
 CAudioProcessBase* CAudioProcessMB::makeStage(const CAudioProcessDefBase* definition, const CString& name,
                                              int32_t band)
 {
-    CAudioProcessBase* stage = nullptr;
-    createInner(definition, &stage, name, m_groupIndex, band, m_groupBinding != 0, true);
-    return stage;
+    return createInner(definition, name, groupIndex(), band,
+                       {.groupBinding = flags().groupBinding, .multibandInstance = true})
+        .release();
 }
 
 void CAudioProcessMB::dropStage(CAudioProcessBase*& stage)
@@ -287,8 +290,8 @@ void CAudioProcessMB::dropStage(CAudioProcessBase*& stage)
 void CAudioProcessMB::connectBandPort(Band& band, int32_t port, bool last)
 {
     const int32_t k = band.index;
-    SPortStage stage{port, nullptr, nullptr, nullptr};
-    const SPortStage* before = k > 0 ? m_bands[k - 1]->findStage(port) : nullptr;
+    PortStage stage{port, nullptr, nullptr, nullptr};
+    const PortStage* before = k > 0 ? m_bands[k - 1]->findStage(port) : nullptr;
     CAudioProcessBase* previousHighPass = before ? before->highPass : nullptr;
     // The band's source: the container's port for the first band, else the
     // high-pass of the band before it.
@@ -334,17 +337,17 @@ void CAudioProcessMB::connectBandPort(Band& band, int32_t port, bool last)
 
 void CAudioProcessMB::disconnectBandPort(Band& band, int32_t port)
 {
-    SPortStage* found = band.findStage(port);
+    PortStage* found = band.findStage(port);
     if (!found)
         return;
-    SPortStage stage = *found;
+    PortStage stage = *found;
     const int32_t k = band.index;
     // Whatever topology the stage was built with, every link that can
     // reach it goes; removing one that is not there changes nothing.
     for (CAudioProcessBase* to : {band.process, stage.lowPass, stage.highPass})
         if (to)
             removeInputForward(port, to, to == band.process ? port : 0);
-    const SPortStage* before = k > 0 ? m_bands[k - 1]->findStage(port) : nullptr;
+    const PortStage* before = k > 0 ? m_bands[k - 1]->findStage(port) : nullptr;
     if (before) {
         unlinkInner(before->highPass, band.process, port);
         unlinkInner(before->highPass, stage.lowPass, 0);
@@ -356,10 +359,7 @@ void CAudioProcessMB::disconnectBandPort(Band& band, int32_t port)
     dropStage(stage.pre);
     dropStage(stage.highPass);
     dropStage(stage.lowPass);
-    const int32_t at = int32_t(found - band.stages.begin());
-    for (int32_t i = at + 1; i < band.stages.count(); ++i)
-        band.stages[i - 1] = band.stages[i];
-    band.stages.setCount(band.stages.count() - 1);
+    band.stages.removeAt(int32_t(found - band.stages.begin()));
 }
 
 } // namespace zyn

@@ -25,11 +25,7 @@ void CAudioProcessPort::deleteInput(int32_t index)
 {
     if (index < 0 || index >= inputs.count())
         return;
-    CAudioProcessInput* input = inputs[index];
-    for (int32_t i = index + 1; i < inputs.count(); ++i)
-        inputs[i - 1] = inputs[i];
-    inputs.setCount(inputs.count() - 1);
-    delete input;
+    inputs.removeAt(index);
 }
 
 int32_t CAudioProcessPort::indexOfForward(const CAudioProcessBase* consumer, int32_t consumerPort) const

@@ -22,6 +22,8 @@ class CAudioProcessPort
 public:
     static constexpr int32_t kMaxChannels = 32;
     static constexpr int32_t kMaxForwards = 64;
+    // Channel keys are source port x kChannelsPerPort + channel number.
+    static constexpr int32_t kChannelsPerPort = 16;
 
     // A channel of the port: `key` holds the channel number (-1 = none),
     // `buffer` the sum of its sources while it has several.

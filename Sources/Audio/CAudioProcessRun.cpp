@@ -11,7 +11,7 @@ void CAudioProcess::process()
             m_resequence = 0;
             rebuildSequence();
         }
-        m_time += m_runnableLength / m_sampleRate;
+        advanceTime(runnableLength() / sampleRate());
         const bool drained = publishOutputs();
         for (CAudioProcessBase* child : m_sequence)
             child->process();
@@ -31,7 +31,7 @@ void CAudioProcess::disconnect()
 {
     for (const auto* entry = m_processUses.begin(); entry; entry = m_processUses.next(entry))
         if (entry->key != kOutputKey)
-            if (CAudioProcessBase* child = m_children[entry->key]->process)
+            if (CAudioProcessBase* child = m_children[entry->key]->process.get())
                 child->disconnect();
     CAudioProcessBase::disconnect();
 }

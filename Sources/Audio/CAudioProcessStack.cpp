@@ -40,19 +40,17 @@ CAudioProcessStack::CAudioProcessStack()
         position = -1;
 }
 
+// The feed and run lists go next, then the entries, last first.
 CAudioProcessStack::~CAudioProcessStack()
 {
     detachBindings();
-    m_feed.clear();
-    m_runList.clear();
-    m_entries.clear();
 }
 
 CError* CAudioProcessStack::init()
 {
-    if (m_definition && !m_definition->stackParam().isEmpty()) {
+    if (definition() && !definition()->stackParam().isEmpty()) {
         CString full;
-        bindNamedParam(resolveParamName(full, m_definition->stackParam(), m_name), m_binding, false, false);
+        bindNamedParam(resolveParamName(full, definition()->stackParam(), name()), m_binding, false, false);
     }
     m_runList.clear();
     m_feed.clear();
@@ -79,13 +77,13 @@ void CAudioProcessStack::disconnect()
 void CAudioProcessStack::update()
 {
     bool changed = false;
-    m_events.takeDue(m_dueLimit, [this, &changed](CAudioParamEvent& event) {
+    params().takeDue([this, &changed](CAudioParamEvent& event) {
         if (m_binding.param && event.parameter() == m_binding.param) {
             m_binding.storage.applyChange(event.change());
             changed = true;
         }
     });
-    if (changed || m_formatChanged)
+    if (changed || formatChanged())
         rebuild();
 }
 
@@ -100,20 +98,20 @@ int32_t CAudioProcessStack::layerCount(double value)
 void CAudioProcessStack::process()
 {
     while (prepareRun()) {
-        const int32_t n = m_runnableLength;
+        const int32_t n = runnableLength();
         for (const FeedEntry& feed : m_feed) {
             const CAudioChannelDesc* channel = *feed.slot;
             if (!channel || channel->buffer == kOrvikNoBuffer)
                 continue;
-            m_context->addRef(channel->buffer);
+            context()->addRef(channel->buffer);
             if (!feed.queue->push(channel->buffer, n)) {
-                m_context->release(channel->buffer);
-                ++m_refusedBuffers;
+                context()->release(channel->buffer);
+                countRefusedBuffer();
             }
         }
         for (CAudioProcessBase* copy : m_runList)
             copy->process();
-        m_time += n / m_sampleRate;
+        advanceTime(n / sampleRate());
         if (publishOutputs())
             break;
     }
@@ -150,8 +148,8 @@ void CAudioProcessStack::rebuild()
     for (GroupEntry* entry : m_entries) {
         for (InputRecord& record : entry->records)
             record.used = 0;
-        for (CAudioProcessPort* port : m_ports)
-            routePort(*entry, *port);
+        for (int32_t p = 0; p < portCount(); ++p)
+            routePort(*entry, *port(p));
         for (int32_t r = 0; r < entry->records.count();) {
             if (entry->records[r].used) {
                 ++r;
@@ -165,14 +163,10 @@ void CAudioProcessStack::rebuild()
             if (!entry->layers.isEmpty())
                 for (CopySlot* slot : *entry->layers[0]) {
                     if (slot->links[r].input)
-                        deactivateInput(slot->process, entry->records[r].port, slot->links[r].input);
-                    for (int32_t i = r + 1; i < slot->links.count(); ++i)
-                        slot->links[i - 1] = slot->links[i];
-                    slot->links.setCount(slot->links.count() - 1);
+                        deactivateInput(slot->process.get(), entry->records[r].port, slot->links[r].input);
+                    slot->links.removeAt(r);
                 }
-            for (int32_t i = r + 1; i < entry->records.count(); ++i)
-                entry->records[i - 1] = entry->records[i];
-            entry->records.setCount(entry->records.count() - 1);
+            entry->records.removeAt(r);
         }
         updateLayers(*entry);
         if (!entry->layers.isEmpty())
@@ -182,10 +176,10 @@ void CAudioProcessStack::rebuild()
         for (const Layer* layer : entry->layers)
             for (const CopySlot* slot : *layer)
                 if (slot->process)
-                    m_runList.add(slot->process);
-        entry->portMap.setCount(m_ports.count());
-        for (int32_t j = 0; j < m_ports.count(); ++j)
-            entry->portMap[j] = entry->findRecord(m_ports[j]->index);
+                    m_runList.add(slot->process.get());
+        entry->portMap.setCount(portCount());
+        for (int32_t j = 0; j < portCount(); ++j)
+            entry->portMap[j] = entry->findRecord(port(j)->index);
     }
     buildFeedList();
 }
@@ -196,15 +190,12 @@ void CAudioProcessStack::removeEntry(int32_t index)
     if (!entry->layers.isEmpty())
         for (const CopySlot* slot : *entry->layers[entry->layers.count() - 1])
             if (slot->process)
-                removeOutputSource(slot->process);
+                removeOutputSource(slot->process.get());
     for (const Layer* layer : entry->layers)
         for (const CopySlot* slot : *layer)
             if (slot->process)
                 slot->process->disconnect();
-    for (int32_t i = index + 1; i < m_entries.count(); ++i)
-        m_entries[i - 1] = m_entries[i];
-    m_entries.setCount(m_entries.count() - 1);
-    delete entry;
+    m_entries.removeAt(index);
 }
 
 void CAudioProcessStack::routePort(GroupEntry& entry, CAudioProcessPort& port)
@@ -249,7 +240,7 @@ void CAudioProcessStack::routePort(GroupEntry& entry, CAudioProcessPort& port)
     for (CopySlot* slot : *entry.layers[0]) {
         CopyLink& link = slot->links[r];
         if (record.channelCount == 0 && link.input) {
-            deactivateInput(slot->process, record.port, link.input);
+            deactivateInput(slot->process.get(), record.port, link.input);
             link.input = nullptr;
         } else if (record.channelCount > 0 && !link.input) {
             openCopyLink(*slot, r, record.port);
@@ -261,7 +252,7 @@ void CAudioProcessStack::dropChannel(GroupEntry& entry, int32_t channel)
 {
     --entry.totalReferences;
     --entry.channelReferences[channel];
-    const bool channelStack = m_definition && m_definition->isChannelStack();
+    const bool channelStack = definition() && definition()->isChannelStack();
     if (entry.channelReferences[channel] == 0 && (channelStack || entry.totalReferences == 0))
         removeCopy(entry, entry.channelToCopy[channel]);
 }
@@ -282,13 +273,10 @@ void CAudioProcessStack::removeCopy(GroupEntry& entry, int32_t local)
         CopySlot* slot = layer[local];
         if (slot->process) {
             if (i == layers - 1)
-                removeOutputSource(slot->process);
+                removeOutputSource(slot->process.get());
             slot->process->disconnect();
         }
-        for (int32_t j = local + 1; j < layer.count(); ++j)
-            layer[j - 1] = layer[j];
-        layer.setCount(layer.count() - 1);
-        delete slot;
+        layer.removeAt(local);
     }
 }
 
@@ -296,7 +284,7 @@ void CAudioProcessStack::addChannel(GroupEntry& entry, int32_t channel)
 {
     ++entry.totalReferences;
     ++entry.channelReferences[channel];
-    const bool channelStack = m_definition && m_definition->isChannelStack();
+    const bool channelStack = definition() && definition()->isChannelStack();
     if (entry.channelReferences[channel] > 1 || (!channelStack && entry.totalReferences > 1))
         return;
     const int32_t local = entry.localCount++;
@@ -310,12 +298,12 @@ void CAudioProcessStack::makeCopy(GroupEntry& entry, int32_t layer, bool wired)
 {
     Layer& copies = *entry.layers[layer];
     CopySlot* slot = copies.add(new CopySlot);
-    createInner(m_definition, &slot->process, m_name, entry.group, layer, true, false);
+    slot->process = createInner(definition(), name(), entry.group, layer, {.groupBinding = true});
     const int32_t local = copies.count() - 1;
     if (layer > 0) {
         const Layer& before = *entry.layers[layer - 1];
         if (local < before.count())
-            linkInner(before[local]->process, slot->process, 0);
+            linkInner(before[local]->process.get(), slot->process.get(), 0);
     } else {
         for (int32_t r = 0; r < entry.records.count(); ++r) {
             slot->links.add(CopyLink{nullptr, 0});
@@ -324,20 +312,21 @@ void CAudioProcessStack::makeCopy(GroupEntry& entry, int32_t layer, bool wired)
         }
     }
     if (wired && layer == entry.layers.count() - 1 && slot->process)
-        CError::logAndDelete(addOutputSource(slot->process));
+        CError::logAndDelete(addOutputSource(slot->process.get()));
 }
 
 void CAudioProcessStack::openCopyLink(CopySlot& slot, int32_t place, int32_t port)
 {
-    if (!slot.process)
+    CAudioProcessBase* copy = slot.process.get();
+    if (!copy)
         return;
-    countTimeShift(slot.process);
-    slot.links[place].input = openInput(slot.process, port, 0, m_sampleRate);
+    countTimeShift(copy);
+    slot.links[place].input = openInput(copy, port, 0, sampleRate());
 }
 
 void CAudioProcessStack::updateLayers(GroupEntry& entry)
 {
-    const int32_t group = m_definition && m_definition->isGroup0() ? 0 : entry.group;
+    const int32_t group = definition() && definition()->isGroup0() ? 0 : entry.group;
     const int32_t wanted = m_binding.param ? layerCount(firstValue(m_binding, group, 1.0)) : 1;
     const int32_t count = entry.layers.count();
     if (wanted == count)
@@ -345,13 +334,13 @@ void CAudioProcessStack::updateLayers(GroupEntry& entry)
     if (count > 0)
         for (const CopySlot* slot : *entry.layers[count - 1])
             if (slot->process)
-                removeOutputSource(slot->process);
+                removeOutputSource(slot->process.get());
     if (wanted < count) {
         if (wanted >= 1) {
             const Layer& kept = *entry.layers[wanted - 1];
             const Layer& gone = *entry.layers[wanted];
             for (int32_t j = 0; j < kept.count() && j < gone.count(); ++j)
-                unlinkInner(kept[j]->process, gone[j]->process, 0);
+                unlinkInner(kept[j]->process.get(), gone[j]->process.get(), 0);
         }
         // Every copy that goes is disconnected before any goes: a copy's
         // links reach into the next layer.
@@ -359,11 +348,8 @@ void CAudioProcessStack::updateLayers(GroupEntry& entry)
             for (const CopySlot* slot : *entry.layers[i])
                 if (slot->process)
                     slot->process->disconnect();
-        while (entry.layers.count() > wanted) {
-            Layer* layer = entry.layers[entry.layers.count() - 1];
-            entry.layers.setCount(entry.layers.count() - 1);
-            delete layer;
-        }
+        while (entry.layers.count() > wanted)
+            entry.layers.removeAt(entry.layers.count() - 1);
     } else {
         for (int32_t i = count; i < wanted; ++i) {
             entry.layers.add(new Layer);
@@ -380,14 +366,14 @@ void CAudioProcessStack::updateLayers(GroupEntry& entry)
                     openCopyLink(*slot, r, entry.records[r].port);
     for (const CopySlot* slot : *entry.layers[wanted - 1])
         if (slot->process)
-            CError::logAndDelete(addOutputSource(slot->process));
+            CError::logAndDelete(addOutputSource(slot->process.get()));
 }
 
 void CAudioProcessStack::buildFeedList()
 {
     m_feed.clear();
-    for (int32_t j = 0; j < m_ports.count(); ++j) {
-        const CAudioProcessPort& port = *m_ports[j];
+    for (int32_t j = 0; j < portCount(); ++j) {
+        const CAudioProcessPort& port = *this->port(j);
         for (int32_t k = 0; k < port.channelCount; ++k) {
             const int32_t channel = port.channels[k].key;
             const int32_t group = port.channels[k].id;
@@ -405,10 +391,10 @@ void CAudioProcessStack::buildFeedList()
             if (!link.input)
                 continue;
             if (!link.prepared) {
-                link.input->openQueue(m_sampleRate);
+                link.input->openQueue(sampleRate());
                 link.prepared = 1;
             }
-            CAudioChannelQueue* queue = link.input->writer()->addChannel(channel, group, m_inputLatency);
+            CAudioChannelQueue* queue = link.input->writer()->addChannel(channel, group, inputLatency());
             if (queue)
                 m_feed.add(FeedEntry{queue, &port.slots[k]});
         }

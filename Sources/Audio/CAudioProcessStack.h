@@ -6,6 +6,7 @@
 #include "Core/CPtrArray.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -50,13 +51,12 @@ public:
     {
     public:
         CopySlot() = default;
-        ~CopySlot() { delete process; }
         CopySlot(const CopySlot&) = delete;
         CopySlot& operator=(const CopySlot&) = delete;
 
         // First layer only: one place per input record of the entry.
         CArray<CopyLink> links;
-        CAudioProcessBase* process = nullptr;
+        std::unique_ptr<CAudioProcessBase> process;
     };
 
     // The copies of one stack index, by local index.
@@ -97,7 +97,7 @@ public:
     CAudioProcessStack();
     ~CAudioProcessStack() override;
 
-    CError* init() override;
+    ZYN_MUST_CHECK CError* init() override;
     void reset() override;
     void update() override;
     void process() override;

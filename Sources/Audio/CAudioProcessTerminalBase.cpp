@@ -6,42 +6,38 @@ namespace zyn {
 
 int32_t CAudioProcessTerminalBase::prepareRun()
 {
-    if (!m_fastPath)
+    CAudioProcessInputPorts& in = inputs();
+    if (!in.fastPath())
         return CAudioProcessBase::prepareRun();
-    m_runnableLength = kNotRunnable;
-    for (CAudioProcessInput* input : m_flatInputs)
-        if (!scanInputs(input))
-            return 0;
-    if (m_runnableLength == kNotRunnable)
+    if (!in.scanFlat())
         return 0;
     finishPreparation();
     // A format update may have ended the fast path (a channel gained a
     // second source): the channels are then filled the general way.
-    if (!m_fastPath) {
+    if (!in.fastPath()) {
         fillChannelSlots();
         return 1;
     }
-    for (const SSourcePair& pair : m_flatPairs)
-        *pair.slot = *pair.source;
+    in.fillFlatSlots();
     return 1;
 }
 
-void CAudioProcessTerminalBase::regModuleParam(uint32_t key, CAudioParamStorage** storage)
+void CAudioProcessTerminalBase::regModuleParam(uint32_t key, CAudioProcessParam** param)
 {
     if (key < uint32_t(kMaxModuleKeys) && m_moduleParams[key]) {
-        *storage = m_moduleParams[key];
+        *param = m_moduleParams[key];
         return;
     }
-    CString name = m_name;
+    CString name = this->name();
     name.narrow();
     CTrace::write(CString::emptyString(), "regModuleParam error %i %s", int(key), name.chars());
 }
 
-bool CAudioProcessTerminalBase::setModuleParam(uint32_t key, CAudioParamStorage* storage)
+bool CAudioProcessTerminalBase::setModuleParam(uint32_t key, CAudioProcessParam* param)
 {
     if (key >= uint32_t(kMaxModuleKeys))
         return false;
-    m_moduleParams[key] = storage;
+    m_moduleParams[key] = param;
     return true;
 }
 

@@ -17,9 +17,7 @@ public:
     {
         for (int32_t i = 0; i < list.count(); ++i) {
             if (list[i] == item) {
-                for (int32_t j = i + 1; j < list.count(); ++j)
-                    list[j - 1] = list[j];
-                list.setCount(list.count() - 1);
+                list.removeAt(i);
                 return true;
             }
         }

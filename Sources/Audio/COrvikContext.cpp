@@ -19,6 +19,8 @@ COrvikContext::COrvikContext()
     m_freeHead = 0;
 }
 
+// By hand, as the order matters: the workspaces may give buffers back, so
+// they go after the flush and before the slots' blocks.
 COrvikContext::~COrvikContext()
 {
     flush();

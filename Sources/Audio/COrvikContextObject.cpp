@@ -6,17 +6,16 @@
 
 namespace zyn {
 
-COrvikContextObject::~COrvikContextObject()
-{
-    delete m_context;
-}
+COrvikContextObject::COrvikContextObject() = default;
+
+COrvikContextObject::~COrvikContextObject() = default;
 
 CError* COrvikContextObject::init()
 {
     if (CError* error = CObject::init())
         return CError::add(error, ZYN_HERE, getFullName());
     if (!m_context) {
-        m_context = new (std::nothrow) COrvikContext();
+        m_context.reset(new (std::nothrow) COrvikContext());
         if (!m_context)
             return CError::add(nullptr, ZYN_HERE, getFullName(),
                                "@zynstr_COrvikContextObject_init_NoMemory Not enough memory for the DSP context.");
@@ -27,8 +26,7 @@ CError* COrvikContextObject::init()
 void COrvikContextObject::detach()
 {
     CObject::detach();
-    delete m_context;
-    m_context = nullptr;
+    m_context.reset();
 }
 
 } // namespace zyn

@@ -3,6 +3,8 @@
 #include "Core/CObject.h"
 #include "Core/MustCheck.h"
 
+#include <memory>
+
 namespace zyn {
 
 class COrvikContext;
@@ -12,16 +14,17 @@ class COrvikContext;
 class COrvikContextObject : public CObject
 {
 public:
-    COrvikContextObject() = default;
+    // Both out of line: the context is only declared here.
+    COrvikContextObject();
     ~COrvikContextObject() override;
 
     ZYN_MUST_CHECK CError* init() override;
     void detach() override;
 
-    COrvikContext* context() const { return m_context; }
+    COrvikContext* context() const { return m_context.get(); }
 
 private:
-    COrvikContext* m_context = nullptr;
+    std::unique_ptr<COrvikContext> m_context;
 };
 
 } // namespace zyn

@@ -79,6 +79,17 @@ public:
         m_count = n;
     }
 
+    // Removes the item at i; the items after it move down one place in
+    // order. An index outside the array changes nothing.
+    void removeAt(int32_t i)
+    {
+        if (i < 0 || i >= m_count)
+            return;
+        if (i + 1 < m_count)
+            std::memmove(m_items + i, m_items + i + 1, static_cast<size_t>(m_count - i - 1) * sizeof(T));
+        --m_count;
+    }
+
     void clear() { m_count = 0; }
 
 private:

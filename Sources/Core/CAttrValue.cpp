@@ -1,5 +1,7 @@
 #include "Core/CAttrValue.h"
 
+#include "Core/Rounding.h"
+
 #include <cmath>
 #include <limits>
 
@@ -24,7 +26,7 @@ CAttrValue::CAttrValue(const CAttrValue& other)
       m_doubleValue(other.m_doubleValue), m_intValue(other.m_intValue), m_pointer(other.m_pointer)
 {
     if (other.m_type == kString) {
-        m_text = new CString(*other.m_text);
+        m_text = std::make_unique<CString>(*other.m_text);
         m_flags |= kTextValid;
     }
 }
@@ -40,10 +42,7 @@ CAttrValue& CAttrValue::operator=(const CAttrValue& other)
     return *this;
 }
 
-CAttrValue::~CAttrValue()
-{
-    delete m_text;
-}
+CAttrValue::~CAttrValue() = default;
 
 CAttrValue CAttrValue::fromBool(bool value)
 {
@@ -73,7 +72,7 @@ CAttrValue CAttrValue::fromString(const CString& text)
     CAttrValue v;
     v.m_type = kString;
     v.m_flags = kTextValid;
-    v.m_text = new CString(text);
+    v.m_text = std::make_unique<CString>(text);
     return v;
 }
 
@@ -93,8 +92,7 @@ CAttrValue CAttrValue::fromPointer(void* value)
 
 void CAttrValue::dropText()
 {
-    delete m_text;
-    m_text = nullptr;
+    m_text.reset();
 }
 
 void CAttrValue::keepSlotOnly(uint32_t extra)
@@ -120,9 +118,8 @@ void CAttrValue::setFromText(const CString& text)
         m_type = kBool;
         m_boolValue = text == "true" ? 1 : 0;
     } else {
-        CString* copy = new CString(text);
-        dropText();
-        m_text = copy;
+        // Copied before the old text goes: it may be the text copied.
+        m_text = std::make_unique<CString>(text);
         keepSlotOnly(kTextValid);
         m_type = kString;
     }
@@ -134,9 +131,7 @@ void CAttrValue::assignValue(const CAttrValue& other)
         return;
     const uint32_t valueFlags = other.m_flags & ~kSlotFlags;
     if (other.m_type == kString) {
-        CString* copy = new CString(*other.m_text);
-        dropText();
-        m_text = copy;
+        m_text = std::make_unique<CString>(*other.m_text);
         keepSlotOnly(valueFlags);
     } else {
         dropText();
@@ -292,9 +287,7 @@ bool CAttrValue::ensureForm(Type form)
         default: break;
         }
         if (ok) {
-            CString* owned = new CString(std::move(text));
-            dropText();
-            m_text = owned;
+            m_text = std::make_unique<CString>(std::move(text));
         }
         break;
     }

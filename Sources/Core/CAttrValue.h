@@ -3,6 +3,7 @@
 #include "Core/CString.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -102,7 +103,7 @@ private:
     uint8_t m_boolValue = 0;
     double m_doubleValue = 0.0;
     int32_t m_intValue = 0;
-    CString* m_text = nullptr;
+    std::unique_ptr<CString> m_text;
     void* m_pointer = nullptr;
 };
 

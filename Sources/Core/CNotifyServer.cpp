@@ -6,6 +6,7 @@
 #include "Core/CIntMap.h"
 #include "Core/CObject.h"
 #include "Core/CObjectEventBridge.h"
+#include "Core/CPtrArray.h"
 #include "Core/CTreeMap.h"
 #include "Platform/CThread.h"
 
@@ -13,19 +14,19 @@ namespace zyn {
 
 namespace {
 
-struct CListenerEntry
+struct ListenerEntry
 {
     CEventHandler handler;
     CString handlerName;
 };
 
-struct CSenderEntry
+struct SenderEntry
 {
     CString name;
-    CTreeMap<CObject*, CListenerEntry> listeners;
+    CTreeMap<CObject*, ListenerEntry> listeners;
 };
 
-struct CDeliveryItem
+struct DeliveryItem
 {
     CObject* listener;
     CEventHandler handler;
@@ -33,9 +34,9 @@ struct CDeliveryItem
 
 // One send of the event in progress: what is still to be delivered from the
 // cursor on.
-struct CDeliveryList
+struct DeliveryList
 {
-    CArray<CDeliveryItem> items;
+    CArray<DeliveryItem> items;
     int32_t cursor = 0;
 };
 
@@ -68,8 +69,8 @@ struct CNotifyServer::CEventEntry
 {
     CString name;
     CCriticalSection lock;
-    CStringMap<CSenderEntry> senders;
-    CArray<CDeliveryList*> deliveries;
+    CStringMap<SenderEntry> senders;
+    CPtrArray<DeliveryList> deliveries;
 };
 
 CNotifyServer::CNotifyServer()
@@ -81,15 +82,8 @@ CNotifyServer::CNotifyServer()
 
 CNotifyServer::~CNotifyServer()
 {
-    {
-        CCriticalSectionLock hold(serverLock());
-        servers().erase(m_id);
-    }
-    for (auto* node = m_events.begin(); node; node = m_events.next(node)) {
-        for (CDeliveryList* list : node->value->deliveries)
-            delete list;
-        delete node->value;
-    }
+    CCriticalSectionLock hold(serverLock());
+    servers().erase(m_id);
 }
 
 int32_t CNotifyServer::takeListenerId()
@@ -102,7 +96,7 @@ CNotifyServer::CEventEntry* CNotifyServer::findEvent(const CString& eventName)
 {
     CCriticalSectionLock hold(m_registryLock);
     auto* node = m_events.find(eventName);
-    return node ? node->value : nullptr;
+    return node ? node->value.get() : nullptr;
 }
 
 void CNotifyServer::addListener(CObject* listener, const CEventHandler& handler, const CString& handlerName,
@@ -116,17 +110,17 @@ void CNotifyServer::addListener(CObject* listener, const CEventHandler& handler,
         bool inserted = false;
         auto* node = m_events.findOrInsert(eventName, &inserted);
         if (inserted) {
-            node->value = new CEventEntry();
+            node->value.reset(new CEventEntry());
             node->value->name = eventName;
         }
-        event = node->value;
+        event = node->value.get();
     }
     CCriticalSectionLock hold(event->lock);
     bool inserted = false;
     auto* sender = event->senders.findOrInsert(senderName, &inserted);
     if (inserted)
         sender->value.name = senderName;
-    CListenerEntry& entry = sender->value.listeners.findOrInsert(listener)->value;
+    ListenerEntry& entry = sender->value.listeners.findOrInsert(listener)->value;
     entry.handler = handler;
     entry.handlerName = handlerName;
 }
@@ -143,10 +137,10 @@ void CNotifyServer::removeListener(CObject* listener, const CString& senderName,
     auto* entry = sender->value.listeners.find(listener);
     if (!entry)
         return;
-    for (CDeliveryList* list : event->deliveries) {
+    for (DeliveryList* list : event->deliveries) {
         int32_t kept = list->cursor;
         for (int32_t i = list->cursor; i < list->items.count(); ++i) {
-            const CDeliveryItem& item = list->items[i];
+            const DeliveryItem& item = list->items[i];
             if (item.listener == listener && sameHandler(item.handler, entry->value.handler))
                 continue;
             list->items[kept++] = item;
@@ -172,7 +166,7 @@ CError* CNotifyServer::sendEvent(const CString& senderName, const CString& event
     if (!sender)
         return nullptr;
     const uint32_t self = CThread::currentId();
-    auto* list = new CDeliveryList();
+    auto* list = new DeliveryList();
     event->deliveries.add(list);
     // Taken off the stack on every way out; nested sends push and pop
     // above it, so it is always the top.
@@ -181,8 +175,7 @@ CError* CNotifyServer::sendEvent(const CString& senderName, const CString& event
         CEventEntry* event;
         ~CPop()
         {
-            delete event->deliveries[event->deliveries.count() - 1];
-            event->deliveries.setCount(event->deliveries.count() - 1);
+            event->deliveries.removeAt(event->deliveries.count() - 1);
         }
     } pop{event};
 
@@ -202,12 +195,12 @@ CError* CNotifyServer::sendEvent(const CString& senderName, const CString& event
             if (CError* error = bridge->post(attrs))
                 return CError::add(error, ZYN_HERE);
         } else {
-            list->items.add(CDeliveryItem{listener, node->value.handler});
+            list->items.add(DeliveryItem{listener, node->value.handler});
         }
     }
 
     while (list->cursor < list->items.count()) {
-        const CDeliveryItem item = list->items[list->cursor++];
+        const DeliveryItem item = list->items[list->cursor++];
         if (item.handler.takesData) {
             if (CError* error = item.handler.dataHandler(item.listener, attrs))
                 return CError::add(error, ZYN_HERE);

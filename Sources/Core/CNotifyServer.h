@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Core/CEventHandler.h"
+#include "Core/COwnedPtr.h"
 #include "Core/CString.h"
 #include "Core/CStringMap.h"
 #include "Core/MustCheck.h"
@@ -58,7 +59,7 @@ private:
     CCriticalSection m_sequenceLock;
     int32_t m_nextSequence = 0;
     CCriticalSection m_registryLock;
-    CStringMap<CEventEntry*> m_events;
+    CStringMap<COwnedPtr<CEventEntry>> m_events;
 };
 
 } // namespace zyn

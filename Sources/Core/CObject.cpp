@@ -55,9 +55,9 @@ CObject::CObject() = default;
 
 CObject::~CObject()
 {
+    // Every object of a tree points at its root's server; the root owns it.
     if (!m_parent && m_notifyServer)
         delete m_notifyServer;
-    delete m_templateDef;
 }
 
 void CObject::setClassInfo(CClassInfo& info)
@@ -205,9 +205,7 @@ void CObject::removeChild(CObject* child)
     onChildRemoved(child);
     for (int32_t i = 0; i < m_children.count(); ++i) {
         if (m_children[i] == child) {
-            for (int32_t k = i + 1; k < m_children.count(); ++k)
-                m_children[k - 1] = m_children[k];
-            m_children.setCount(m_children.count() - 1);
+            m_children.removeAt(i);
             break;
         }
     }

@@ -12,6 +12,7 @@
 #include "Core/CTreeMap.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -77,7 +78,7 @@ public:
                                        const CAttrMap* creationAttrs, const CAttrMap* earlyAttrs);
     bool hasTemplate(const CString& name) const;
 
-    const CTemplateDef* getTemplateDef() const { return m_templateDef; }
+    const CTemplateDef* getTemplateDef() const { return m_templateDef.get(); }
 
     // --- compiled definitions ---
     // Builds the named document (an embedded resource, else a file) into
@@ -88,10 +89,21 @@ public:
     // pointing into data, which must then outlive every object built.
     ZYN_MUST_CHECK CError* loadDocument(const CString& name, const uint8_t* data, int32_t size, bool inPlace,
                                         bool initRoot);
+    // How loadNode reads a node.
+    struct SLoadNodeFlags
+    {
+        // Template bodies keep pointing into the document's data.
+        bool inPlace = false;
+        // Runs the node's life steps around its attributes and children.
+        bool initNode = false;
+        // The cursor stands on the root's tag, which is stepped over.
+        bool skipRootTag = false;
+        bool skipAttrs = false;
+        bool skipChildren = false;
+    };
     // Reads one node into this object and advances the cursor past the
     // parts it read.
-    ZYN_MUST_CHECK CError* loadNode(CDefCursor& cursor, CDefStringTable& table, bool inPlace, bool initNode,
-                                    bool skipRootTag, bool skipAttrs, bool skipChildren);
+    ZYN_MUST_CHECK CError* loadNode(CDefCursor& cursor, CDefStringTable& table, const SLoadNodeFlags& flags);
     // Stores an attribute given as text: references expanded, then typed by
     // the text rules; the handler runs now or is queued.
     ZYN_MUST_CHECK CError* storeAttr(const CString& name, const CString& text, bool immediate);
@@ -199,7 +211,7 @@ private:
     CString m_fullName;
     int32_t m_lifeState = kCreated;
     uint8_t m_readOnly = 0;
-    CTemplateDef* m_templateDef = nullptr;
+    std::unique_ptr<CTemplateDef> m_templateDef;
     const CAttrMap* m_creationAttrs = nullptr;
     CObject* m_sourceTemplate = nullptr;
     CStringMap<int32_t> m_nameCounters;

@@ -62,7 +62,7 @@ CError* CObject::loadDocument(const CString& name, const uint8_t* data, int32_t 
     CError* error = table->decode(data, size > 0 ? uint32_t(size) : 0u, poolEnd);
     if (!error) {
         CDefCursor cursor(data + poolEnd, data + size, *table, poolEnd);
-        error = loadNode(cursor, *table, inPlace, initRoot, true, false, false);
+        error = loadNode(cursor, *table, {.inPlace = inPlace, .initNode = initRoot, .skipRootTag = true});
         if (!error && cursor.remaining())
             error = cursor.trailingBytes("the root element");
     }
@@ -70,24 +70,23 @@ CError* CObject::loadDocument(const CString& name, const uint8_t* data, int32_t 
     return error ? CError::add(error, ZYN_HERE, m_fullName) : nullptr;
 }
 
-CError* CObject::loadNode(CDefCursor& cursor, CDefStringTable& table, bool inPlace, bool initNode, bool skipRootTag,
-                          bool skipAttrs, bool skipChildren)
+CError* CObject::loadNode(CDefCursor& cursor, CDefStringTable& table, const SLoadNodeFlags& flags)
 {
     CError* error = nullptr;
     uint8_t kind = 0;
-    if (skipRootTag)
+    if (flags.skipRootTag)
         error = cursor.skip(4);
     if (!error)
         error = cursor.readU8(kind);
     if (error)
         return CError::add(error, ZYN_HERE, m_fullName);
     if (kind != kElementNode)
-        return loadTemplateRecord(cursor, table, inPlace);
+        return loadTemplateRecord(cursor, table, flags.inPlace);
 
     uint16_t count = 0;
     if ((error = cursor.readU16(count)))
         return CError::add(error, ZYN_HERE, m_fullName);
-    if (skipAttrs) {
+    if (flags.skipAttrs) {
         if ((error = cursor.skip(uint32_t(count) * 4)))
             return CError::add(error, ZYN_HERE, m_fullName);
     } else {
@@ -105,17 +104,17 @@ CError* CObject::loadNode(CDefCursor& cursor, CDefStringTable& table, bool inPla
                 return CError::add(error, ZYN_HERE, m_fullName);
         }
     }
-    if (initNode) {
+    if (flags.initNode) {
         if ((error = init()))
             return CError::add(error, ZYN_HERE, m_fullName);
         if ((error = applyAttrs()))
             return CError::add(error, ZYN_HERE, m_fullName);
     }
-    if (!skipChildren) {
-        if ((error = loadChildren(cursor, table, inPlace)))
+    if (!flags.skipChildren) {
+        if ((error = loadChildren(cursor, table, flags.inPlace)))
             return CError::add(error, ZYN_HERE, m_fullName);
     }
-    if (!initNode)
+    if (!flags.initNode)
         return nullptr;
     if ((error = initChilds()))
         return CError::add(error, ZYN_HERE, m_fullName);
@@ -140,7 +139,7 @@ CError* CObject::loadChildren(CDefCursor& cursor, CDefStringTable& table, bool i
         if ((error = addChild(child, *tag, *name, false)))
             return error;
         if (!(error = cursor.enter())) {
-            error = child->loadNode(cursor, table, inPlace, true, false, false, false);
+            error = child->loadNode(cursor, table, {.inPlace = inPlace, .initNode = true});
             cursor.leave();
         }
         if (error) {
@@ -173,8 +172,7 @@ CError* CObject::loadTemplateRecord(CDefCursor& cursor, CDefStringTable& table, 
         error = cursor.skip(length);
     if (error)
         return CError::add(error, ZYN_HERE, m_fullName);
-    delete m_templateDef;
-    m_templateDef = new CTemplateDef(table, *rootTag, bodyStart, length, inPlace);
+    m_templateDef = std::make_unique<CTemplateDef>(table, *rootTag, bodyStart, length, inPlace);
     if ((error = applyAttrs()))
         return CError::add(error, ZYN_HERE, m_fullName);
     if ((error = initChilds()))
@@ -185,14 +183,17 @@ CError* CObject::loadTemplateRecord(CDefCursor& cursor, CDefStringTable& table, 
 
 CError* CObject::readSourceTemplate(bool attributes)
 {
-    const CTemplateDef* definition = m_sourceTemplate->m_templateDef;
+    const CTemplateDef* definition = m_sourceTemplate->m_templateDef.get();
     if (!definition)
         return CError::add(nullptr, ZYN_HERE, m_fullName,
                            "@zynstr_CObject_readSourceTemplate_NoDefinition Run-time template '%1' has no definition.",
                            m_sourceTemplate->getFullName());
     CDefCursor cursor(definition->body(), definition->body() + definition->length(), definition->strings(), 0);
-    CError* error = loadNode(cursor, definition->strings(), definition->inPlace(), false, true, !attributes,
-                             attributes);
+    CError* error = loadNode(cursor, definition->strings(),
+                             {.inPlace = definition->inPlace(),
+                              .skipRootTag = true,
+                              .skipAttrs = !attributes,
+                              .skipChildren = attributes});
     return error ? CError::add(error, ZYN_HERE, m_fullName) : nullptr;
 }
 

@@ -34,6 +34,18 @@ public:
     // taken over the items beyond it.
     void setCount(int32_t n) { m_items.setCount(n); }
 
+    // Deletes the item at i after taking it out (the items after it move
+    // down), so its destructor never sees itself in the array. An index
+    // outside the array changes nothing.
+    void removeAt(int32_t i)
+    {
+        if (i < 0 || i >= m_items.count())
+            return;
+        T* item = m_items[i];
+        m_items.removeAt(i);
+        delete item;
+    }
+
     // The count is lowered before each delete, so an item's destructor that
     // looks at the array never sees itself or a deleted neighbour.
     void clear()

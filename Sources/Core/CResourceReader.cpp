@@ -7,22 +7,18 @@
 
 namespace zyn {
 
-CResourceReader::~CResourceReader()
-{
-    delete m_inner;
-}
+CResourceReader::~CResourceReader() = default;
 
 CError* CResourceReader::open(const CString& name)
 {
-    delete m_inner;
-    m_inner = nullptr;
+    m_inner.reset();
     CResourceMap::SPayload payload;
     if (CResourceMap::find(name, payload)) {
-        m_inner = new CMemoryReader(payload.data, payload.size);
+        m_inner = std::make_unique<CMemoryReader>(payload.data, payload.size);
         return nullptr;
     }
     CFileReader* file = new CFileReader;
-    m_inner = file;
+    m_inner.reset(file);
     if (CError* e = file->open(name, 0))
         return CError::add(e, ZYN_HERE);
     return nullptr;

@@ -3,6 +3,8 @@
 #include "Core/CPosInputStream.h"
 #include "Core/MustCheck.h"
 
+#include <memory>
+
 namespace zyn {
 
 class CString;
@@ -38,7 +40,7 @@ private:
     // A failure of the inner stream with this reader's location line added.
     ZYN_MUST_CHECK static CError* passOn(CError* error, int32_t line);
 
-    CPosInputStream* m_inner = nullptr;
+    std::unique_ptr<CPosInputStream> m_inner;
 };
 
 } // namespace zyn

@@ -7,14 +7,11 @@ namespace zyn {
 
 CStdEventBridge::CStdEventBridge()
 {
-    m_bridge = new CUIEventBridge(this);
-    setThreadBinding(CThread::currentId(), m_bridge);
+    m_bridge = std::make_unique<CUIEventBridge>(this);
+    setThreadBinding(CThread::currentId(), m_bridge.get());
 }
 
-CStdEventBridge::~CStdEventBridge()
-{
-    delete m_bridge;
-}
+CStdEventBridge::~CStdEventBridge() = default;
 
 CError* CStdEventBridge::deliver(CAttrMap& attrs)
 {

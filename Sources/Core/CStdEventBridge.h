@@ -3,6 +3,8 @@
 #include "Core/CObjectEventBridgeHandler.h"
 #include "Core/MustCheck.h"
 
+#include <memory>
+
 namespace zyn {
 
 class CUIEventBridge;
@@ -19,10 +21,10 @@ public:
 
     ZYN_MUST_CHECK CError* deliver(CAttrMap& attrs) override;
 
-    CUIEventBridge* getBridge() const { return m_bridge; }
+    CUIEventBridge* getBridge() const { return m_bridge.get(); }
 
 private:
-    CUIEventBridge* m_bridge = nullptr;
+    std::unique_ptr<CUIEventBridge> m_bridge;
 };
 
 } // namespace zyn

@@ -5,6 +5,10 @@
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/Resources/CBrushSetObject.h"
+#include "UI/Resources/CFontObject.h"
+#include "UI/Resources/CImageSetObject.h"
+#include "UI/Resources/CPaletteObject.h"
 
 namespace zyn {
 
@@ -15,6 +19,10 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:window-closer", CWindowCloser, CWindowCloser),
     ZYN_ELEMENT("ui:window-renderer", CWindowRenderer, CWindowRenderer),
     ZYN_ELEMENT("ui:window-shared-data", CWindowSharedData, CWindowSharedData),
+    ZYN_ELEMENT("palette", CPaletteObject, CPaletteObject),
+    ZYN_ELEMENT("imageset", CImageSetObject, CImageSetObject),
+    ZYN_ELEMENT("font", CFontObject, CObject),
+    ZYN_ELEMENT("brushset", CBrushSetObject, CBrushSetObject),
     {nullptr, nullptr, nullptr},
 };
 

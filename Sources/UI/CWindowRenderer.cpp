@@ -9,6 +9,10 @@ CError* CWindowRenderer::init()
     if (CError* error = CObject::init())
         return CError::add(error, ZYN_HERE, getFullName());
     m_contentView = dynamic_cast<CView*>(getParent());
+    // The root view finds its window through this.
+    if (m_contentView)
+        if (CError* error = m_contentView->setAttrVerbatim("window", getFullName(), true))
+            return CError::add(error, ZYN_HERE, getFullName());
     m_sharedData.init(this, CString(kSharedDataPath));
     if (CWindowSharedData* shared = m_sharedData.get()) {
         shared->addOpenWindow(getFullName());
@@ -39,10 +43,22 @@ CError* CWindowRenderer::onCloseWindow()
     return nullptr;
 }
 
+CError* CWindowRenderer::onContentReady()
+{
+    return nullptr;
+}
+
+CError* CWindowRenderer::onUpdateWindowBounds()
+{
+    return nullptr;
+}
+
 void CWindowRenderer::registerHandlers(CClassInfo& info)
 {
     CObject::registerHandlers(info);
     info.setEventHandler("close-window", ZYN_EVENT_THUNK(CWindowRenderer, onCloseWindow));
+    info.setEventHandler("content-ready", ZYN_EVENT_THUNK(CWindowRenderer, onContentReady));
+    info.setEventHandler("update-window-bounds", ZYN_EVENT_THUNK(CWindowRenderer, onUpdateWindowBounds));
 }
 
 } // namespace zyn

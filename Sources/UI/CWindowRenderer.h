@@ -24,6 +24,12 @@ public:
 
     // Handler of "close-window": closes this window and those it owns.
     ZYN_MUST_CHECK virtual CError* onCloseWindow();
+    // "content-ready": the root view's tree exists and is laid out.
+    // "update-window-bounds": the root view has new rectangles. Showing and
+    // sizing the native window come with the window placement; until then
+    // both only succeed.
+    ZYN_MUST_CHECK virtual CError* onContentReady();
+    ZYN_MUST_CHECK virtual CError* onUpdateWindowBounds();
 
     CView* contentView() const { return m_contentView; }
     CTarget<CWindowSharedData*>& sharedData() { return m_sharedData; }

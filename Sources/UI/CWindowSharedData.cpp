@@ -22,11 +22,7 @@ void CWindowSharedData::removeOpenWindow(const CString& rendererName)
 {
     for (int32_t i = m_openWindows.count() - 1; i >= 0; --i) {
         if (*m_openWindows[i] == rendererName) {
-            CString* removed = m_openWindows[i];
-            for (int32_t j = i + 1; j < m_openWindows.count(); ++j)
-                m_openWindows[j - 1] = m_openWindows[j];
-            m_openWindows.setCount(m_openWindows.count() - 1);
-            delete removed;
+            m_openWindows.removeAt(i);
             return;
         }
     }
@@ -63,6 +59,16 @@ CError* CWindowSharedData::queueTreeWindows(CWindowCloser* closer, int32_t queue
         if (inTree && view->getAttrBool("is-modal-window") == modal)
             closer->appendToQueue(queueId, view->getFullName());
     }
+    return nullptr;
+}
+
+CView* CWindowSharedData::findViewAtPoint(double, double, int32_t)
+{
+    return nullptr;
+}
+
+CError* CWindowSharedData::updateHoverView(CView*)
+{
     return nullptr;
 }
 

@@ -4,11 +4,13 @@
 #include "Core/CPtrArray.h"
 #include "Core/CTarget.h"
 #include "Core/MustCheck.h"
+#include "UI/CLinearBitmap.h"
 #include "UI/CWindowCloser.h"
 
 namespace zyn {
 
 class CClassInfo;
+class CView;
 class CWindowRenderer;
 
 // Element "ui:window-shared-data": the bookkeeping that all windows of one
@@ -32,6 +34,25 @@ public:
 
     CTarget<CWindowCloser*>& closer() { return m_closer; }
 
+    // The three layers views draw through: opacity, old state, new state.
+    CLinearBitmap& scratchBitmap(int32_t index) { return m_scratch[index]; }
+
+    // The pointer position in screen pixels.
+    double mouseX() const { return m_mouseX; }
+    double mouseY() const { return m_mouseY; }
+    void setMousePosition(double x, double y)
+    {
+        m_mouseX = x;
+        m_mouseY = y;
+    }
+    // The topmost view under a screen point across the windows (mode 0
+    // normal, 1 hint lookup), or null. Hit testing across windows comes with
+    // the window placement; until then no view is found.
+    CView* findViewAtPoint(double x, double y, int32_t mode);
+    // Makes the view the hovered one. Comes with the hover chain; until then
+    // it changes nothing.
+    ZYN_MUST_CHECK CError* updateHoverView(CView* view);
+
     static void registerHandlers(CClassInfo& info);
 
 private:
@@ -41,6 +62,9 @@ private:
 
     CTarget<CWindowCloser*> m_closer;
     CPtrArray<CString> m_openWindows;
+    CLinearBitmap m_scratch[3];
+    double m_mouseX = 0.0;
+    double m_mouseY = 0.0;
 };
 
 } // namespace zyn

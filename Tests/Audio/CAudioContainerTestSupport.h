@@ -8,8 +8,8 @@
 #include "Core/CResourceMap.h"
 #include "Core/ResourceDirectory.h"
 
-#include "CAudioParamTestSupport.h"
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioParamTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include <memory>
 #include <string>
@@ -29,35 +29,34 @@ public:
     const int32_t serial = ++made;
     ~CTestInner() override { --live; }
 
-    int32_t group() const { return m_groupIndex; }
-    int32_t element() const { return m_elementIndex; }
-    bool insideStack() const { return m_groupBinding != 0; }
-    const CAudioProcessDefBase* definition() const { return m_definition; }
+    int32_t group() const { return groupIndex(); }
+    int32_t element() const { return elementIndex(); }
+    bool insideStack() const { return flags().groupBinding; }
 
     void update() override
     {
-        if (!m_formatChanged)
+        if (!formatChanged())
             return;
-        m_outputChannelCount = 0;
+        clearOutputChannels();
         if (const CAudioProcessPort* in = findPort(0))
             for (int32_t k = 0; k < in->channelCount; ++k)
                 addOutputChannel(in->channels[k].key, in->channels[k].id, in->channels[k].latency);
-        m_outputSampleRate = m_sampleRate;
+        setOutputSampleRate(sampleRate());
         openOutputQueues();
     }
 
     void process() override
     {
         while (prepareRun()) {
-            const int32_t n = m_runnableLength;
+            const int32_t n = runnableLength();
             if (const CAudioProcessPort* in = findPort(0))
                 for (int32_t k = 0; k < in->channelCount; ++k) {
-                    const OrvikBufferRef out = m_context->allocDoubles(n);
-                    m_context->submit(Orvik_mulc, n, m_gain, out, in->slots[k]->buffer);
+                    const OrvikBufferRef out = context()->allocDoubles(n);
+                    context()->submit(Orvik_mulc, n, m_gain, out, in->slots[k]->buffer);
                     publishBuffer(in->channels[k].key, out, n);
-                    m_context->release(out);
+                    context()->release(out);
                 }
-            m_time += n / m_sampleRate;
+            advanceTime(n / sampleRate());
             if (publishOutputs())
                 break;
         }
@@ -122,7 +121,7 @@ protected:
         CAudioProcessBase* slot = nullptr;
         const CAudioCreationContext creation{env, context.get(), collector};
         const std::string error =
-            takeMessage(def(defName)->createProcess(&slot, name, creation, 0.0, group, 0, false, false, false));
+            takeMessage(def(defName)->createProcess(&slot, name, creation, 0.0, group, 0, {}));
         made = dynamic_cast<T*>(slot);
         EXPECT_EQ(made == nullptr, slot == nullptr) << defName;
         if (slot)

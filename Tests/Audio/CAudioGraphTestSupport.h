@@ -10,9 +10,9 @@
 #include "Core/CTrace.h"
 #include "Core/CTraceListener.h"
 
-#include "CAudioDefTestSupport.h"
-#include "CAudioInstanceTestSupport.h"
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioDefTestSupport.h"
+#include "Tests/Audio/CAudioInstanceTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include <deque>
 #include <memory>
@@ -53,10 +53,10 @@ public:
 
     ZYN_MUST_CHECK CError* init() override
     {
-        if (m_definition->getAttrBool("fail-init"))
-            return CError::add(nullptr, ZYN_HERE, m_name, "@zynstr_test_refused Module refused.");
-        m_gain = m_definition->getAttrString("gain").isEmpty() ? 1.0 : m_definition->getAttrDouble("gain");
-        const int32_t latency = m_definition->getAttrInt("latency");
+        if (definition()->getAttrBool("fail-init"))
+            return CError::add(nullptr, ZYN_HERE, name(), "@zynstr_test_refused Module refused.");
+        m_gain = definition()->getAttrString("gain").isEmpty() ? 1.0 : definition()->getAttrDouble("gain");
+        const int32_t latency = definition()->getAttrInt("latency");
         for (int32_t c = 0; c < 2; ++c)
             addOutputChannel(c, c, latency);
         m_history.assign(2, std::deque<double>(size_t(latency), 0.0));
@@ -67,21 +67,21 @@ public:
     {
         CAudioProcessBase::reset();
         if (g_graphLog)
-            g_graphLog->resets.push_back(narrowText(m_name));
+            g_graphLog->resets.push_back(narrowText(name()));
     }
     void process() override
     {
         while (prepareRun()) {
-            const int32_t n = m_runnableLength;
+            const int32_t n = runnableLength();
             blocks.push_back(n);
             if (g_graphLog)
-                g_graphLog->runs.push_back(narrowText(m_name));
+                g_graphLog->runs.push_back(narrowText(name()));
             const double g = m_param ? getParamValue(*m_param, m_gain) : m_gain;
             const CAudioProcessPort* in = findPort(0);
             for (int32_t k = 0; k < in->channelCount && k < 2; ++k) {
-                const double* data = m_context->data(in->slots[k]->buffer);
-                const OrvikBufferRef out = m_context->allocDoubles(n);
-                double* o = m_context->data(out);
+                const double* data = context()->data(in->slots[k]->buffer);
+                const OrvikBufferRef out = context()->allocDoubles(n);
+                double* o = context()->data(out);
                 std::deque<double>& history = m_history[size_t(k)];
                 for (int32_t i = 0; i < n; ++i) {
                     history.push_back(data[i] * g);
@@ -89,20 +89,17 @@ public:
                     history.pop_front();
                 }
                 publishBuffer(k, out, n);
-                m_context->release(out);
+                context()->release(out);
             }
-            m_time += n / m_sampleRate;
+            advanceTime(n / sampleRate());
             if (publishOutputs())
                 break;
         }
     }
 
-    int32_t groupIndex() const { return m_groupIndex; }
-    int32_t elementIndex() const { return m_elementIndex; }
-    bool useAllGroups() const { return m_useAllGroups != 0; }
-    bool useTimeShift() const { return m_useTimeShift != 0; }
-    bool groupBinding() const { return m_groupBinding != 0; }
-    const CAudioProcessDefBase* definition() const { return m_definition; }
+    bool useAllGroups() const { return flags().useAllGroups; }
+    bool useTimeShift() const { return flags().useTimeShift; }
+    bool groupBinding() const { return flags().groupBinding; }
     CAudioProcessParam* param() const { return m_param; }
 
     std::vector<int32_t> blocks;
@@ -208,8 +205,7 @@ protected:
     CAudioProcess* build(const char* name)
     {
         const std::string instance = std::string("plugin.") + name;
-        EXPECT_EQ(takeMessage(def(name)->createProcess(&top, instance.c_str(), creation, 0.0, 0, 0, false, false,
-                                                       false)),
+        EXPECT_EQ(takeMessage(def(name)->createProcess(&top, instance.c_str(), creation, 0.0, 0, 0, {})),
                   "");
         auto* container = dynamic_cast<CAudioProcess*>(top);
         EXPECT_NE(container, nullptr);

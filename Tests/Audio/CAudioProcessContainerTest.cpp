@@ -1,8 +1,8 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioProcessDef.h"
 
-#include "CAudioGraphTestSupport.h"
-#include "CAudioParamTestSupport.h"
+#include "Tests/Audio/CAudioGraphTestSupport.h"
+#include "Tests/Audio/CAudioParamTestSupport.h"
 
 #include <algorithm>
 
@@ -79,7 +79,7 @@ TEST_F(ContainerTest, EveryQueuedPieceRunsEveryChildAndAnEmptyInputRunsNone)
     ASSERT_NE(chain, nullptr);
     feed(192, ramp, 64);
     for (const char* name : {"a", "b", "c"})
-        EXPECT_EQ(static_cast<CGraphModule*>(child(*chain, name)->process)->blocks,
+        EXPECT_EQ(static_cast<CGraphModule*>(child(*chain, name)->process.get())->blocks,
                   (std::vector<int32_t>{64, 64, 64}))
             << name;
     log.runs.clear();
@@ -107,7 +107,7 @@ TEST_F(ContainerTest, StatedLinksOrderFeedersFirstAndIgnoreWhatTheyCannotReach)
     const CAudioProcessChild* late = child(*stated, "late");
     ASSERT_EQ(late->inputs.count(), 1);
     EXPECT_EQ(late->inputs[0].active, 2);
-    EXPECT_EQ(child(*stated, "early")->process->linkCount(), 1);
+    EXPECT_EQ(child(*stated, "early")->process->outputLinks().count(), 1);
 }
 
 TEST_F(ContainerTest, NodesResolveIntoDirectLinksAndUnfedChildrenStayOut)
@@ -175,11 +175,11 @@ TEST_F(ContainerTest, LinkBeyondAFullTableIsRefusedAndTheRestRuns)
     feed(64, ramp);
     // Leaves are linked in name order, the container's output last: the
     // hub's table is full by then.
-    EXPECT_EQ(child(*fanout, "hub")->process->linkCount(), CAudioProcessBase::kMaxLinks);
+    EXPECT_EQ(child(*fanout, "hub")->process->outputLinks().count(), CAudioProcessBase::kMaxLinks);
     EXPECT_TRUE(trace.saw("has too many outgoing links (at most 16)."));
     std::vector<std::string> idle;
     for (int32_t i = 0; i < fanout->childCount(); ++i)
-        if (static_cast<CGraphModule*>(fanout->child(i)->process)->blocks.empty())
+        if (static_cast<CGraphModule*>(fanout->child(i)->process.get())->blocks.empty())
             idle.push_back(narrowText(fanout->child(i)->fullName));
     EXPECT_EQ(idle, std::vector<std::string>{"plugin.fanout.leaf16"});
     EXPECT_TRUE(left().empty());
@@ -204,9 +204,9 @@ TEST_F(ContainerTest, ParameterEventCutsTheBlockOfAChildInANestedContainer)
     CAudioProcess* outer = build("outer");
     ASSERT_NE(outer, nullptr);
     feed(64, ramp);
-    auto* inner = dynamic_cast<CAudioProcess*>(child(*outer, "inner")->process);
+    auto* inner = dynamic_cast<CAudioProcess*>(child(*outer, "inner")->process.get());
     ASSERT_NE(inner, nullptr);
-    auto* amp = static_cast<CGraphModule*>(child(*inner, "amp")->process);
+    auto* amp = static_cast<CGraphModule*>(child(*inner, "amp")->process.get());
     ASSERT_NE(amp, nullptr);
     ASSERT_NE(amp->param(), nullptr);
 
@@ -227,19 +227,19 @@ TEST_F(ContainerTest, ChangedLinksUnlinkAndDropOnlyWhatEnded)
     CAudioProcess* container = build("switchA");
     ASSERT_NE(container, nullptr);
     feed(64, ramp);
-    CAudioProcessBase* p = child(*container, "p")->process;
+    CAudioProcessBase* p = child(*container, "p")->process.get();
     ASSERT_NE(p, nullptr);
     EXPECT_NE(child(*container, "q")->process, nullptr);
     EXPECT_EQ(child(*container, "r")->process, nullptr);
 
     container->setDefinition(def("switchB"));
     container->rebuildSequence();
-    EXPECT_EQ(child(*container, "p")->process, p);
+    EXPECT_EQ(child(*container, "p")->process.get(), p);
     EXPECT_EQ(child(*container, "q")->process, nullptr);
     EXPECT_TRUE(child(*container, "q")->inputs.isEmpty());
     EXPECT_NE(child(*container, "r")->process, nullptr);
     EXPECT_EQ(log.alive, 2);
-    EXPECT_EQ(p->linkCount(), 1);
+    EXPECT_EQ(p->outputLinks().count(), 1);
     EXPECT_EQ(sequenceNames(*container), (std::vector<std::string>{"plugin.switchA.p", "plugin.switchA.r"}));
     feed(64, ramp);
     EXPECT_EQ(left(), joined(scaled(64, 6.0), scaled(64, 10.0, 64)));

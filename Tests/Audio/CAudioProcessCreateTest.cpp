@@ -3,7 +3,7 @@
 #include "Audio/CAudioProcessMB.h"
 #include "Audio/CAudioProcessStack.h"
 
-#include "CAudioGraphTestSupport.h"
+#include "Tests/Audio/CAudioGraphTestSupport.h"
 
 namespace zyn {
 namespace {
@@ -14,8 +14,8 @@ using CreateTest = test::GraphFixture;
 TEST_F(CreateTest, IdentityParametersAndRemappingsOfANewProcess)
 {
     CAudioProcessBase* made = nullptr;
-    ASSERT_EQ(takeMessage(def("remapper")->createProcess(&made, "plugin.fx", creation, 0.5, 2, 4, false, true,
-                                                          false)),
+    ASSERT_EQ(takeMessage(def("remapper")->createProcess(&made, "plugin.fx", creation, 0.5, 2, 4,
+                                                          {.groupBinding = true})),
               "");
     auto* module = dynamic_cast<CGraphModule*>(made);
     ASSERT_NE(module, nullptr);
@@ -37,8 +37,7 @@ TEST_F(CreateTest, IdentityParametersAndRemappingsOfANewProcess)
 
     // A second process of the same remapping shares it until both are gone.
     CAudioProcessBase* twin = nullptr;
-    ASSERT_EQ(takeMessage(def("remapper")->createProcess(&twin, "plugin.fx", creation, 0.0, 0, 0, false, false,
-                                                          false)),
+    ASSERT_EQ(takeMessage(def("remapper")->createProcess(&twin, "plugin.fx", creation, 0.0, 0, 0, {})),
               "");
     delete made;
     EXPECT_TRUE(collector->isRemapped("plugin.fx.wet"));
@@ -62,8 +61,8 @@ TEST_F(CreateTest, ClassFollowsTheDefinitionAndTheInstanceKind)
     };
     for (const Case& c : cases) {
         CAudioProcessBase* made = nullptr;
-        ASSERT_EQ(takeMessage(def(c.def)->createProcess(&made, "plugin.kind", creation, 0.0, 0, 0, c.stack, false,
-                                                        c.multiband)),
+        ASSERT_EQ(takeMessage(def(c.def)->createProcess(&made, "plugin.kind", creation, 0.0, 0, 0,
+                                                        {.stackInstance = c.stack, .multibandInstance = c.multiband})),
                   "")
             << c.def;
         const Kind kind = dynamic_cast<CAudioProcessMB*>(made)      ? kMultiband
@@ -88,8 +87,8 @@ TEST_F(CreateTest, InnerInstancesRegisterNothingAndTakeTheDefinitionsOwnProcess)
     const Case cases[] = {{"remapper", true, false}, {"remapper", false, true}, {"banded", true, true}};
     for (const Case& c : cases) {
         CAudioProcessBase* made = nullptr;
-        ASSERT_EQ(takeMessage(def(c.def)->createProcess(&made, "plugin.inner", creation, 0.0, 1, 1, c.stack, false,
-                                                        c.multiband)),
+        ASSERT_EQ(takeMessage(def(c.def)->createProcess(&made, "plugin.inner", creation, 0.0, 1, 1,
+                                                        {.stackInstance = c.stack, .multibandInstance = c.multiband})),
                   "");
         EXPECT_NE(dynamic_cast<CGraphModule*>(made), nullptr) << c.def;
         EXPECT_FALSE(collector->isRemapped("plugin.inner.wet")) << c.def;
@@ -114,13 +113,12 @@ TEST_F(CreateTest, FailedCreationLeavesTheOwnerAsItWas)
     };
     for (const Case& c : cases) {
         CAudioProcessBase* previous = nullptr;
-        ASSERT_EQ(takeMessage(def("remapper")->createProcess(&previous, "plugin.x", creation, 0.0, 0, 0, false,
-                                                              false, false)),
+        ASSERT_EQ(takeMessage(def("remapper")->createProcess(&previous, "plugin.x", creation, 0.0, 0, 0, {})),
                   "");
         CAudioProcessBase* owner = previous;
         const auto* failing = find<CAudioProcessDefBase>(c.path);
         const std::vector<std::string> lines = takeLines(
-            failing->createProcess(&owner, "plugin.x", creation, 0.0, 0, 0, false, false, false));
+            failing->createProcess(&owner, "plugin.x", creation, 0.0, 0, 0, {}));
         ASSERT_FALSE(lines.empty()) << c.path;
         EXPECT_EQ(lines.front(), c.message);
         EXPECT_TRUE(lines.back().starts_with("Sources/Audio/CAudioProcessDefBaseCreate(")) << lines.back();

@@ -1,4 +1,4 @@
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include "Audio/CAudioInputDelay.h"
 
@@ -58,7 +58,7 @@ TEST_P(AlignTest, ImpulseThroughPathsOfDifferentLatencyArrivesAligned)
     }
     EXPECT_EQ(sum->inputLatency(), c.latency);
     EXPECT_EQ(sum->port(0)->channels[0].latency, c.latency);
-    EXPECT_EQ(sum->delayCount(), 1);
+    EXPECT_EQ(sum->inputPorts().delayCount(), 1);
     ASSERT_EQ(sum->received.size(), 1u);
     const std::vector<double>& out = sum->received[0];
     ASSERT_EQ(out.size(), size_t(total));
@@ -82,7 +82,7 @@ TEST_F(DelayAlignTest, ChannelsOfDifferentInputsAreAlignedToTheLargestLatency)
     auto* a = make<CTestSource>("a");
     auto* b = make<CTestSource>("b");
     auto* sink = make<CTestSink>("sink");
-    sink->setFlags(false, false, false, true, false);
+    sink->setFlags({.useTimeShift = true});
     a->declareOutputs(1, 0, 0, 0, 48000.0);
     b->setOutputRate(48000.0);
     b->addOutputChannel(1, 0, 128);
@@ -97,7 +97,7 @@ TEST_F(DelayAlignTest, ChannelsOfDifferentInputsAreAlignedToTheLargestLatency)
     EXPECT_EQ(port->channels[1].latency, 128);
     EXPECT_NE(port->inputs[0]->delays[0], nullptr);
     EXPECT_EQ(port->inputs[1]->delays[1], nullptr);
-    EXPECT_DOUBLE_EQ(sink->eventTimeShift(), 128 / 48000.0);
+    EXPECT_DOUBLE_EQ(sink->inputPorts().eventTimeShift(), 128 / 48000.0);
     ASSERT_EQ(sink->received.size(), 2u);
     EXPECT_EQ(sink->received[0][128], 1.0);
     EXPECT_EQ(sink->received[1][0], 1.0);
@@ -137,7 +137,7 @@ TEST_F(DelayAlignTest, LatencyAndRateChangesReachTheDelayLine)
     a->emitConstant(64, 1.0);
     b->emitConstant(64, 1.0);
     sink->process();
-    ASSERT_EQ(sink->port(0)->inputs[0]->delays[0], &*sink->port(0)->inputs[0]->delays[0]);
+    ASSERT_EQ(sink->port(0)->inputs[0]->delays[0].get(), &*sink->port(0)->inputs[0]->delays[0]);
     EXPECT_EQ(sink->sampleRate(), 96000.0);
     EXPECT_FALSE(sink->port(0)->inputs[0]->delays[0]->line().isCrossfading());
     EXPECT_EQ(sink->port(0)->inputs[0]->delays[0]->line().delay(), 500);
@@ -149,7 +149,7 @@ TEST_F(DelayAlignTest, LatencyAndRateChangesReachTheDelayLine)
     b->emitConstant(64, 1.0);
     sink->process();
     EXPECT_EQ(sink->port(0)->inputs[0]->delays[0], nullptr);
-    EXPECT_EQ(sink->delayCount(), 0);
+    EXPECT_EQ(sink->inputPorts().delayCount(), 0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include "Core/CError.h"
 
@@ -71,7 +71,7 @@ TEST_F(LinkTest, RemovedLinkIsDrainedThenDroppedWithItsPort)
     // too and stays.
     b->emitConstant(8, 3.0);
     b->removeLink(sink, 3, 0);
-    EXPECT_EQ(b->linkCount(), 0);
+    EXPECT_EQ(b->outputLinks().count(), 0);
     CAudioProcessPort* port3 = sink->findPort(3);
     ASSERT_NE(port3, nullptr);
     ASSERT_EQ(port3->inputs.count(), 1);
@@ -101,14 +101,14 @@ TEST_F(LinkTest, RemovingLinksKeepsTheOrderOfTheOthers)
     link(source, s1);
     link(source, s2);
     link(source, s1, 1);
-    CAudioBufferQueue* third = source->linkQueue(2);
+    CAudioBufferQueue* third = source->outputLinks().queue(2);
     source->removeLink(s2, 5, 0); // no such link: nothing changes
-    EXPECT_EQ(source->linkCount(), 3);
+    EXPECT_EQ(source->outputLinks().count(), 3);
     source->removeLink(s2, 0, 0);
-    ASSERT_EQ(source->linkCount(), 2);
-    EXPECT_EQ(source->link(1).destinationPort, 1);
-    EXPECT_EQ(source->linkQueue(1), third);
-    EXPECT_EQ(source->linkQueue(2), nullptr);
+    ASSERT_EQ(source->outputLinks().count(), 2);
+    EXPECT_EQ(source->outputLinks().link(1).destinationPort, 1);
+    EXPECT_EQ(source->outputLinks().queue(1), third);
+    EXPECT_EQ(source->outputLinks().queue(2), nullptr);
 }
 
 TEST_F(LinkTest, LinkFromAnotherTimeCountsATimeShift)
@@ -120,9 +120,9 @@ TEST_F(LinkTest, LinkFromAnotherTimeCountsATimeShift)
     late->declareOutputs(1);
     late->setProcessTime(0.01);
     link(early, sink);
-    EXPECT_EQ(sink->timeShiftChanges(), 0);
+    EXPECT_EQ(sink->inputPorts().timeShiftChanges(), 0);
     link(late, sink);
-    EXPECT_EQ(sink->timeShiftChanges(), 1);
+    EXPECT_EQ(sink->inputPorts().timeShiftChanges(), 1);
     EXPECT_DOUBLE_EQ(sink->port(0)->inputs[1]->timeDifference, 0.01);
 }
 
@@ -149,8 +149,8 @@ TEST_F(LinkTest, ContainerPassesPortZeroThroughUntilItHasAnOutputSource)
     CError* error = box->addOutputSource(inner);
     EXPECT_EQ(error, nullptr);
     EXPECT_EQ(box->port(0)->forwardCount, 0);
-    ASSERT_EQ(inner->linkCount(), 1);
-    EXPECT_EQ(inner->link(0).destination, sink);
+    ASSERT_EQ(inner->outputLinks().count(), 1);
+    EXPECT_EQ(inner->outputLinks().link(0).destination, sink);
     ASSERT_EQ(sink->port(0)->inputs.count(), 2);
     EXPECT_EQ(sink->port(0)->inputs[0]->active, 0);
     inner->setProcessTime(source->processTime());
@@ -164,9 +164,9 @@ TEST_F(LinkTest, ContainerPassesPortZeroThroughUntilItHasAnOutputSource)
 
     // Withdrawing the last source brings the pass-through back.
     box->removeOutputSource(inner);
-    EXPECT_EQ(inner->linkCount(), 0);
+    EXPECT_EQ(inner->outputLinks().count(), 0);
     EXPECT_EQ(box->port(0)->forwardCount, 1);
-    EXPECT_EQ(box->outputSourceCount(), 0);
+    EXPECT_EQ(box->outputLinks().sourceCount(), 0);
 }
 
 TEST_F(LinkTest, ResetKeepsOnlyTheNewestEpochEmptied)
@@ -210,7 +210,7 @@ TEST_F(LinkTest, FullTablesAreRefused)
         link(source, sink, i);
     EXPECT_EQ(errorText(source->addLink(sink, 99, 0)),
               "Audio process 'src' has too many outgoing links (at most 16).");
-    EXPECT_EQ(source->linkCount(), CAudioProcessBase::kMaxLinks);
+    EXPECT_EQ(source->outputLinks().count(), CAudioProcessBase::kMaxLinks);
     EXPECT_EQ(sink->findPort(99), nullptr);
     EXPECT_EQ(errorText(source->addLink(sink, -1, 0)), "Invalid link of audio process 'src'.");
 
@@ -253,7 +253,7 @@ TEST_F(LinkTest, DisconnectDeactivatesEverythingDownstream)
     source->emitConstant(8, 1.0);
     box->process();
     box->disconnect();
-    EXPECT_EQ(box->linkCount(), 0);
+    EXPECT_EQ(box->outputLinks().count(), 0);
     EXPECT_EQ(box->port(0)->forwardCount, 0);
     EXPECT_EQ(s1->port(0)->inputs[0]->active, 0);
     // Already forwarded audio still reaches the consumers.

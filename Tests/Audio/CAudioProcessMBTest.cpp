@@ -1,6 +1,6 @@
 #include "Audio/CAudioProcessMB.h"
 
-#include "CAudioContainerTestSupport.h"
+#include "Tests/Audio/CAudioContainerTestSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -114,7 +114,7 @@ TEST_F(MultibandTest, CascadeSplitsThroughHighPassesAndPreStages)
     EXPECT_EQ(mb->band(2)->stages[0].lowPass, nullptr);
     for (const CAudioProcessBase* p : mb->runList())
         EXPECT_FALSE(inner(p)->insideStack());
-    EXPECT_EQ(mb->outputSourceCount(), 3);
+    EXPECT_EQ(mb->outputLinks().sourceCount(), 3);
 }
 
 struct SplitCase

@@ -3,8 +3,8 @@
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessParam.h"
 
-#include "CAudioParamTestSupport.h"
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioParamTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include <cmath>
 
@@ -36,23 +36,23 @@ public:
     }
     void update() override
     {
-        updates.push_back({std::llround(m_time * m_sampleRate), gainMask, m_formatChanged != 0});
+        updates.push_back({std::llround(processTime() * sampleRate()), gainMask, formatChanged()});
     }
     void process() override
     {
         runBlocks([this](int32_t n) {
             const CAudioProcessPort* in = findPort(0);
             const double g = getParamValue(*gain, -1.0);
-            const double* data = m_context->data(in->slots[0]->buffer);
+            const double* data = context()->data(in->slots[0]->buffer);
             for (int32_t i = 0; i < n; ++i)
                 out.push_back(data[i] * g);
             if (wakeFlag) {
-                wokenAt.push_back(std::llround(m_time * m_sampleRate));
+                wokenAt.push_back(std::llround(processTime() * sampleRate()));
                 wakeFlag = 0;
             }
         });
     }
-    void wakeAt(double frame) { addWakeUp(frame / m_sampleRate, &wakeFlag); }
+    void wakeAt(double frame) { addWakeUp(frame / sampleRate(), &wakeFlag); }
 
     CAudioProcessParam* gain = nullptr;
     CAudioProcessParam* privateParam = nullptr;
@@ -143,7 +143,7 @@ protected:
     CTestParamGain* makeGain(bool useTimeShift = false)
     {
         auto* p = makeProcess<CTestParamGain>("proc");
-        p->setFlags(false, false, false, useTimeShift, false);
+        p->setFlags({.useTimeShift = useTimeShift});
         p->bindParams();
         return p;
     }
@@ -176,8 +176,8 @@ TEST_F(ProcessParamTest, BindingSharedPrivateTwiceAndMissing)
     // definition lacks: nothing.
     EXPECT_EQ(p->twin, nullptr);
     EXPECT_EQ(p->absent, nullptr);
-    EXPECT_EQ(p->boundParamCount(), 2);
-    EXPECT_TRUE(p->eventsPending());
+    EXPECT_EQ(p->paramBinder().boundCount(), 2);
+    EXPECT_TRUE(p->paramBinder().eventsPending());
 }
 
 struct TimingCase
@@ -208,7 +208,7 @@ TEST_P(EventTimingTest, BlockIsCutAtThePendingEvent)
     EXPECT_EQ(p->blockLengths[0], c.firstBlock);
     for (int64_t f = 0; f < 256; ++f)
         ASSERT_EQ(p->out[f], f < c.firstChangedFrame ? 1.0 : 2.0) << f;
-    EXPECT_EQ(p->eventsPending(), c.eventFrame >= 256);
+    EXPECT_EQ(p->paramBinder().eventsPending(), c.eventFrame >= 256);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, EventTimingTest,
@@ -257,7 +257,7 @@ TEST_F(ProcessParamTest, TimeShiftMovesEventsByTheInputLatency)
     setGain(2.0, 10.0);
     source->emitConstant(512, 1.0);
     p->process();
-    EXPECT_DOUBLE_EQ(p->eventTimeShift(), 128 / 44100.0);
+    EXPECT_DOUBLE_EQ(p->inputPorts().eventTimeShift(), 128 / 44100.0);
     ASSERT_EQ(p->out.size(), 512u);
     EXPECT_EQ(p->out[137], 1.0);
     EXPECT_EQ(p->out[138], 2.0);
@@ -271,12 +271,12 @@ TEST_F(ProcessParamTest, WakeUpSetsItsFlagAtTheBlockStartingOnIt)
     ASSERT_EQ(source->addLink(p, 0, 0), nullptr);
     p->wakeAt(50.0);
     p->wakeAt(70.3);
-    EXPECT_EQ(p->wakeUpCount(), 2);
+    EXPECT_EQ(p->paramBinder().wakeUpCount(), 2);
     source->emitConstant(128, 1.0);
     p->process();
     EXPECT_EQ(p->wokenAt, (std::vector<int64_t>{50, 70}));
     EXPECT_EQ(p->blockLengths, (std::vector<int32_t>{50, 20, 58}));
-    EXPECT_EQ(p->wakeUpCount(), 0);
+    EXPECT_EQ(p->paramBinder().wakeUpCount(), 0);
 }
 
 TEST_F(ProcessParamTest, DestroyedProcessNoLongerReceivesEvents)
@@ -308,7 +308,7 @@ TEST_F(ProcessParamTest, ParamFiltersAreResolvedAttachedAndRunOnce)
     CAudioParamFilterMBDef* good = nullptr;
     ASSERT_EQ(takeMessage(plugin->createChild(good, "audio:param-filter-mb", "good", false, nullptr, &attrs)), "");
     EXPECT_EQ(takeMessage(p->addParamFilter(good)), "");
-    EXPECT_EQ(p->paramFilterCount(), 1);
+    EXPECT_EQ(p->paramBinder().filterCount(), 1);
     EXPECT_EQ(count->filterCount(), 1);
     EXPECT_EQ(groupOf(freqs->values(), 0).size(), 4u);
 
@@ -319,7 +319,7 @@ TEST_F(ProcessParamTest, ParamFiltersAreResolvedAttachedAndRunOnce)
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Too many source parameters 10 defined in the param filter.");
     EXPECT_TRUE(lines[2].ends_with(" // proc")) << lines[2];
-    EXPECT_EQ(p->paramFilterCount(), 1);
+    EXPECT_EQ(p->paramBinder().filterCount(), 1);
 
     processes.clear();
     EXPECT_EQ(count->filterCount(), 0);

@@ -1,4 +1,4 @@
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include <cmath>
 #include <limits>
@@ -66,7 +66,7 @@ TEST_P(SumTest, ChannelFedBySeveralLinksCarriesTheirSum)
 {
     const SumCase c = GetParam();
     auto* sink = make<CTestSink>("sink");
-    sink->setFlags(false, false, false, false, c.weighted);
+    sink->setFlags({.weightedInput = c.weighted});
     std::vector<CTestSource*> sources;
     double expected = 0.0;
     for (int32_t i = 0; i < c.sources; ++i) {
@@ -86,7 +86,7 @@ TEST_P(SumTest, ChannelFedBySeveralLinksCarriesTheirSum)
     for (int32_t f = 0; f < 8; ++f)
         EXPECT_DOUBLE_EQ(sink->received[0][f], expected * (f + 1)) << f;
     EXPECT_EQ(sink->port(0)->channels[0].sources, c.sources);
-    EXPECT_FALSE(sink->fastPath());
+    EXPECT_FALSE(sink->inputPorts().fastPath());
     EXPECT_EQ(ctx->buffersInUse(), 0);
 }
 
@@ -110,7 +110,7 @@ TEST_F(RunTest, SourceOfAnotherChannelIdIsNotSummed)
     ASSERT_EQ(sink->received.size(), 2u);
     EXPECT_EQ(sink->received[0], std::vector<double>(4, 1.0));
     EXPECT_EQ(sink->ids, (std::vector<int32_t>{3, 3}));
-    EXPECT_TRUE(sink->fastPath());
+    EXPECT_TRUE(sink->inputPorts().fastPath());
 }
 
 TEST_F(RunTest, OnlyChannelsOfTheLinkedOutputPortArrive)
@@ -172,8 +172,8 @@ TEST_F(RunTest, ChainPassesAudioThroughGainAndContainer)
     ASSERT_EQ(sink->received[1].size(), 192u);
     for (int32_t f = 0; f < 192; ++f)
         ASSERT_EQ(sink->received[1][f], 0.5 * (1000.0 + f)) << f;
-    EXPECT_TRUE(pass->fastPath());
-    EXPECT_TRUE(gain->fastPath());
+    EXPECT_TRUE(pass->inputPorts().fastPath());
+    EXPECT_TRUE(gain->inputPorts().fastPath());
 }
 
 // A link whose source is 0.01 s ahead at 48 kHz starts 480 frames late:
@@ -201,7 +201,7 @@ TEST_F(RunTest, LateLinkGetsALeadIn)
     for (int32_t f = 200; f < 1080; ++f)
         ASSERT_EQ(sink->received[0][f], 5.0) << f;
     EXPECT_EQ(sink->port(0)->inputs[1]->timeDifference, 0.0);
-    EXPECT_EQ(sink->timeShiftChanges(), 0);
+    EXPECT_EQ(sink->inputPorts().timeShiftChanges(), 0);
 }
 
 TEST_F(RunTest, LeadInLengthIsBounded)

@@ -1,6 +1,6 @@
 #include "Audio/CAudioProcessStack.h"
 
-#include "CAudioContainerTestSupport.h"
+#include "Tests/Audio/CAudioContainerTestSupport.h"
 
 #include <limits>
 
@@ -84,7 +84,7 @@ protected:
 
     static const CTestInner* copy(const CAudioProcessStack::GroupEntry* entry, int32_t layer, int32_t local)
     {
-        return dynamic_cast<const CTestInner*>((*entry->layers[layer])[local]->process);
+        return dynamic_cast<const CTestInner*>((*entry->layers[layer])[local]->process.get());
     }
 
     // "stack index/element index" of every copy in run order.
@@ -116,7 +116,7 @@ TEST_F(StackTest, WithoutStackParameterEveryGroupGetsOneCopy)
     EXPECT_TRUE(copy(stack->entry(0), 0, 0)->insideStack());
     EXPECT_EQ(copy(stack->entry(0), 0, 0)->name(), CString("plugin.c"));
     EXPECT_EQ(stack->feedCount(), 3);
-    EXPECT_EQ(stack->outputSourceCount(), 2);
+    EXPECT_EQ(stack->outputLinks().sourceCount(), 2);
 }
 
 TEST_F(StackTest, ChannelStackMakesACopyPerChannelInEveryLayer)
@@ -127,7 +127,7 @@ TEST_F(StackTest, ChannelStackMakesACopyPerChannelInEveryLayer)
     EXPECT_EQ(stack->entry(0)->localCount, 2);
     EXPECT_EQ(stack->entry(1)->localCount, 1);
     EXPECT_EQ(runOrder(stack), (std::vector<std::string>{"0/0", "0/0", "0/1", "0/1", "1/0", "1/1"}));
-    EXPECT_EQ(stack->outputSourceCount(), 3);
+    EXPECT_EQ(stack->outputLinks().sourceCount(), 3);
 }
 
 TEST_F(StackTest, LayersFollowTheParameterKeepingTheCopiesStillWanted)
@@ -172,7 +172,7 @@ TEST_F(StackTest, NoLayersLeaveTheGroupUnfedAndNoCopiesPassTheInputThrough)
     sink2->process();
     // Every group reads group 0's value: no copy anywhere.
     EXPECT_EQ(whole->runList().count(), 0);
-    EXPECT_EQ(whole->outputSourceCount(), 0);
+    EXPECT_EQ(whole->outputLinks().sourceCount(), 0);
     ASSERT_EQ(sink2->received.size(), 3u);
     for (const std::vector<double>& channel : sink2->received)
         EXPECT_EQ(channel.back(), 1.0);
@@ -199,7 +199,7 @@ TEST_F(StackTest, ChannelsAndGroupsLeavingTakeTheirCopiesWithThem)
     EXPECT_EQ(stack->entryCount(), 1);
     EXPECT_EQ(stack->groupPosition(1), -1);
     EXPECT_EQ(CTestInner::live, 2);
-    EXPECT_EQ(stack->outputSourceCount(), 1);
+    EXPECT_EQ(stack->outputLinks().sourceCount(), 1);
 
     // A new group is appended after the old one and runs after it.
     setChannels({{1, 0}, {3, 2}});

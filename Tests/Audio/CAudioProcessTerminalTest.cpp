@@ -1,7 +1,7 @@
-#include "Audio/CAudioParamStorage.h"
+#include "Audio/CAudioProcessParam.h"
 #include "Audio/CAudioProcessTerminalBase.h"
 
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 namespace zyn {
 namespace {
@@ -26,17 +26,17 @@ public:
     void process() override
     {
         for (;;) {
-            const bool wasFast = fastPath();
+            const bool wasFast = inputPorts().fastPath();
             if (!prepareRun())
                 return;
-            fast.push_back(wasFast && fastPath());
-            const int32_t n = m_runnableLength;
+            fast.push_back(wasFast && inputPorts().fastPath());
+            const int32_t n = runnableLength();
             const CAudioProcessPort* in = findPort(0);
             received.resize(size_t(in->channelCount));
             for (int32_t k = 0; k < in->channelCount; ++k)
                 for (int32_t i = 0; i < n; ++i)
-                    received[k].push_back(m_context->data(in->slots[k]->buffer)[i]);
-            m_time += n / m_sampleRate;
+                    received[k].push_back(context()->data(in->slots[k]->buffer)[i]);
+            advanceTime(n / sampleRate());
             if (publishOutputs())
                 return;
         }
@@ -67,7 +67,7 @@ TEST_F(TerminalTest, FastPathMatchesTheGeneralPreparation)
     b->emitConstant(32, 10.0);
     t->process();
     EXPECT_FALSE(t->fast.back());
-    EXPECT_FALSE(t->fastPath());
+    EXPECT_FALSE(t->inputPorts().fastPath());
     EXPECT_EQ(t->received[0].back(), 11.0);
     EXPECT_EQ(t->received[1].back(), 2.0);
 }
@@ -119,16 +119,16 @@ TEST_F(TerminalTest, InputBuffersByChannelNumberAndId)
 TEST_F(TerminalTest, ModuleParamKeys)
 {
     auto* t = make<CTestTerminal>("t");
-    CAudioParamStorage storage;
-    EXPECT_TRUE(t->setModuleParam(3, &storage));
-    EXPECT_FALSE(t->setModuleParam(32, &storage));
-    CAudioParamStorage* found = nullptr;
+    CAudioProcessParam params[2];
+    EXPECT_TRUE(t->setModuleParam(3, &params[0]));
+    EXPECT_FALSE(t->setModuleParam(32, &params[0]));
+    CAudioProcessParam* found = nullptr;
     t->regModuleParam(3, &found);
-    EXPECT_EQ(found, &storage);
-    CAudioParamStorage* untouched = &storage + 1;
+    EXPECT_EQ(found, &params[0]);
+    CAudioProcessParam* untouched = &params[1];
     t->regModuleParam(4, &untouched);
     t->regModuleParam(4000000000u, &untouched);
-    EXPECT_EQ(untouched, &storage + 1);
+    EXPECT_EQ(untouched, &params[1]);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "Audio/CAudioProcessBase.h"
 #include "Audio/OrvikPrimitives.h"
-#include "OrvikTestSupport.h"
+#include "Tests/Audio/OrvikTestSupport.h"
 
 #include <functional>
 #include <memory>
@@ -23,13 +23,13 @@ public:
 
     void declareOutputs(int32_t count, int32_t latency = 0, int32_t port = 0, int32_t id = 0, double rate = 44100.0)
     {
-        m_outputSampleRate = rate;
+        setOutputSampleRate(rate);
         for (int32_t c = 0; c < count; ++c)
             addOutputChannel(port * 16 + c, id, latency);
     }
-    void setOutputRate(double rate) { m_outputSampleRate = rate; }
-    void clearOutputs() { m_outputChannelCount = 0; }
-    void beContainer() { m_isLeaf = 0; }
+    void setOutputRate(double rate) { setOutputSampleRate(rate); }
+    void clearOutputs() { clearOutputChannels(); }
+    void beContainer() { setLeaf(false); }
     int32_t updates = 0;
     int32_t formatChangesSeen = 0;
     int32_t blocks = 0;
@@ -38,7 +38,7 @@ public:
     void update() override
     {
         ++updates;
-        if (m_formatChanged)
+        if (formatChanged())
             ++formatChangesSeen;
     }
 
@@ -48,11 +48,11 @@ protected:
     void runBlocks(Work work)
     {
         while (prepareRun()) {
-            const int32_t n = m_runnableLength;
+            const int32_t n = runnableLength();
             ++blocks;
             blockLengths.push_back(n);
             work(n);
-            m_time += n / m_sampleRate;
+            advanceTime(n / sampleRate());
             if (publishOutputs())
                 break;
         }
@@ -68,14 +68,14 @@ public:
     // One block: value(channel, frame) on every declared channel.
     void emit(int32_t frames, const std::function<double(int32_t, int32_t)>& value)
     {
-        for (int32_t c = 0; c < m_outputChannelCount; ++c) {
-            const OrvikBufferRef buffer = m_context->allocDoubles(frames);
+        for (int32_t c = 0; c < outputLinks().channelCount(); ++c) {
+            const OrvikBufferRef buffer = context()->allocDoubles(frames);
             for (int32_t i = 0; i < frames; ++i)
-                m_context->data(buffer)[i] = value(c, i);
-            publishBuffer(m_outputChannels[c].key, buffer, frames);
-            m_context->release(buffer);
+                context()->data(buffer)[i] = value(c, i);
+            publishBuffer(outputLinks().channel(c).key, buffer, frames);
+            context()->release(buffer);
         }
-        m_time += frames / m_outputSampleRate;
+        advanceTime(frames / outputLinks().sampleRate());
     }
     void emitConstant(int32_t frames, double v)
     {
@@ -92,8 +92,8 @@ public:
     {
         runBlocks([this](int32_t n) {
             const CAudioProcessPort* in = findPort(0);
-            for (int32_t k = 0; k < in->channelCount && k < m_outputChannelCount; ++k)
-                publishBuffer(m_outputChannels[k].key, in->slots[k]->buffer, n);
+            for (int32_t k = 0; k < in->channelCount && k < outputLinks().channelCount(); ++k)
+                publishBuffer(outputLinks().channel(k).key, in->slots[k]->buffer, n);
         });
     }
 };
@@ -107,11 +107,11 @@ public:
     {
         runBlocks([this](int32_t n) {
             const CAudioProcessPort* in = findPort(0);
-            for (int32_t k = 0; k < in->channelCount && k < m_outputChannelCount; ++k) {
-                const OrvikBufferRef out = m_context->allocDoubles(n);
-                m_context->submit(Orvik_mulc, n, m_gain, out, in->slots[k]->buffer);
-                publishBuffer(m_outputChannels[k].key, out, n);
-                m_context->release(out);
+            for (int32_t k = 0; k < in->channelCount && k < outputLinks().channelCount(); ++k) {
+                const OrvikBufferRef out = context()->allocDoubles(n);
+                context()->submit(Orvik_mulc, n, m_gain, out, in->slots[k]->buffer);
+                publishBuffer(outputLinks().channel(k).key, out, n);
+                context()->release(out);
             }
         });
     }
@@ -134,16 +134,16 @@ public:
     {
         runBlocks([this](int32_t n) {
             const CAudioProcessPort* in = findPort(0);
-            const double* data = m_context->data(in->slots[0]->buffer);
-            const OrvikBufferRef out = m_context->allocDoubles(n);
-            double* o = m_context->data(out);
+            const double* data = context()->data(in->slots[0]->buffer);
+            const OrvikBufferRef out = context()->allocDoubles(n);
+            double* o = context()->data(out);
             for (int32_t i = 0; i < n; ++i) {
                 m_history.push_back(data[i]);
                 o[i] = m_history.front();
                 m_history.erase(m_history.begin());
             }
             publishBuffer(0, out, n);
-            m_context->release(out);
+            context()->release(out);
         });
     }
 
@@ -167,7 +167,7 @@ public:
                 received.resize(in->channelCount);
             ids.assign(in->channelCount, 0);
             for (int32_t k = 0; k < in->channelCount; ++k) {
-                const double* data = m_context->data(in->slots[k]->buffer);
+                const double* data = context()->data(in->slots[k]->buffer);
                 ids[k] = in->slots[k]->id;
                 for (int32_t i = 0; i < n; ++i)
                     received[k].push_back(data ? data[i] : -999.0);

@@ -8,95 +8,27 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
-#include "Audio/CAudioPassChain.h"
 #include "Audio/CAudioParamChangeNotification.h"
 #include "Audio/CAudioParamLockScope.h"
 #include "Audio/CParamInterfaceParamListener.h"
 #include "Platform/CMessageQueue.h"
-#include "Tests/Audio/CAudioInterfaceInstance.h"
-#include "Tests/Audio/CAudioVizInstance.h"
+#include "Tests/Support/Instance/CAudioInterfaceInstance.h"
+#include "Tests/Support/Audio/CAudioPassChain.h"
+#include "Tests/Support/Audio/CAudioVizInstance.h"
+
+#include "Tests/AudioRealtime/AllocationCounting.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<long> g_news{0};
-std::atomic<long> g_deletes{0};
-
-void* countedNew(std::size_t n)
-{
-    if (g_counting.load(std::memory_order_relaxed))
-        g_news.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-
-void countedDelete(void* p)
-{
-    if (p && g_counting.load(std::memory_order_relaxed))
-        g_deletes.fetch_add(1, std::memory_order_relaxed);
-    std::free(p);
-}
-
-} // namespace
-
-void* operator new(std::size_t n)
-{
-    if (void* p = countedNew(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    return operator new(n);
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    return countedNew(n);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
-{
-    return countedNew(n);
-}
-void operator delete(void* p) noexcept
-{
-    countedDelete(p);
-}
-void operator delete[](void* p) noexcept
-{
-    countedDelete(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    countedDelete(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    countedDelete(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    countedDelete(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    countedDelete(p);
-}
 
 namespace zyn {
 namespace {
 
-void startCounting()
-{
-    g_news = 0;
-    g_deletes = 0;
-    g_counting = true;
-}
+using test::countedDeletes;
+using test::countedNews;
+using test::startCounting;
+using test::stopCounting;
 
 TEST(SteadyBlockAllocationTest, ContainerChainRunsBlocksWithoutTouchingTheHeap)
 {
@@ -104,9 +36,9 @@ TEST(SteadyBlockAllocationTest, ContainerChainRunsBlocksWithoutTouchingTheHeap)
     startCounting();
     int* volatile probe = new int(1);
     delete probe;
-    g_counting = false;
-    ASSERT_EQ(g_news.load(), 1);
-    ASSERT_EQ(g_deletes.load(), 1);
+    stopCounting();
+    ASSERT_EQ(countedNews(), 1);
+    ASSERT_EQ(countedDeletes(), 1);
 
     test::CAudioPassChain chain;
     ASSERT_TRUE(chain.build(8));
@@ -114,9 +46,9 @@ TEST(SteadyBlockAllocationTest, ContainerChainRunsBlocksWithoutTouchingTheHeap)
     startCounting();
     for (int32_t i = 0; i < 100; ++i)
         chain.block();
-    g_counting = false;
-    EXPECT_EQ(g_news.load(), 0);
-    EXPECT_EQ(g_deletes.load(), 0);
+    stopCounting();
+    EXPECT_EQ(countedNews(), 0);
+    EXPECT_EQ(countedDeletes(), 0);
     EXPECT_EQ(chain.framesReceived() - before, 100 * test::CAudioPassChain::kFrames);
 }
 
@@ -140,9 +72,9 @@ TEST(SteadyBlockAllocationTest, VisualisationBlocksWithNothingPendingLeaveTheHea
         startCounting();
         for (int32_t i = 0; i < 100; ++i)
             viz->processBlock();
-        g_counting = false;
-        EXPECT_EQ(g_news.load(), 0);
-        EXPECT_EQ(g_deletes.load(), 0);
+        stopCounting();
+        EXPECT_EQ(countedNews(), 0);
+        EXPECT_EQ(countedDeletes(), 0);
     };
     countBlocks(shipped);
     shipped->addSourceRef(shipped->acquireSource("spectrum"));
@@ -232,9 +164,9 @@ TEST(SteadyBlockAllocationTest, AListenedHostAutomationReachesTheEditorsQueueWit
         startCounting();
         for (int32_t i = 0; i < kRounds; ++i)
             notifyOnce(i);
-        g_counting = false;
-        news = g_news.load();
-        deletes = g_deletes.load();
+        stopCounting();
+        news = countedNews();
+        deletes = countedDeletes();
     });
     audio.join();
     EXPECT_EQ(news, 0);

@@ -111,6 +111,40 @@ TEST(CArrayTest, CopiesOwnTheirStorage)
     }
 }
 
+TEST(CArrayTest, RemoveAtClosesTheGapInOrder)
+{
+    // Items 1..n, the index removed, what stays. 20 items live on the heap.
+    struct Case
+    {
+        int n;
+        int32_t index;
+        std::vector<int32_t> left;
+    };
+    std::vector<int32_t> twenty;
+    for (int32_t i = 1; i <= 20; ++i)
+        if (i != 11)
+            twenty.push_back(i);
+    const Case cases[] = {
+        {5, 0, {2, 3, 4, 5}},
+        {5, 2, {1, 2, 4, 5}},
+        {5, 4, {1, 2, 3, 4}},
+        {1, 0, {}},
+        {20, 10, twenty},
+        {5, -1, {1, 2, 3, 4, 5}},
+        {5, 5, {1, 2, 3, 4, 5}},
+        {0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        CArray<int32_t> array;
+        for (int32_t i = 1; i <= c.n; ++i)
+            array.add(i);
+        const int32_t capacity = array.capacity();
+        array.removeAt(c.index);
+        EXPECT_EQ(std::vector<int32_t>(array.begin(), array.end()), c.left) << c.n << " at " << c.index;
+        EXPECT_EQ(array.capacity(), capacity) << c.n << " at " << c.index;
+    }
+}
+
 // Records the order of deletes and what the array's count was at each.
 struct CTracked
 {
@@ -143,6 +177,21 @@ TEST(CPtrArrayTest, ClearDeletesFromLastToFirstAfterLoweringTheCount)
         array.add(new CTracked(8, log, &array));
     } // the destructor clears the same way, skipping null items
     EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{8, 2}, {7, 0}}));
+}
+
+TEST(CPtrArrayTest, RemoveAtDeletesTheItemOnceItIsOut)
+{
+    std::vector<std::pair<int, int>> log;
+    CPtrArray<CTracked> array;
+    for (int i = 0; i < 4; ++i)
+        array.add(new CTracked(i, log, &array));
+    array.removeAt(1);
+    array.removeAt(4); // beyond the end: nothing goes
+    EXPECT_EQ(log, (std::vector<std::pair<int, int>>{{1, 3}}));
+    ASSERT_EQ(array.count(), 3);
+    EXPECT_EQ(array[0]->id, 0);
+    EXPECT_EQ(array[1]->id, 2);
+    EXPECT_EQ(array[2]->id, 3);
 }
 
 TEST(CPtrArrayTest, LoweringTheCountHandsItemsBack)

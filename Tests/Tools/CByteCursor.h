@@ -2,10 +2,20 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 namespace zyn {
+
+// The four little-endian bytes of a u32, for building the tools' inputs.
+inline std::string u32(uint32_t value)
+{
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<char>(value >> shift));
+    return bytes;
+}
 
 // Bounds-checked little-endian reads over a byte range, for decoding the
 // tools' outputs in tests. Reading past the end throws.
@@ -29,6 +39,15 @@ public:
         const unsigned char* p = take(4);
         return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
                (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    }
+    int32_t i32() { return static_cast<int32_t>(u32()); }
+    double f64()
+    {
+        const uint64_t low = u32();
+        const uint64_t bits = low | (static_cast<uint64_t>(u32()) << 32);
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
     }
     std::string bytes(size_t count)
     {

@@ -1,4 +1,4 @@
-#include "CToolProcess.h"
+#include "Tests/Tools/CToolProcess.h"
 
 #include <cstdlib>
 
@@ -28,6 +28,15 @@ const char* CToolProcess::resourcePacker()
 {
 #ifdef ZYN_RESPACK_PATH
     return ZYN_RESPACK_PATH;
+#else
+    return nullptr;
+#endif
+}
+
+const char* CToolProcess::graphicsCompiler()
+{
+#ifdef ZYN_GFXC_PATH
+    return ZYN_GFXC_PATH;
 #else
     return nullptr;
 #endif

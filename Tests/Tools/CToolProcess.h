@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CScratchFolder.h"
+#include "Tests/Tools/CScratchFolder.h"
 
 #include <string>
 #include <vector>
@@ -8,7 +8,7 @@
 namespace zyn {
 
 // Runs a build-time tool through the POSIX shell and collects what it said.
-// Only native builds know the tools (ZYN_DEFC_PATH, ZYN_RESPACK_PATH); a
+// Only native builds know the tools (ZYN_DEFC_PATH, ZYN_RESPACK_PATH, ZYN_GFXC_PATH); a
 // cross-built test program cannot start them and skips these tests.
 class CToolProcess
 {
@@ -22,6 +22,7 @@ public:
     // The tools' paths; null where the test program cannot start them.
     static const char* definitionCompiler();
     static const char* resourcePacker();
+    static const char* graphicsCompiler();
 
     // Runs program with the arguments; its stderr and exit code pass through
     // files in the scratch folder.

@@ -3,7 +3,8 @@
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
-#include "Core/CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
+#include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ void registerClosingTestClasses()
     if (done)
         return;
     done = true;
-    delete CUIElementClassTable::registerAll();
+    registerViewTestClasses();
     delete CObject::registerCreator("test:window-view", &CObject::createInstance<CAnsweringView>,
                                     &CView::registerHandlers);
     delete CObject::registerCreator("test:renderer", &CObject::createInstance<CRecordingRenderer>,
@@ -80,6 +81,7 @@ protected:
         ui = make<CObject>(root, "core:object", "ui");
         shared = make<CWindowSharedData>(ui, "ui:window-shared-data", "window-shared-data");
         closer = make<CWindowCloser>(shared, "ui:window-closer", "window-closer");
+        make<CDynamicPalette>(ui, "test:dynamic-palette", "palette");
         main = openWindow(ui, "main", false);
         panel = make<CView>(main, "ui:view", "panel");
         openWindow(ui, "main-window", false);
@@ -90,10 +92,10 @@ protected:
     }
 
     template <class T>
-    T* make(CObject* parent, const char* tag, const char* name)
+    T* make(CObject* parent, const char* tag, const char* name, const CAttrMap* early = nullptr)
     {
         T* object = nullptr;
-        CError* error = parent->createChild(object, tag, name, false, nullptr, nullptr);
+        CError* error = parent->createChild(object, tag, name, false, nullptr, early);
         EXPECT_EQ(error, nullptr) << (error ? narrowText(error->line(0)) : "");
         delete error;
         return object;
@@ -102,7 +104,9 @@ protected:
     // A window: its content view and, below it, its renderer.
     CAnsweringView* openWindow(CObject* parent, const char* name, bool modal)
     {
-        auto* view = make<CAnsweringView>(parent, "test:window-view", name);
+        CAttrMap early;
+        early.setText("is-root-view", "true");
+        auto* view = make<CAnsweringView>(parent, "test:window-view", name, &early);
         if (modal) {
             EXPECT_EQ(view->setAttrValue("is-modal-window", CAttrValue::fromString("true"), true), nullptr);
         }

@@ -1,5 +1,7 @@
 #include "CByteBuffer.h"
 
+#include <cstring>
+
 namespace zyn {
 
 void CByteBuffer::appendU8(uint8_t value)
@@ -17,6 +19,14 @@ void CByteBuffer::appendU32(uint32_t value)
 {
     for (int shift = 0; shift < 32; shift += 8)
         appendU8(static_cast<uint8_t>(value >> shift));
+}
+
+void CByteBuffer::appendF64(double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    appendU32(static_cast<uint32_t>(bits));
+    appendU32(static_cast<uint32_t>(bits >> 32));
 }
 
 void CByteBuffer::appendBytes(std::string_view bytes)

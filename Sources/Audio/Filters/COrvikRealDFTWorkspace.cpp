@@ -24,8 +24,14 @@ COrvikRealDFTWorkspace* COrvikRealDFTWorkspace::get(COrvikContext* context)
     if (auto* found = context->findWorkspace(COrvikContext::kRealDFTWorkspaceKey))
         return static_cast<COrvikRealDFTWorkspace*>(found);
     auto* workspace = new (std::nothrow) COrvikRealDFTWorkspace(context);
-    if (workspace)
+    if (!workspace)
+        return nullptr;
+    try {
         context->addWorkspace(COrvikContext::kRealDFTWorkspaceKey, workspace);
+    } catch (const std::bad_alloc&) {
+        delete workspace;
+        return nullptr;
+    }
     return workspace;
 }
 
@@ -38,9 +44,17 @@ OrvikRealDFTSetup* COrvikRealDFTWorkspace::acquireSetup(int32_t order)
         return setup;
     }
     auto* setup = new (std::nothrow) OrvikRealDFTSetup();
-    if (setup && !setup->init(m_context, order)) {
+    if (!setup || !setup->init(m_context, order)) {
         delete setup;
-        setup = nullptr;
+        return nullptr;
+    }
+    // The pool's place for this order is made now, while preparing anyway,
+    // so that giving the setup back never allocates.
+    try {
+        m_free.findOrInsert(order);
+    } catch (const std::bad_alloc&) {
+        delete setup;
+        return nullptr;
     }
     return setup;
 }
@@ -49,7 +63,12 @@ void COrvikRealDFTWorkspace::releaseSetup(OrvikRealDFTSetup* setup)
 {
     if (!setup)
         return;
-    auto* node = m_free.findOrInsert(setup->order());
+    auto* node = m_free.find(setup->order());
+    if (!node) {
+        // Not lent out by this workspace.
+        delete setup;
+        return;
+    }
     setup->next = node->value;
     node->value = setup;
 }

@@ -27,6 +27,8 @@ public:
     // A free setup of that order, prepared when none is free; null when it
     // cannot be prepared.
     OrvikRealDFTSetup* acquireSetup(int32_t order);
+    // Takes a lent setup back into the pool of its order, without
+    // allocating. A setup this workspace never lent is deleted.
     void releaseSetup(OrvikRealDFTSetup* setup);
 
 private:

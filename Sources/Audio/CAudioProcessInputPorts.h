@@ -1,0 +1,167 @@
+#pragma once
+
+#include "Audio/CAudioProcessInputAlignment.h"
+#include "Audio/CAudioProcessPort.h"
+#include "Audio/OrvikBufferRef.h"
+#include "Core/CArray.h"
+#include "Core/CPtrArray.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+class CAudioBufferQueue;
+class CAudioProcessBase;
+class COrvikContext;
+struct CAudioBufferNode;
+struct CAudioChannelDesc;
+
+// The input side of a process: its numbered ports with the inputs of the
+// links that end there, and what a block may take from them. Each block
+// preparation reads every input's heads for the runnable length; when some
+// input enters a new format epoch, the format update rebuilds the ports'
+// channel layouts, takes the sample rate and the input latency, opens new
+// epochs on a container's forwards and aligns the inputs. The channel slots
+// are then pointed at what each channel reads, a sum of its sources when
+// several links feed it. After the block the forwards pass it on and the
+// inputs give up the runnable length.
+//
+// While every channel has exactly one source, preparation and hand-over walk
+// flat lists (the fast path) instead of the ports. The lists are rebuilt
+// with every format update and keep their capacity, so a block in a steady
+// format neither allocates nor frees.
+class CAudioProcessInputPorts
+{
+public:
+    static constexpr int32_t kNotRunnable = 99999999;
+
+    CAudioProcessInputPorts() = default;
+    CAudioProcessInputPorts(const CAudioProcessInputPorts&) = delete;
+    CAudioProcessInputPorts& operator=(const CAudioProcessInputPorts&) = delete;
+
+    void setContext(COrvikContext* context)
+    {
+        m_context = context;
+        m_alignment.setContext(context);
+    }
+
+    // Ports, in the order they were made.
+    int32_t count() const { return m_ports.count(); }
+    CAudioProcessPort* port(int32_t i) const { return m_ports[i]; }
+    CAudioProcessPort* find(int32_t index) const;
+    // The port of that index, created when missing.
+    CAudioProcessPort* get(int32_t index);
+
+    // Wiring, done by the process at the other end of a link. A new active
+    // input in port `portIndex` for a link from the source's port
+    // `sourcePort`; the source runs timeDifference seconds ahead.
+    CAudioProcessInput* openInput(int32_t portIndex, int32_t sourcePort, double timeDifference, double rate);
+    // The input leaves once drained.
+    void deactivateInput(int32_t portIndex, const CAudioProcessInput* input);
+    // A new input's source runs at another time: the next format update
+    // puts lead-ins ahead of such inputs.
+    void countTimeShift() { ++m_timeShiftChanges; }
+    // Passes the port's blocks on into the input; without pending changes
+    // the port's layout is current and the input gets it at once, otherwise
+    // the next format update gives it.
+    void addForward(CAudioProcessPort& port, CAudioProcessBase* consumer, int32_t consumerPort,
+                    CAudioProcessInput* input);
+    // Must follow every change of a port's forwards: the flat list never
+    // names a forward that is gone.
+    void rebuildForwardList();
+
+    // Block preparation. Reads every input's heads (every port's, or those
+    // of the flat list); false when an active input has no data or none has
+    // any. The runnable length is then the least that every input holds.
+    bool scanPorts()
+    {
+        m_runnableLength = kNotRunnable;
+        for (CAudioProcessPort* port : m_ports)
+            for (CAudioProcessInput* input : port->inputs)
+                if (!scanInput(input))
+                    return false;
+        return m_runnableLength != kNotRunnable;
+    }
+    bool scanFlat()
+    {
+        m_runnableLength = kNotRunnable;
+        for (CAudioProcessInput* input : m_flatInputs)
+            if (!scanInput(input))
+                return false;
+        return m_runnableLength != kNotRunnable;
+    }
+    bool hasInputChanges() const { return m_inputChanges > 0; }
+    // Takes in the inputs' new epochs; true when the sample rate, the input
+    // latency or the channel layout changed.
+    bool updateFormats(bool useTimeShift);
+    void applyDelays() { m_alignment.applyDelays(m_runnableLength); }
+    // Cuts the block so that it ends `seconds` ahead (at least one frame).
+    void cutRun(double seconds);
+    // Points every channel slot at what the channel reads this block.
+    void fillChannelSlots(bool weighted);
+    void fillFlatSlots()
+    {
+        for (const SourcePair& pair : m_flatPairs)
+            *pair.slot = *pair.source;
+    }
+    // After the block: the forwards pass it on, the inputs give up the
+    // runnable length. True when every input is drained.
+    bool publish();
+    // Drops every queued buffer of every input.
+    void reset();
+
+    int32_t runnableLength() const { return m_runnableLength; }
+    double sampleRate() const { return m_sampleRate; }
+    double samplePeriod() const { return m_samplePeriod; }
+    int32_t inputLatency() const { return m_inputLatency; }
+    // The input latency in seconds, when the definition shifts parameter
+    // events by it; else 0.
+    double eventTimeShift() const { return m_eventTimeShift; }
+    bool fastPath() const { return m_fastPath != 0; }
+    int32_t timeShiftChanges() const { return m_timeShiftChanges; }
+    int32_t delayCount() const { return m_alignment.delayCount(); }
+    // Blocks of forwards and lead-ins that could not be queued.
+    int32_t refusedBuffers() const { return m_refusedBuffers + m_alignment.refusedBuffers(); }
+
+private:
+    struct SourcePair
+    {
+        CAudioBufferNode** source;
+        CAudioChannelDesc** slot;
+    };
+
+    struct ForwardEntry
+    {
+        CAudioBufferQueue* queue;
+        CAudioProcessPort* port;
+    };
+
+    bool scanInput(CAudioProcessInput* input);
+    // Gives a forward's new epoch one channel per channel of the port.
+    static void announceChannels(CAudioBufferQueue* queue, const CAudioProcessPort& port);
+    // Rebuilds a port's channel records from its inputs' heads.
+    void gatherPortChannels(CAudioProcessPort& port, bool& layoutChanged, bool& rateTaken, bool& candidate);
+    void rebuildFlatLists();
+    // Sums a channel's sources into a fresh buffer of the runnable length.
+    OrvikBufferRef sumSources(CAudioBufferNode** const* sources, int32_t count, bool weighted);
+    void pushPortBlock(CAudioBufferQueue* queue, const CAudioProcessPort& port);
+
+    COrvikContext* m_context = nullptr;
+    CPtrArray<CAudioProcessPort> m_ports;
+    int32_t m_runnableLength = kNotRunnable;
+    double m_sampleRate = 44100.0;
+    double m_samplePeriod = 1.0 / 44100.0;
+    int32_t m_inputLatency = 0;
+    double m_eventTimeShift = 0.0;
+    int32_t m_timeShiftChanges = 0;
+    int32_t m_inputChanges = 0;
+    uint8_t m_fastPath = 0;
+    int32_t m_refusedBuffers = 0;
+    // Flat lists of the fast path, rebuilt with every format update.
+    CArray<CAudioProcessInput*> m_flatInputs;
+    CArray<SourcePair> m_flatPairs;
+    CArray<ForwardEntry> m_flatForwards;
+    CAudioProcessInputAlignment m_alignment;
+};
+
+} // namespace zyn

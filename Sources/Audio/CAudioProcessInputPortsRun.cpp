@@ -1,0 +1,150 @@
+#include "Audio/CAudioProcessInputPorts.h"
+
+#include "Audio/CAudioRound.h"
+#include "Audio/COrvikContext.h"
+#include "Audio/OrvikPrimitives.h"
+
+namespace zyn {
+
+bool CAudioProcessInputPorts::scanInput(CAudioProcessInput* input)
+{
+    const int32_t a = input->readHeads();
+    if (a > 0) {
+        if (a < m_runnableLength)
+            m_runnableLength = a;
+    } else if (a < 0) {
+        const CAudioBufferQueue* reader = input->reader();
+        input->newChannelCount = reader->channelCount();
+        input->newSampleRate = reader->sampleRate();
+        ++m_inputChanges;
+        ++*input->portCounter;
+        input->available = -a;
+        if (-a < m_runnableLength)
+            m_runnableLength = -a;
+    } else {
+        if (input->active)
+            return false;
+        // A removed link that has run empty: the format update drops it.
+        ++m_inputChanges;
+        ++*input->portCounter;
+    }
+    return true;
+}
+
+void CAudioProcessInputPorts::cutRun(double seconds)
+{
+    const int32_t frames = CAudioRound::toInt32(seconds * m_sampleRate);
+    if (frames < 2)
+        m_runnableLength = 1;
+    else if (frames < m_runnableLength)
+        m_runnableLength = frames;
+}
+
+void CAudioProcessInputPorts::fillChannelSlots(bool weighted)
+{
+    for (CAudioProcessPort* port : m_ports) {
+        CAudioBufferNode** const* sources = port->sourceEntries.data();
+        for (int32_t k = 0; k < port->channelCount; ++k) {
+            CAudioProcessPort::SChannel& channel = port->channels[k];
+            if (channel.sources == 1) {
+                port->slots[k] = *sources[0];
+            } else {
+                // A sum not handed on by the last block is given back first.
+                if (channel.buffer != kOrvikNoBuffer)
+                    m_context->release(channel.buffer);
+                channel.buffer = sumSources(sources, channel.sources, weighted);
+                port->slots[k] = &channel;
+            }
+            sources += channel.sources;
+        }
+    }
+}
+
+OrvikBufferRef CAudioProcessInputPorts::sumSources(CAudioBufferNode** const* sources, int32_t count, bool weighted)
+{
+    const int32_t n = m_runnableLength;
+    OrvikBufferRef pending[3] = {kOrvikNoBuffer, kOrvikNoBuffer, kOrvikNoBuffer};
+    int32_t m = 0;
+    OrvikBufferRef partial = kOrvikNoBuffer;
+    auto takeFresh = [&]() { return m_context->allocDoubles(n); };
+    auto dropPartial = [&]() {
+        if (partial != kOrvikNoBuffer)
+            m_context->release(partial);
+        partial = kOrvikNoBuffer;
+    };
+    for (int32_t j = 0; j < count; ++j) {
+        const OrvikBufferRef buffer = (*sources[j])->buffer;
+        if (m < 3) {
+            pending[m++] = buffer;
+            continue;
+        }
+        const OrvikBufferRef fresh = takeFresh();
+        m_context->submit(Orvik_add4, n, 0.0, fresh, pending[0], pending[1], pending[2], buffer);
+        dropPartial();
+        partial = fresh;
+        pending[0] = fresh;
+        m = 1;
+    }
+    if (weighted) {
+        static const OrvikPrimitiveDesc* const kScaled[] = {&Orvik_mulc, &Orvik_add2mul, &Orvik_add3mul};
+        const OrvikBufferRef fresh = takeFresh();
+        m_context->submit(*kScaled[m - 1], n, 1.0 / count, fresh, pending[0], m > 1 ? pending[1] : kOrvikNoBuffer,
+                          m > 2 ? pending[2] : kOrvikNoBuffer);
+        dropPartial();
+        return fresh;
+    }
+    if (m == 1) {
+        if (pending[0] != partial)
+            m_context->addRef(pending[0]);
+        return pending[0];
+    }
+    const OrvikBufferRef fresh = takeFresh();
+    if (m == 2)
+        m_context->submit(Orvik_add2, n, 0.0, fresh, pending[0], pending[1]);
+    else
+        m_context->submit(Orvik_add3, n, 0.0, fresh, pending[0], pending[1], pending[2]);
+    dropPartial();
+    return fresh;
+}
+
+void CAudioProcessInputPorts::pushPortBlock(CAudioBufferQueue* queue, const CAudioProcessPort& port)
+{
+    if (!queue)
+        return;
+    for (int32_t k = 0; k < port.channelCount; ++k) {
+        const CAudioChannelDesc* slot = port.slots[k];
+        CAudioChannelQueue* channel = queue->channel(k);
+        if (!slot || slot->buffer == kOrvikNoBuffer || !channel)
+            continue;
+        m_context->addRef(slot->buffer);
+        if (!channel->push(slot->buffer, m_runnableLength)) {
+            m_context->release(slot->buffer);
+            ++m_refusedBuffers;
+        }
+    }
+}
+
+bool CAudioProcessInputPorts::publish()
+{
+    const int32_t n = m_runnableLength;
+    bool drained = true;
+    if (m_fastPath) {
+        for (const ForwardEntry& entry : m_flatForwards)
+            pushPortBlock(entry.queue, *entry.port);
+        for (CAudioProcessInput* input : m_flatInputs)
+            if (!input->consume(n))
+                drained = false;
+        return drained;
+    }
+    for (CAudioProcessPort* port : m_ports) {
+        for (int32_t i = 0; i < port->forwardCount; ++i)
+            pushPortBlock(port->forwards[i].queue, *port);
+        port->releaseSums();
+        for (CAudioProcessInput* input : port->inputs)
+            if (!input->consume(n))
+                drained = false;
+    }
+    return drained;
+}
+
+} // namespace zyn

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "Audio/OrvikBufferHolder.h"
+#include "Core/MustCheck.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+class CConvolverTapCursor;
+class CError;
+class COrvikContext;
+class COrvikRealDFTWorkspace;
+class OrvikRealDFTSetup;
+struct ConvolutionNode;
+struct OrvikPrimitiveDesc;
+
+// One stage of a partitioned convolution: its part of the filter cut into
+// partitions of P samples, convolved by overlap-save with real transforms of
+// 2P points. Each partition's contribution arrives P samples after its input
+// block, which is when the planner made it due. The first stage of a
+// convolver writes its output, later stages add to it.
+//
+// Every buffer the stage needs is taken when it is built: a running stage
+// allocates nothing.
+class CConvolutionStage
+{
+public:
+    explicit CConvolutionStage(COrvikContext* context);
+    ~CConvolutionStage();
+    CConvolutionStage(const CConvolutionStage&) = delete;
+    CConvolutionStage& operator=(const CConvolutionStage&) = delete;
+
+    // Partitions of 2^order samples (order 5 to 14), count of them, filled
+    // from the cursor's next taps (zeros once they run out).
+    ZYN_MUST_CHECK CError* build(int32_t order, int32_t count, bool first, uint8_t planFlag,
+                                 CConvolverTapCursor& cursor);
+
+    // New taps for the partitions the stage has (the cursor's next taps,
+    // zeros once they run out), taking no memory; the stage restarts at its
+    // next block. False when the stage was never built.
+    bool reload(CConvolverTapCursor& cursor);
+    // When a restart is pending: the stage continues as if the input had
+    // been its first sample forever, and emits that constant's response
+    // during its first P samples.
+    void prime(OrvikBufferRef input);
+    // length samples of input into output (written by the first stage, added
+    // to by the others); partition boundaries may fall anywhere in the call.
+    void process(OrvikBufferRef input, OrvikBufferRef output, int32_t length);
+    // The next prime restarts the stage.
+    void requestPrime() { m_primeRequest = true; }
+
+    int32_t order() const { return m_order; }
+    int32_t partitionLength() const { return m_partitionLength; }
+    int32_t partitionCount() const { return m_partitionCount; }
+    bool isFirst() const { return m_first; }
+
+private:
+    struct NodeList
+    {
+        ConvolutionNode* head = nullptr;
+        ConvolutionNode* tail = nullptr;
+        void append(ConvolutionNode* node);
+        ConvolutionNode* popHead();
+    };
+
+    // A node from the pool, else a new one; null when the context refuses.
+    ConvolutionNode* takeNode();
+    void poolNode(ConvolutionNode* node);
+    static void deleteList(ConvolutionNode* node);
+    OrvikBufferRef nodeRef(const ConvolutionNode* node, int32_t offset = 0) const;
+    void boundary();
+    // The cursor's next taps into the partition's spectrum, added to the DC
+    // sum.
+    bool loadPartition(ConvolutionNode* partition, CConvolverTapCursor& cursor);
+
+    COrvikContext* m_context;
+    uint8_t m_planFlag = 1;
+    bool m_primeRequest = false;
+    bool m_dcPrimeRequest = false;
+    bool m_first = false;
+    const OrvikPrimitiveDesc* m_outputOp = nullptr;
+    int32_t m_order = 0;
+    int32_t m_partitionLength = 0;
+    int32_t m_partitionCount = 0;
+    int32_t m_binCount = 0;
+    int32_t m_samplesToTransform = 0;
+    int32_t m_samplesToOutput = 0;
+
+    COrvikRealDFTWorkspace* m_workspace = nullptr;
+    OrvikRealDFTSetup* m_setup = nullptr;
+    OrvikBufferHolder m_firstValue;
+    OrvikBufferHolder m_dcResponse;
+    OrvikBufferHolder m_dcSum;
+    OrvikBufferHolder m_history;
+
+    ConvolutionNode* m_inputNode = nullptr;
+    ConvolutionNode* m_spectrumNode = nullptr;
+    ConvolutionNode* m_outputNode = nullptr;
+    NodeList m_accumulators; // the head is the spectrum of the next output block
+    NodeList m_partitions;   // in tap order
+    ConvolutionNode* m_pool = nullptr;
+};
+
+} // namespace zyn

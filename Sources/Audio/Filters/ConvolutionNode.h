@@ -1,0 +1,21 @@
+#pragma once
+
+#include "Audio/OrvikBufferHolder.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+// A block of one convolution stage: an input block, a spectrum, a partition's
+// spectrum or an accumulated product, 2P doubles in a context buffer.
+struct ConvolutionNode
+{
+    explicit ConvolutionNode(COrvikContext* context) : buffer(context) {}
+
+    ConvolutionNode* next = nullptr;
+    // 0 while the node holds no product yet, P + 1 once a full product is in.
+    int32_t binsWritten = 0;
+    OrvikBufferHolder buffer;
+};
+
+} // namespace zyn

@@ -1,0 +1,33 @@
+#include "UI/CUIClock.h"
+
+namespace zyn {
+
+namespace {
+
+double g_now = 0.0;
+double g_base = 0.0;
+bool g_hasBase = false;
+
+} // namespace
+
+double CUIClock::now()
+{
+    return g_now;
+}
+
+void CUIClock::advance(uint32_t tickMs)
+{
+    const double seconds = tickMs / 1000.0;
+    if (!g_hasBase) {
+        g_base = seconds;
+        g_hasBase = true;
+    }
+    g_now = seconds - g_base;
+}
+
+void CUIClock::set(double seconds)
+{
+    g_now = seconds;
+}
+
+} // namespace zyn

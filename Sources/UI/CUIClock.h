@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zyn {
+
+// The user-interface clock: seconds since the first render pass of the
+// process, advanced at the start of every render pass and standing still in
+// between. Animations read it as the current time. User-interface thread
+// only.
+class CUIClock
+{
+public:
+    static double now();
+    // The render pass: tick count in milliseconds; the first call sets the
+    // base, so the clock starts at 0.
+    static void advance(uint32_t tickMs);
+    // For test clocks that drive render passes themselves.
+    static void set(double seconds);
+};
+
+} // namespace zyn

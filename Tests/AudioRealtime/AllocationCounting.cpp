@@ -1,0 +1,109 @@
+#include "Tests/AudioRealtime/AllocationCounting.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_news{0};
+std::atomic<long> g_deletes{0};
+std::atomic<long> g_allowed{-1}; // allocations left before failing; -1: no limit
+
+void* countedNew(std::size_t n)
+{
+    if (g_counting.load(std::memory_order_relaxed))
+        g_news.fetch_add(1, std::memory_order_relaxed);
+    long allowed = g_allowed.load(std::memory_order_relaxed);
+    while (allowed >= 0) {
+        if (allowed == 0)
+            return nullptr;
+        if (g_allowed.compare_exchange_weak(allowed, allowed - 1, std::memory_order_relaxed))
+            break;
+    }
+    return std::malloc(n ? n : 1);
+}
+
+void countedDelete(void* p)
+{
+    if (p && g_counting.load(std::memory_order_relaxed))
+        g_deletes.fetch_add(1, std::memory_order_relaxed);
+    std::free(p);
+}
+
+} // namespace
+
+void* operator new(std::size_t n)
+{
+    if (void* p = countedNew(n))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n)
+{
+    return operator new(n);
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    return countedNew(n);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    return countedNew(n);
+}
+void operator delete(void* p) noexcept
+{
+    countedDelete(p);
+}
+void operator delete[](void* p) noexcept
+{
+    countedDelete(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    countedDelete(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    countedDelete(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    countedDelete(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    countedDelete(p);
+}
+
+namespace zyn::test {
+
+void startCounting()
+{
+    g_news = 0;
+    g_deletes = 0;
+    g_counting = true;
+}
+
+void stopCounting()
+{
+    g_counting = false;
+}
+
+long countedNews()
+{
+    return g_news.load();
+}
+
+long countedDeletes()
+{
+    return g_deletes.load();
+}
+
+void failAllocationsAfter(long successes)
+{
+    g_allowed = successes;
+}
+
+} // namespace zyn::test
