@@ -41,9 +41,9 @@ public:
 };
 
 // The instance, its editor and a listener of the band gains.
-struct SBenchInstance
+struct BenchInstance
 {
-    SBenchInstance()
+    BenchInstance()
     {
         ok = check(instance.open()) && check(instance.openEditor()) && instance.band;
         if (ok)
@@ -72,7 +72,7 @@ struct SBenchInstance
 
 void ChangeParamRoundTrip(benchmark::State& state)
 {
-    SBenchInstance b;
+    BenchInstance b;
     if (!b.ok) {
         state.SkipWithError("instance not built");
         return;
@@ -103,7 +103,7 @@ BENCHMARK(ChangeParamRoundTrip)->Unit(benchmark::kMicrosecond);
 
 void HostAutomationToQueue(benchmark::State& state)
 {
-    SBenchInstance b;
+    BenchInstance b;
     if (!b.ok) {
         state.SkipWithError("instance not built");
         return;
@@ -140,7 +140,7 @@ BENCHMARK(HostAutomationToQueue)->Unit(benchmark::kNanosecond);
 
 void HostAutomationWhole(benchmark::State& state)
 {
-    SBenchInstance b;
+    BenchInstance b;
     if (!b.ok) {
         state.SkipWithError("instance not built");
         return;

@@ -57,7 +57,7 @@ void CAudioInterfaceBase::CExportSlotNameListener::notify(const CBridgeNotificat
         owner->sendExportSlotNames(-1, true);
 }
 
-void CAudioInterfaceBase::releaseVizListener(const SVizListener& listener)
+void CAudioInterfaceBase::releaseVizListener(const VizListener& listener)
 {
     if (!m_vizCollector)
         return;

@@ -71,7 +71,7 @@ public:
 private:
     // One "listen-viz": a named source of this instance (slot -1) or an
     // entry of an export slot.
-    struct SVizListener
+    struct VizListener
     {
         int32_t slot = -1;
         CAudioVizSource* source = nullptr;
@@ -80,7 +80,7 @@ private:
 
     ZYN_MUST_CHECK CError* readClientId(int32_t& clientId, int32_t line);
     // Gives back what a viz listener holds in the collector.
-    void releaseVizListener(const SVizListener& listener);
+    void releaseVizListener(const VizListener& listener);
     // "export-slot-names" to one client or every client; a payload that
     // could not be written whole is not sent.
     void sendExportSlotNames(int32_t clientId, bool deferred);
@@ -88,7 +88,7 @@ private:
 
     CAudioInterfaceDataProvider* m_provider = nullptr;
     CAudioVizCollector* m_vizCollector = nullptr;
-    CIntMap<SVizListener> m_vizListeners;
+    CIntMap<VizListener> m_vizListeners;
     std::unique_ptr<CExportSlotNameListener> m_exportSlotNameListener;
 };
 

@@ -80,7 +80,7 @@ uint32_t CParamInterfaceClient::listenParam(const CString& name, CParamInterface
     if (!nextId(m_paramCounter, id, "parameter listener"))
         return 0;
     // In place before the request goes: the answers arrive inside it.
-    SParamEntry& entry = m_paramListeners.findOrInsert(int32_t(id))->value;
+    ParamEntry& entry = m_paramListeners.findOrInsert(int32_t(id))->value;
     entry.name = name;
     entry.listener = listener;
     CInterfaceMessageWriter out("listen-param");
@@ -259,7 +259,7 @@ void CParamInterfaceClient::listenRegistry(const CString& name, CParamInterfaceR
         id = 0;
         return;
     }
-    SRegistryEntry& entry = m_registryListeners.findOrInsert(int32_t(newId))->value;
+    RegistryEntry& entry = m_registryListeners.findOrInsert(int32_t(newId))->value;
     entry.name = name;
     entry.listener = listener;
     id = newId;

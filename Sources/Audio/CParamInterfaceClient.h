@@ -87,12 +87,12 @@ public:
     static void registerHandlers(CClassInfo& info);
 
 protected:
-    struct SParamEntry
+    struct ParamEntry
     {
         CString name;
         CParamInterfaceParamListener* listener = nullptr;
     };
-    struct SRegistryEntry
+    struct RegistryEntry
     {
         CString name;
         CParamInterfaceRegistryListener* listener = nullptr;
@@ -118,9 +118,9 @@ private:
     int32_t m_historyPos = 0;
     int32_t m_undoCounter = 0;
     int32_t m_paramCounter = 0;
-    CIntMap<SParamEntry> m_paramListeners;
+    CIntMap<ParamEntry> m_paramListeners;
     int32_t m_registryCounter = 0;
-    CIntMap<SRegistryEntry> m_registryListeners;
+    CIntMap<RegistryEntry> m_registryListeners;
 };
 
 } // namespace zyn

@@ -119,13 +119,13 @@ TEST_F(CAudioInterfaceObjectsTest, ClosingAnEditorEndsItsListeningAndTheNextEdit
 
 TEST_F(CAudioInterfaceObjectsTest, InitFailuresNameTheAttribute)
 {
-    struct SCase
+    struct Case
     {
         const char* tag;
         std::vector<std::pair<const char*, const char*>> attrs;
         const char* message;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {"audio:interface-base",
          {{"base-connector", "^interface-base-connector"}, {"param-collector", "^audio-env"}},
          "Name attribute 'param-collector' refers to object '^audio-env' ('plugin.audio-env') of incompatible type."},
@@ -140,7 +140,7 @@ TEST_F(CAudioInterfaceObjectsTest, InitFailuresNameTheAttribute)
          "Name attribute 'client-connector' refers to object '^param-collector' ('plugin.param-collector') of "
          "incompatible type."},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         CAttrMap attrs;
         for (const auto& [k, v] : c.attrs)
             attrs.setText(k, v);
@@ -177,14 +177,14 @@ TEST_F(CAudioInterfaceObjectsTest, SampleRateUpdatesKeepTheNewestAndCountFromOne
         out.putDouble(rate);
         connector->sendToClient(client->clientId(), out.block());
     };
-    struct SCase
+    struct Case
     {
         uint32_t counter;
         double rate;
         double expected;
     };
-    const SCase cases[] = {{5, 96000.0, 96000.0}, {4, 22050.0, 96000.0}, {5, 88200.0, 88200.0}, {6, 44100.0, 44100.0}};
-    for (const SCase& c : cases) {
+    const Case cases[] = {{5, 96000.0, 96000.0}, {4, 22050.0, 96000.0}, {5, 88200.0, 88200.0}, {6, 44100.0, 44100.0}};
+    for (const Case& c : cases) {
         post(c.counter, c.rate);
         EXPECT_EQ(client->sampleRate(), c.expected) << c.counter;
     }

@@ -79,7 +79,7 @@ TEST_F(CAudioInterfaceParamTest, AChangeIsAppliedAndEchoedToEveryListenerUnlessI
     first.changes.clear();
     second.changes.clear();
 
-    struct SCase
+    struct Case
     {
         const char* what;
         int32_t group;
@@ -88,12 +88,12 @@ TEST_F(CAudioInterfaceParamTest, AChangeIsAppliedAndEchoedToEveryListenerUnlessI
         bool applied;
     };
     const uint32_t v = gains->info().layout().version;
-    const SCase cases[] = {
+    const Case cases[] = {
         {"a matching change", 1, 1, v, true},
         {"another element size", 1, 2, v, false},
         {"another description version", 1, 1, v + 1, false},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         first.changes.clear();
         second.changes.clear();
         const std::vector<double> before = values(gains, 1);
@@ -144,7 +144,7 @@ TEST_F(CAudioInterfaceParamTest, OversizedChangesAndIdsNoClientCouldFormAreRefus
     const uint32_t id = client->listenParam("plugin.modMain.modBrisalBSQ.gains", &listener);
     listener.changes.clear();
     const std::vector<double> before = values(gains, 0);
-    struct SCase
+    struct Case
     {
         const char* what;
         uint32_t group;
@@ -154,13 +154,13 @@ TEST_F(CAudioInterfaceParamTest, OversizedChangesAndIdsNoClientCouldFormAreRefus
     };
     // The header's counts are checked, in 64 bits, against the storage's
     // bounds and the bytes that follow, before anything is sized by them.
-    const SCase cases[] = {
+    const Case cases[] = {
         {"a count whose values overflow 32 bits", 0, 0, 0x40000000u, 4},
         {"a count beyond the message", 0, 0, 1000, 1},
         {"a first element beyond any storage", 0, 0x7FFFFFFFu, 1, 1},
         {"a group beyond any storage", 100000, 0, 1, 1},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         CInterfaceMessageWriter out("change-param");
         out.putInt(id);
         out.putInt(CParamInterfaceIds::kNone);

@@ -158,7 +158,7 @@ public:
 class CRecordingParamListener : public CParamInterfaceParamListener
 {
 public:
-    struct SChange
+    struct Change
     {
         int32_t group;
         int32_t first;
@@ -175,7 +175,7 @@ public:
     }
     void paramValues(const CAudioParamChange& change) override
     {
-        SChange c{change.group, change.firstElement, change.elementCount, change.truncate, {}};
+        Change c{change.group, change.firstElement, change.elementCount, change.truncate, {}};
         if (change.values && !change.layout.isTyped())
             c.values.assign(change.values, change.values + int64_t(change.elementCount) * change.layout.elementSize);
         changes.push_back(c);
@@ -183,7 +183,7 @@ public:
     }
 
     CAudioParamInfo info;
-    std::vector<SChange> changes;
+    std::vector<Change> changes;
     std::vector<std::string> events;
 };
 

@@ -154,18 +154,18 @@ TEST_F(CAudioInterfaceUndoTest, AHistoryRequestIsAnsweredToTheClientItNames)
 TEST_F(CAudioInterfaceUndoTest, ABrokenHistoryMessageLeavesTheShownHistoryAsItWas)
 {
     edit("One", "", 4.0);
-    struct SCase
+    struct Case
     {
         const char* what;
         std::vector<uint32_t> head;
         int strings;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {"a title short", {2, 2}, 1},
         {"a count beyond the message", {0, 0x7FFFFFFF}, 0},
         {"no count", {1}, 0},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         CInterfaceMessageWriter out("update-undo-history");
         for (uint32_t v : c.head)
             out.putInt(v);

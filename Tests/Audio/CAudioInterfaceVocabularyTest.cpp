@@ -85,7 +85,7 @@ protected:
     uint32_t vizId = 0;
 };
 
-struct SRequest
+struct VocabularyRequest
 {
     const char* name;
     std::function<void(CInterfaceMessageWriter&)> payload;
@@ -93,7 +93,7 @@ struct SRequest
 };
 
 // The rows, built over a fixture's ids.
-std::vector<SRequest> requestsOf(uint32_t client0, uint32_t vizId, uint32_t gainsId,
+std::vector<VocabularyRequest> requestsOf(uint32_t client0, uint32_t vizId, uint32_t gainsId,
                                  uint32_t registryId, uint32_t openStep, const CAudioParamInfo& gainsInfo)
 {
     const uint32_t fresh = 0x100u; // an id client 0 has not used
@@ -213,9 +213,9 @@ class CAudioInterfaceRequestTest : public CAudioInterfaceVocabularyTest, public 
 
 TEST_P(CAudioInterfaceRequestTest, AnswersAndChangesWhatItsPartSaysAndNothingWhenCut)
 {
-    const std::vector<SRequest> requests =
+    const std::vector<VocabularyRequest> requests =
         requestsOf(uint32_t(client->clientId()), vizId, gainsId, registryId, openStep, gains->info());
-    const SRequest& r = requests[size_t(GetParam())];
+    const VocabularyRequest& r = requests[size_t(GetParam())];
     CInterfaceMessageWriter out(r.name);
     r.payload(out);
     ASSERT_FALSE(out.failed()) << r.name;

@@ -133,7 +133,7 @@ TEST(CInterfaceMessageWriterTest, NameThenFieldsAsRawLittleEndianBytes)
 
 TEST(CInterfaceMessageWriterTest, StringsBeyondTheReadableLimitAreCutAtACharacterAndTraced)
 {
-    struct SCase
+    struct Case
     {
         const char* what;
         int32_t asciiBytes;
@@ -141,12 +141,12 @@ TEST(CInterfaceMessageWriterTest, StringsBeyondTheReadableLimitAreCutAtACharacte
         int32_t keptBytes;
         bool traced;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {"at the limit", 61440, false, 61440, false},
         {"one byte over", 61441, false, 61440, true},
         {"a character across the limit", 61439, true, 61439, true},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         std::string text(size_t(c.asciiBytes), 'a');
         CString s(text.c_str());
         if (c.endsInTwoByteCharacter)
@@ -170,14 +170,14 @@ TEST(CInterfaceMessageWriterTest, StringsBeyondTheReadableLimitAreCutAtACharacte
 
 TEST(CParamInterfaceIdsTest, IdsNameTheirClientAndStopBeforeTheNextClientsRange)
 {
-    struct SCase
+    struct Case
     {
         int32_t client;
         int32_t counter;
         bool formed;
         uint32_t id;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {0, 0, true, 1u},
         {1, 1, true, 65538u},
         {2, 0, true, 131073u},
@@ -186,7 +186,7 @@ TEST(CParamInterfaceIdsTest, IdsNameTheirClientAndStopBeforeTheNextClientsRange)
         {32767, 65534, true, 0x7FFFFFFFu},
         {32768, 0, false, 0u},     // would reach the sign bit
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         int32_t counter = c.counter;
         uint32_t id = 0;
         EXPECT_EQ(CParamInterfaceIds::next(c.client, counter, id), c.formed) << c.client << " " << c.counter;
@@ -234,20 +234,20 @@ TEST_F(CParamInterfaceConnectorTest, RepliesToARequestRunBeforeSendToBaseReturns
 TEST_F(CParamInterfaceConnectorTest, RefusedRequestsChangeNothingAndReportOnlyZero)
 {
     ASSERT_TRUE(openEditor());
-    struct SCase
+    struct Case
     {
         const char* what;
         CMemoryBlock request;
         bool withBase;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {"no base object yet", message("reply", {0, 1}), false},
         {"a name without a command", message("no-such-request", {0, 1}), true},
         {"a failing command", message("fail"), true},
         {"a payload shorter than the command reads", message("reply", {0}), true},
         {"no name at all", CMemoryBlock(), true},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         baseConnector->setBaseObject(c.withBase ? base : nullptr);
         CTraceCapture trace;
         CMemoryBlock request = c.request;
