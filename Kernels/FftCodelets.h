@@ -25,9 +25,11 @@ extern const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots];
 constexpr int32_t kCodeletRowForward_sse2 = 0;
 constexpr int32_t kCodeletRowForward_ssse3 = 1;
 constexpr int32_t kCodeletRowForward_movbe = 2;
+constexpr int32_t kCodeletRowForward_sse41 = 3;
 constexpr int32_t kCodeletRowInverse_sse2 = 5;
 constexpr int32_t kCodeletRowInverse_ssse3 = 6;
 constexpr int32_t kCodeletRowInverse_movbe = 7;
+constexpr int32_t kCodeletRowInverse_sse41 = 8;
 constexpr int32_t kCodeletScaledRealSlot = 6;     // + order
 constexpr int32_t kCodeletComplexSlot = 12;       // + order
 constexpr int32_t kCodeletComplexScaledSlot = 18; // + order, in the 24-slot rows

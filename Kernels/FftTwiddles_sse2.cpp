@@ -187,4 +187,14 @@ uint8_t* buildSplitTwiddlesInverse_ssse3(int32_t order, const double* sine, int3
     return buildPairedSplitTwiddlesInverse(order, kTwoLevelSplitOrder_ssse3, sine, d, dst);
 }
 
+uint8_t* buildSplitTwiddlesForward_sse41(int32_t order, const double* sine, int32_t d, double* dst)
+{
+    return buildPairedSplitTwiddlesForward(order, kTwoLevelSplitOrder_sse41, sine, d, dst);
+}
+
+uint8_t* buildSplitTwiddlesInverse_sse41(int32_t order, const double* sine, int32_t d, double* dst)
+{
+    return buildPairedSplitTwiddlesInverse(order, kTwoLevelSplitOrder_sse41, sine, d, dst);
+}
+
 } // namespace zyn

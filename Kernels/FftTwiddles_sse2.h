@@ -48,10 +48,13 @@ uint8_t* buildPairedSplitTwiddlesInverse(int32_t order, int32_t twoLevelOrder, c
 // From these orders on the split tables have a fine and a coarse part.
 constexpr int32_t kTwoLevelSplitOrder_sse2 = 18;
 constexpr int32_t kTwoLevelSplitOrder_ssse3 = 17;
+constexpr int32_t kTwoLevelSplitOrder_sse41 = 19;
 
 uint8_t* buildSplitTwiddlesForward_sse2(int32_t order, const double* sine, int32_t d, double* dst);
 uint8_t* buildSplitTwiddlesInverse_sse2(int32_t order, const double* sine, int32_t d, double* dst);
 uint8_t* buildSplitTwiddlesForward_ssse3(int32_t order, const double* sine, int32_t d, double* dst);
 uint8_t* buildSplitTwiddlesInverse_ssse3(int32_t order, const double* sine, int32_t d, double* dst);
+uint8_t* buildSplitTwiddlesForward_sse41(int32_t order, const double* sine, int32_t d, double* dst);
+uint8_t* buildSplitTwiddlesInverse_sse41(int32_t order, const double* sine, int32_t d, double* dst);
 
 } // namespace zyn

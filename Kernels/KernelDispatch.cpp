@@ -8,9 +8,11 @@
 #include "Kernels/RealFftSetup_sse2.h"
 #include "Kernels/RealFftSpec.h"
 #include "Kernels/RealFftSetupMovbe.h"
+#include "Kernels/RealFftSetupSse41.h"
 #include "Kernels/RealFftSetupSsse3.h"
 #include "Kernels/RealFft_movbe.h"
 #include "Kernels/RealFft_sse2.h"
+#include "Kernels/RealFft_sse41.h"
 #include "Kernels/RealFft_ssse3.h"
 
 #include <atomic>
@@ -54,7 +56,9 @@ const KernelClassMembers kKernelClasses[kKernelClassCount] = {
      realFftGetBufferSizes_ssse3, realFftInitSpec_ssse3}, // 2: SSSE3
     {complexMul_movbe, complexMulAdd_ssse3, realFftForwardInPlace_movbe, realFftInverseInPlace_movbe,
      realFftGetBufferSizes_movbe, realFftInitSpec_movbe}, // 3: SSSE3 with MOVBE
-    {},               // 4: SSE4.1
+    // 4: SSE4.1, with the SSSE3 class's complexMulAdd (the baseline's bits)
+    {complexMul_sse2, complexMulAdd_ssse3, realFftForwardInPlace_sse41, realFftInverseInPlace_sse41,
+     realFftGetBufferSizes_sse41, realFftInitSpec_sse41},
     {},               // 5: AVX
 };
 

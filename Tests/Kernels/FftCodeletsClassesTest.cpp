@@ -31,6 +31,7 @@ struct ClassRows
 const ClassRows kClassRows[] = {
     {2, kCodeletRowForward_ssse3, kCodeletRowInverse_ssse3},
     {3, kCodeletRowForward_movbe, kCodeletRowInverse_movbe},
+    {4, kCodeletRowForward_sse41, kCodeletRowInverse_sse41},
 };
 
 // What a slot of a 24-slot row computes.

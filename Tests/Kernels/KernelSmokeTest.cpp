@@ -46,6 +46,8 @@ std::vector<int32_t> pathOrders(int32_t index)
         return {3, 6, 10, 18};
     case 3:
         return {3, 6, 10, 14, 15};
+    case 4:
+        return {3, 6, 10, 18};
     default:
         return {3, 6, 10, 16};
     }
@@ -120,8 +122,12 @@ TEST_F(KernelSmoke, MemoryPrimitives)
             ASSERT_EQ(sum[2 * k + 1], (d[2 * k + 1] + ai * br) + ar * bi);
         }
     }
-    auto copy = index == 2 ? checkedBlockCopy_ssse3 : index == 3 ? checkedBlockCopy_movbe : checkedBlockCopy_sse2;
-    auto fill = index == 2 ? zeroFillBytesChecked_ssse3 : index == 3 ? zeroFillBytesChecked_movbe : zeroFillBytesChecked_sse2;
+    // The SSE4.1 class shares the SSSE3 class's memory primitives.
+    const bool ssse3Memory = index == 2 || index == 4;
+    auto copy = ssse3Memory ? checkedBlockCopy_ssse3 : index == 3 ? checkedBlockCopy_movbe : checkedBlockCopy_sse2;
+    auto fill = ssse3Memory  ? zeroFillBytesChecked_ssse3
+                : index == 3 ? zeroFillBytesChecked_movbe
+                             : zeroFillBytesChecked_sse2;
     for (int32_t count : {1, 15, 63, 200, 300000}) {
         for (size_t offset : {0, 4, 9}) {
             test::GuardedBuffer src(size_t(count), offset), dst(size_t(count), 16 - offset);

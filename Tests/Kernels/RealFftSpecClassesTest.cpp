@@ -4,8 +4,10 @@
 #include "Kernels/FftTwiddles_sse2.h"
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/LargeFftPlanMovbe.h"
+#include "Kernels/LargeFftPlanSse41.h"
 #include "Kernels/LargeFftPlanSsse3.h"
 #include "Kernels/RealFftSetupMovbe.h"
+#include "Kernels/RealFftSetupSse41.h"
 #include "Kernels/RealFftSetupSsse3.h"
 #include "Kernels/RealFftSpec.h"
 #include "Tests/Kernels/KernelClassSupport.h"
@@ -15,8 +17,8 @@
 
 #include <cmath>
 
-// Sizes, layouts and tables of the spec records of the SSSE3 class (index 2)
-// and the SSSE3-with-MOVBE class (index 3). The size queries and the table
+// Sizes, layouts and tables of the spec records of the SSSE3 class (index 2),
+// the SSSE3-with-MOVBE class (index 3) and the SSE4.1 class (index 4). The size queries and the table
 // builders run on any processor; building a whole record needs the class.
 
 namespace zyn {
@@ -44,9 +46,21 @@ TEST(RealFftSpecClasses, SizesOfTheCheckOrders)
         {15, 542016, 65600, 32800}, {18, 2152192, 524352, 32800}, {20, 8957184, 2097216, 32800},
         {27, 1093174528, 268435520, 65568},
     };
+    // Regular split tables up to order 18 and the deeper join from order 20.
+    const ClassSizeRow sse41[] = {
+        {5, 168, 0, 0},
+        {7, 2368, 0, 1056},
+        {14, 270592, 32832, 131104},
+        {15, 540928, 65600, 262176},
+        {18, 3309824, 524352, 32800},
+        {20, 4263168, 2097216, 131104},
+        {27, 541410560, 268435520, 131104},
+        {28, 1082705152, 536870976, 131104},
+    };
     const std::pair<SizeQuery, const std::vector<ClassSizeRow>> classes[] = {
         {realFftGetBufferSizes_ssse3, {std::begin(ssse3), std::end(ssse3)}},
         {realFftGetBufferSizes_movbe, {std::begin(movbe), std::end(movbe)}},
+        {realFftGetBufferSizes_sse41, {std::begin(sse41), std::end(sse41)}},
     };
     for (const auto& [query, rows] : classes) {
         for (const ClassSizeRow& row : rows) {
@@ -85,6 +99,10 @@ TEST(RealFftSpecClasses, SizeChecksInOrderWriteNothing)
         {realFftGetBufferSizes_movbe, 28, 3, false, kernelErrFlag},
         {realFftGetBufferSizes_movbe, 28, 8, false, kernelErrOrder},
         {realFftGetBufferSizes_movbe, 30, 4, false, kernelErrOrder},
+        {realFftGetBufferSizes_sse41, 31, 8, true, kernelErrOrder},
+        {realFftGetBufferSizes_sse41, 30, 8, true, kernelErrNullPointer},
+        {realFftGetBufferSizes_sse41, 29, 3, false, kernelErrFlag},
+        {realFftGetBufferSizes_sse41, 29, 8, false, kernelErrOrder},
     };
     for (const Case& c : cases) {
         int32_t spec = -1, init = -1, work = -1;
@@ -136,14 +154,18 @@ constexpr int32_t kHighestEveryOrder = 22;
 constexpr bool kBuildsHugeRecords = false;
 #endif
 
+// The SSE4.1 class shares the SSSE3 class's builders and differs only in its
+// plan, whose changes lie at orders 19, 20 and 26: it stops at 2^22 points
+// and takes only the nested order of the huge ones.
 std::vector<int32_t> builtOrders(int32_t index)
 {
     std::vector<int32_t> orders;
-    for (int32_t order = 0; order <= kHighestEveryOrder; ++order)
+    for (int32_t order = 0; order <= (index == 4 ? 22 : kHighestEveryOrder); ++order)
         orders.push_back(order);
     if (kBuildsHugeRecords) {
         orders.push_back(26);
-        orders.push_back(index == 3 ? 27 : 28);
+        if (index != 4)
+            orders.push_back(index == 3 ? 27 : 28);
     }
     return orders;
 }
@@ -156,6 +178,9 @@ int32_t deepestLevel(int32_t index, int32_t order)
     int32_t depth = -1;
     if (index == 2) {
         for (int32_t v = n; v > kBlockFftLimit_ssse3; v -= kLargePlanOuterOrder_ssse3[v])
+            ++depth;
+    } else if (index == 4) {
+        for (int32_t v = n; v > kBlockFftLimit_sse41; v -= kLargePlanOuterOrder_sse41[v])
             ++depth;
     } else if (kLargePlanOuterOrder_movbe[n] > 0) {
         for (int32_t v = n; v > kBlockFftLimit_movbe; v -= kLargePlanOuterOrder_movbe[v])
@@ -172,7 +197,7 @@ TEST_P(SpecLayout, EveryOrderFitsTheReportedSizes)
 {
     const int32_t index = GetParam();
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(index);
-    const int32_t lastIterative = index == 2 ? 17 : 13;
+    const int32_t lastIterative = index == 3 ? 13 : 17;
     for (int32_t order : builtOrders(index)) {
         ClassBuiltSpec b(order);
         ASSERT_EQ(b.status, kernelOk) << order;
@@ -212,17 +237,21 @@ TEST_P(SpecLayout, EveryOrderFitsTheReportedSizes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, SpecLayout, ::testing::Values(2, 3),
+INSTANTIATE_TEST_SUITE_P(Classes, SpecLayout, ::testing::Values(2, 3, 4),
                          [](const auto& info) { return "Index" + std::to_string(info.param); });
 
-// The depths the plans were written for: index 2 recurses from order 26,
-// index 3 reaches depth 1 at order 20 and depth 2 at orders 26 and 27.
+// The depths the plans were written for: indices 2 and 4 recurse from order
+// 26, index 3 reaches depth 1 at order 20 and depth 2 at orders 26 and 27.
 TEST(RealFftSpecClasses, PlanDepths)
 {
     EXPECT_EQ(deepestLevel(2, 18), 0);
     EXPECT_EQ(deepestLevel(2, 25), 0);
     EXPECT_EQ(deepestLevel(2, 26), 1);
     EXPECT_EQ(deepestLevel(2, 28), 1);
+    EXPECT_EQ(deepestLevel(4, 18), 0);
+    EXPECT_EQ(deepestLevel(4, 25), 0);
+    EXPECT_EQ(deepestLevel(4, 26), 1);
+    EXPECT_EQ(deepestLevel(4, 28), 1);
     EXPECT_EQ(deepestLevel(3, 14), -1);
     EXPECT_EQ(deepestLevel(3, 15), 0);
     EXPECT_EQ(deepestLevel(3, 19), 0);
@@ -376,25 +405,38 @@ TEST(RealFftSpecClasses, MovbeTriplesCombineAndSplitTables)
     }
 }
 
-// The SSSE3 split tables turn two-level one order earlier than the baseline's.
-TEST(RealFftSpecClasses, Ssse3SplitTablesAreTwoLevelFromOrder17)
+// The SSSE3 split tables turn two-level one order earlier than the
+// baseline's, the SSE4.1 ones one order later.
+TEST(RealFftSpecClasses, SplitTablesTurnTwoLevelAtTheClassesOrder)
 {
-    for (int32_t order : {16, 17}) {
-        const Sine s(order);
-        const int64_t n = int64_t(1) << order;
-        std::vector<double> fwd(size_t(n), -9.0), inv(size_t(n), -9.0);
-        buildSplitTwiddlesForward_ssse3(order, s.q, s.d, fwd.data());
-        buildSplitTwiddlesInverse_ssse3(order, s.q, s.d, inv.data());
-        if (order == 16) {
-            EXPECT_NEAR((long double)fwd[0], 0.5L * test::unitRoot(1, n, 1).real(), 2e-16L);
-            EXPECT_NE(fwd, inv);
-            continue;
+    using Builder = uint8_t* (*)(int32_t, const double*, int32_t, double*);
+    struct Case
+    {
+        Builder forward, inverse;
+        int32_t twoLevelOrder;
+    };
+    const Case cases[] = {
+        {buildSplitTwiddlesForward_ssse3, buildSplitTwiddlesInverse_ssse3, 17},
+        {buildSplitTwiddlesForward_sse41, buildSplitTwiddlesInverse_sse41, 19},
+    };
+    for (const Case& c : cases) {
+        for (int32_t order : {c.twoLevelOrder - 1, c.twoLevelOrder}) {
+            const Sine s(order);
+            const int64_t n = int64_t(1) << order;
+            std::vector<double> fwd(size_t(n), -9.0), inv(size_t(n), -9.0);
+            c.forward(order, s.q, s.d, fwd.data());
+            c.inverse(order, s.q, s.d, inv.data());
+            if (order < c.twoLevelOrder) {
+                EXPECT_NEAR((long double)fwd[0], 0.5L * test::unitRoot(1, n, 1).real(), 2e-16L) << order;
+                EXPECT_NE(fwd, inv);
+                continue;
+            }
+            EXPECT_EQ(fwd, inv);
+            const double fine[2] = {fwd[0], fwd[2]};
+            EXPECT_TRUE(twiddleIs(fine, 1, n)) << order;
+            const double coarse[2] = {fwd[1024 + 2], fwd[1024 + 3]};
+            EXPECT_TRUE(twiddleIs(coarse, 512, n)) << order;
         }
-        EXPECT_EQ(fwd, inv);
-        const double fine[2] = {fwd[0], fwd[2]};
-        EXPECT_TRUE(twiddleIs(fine, 1, n));
-        const double coarse[2] = {fwd[1024 + 2], fwd[1024 + 3]};
-        EXPECT_TRUE(twiddleIs(coarse, 512, n));
     }
 }
 
