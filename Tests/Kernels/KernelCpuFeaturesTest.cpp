@@ -277,8 +277,8 @@ TEST(KernelDispatch, TestSeamAcceptsOnlyBuiltClasses)
 // The classes this build holds, and where each choice of the rule lands.
 TEST(KernelDispatch, ChoiceWithoutMembersRunsTheHighestBuiltClassBelow)
 {
-    const bool built[6] = {true, true, true, true, true, false};
-    const int32_t runs[6] = {0, 1, 2, 3, 4, 4};
+    const bool built[6] = {true, true, true, true, true, true};
+    const int32_t runs[6] = {0, 1, 2, 3, 4, 5};
     for (int32_t index = 0; index < 6; ++index) {
         EXPECT_EQ(isKernelClassBuilt(index), built[index]) << index;
         EXPECT_EQ(builtKernelClassFor(index), runs[index]) << index;

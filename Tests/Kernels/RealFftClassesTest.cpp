@@ -1,14 +1,17 @@
 #include "Kernels/BitReverse_movbe.h"
 #include "Kernels/CCpuidProbe.h"
+#include "Kernels/ComplexFft_avx.h"
 #include "Kernels/ComplexFft_movbe.h"
 #include "Kernels/ComplexFft_ssse3.h"
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/KernelDispatchTesting.h"
 #include "Kernels/RealFftSpec.h"
+#include "Kernels/RealFft_avx.h"
 #include "Kernels/RealFft_movbe.h"
 #include "Kernels/RealFft_sse2.h"
 #include "Kernels/RealFft_sse41.h"
 #include "Kernels/RealFft_ssse3.h"
+#include "Kernels/VectorUtils_avx.h"
 #include "Kernels/VectorUtils_movbe.h"
 #include "Kernels/VectorUtils_ssse3.h"
 #include "Tests/Kernels/KernelClassSupport.h"
@@ -224,6 +227,7 @@ Driver forwardDriver(int32_t index)
     case 2: return realFftForward_ssse3;
     case 3: return realFftForward_movbe;
     case 4: return realFftForward_sse41;
+    case 5: return realFftForward_avx;
     default: return realFftForward_sse2;
     }
 }
@@ -234,12 +238,13 @@ Driver inverseDriver(int32_t index)
     case 2: return realFftInverse_ssse3;
     case 3: return realFftInverse_movbe;
     case 4: return realFftInverse_sse41;
+    case 5: return realFftInverse_avx;
     default: return realFftInverse_sse2;
     }
 }
 
-// The SSSE3 and SSE4.1 classes share the whole transform and the pair form of
-// the split; the MOVBE class has its own.
+// The SSSE3, SSE4.1 and AVX classes run the whole transform and the split in
+// the pair form; the MOVBE class has its own.
 bool pairedClass(int32_t index)
 {
     return index != 3;
@@ -250,12 +255,32 @@ using SplitInverse = void (*)(const double*, double*, int32_t, const double*);
 
 SplitForward splitForwardOf(int32_t index)
 {
-    return index == 2 ? realSplitForward_ssse3 : index == 4 ? realSplitForward_sse41 : realSplitForward_movbe;
+    const SplitForward splits[6] = {nullptr, nullptr, realSplitForward_ssse3, realSplitForward_movbe,
+                                    realSplitForward_sse41, realSplitForward_avx};
+    return splits[index];
 }
 
 SplitInverse splitInverseOf(int32_t index)
 {
-    return index == 2 ? realSplitInverse_ssse3 : index == 4 ? realSplitInverse_sse41 : realSplitInverse_movbe;
+    const SplitInverse splits[6] = {nullptr, nullptr, realSplitInverse_ssse3, realSplitInverse_movbe,
+                                    realSplitInverse_sse41, realSplitInverse_avx};
+    return splits[index];
+}
+
+// The whole complex transform and the scaling of a paired class.
+using WholeFft = void (*)(const double*, double*, int64_t, const double*, const int32_t*, uint8_t*);
+using Scale = KernelStatus (*)(double, double*, int32_t);
+
+WholeFft wholeFftOf(int32_t index, bool forward)
+{
+    if (index == 5)
+        return forward ? complexFftForward_avx : complexFftInverse_avx;
+    return forward ? complexFftForward_ssse3 : complexFftInverse_ssse3;
+}
+
+Scale scaleOf(int32_t index)
+{
+    return index == 5 ? scaleVector_avx : scaleVector_ssse3;
 }
 
 // In place and between arrays, aligned and 8, 16 or 24 bytes off a 32-byte
@@ -440,9 +465,9 @@ TEST_P(RealFftClass, MiddleOrdersScaleTheComplexResult)
 
     std::vector<double> want = x, got;
     if (pairedClass(index)) {
-        complexFftForward_ssse3(want.data(), want.data(), m, fs->complexTwiddles, fs->bitReverseTable,
+        wholeFftOf(index, true)(want.data(), want.data(), m, fs->complexTwiddles, fs->bitReverseTable,
                                 forwardScaled.work.data());
-        scaleVector_ssse3(fs->scale, want.data(), int32_t(n));
+        scaleOf(index)(fs->scale, want.data(), int32_t(n));
     } else {
         bitReverseInPlace_movbe(want.data(), m, fs->bitReverseTable);
         complexFftForward_movbe(want.data(), m, fs->complexTwiddles);
@@ -460,9 +485,9 @@ TEST_P(RealFftClass, MiddleOrdersScaleTheComplexResult)
     want[1] = x[0] - x[1];
     splitInverseOf(index)(x.data(), want.data(), int32_t(m), is->splitTwiddlesInverse);
     if (pairedClass(index)) {
-        complexFftInverse_ssse3(want.data(), want.data(), m, is->complexTwiddles, is->bitReverseTable,
-                                inverseScaled.work.data());
-        scaleVector_ssse3(is->scale, want.data(), int32_t(n));
+        wholeFftOf(index, false)(want.data(), want.data(), m, is->complexTwiddles, is->bitReverseTable,
+                                 inverseScaled.work.data());
+        scaleOf(index)(is->scale, want.data(), int32_t(n));
     } else {
         bitReverseInPlace_movbe(want.data(), m, is->bitReverseTable);
         complexFftInverse_movbe(want.data(), m, is->complexTwiddles);
@@ -473,7 +498,8 @@ TEST_P(RealFftClass, MiddleOrdersScaleTheComplexResult)
 }
 
 // The real split by its formulas, one bin at a time in plain doubles (the
-// SSSE3 and SSE4.1 classes in bin pairs, two-level from 2^16 and 2^18 bins;
+// SSSE3, SSE4.1 and AVX classes in bin pairs, two-level from 2^16, 2^18 and
+// 2^16 bins;
 // the MOVBE class by bin, two-level from 2^17 bins, with its own halving and
 // middle bin).
 struct SplitModel
@@ -482,7 +508,7 @@ struct SplitModel
     const double* table;
     int64_t m;
 
-    bool twoLevel() const { return m >= (index == 2 ? 65536 : index == 4 ? 262144 : 131072); }
+    bool twoLevel() const { return m >= (index == 2 || index == 5 ? 65536 : index == 4 ? 262144 : 131072); }
 
     // (c, s): the short forward table's (0.5 cos, 0.5 - 0.5 sin), else (cos, -sin).
     std::pair<double, double> factor(int64_t k, bool forward) const
@@ -622,9 +648,12 @@ TEST_P(RealFftClass, LargeOrdersAtEveryPlanChange)
     const int32_t index = GetParam();
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(index);
     // SSE4.1: the tiled permutation from 19, the deeper join from 20, the
-    // copy first from 23 and the nested level from 26.
+    // copy first from 23 and the nested level from 26; AVX: the large orders
+    // from 19, the last of the shallow join at 22, the deeper join and the
+    // copy first at 23, the nested level at 27.
     const std::vector<int32_t> orders = index == 2   ? std::vector<int32_t>{18, 19, 21, 22, 23, 26}
                                         : index == 4 ? std::vector<int32_t>{18, 19, 20, 23, 26}
+                                        : index == 5 ? std::vector<int32_t>{19, 22, 23, 27}
                                                      : std::vector<int32_t>{14, 15, 16, 20, 21, 22, 23, 26, 27};
     const int32_t copiesFirstFrom = index == 3 ? 22 : 23;
     for (int32_t order : orders) {
@@ -678,7 +707,7 @@ TEST_P(RealFftClass, LargeOrdersAtEveryPlanChange)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, RealFftClass, ::testing::Values(2, 3, 4),
+INSTANTIATE_TEST_SUITE_P(Classes, RealFftClass, ::testing::Values(2, 3, 4, 5),
                          [](const auto& info) { return "Index" + std::to_string(info.param); });
 
 } // namespace
