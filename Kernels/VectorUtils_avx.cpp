@@ -53,18 +53,30 @@ inline void zeroSmall(uint8_t* p, uint32_t n)
 
 // The same pieces copied; a piece of 32 bytes or more is loaded whole before
 // it is stored.
+// Named values, no array: nothing of 32 bytes goes through the stack, whose
+// alignment the Windows ABI keeps at 16 bytes only.
 inline void copySmall(const uint8_t* s, uint8_t* d, uint32_t n)
 {
-    for (uint32_t piece = 128; piece >= 32; piece /= 2) {
-        if (n & piece) {
-            __m256d v[4];
-            for (uint32_t i = 0; i < piece / 32; ++i)
-                v[i] = load32(s + 32 * i);
-            for (uint32_t i = 0; i < piece / 32; ++i)
-                store32(d + 32 * i, v[i]);
-            s += piece;
-            d += piece;
-        }
+    if (n & 128) {
+        const __m256d v0 = load32(s), v1 = load32(s + 32), v2 = load32(s + 64), v3 = load32(s + 96);
+        store32(d, v0);
+        store32(d + 32, v1);
+        store32(d + 64, v2);
+        store32(d + 96, v3);
+        s += 128;
+        d += 128;
+    }
+    if (n & 64) {
+        const __m256d v0 = load32(s), v1 = load32(s + 32);
+        store32(d, v0);
+        store32(d + 32, v1);
+        s += 64;
+        d += 64;
+    }
+    if (n & 32) {
+        store32(d, load32(s));
+        s += 32;
+        d += 32;
     }
     if (n & 16) {
         _mm_storeu_pd(reinterpret_cast<double*>(d), _mm_loadu_pd(reinterpret_cast<const double*>(s)));

@@ -210,6 +210,14 @@ TEST(KernelCpuFeatures, LargestCacheFromLeaf4SkipsInstructionCaches)
     EXPECT_EQ(queryLargestCacheSize(cpu, state, &size), kernelOk);
     EXPECT_EQ(size, 1024 * 1024);
 
+    // Fields whose product passes 32 bits: the size is kept at the largest
+    // 32-bit count, not wrapped into a small one.
+    FakeCpu huge(kIntelVendor, 0xB);
+    huge.leaves[{4, 0}] = leaf4(3, 1024, 1024, 4096, 64);
+    KernelCacheSizeState hugeState;
+    EXPECT_EQ(queryLargestCacheSize(huge, hugeState, &size), kernelOk);
+    EXPECT_EQ(size, INT32_MAX);
+
     FakeCpu empty(kIntelVendor, 0xB);
     KernelCacheSizeState emptyState;
     EXPECT_EQ(queryLargestCacheSize(empty, emptyState, &size), kernelWarnNoCacheSize);
