@@ -27,16 +27,16 @@ constexpr int32_t kLastFixedLength_avx = 17;
 
 } // namespace
 
-void complexFftForward_avx(const double* src, double* dst, int64_t n, const double* twiddles,
-                           const int32_t* bitReverse, uint8_t* work)
+void complexFftForward_avx(const double* src, double* dst, int64_t n, const double* twiddles, const int32_t* bitReverse,
+                           uint8_t* work)
 {
     ZYN_KERNEL_ASSERT(validWholeAvx(src, dst, n, work));
     ZYN_KERNEL_ASSERT(bitReverse && bitReverse[n / 4] == 0 && twiddles);
     wholeTransform<AvxPlan, true, kLastFixedLength_avx>(src, dst, n, twiddles, bitReverse, work);
 }
 
-void complexFftInverse_avx(const double* src, double* dst, int64_t n, const double* twiddles,
-                           const int32_t* bitReverse, uint8_t* work)
+void complexFftInverse_avx(const double* src, double* dst, int64_t n, const double* twiddles, const int32_t* bitReverse,
+                           uint8_t* work)
 {
     ZYN_KERNEL_ASSERT(validWholeAvx(src, dst, n, work));
     ZYN_KERNEL_ASSERT(bitReverse && bitReverse[n / 4] == 0 && twiddles);

@@ -31,7 +31,7 @@ void realFftLargeSizes_avx(int32_t L, int32_t* specPart, int32_t* initPart, int3
 }
 
 uint8_t* initLargeFftPlanLevel_avx(RealFftSpec* spec, int32_t v, const double* sine, int32_t d, int32_t depth,
-                                     uint8_t* start)
+                                   uint8_t* start)
 {
     return pairedPlanLevel<AvxLargePlan>(spec, v, sine, d, depth, start);
 }

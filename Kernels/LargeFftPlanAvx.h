@@ -14,9 +14,9 @@ namespace zyn {
 // levels P(n) joined by column passes and the chunk order R(n) of the
 // gathered chunks. Each file that reads them holds its own copy.
 constexpr int32_t kLargePlanOuterOrder_avx[31] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                   0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8};
-constexpr int32_t kLargePlanChunkOrder_avx[31] = {0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0,
-                                                   0, 0, 9, 9, 9, 9, 13, 13, 13, 13, 13, 13, 13, 13, 13};
+                                                  0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8};
+constexpr int32_t kLargePlanChunkOrder_avx[31] = {0, 0, 0, 0, 0, 0, 0,  0,  0,  0,  0,  0,  0,  0,  0, 0,
+                                                  0, 0, 9, 9, 9, 9, 13, 13, 13, 13, 13, 13, 13, 13, 13};
 // Longest block the iterative transform handles (2^17 elements).
 constexpr int32_t kBlockFftLimit_avx = 17;
 // From this complex order the bit reversal runs in 32 x 32 tiles.
@@ -35,6 +35,6 @@ void realFftLargeSizesLevel_avx(int32_t v, int32_t depth, int32_t* specPart, int
 // workSize. Returns the address behind the last table.
 uint8_t* initLargeFftPlan_avx(RealFftSpec* spec, int32_t L, const double* sine, int32_t d, uint8_t* start);
 uint8_t* initLargeFftPlanLevel_avx(RealFftSpec* spec, int32_t v, const double* sine, int32_t d, int32_t depth,
-                                     uint8_t* start);
+                                   uint8_t* start);
 
 } // namespace zyn

@@ -29,13 +29,13 @@ struct AvxSetup
 } // namespace
 
 KernelStatus realFftGetBufferSizes_avx(int32_t order, int32_t flag, int32_t /*hint*/, int32_t* specSize,
-                                         int32_t* initSize, int32_t* workSize)
+                                       int32_t* initSize, int32_t* workSize)
 {
     return realFftBufferSizes<AvxSetup>(order, flag, specSize, initSize, workSize);
 }
 
 KernelStatus realFftInitSpec_avx(void** spec, int32_t order, int32_t flag, int32_t hint, uint8_t* specMem,
-                                   uint8_t* initBuf)
+                                 uint8_t* initBuf)
 {
     return realFftBuildSpec<AvxSetup>(spec, order, flag, hint, specMem, initBuf);
 }

@@ -10,9 +10,9 @@
 
 namespace zyn {
 
-KernelStatus realFftGetBufferSizes_avx(int32_t order, int32_t flag, int32_t hint, int32_t* specSize,
-                                         int32_t* initSize, int32_t* workSize);
+KernelStatus realFftGetBufferSizes_avx(int32_t order, int32_t flag, int32_t hint, int32_t* specSize, int32_t* initSize,
+                                       int32_t* workSize);
 KernelStatus realFftInitSpec_avx(void** spec, int32_t order, int32_t flag, int32_t hint, uint8_t* specMem,
-                                   uint8_t* initBuf);
+                                 uint8_t* initBuf);
 
 } // namespace zyn

@@ -6,8 +6,8 @@
 #include "Kernels/LargeFft_avx.h"
 #include "Kernels/RealFftDriver_sse2.h"
 #include "Kernels/RealSplitPairs_sse2.h"
-#include "Kernels/VectorUtils_sse2.h"
 #include "Kernels/VectorUtils_avx.h"
+#include "Kernels/VectorUtils_sse2.h"
 
 namespace zyn {
 
@@ -42,13 +42,13 @@ struct AvxClass
 
 void realSplitForward_avx(double* data, int32_t halfLength, const double* table)
 {
-    ZYN_KERNEL_ASSERT(data && table && halfLength >= 32 && (halfLength & (halfLength - 1)) == 0);
+    ZYN_KERNEL_ASSERT(data && table && halfLength >= 16 && (halfLength & (halfLength - 1)) == 0);
     fft_sse2::realSplitForward<kTwoLevelSplitBins_avx>(data, halfLength, table);
 }
 
 void realSplitInverse_avx(const double* src, double* dst, int32_t halfLength, const double* table)
 {
-    ZYN_KERNEL_ASSERT(src && dst && table && halfLength >= 32 && (halfLength & (halfLength - 1)) == 0);
+    ZYN_KERNEL_ASSERT(src && dst && table && halfLength >= 16 && (halfLength & (halfLength - 1)) == 0);
     fft_sse2::realSplitInverse<kTwoLevelSplitBins_avx>(src, dst, halfLength, table);
 }
 
