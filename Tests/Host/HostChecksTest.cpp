@@ -1,0 +1,389 @@
+// What any host sees of an instance, checked the way a host drives it. The
+// same checks run against the test host's gain fixture now and against the
+// plug-in once its module offers instances; until then the plug-in's rows
+// are reported skipped.
+
+#include "Platform/CFloatControl.h"
+#include "Tools/host/CHost.h"
+#include "Tools/host/CHostChannels.h"
+#include "Tools/host/CHostModule.h"
+#include "Tools/host/CHostPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zyn {
+namespace {
+
+struct SCheckedModule
+{
+    const char* name;
+    const char* path;
+    bool waitsForInstances; // the module offers no instance yet: skip, do not fail
+};
+
+const SCheckedModule kCheckedModules[] = {
+    {"plugin", ZYN_PLUGIN_PATH, true},
+    {"gainFixture", ZYN_GAIN_PLUGIN_PATH, false},
+};
+
+class HostChecksTest : public ::testing::TestWithParam<SCheckedModule>
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(m_module.open(GetParam().path, error)) << error;
+        m_plugin = create(error);
+        if (!m_plugin) {
+            if (GetParam().waitsForInstances)
+                GTEST_SKIP() << "waits for the instance object: " << error;
+            FAIL() << error;
+        }
+        m_record = m_plugin->effect();
+    }
+    void TearDown() override
+    {
+        m_fresh.reset();
+        m_plugin.reset();
+    }
+
+    // A created instance, prepared as hosts do: rate, block size,
+    // precision, then running.
+    std::unique_ptr<CHostPlugin> create(std::string& error, int32_t precision = kVstProcessPrecision32)
+    {
+        auto plugin = std::make_unique<CHostPlugin>(m_host);
+        if (!plugin->create(m_module, error))
+            return nullptr;
+        plugin->open();
+        plugin->setSampleRate(48000.0f);
+        plugin->setBlockSize(512);
+        plugin->setProcessPrecision(precision);
+        plugin->resume();
+        return plugin;
+    }
+
+    std::vector<float> parameters(CHostPlugin& plugin)
+    {
+        std::vector<float> values;
+        for (int32_t i = 0; i < plugin.numParams(); ++i)
+            values.push_back(plugin.getParameter(i));
+        return values;
+    }
+
+    template <typename T>
+    void processChecked(int32_t frames, bool dropChannels);
+
+    CHost m_host;
+    CHostModule m_module;
+    std::unique_ptr<CHostPlugin> m_plugin;
+    std::unique_ptr<CHostPlugin> m_fresh;
+    AEffect* m_record = nullptr;
+};
+
+void expectHostText(const CHostPlugin::SText& text, const std::string& what)
+{
+    EXPECT_TRUE(text.terminated) << what << " has no terminator within its buffer";
+    EXPECT_FALSE(text.overran) << what << " was written past its buffer";
+}
+
+TEST_P(HostChecksTest, IdentityTextsStayWithinTheirBuffers)
+{
+    EXPECT_EQ(m_record->magic, kEffectMagic);
+    EXPECT_NE(m_record->uniqueID, 0);
+    EXPECT_EQ(m_plugin->dispatch(effGetVstVersion), kVstVersion);
+    EXPECT_TRUE(m_record->flags & effFlagsCanReplacing);
+    if (m_record->flags & effFlagsCanDoubleReplacing) {
+        EXPECT_NE(m_record->processDoubleReplacing, nullptr);
+    }
+    EXPECT_GT(m_plugin->dispatch(effGetVendorVersion), 0);
+    const intptr_t category = m_plugin->dispatch(effGetPlugCategory);
+    EXPECT_GE(category, kPlugCategUnknown);
+    EXPECT_LT(category, kPlugCategMaxCount);
+    struct SQuery
+    {
+        int32_t opcode;
+        size_t size;
+        const char* what;
+    };
+    for (const SQuery& query : {SQuery{effGetEffectName, kVstMaxEffectNameLen, "effect name"},
+                                SQuery{effGetVendorString, kVstMaxVendorStrLen, "vendor"},
+                                SQuery{effGetProductString, kVstMaxProductStrLen, "product"}}) {
+        const CHostPlugin::SText text = m_plugin->getText(query.opcode, 0, query.size);
+        expectHostText(text, query.what);
+        EXPECT_EQ(text.result, 1) << query.what;
+        EXPECT_FALSE(text.text.empty()) << query.what;
+    }
+}
+
+TEST_P(HostChecksTest, ParameterTextsAndValuesStayWithinTheirLimits)
+{
+    ASSERT_GT(m_plugin->numParams(), 0);
+    std::set<std::string> names;
+    for (int32_t i = 0; i < m_plugin->numParams(); ++i) {
+        const std::string what = "parameter " + std::to_string(i);
+        const CHostPlugin::SText name = m_plugin->getText(effGetParamName, i, kVstMaxParamStrLen);
+        expectHostText(name, what + " name");
+        expectHostText(m_plugin->getText(effGetParamLabel, i, kVstMaxParamStrLen), what + " label");
+        expectHostText(m_plugin->getText(effGetParamDisplay, i, kVstMaxParamStrLen), what + " display");
+        EXPECT_FALSE(name.text.empty()) << what;
+        // The render tool and hosts' automation lists find parameters by name.
+        EXPECT_TRUE(names.insert(name.text).second) << what << " repeats the name " << name.text;
+        const float value = m_plugin->getParameter(i);
+        EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << what << ": " << value;
+    }
+    // Outside the list: empty texts and 0, nothing written past the buffers.
+    for (int32_t index : {-1, m_plugin->numParams()}) {
+        const CHostPlugin::SText name = m_plugin->getText(effGetParamName, index, kVstMaxParamStrLen);
+        expectHostText(name, "name outside the list");
+        EXPECT_EQ(name.text, "");
+        EXPECT_EQ(m_plugin->getParameter(index), 0.0f);
+        m_plugin->setParameter(index, 0.5f);
+    }
+    // What no host should send leaves every value inside 0..1.
+    for (float wrong : {std::numeric_limits<float>::quiet_NaN(), 2.0f, -1.0f,
+                        std::numeric_limits<float>::infinity()}) {
+        m_plugin->setParameter(0, wrong);
+        const float value = m_plugin->getParameter(0);
+        EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << "after " << wrong << ": " << value;
+    }
+}
+
+TEST_P(HostChecksTest, ProgramsHaveNamesWithinTheirBuffersAndCanBeSelected)
+{
+    ASSERT_GT(m_plugin->numPrograms(), 0);
+    for (int32_t i = 0; i < m_plugin->numPrograms(); ++i) {
+        const std::string what = "program " + std::to_string(i);
+        const CHostPlugin::SText indexed = m_plugin->getText(effGetProgramNameIndexed, i, kVstMaxProgNameLen, -1);
+        expectHostText(indexed, what);
+        EXPECT_EQ(indexed.result, 1) << what;
+        m_plugin->dispatch(effSetProgram, 0, i);
+        EXPECT_EQ(m_plugin->dispatch(effGetProgram), i) << what;
+        const CHostPlugin::SText current = m_plugin->getText(effGetProgramName, 0, kVstMaxProgNameLen);
+        expectHostText(current, what);
+        EXPECT_EQ(current.text, indexed.text) << what;
+    }
+    // No name for a program that does not exist.
+    for (int32_t index : {-1, m_plugin->numPrograms()}) {
+        const CHostPlugin::SText missing = m_plugin->getText(effGetProgramNameIndexed, index, kVstMaxProgNameLen, -1);
+        EXPECT_EQ(missing.result, 0) << index;
+        expectHostText(missing, "program outside the list");
+    }
+    const intptr_t before = m_plugin->dispatch(effGetProgram);
+    m_plugin->dispatch(effSetProgram, 0, -1);
+    m_plugin->dispatch(effSetProgram, 0, m_plugin->numPrograms());
+    EXPECT_EQ(m_plugin->dispatch(effGetProgram), before);
+}
+
+template <typename T>
+void HostChecksTest::processChecked(int32_t frames, bool dropChannels)
+{
+    CHostChannels<T> inputs(m_plugin->numInputs(), frames);
+    CHostChannels<T> outputs(m_plugin->numOutputs(), frames);
+    uint32_t seed = 12345u + uint32_t(frames);
+    for (int32_t c = 0; c < inputs.channels(); ++c)
+        for (int32_t i = 0; i < frames; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            inputs.channel(c)[i] = T(int32_t(seed >> 8) - (1 << 23)) / T(1 << 25);
+        }
+    outputs.fill(T(7));
+    if (dropChannels) {
+        inputs.dropChannel(0);
+        outputs.dropChannel(outputs.channels() - 1);
+    }
+    m_plugin->process(inputs.pointers(), outputs.pointers(), frames);
+    for (int32_t c = 0; c < outputs.channels() - (dropChannels ? 1 : 0); ++c)
+        for (int32_t i = 0; i < frames; ++i)
+            ASSERT_TRUE(std::isfinite(double(outputs.channel(c)[i])))
+                << "channel " << c << ", frame " << i << " of a block of " << frames;
+}
+
+TEST_P(HostChecksTest, ProcessesOddAndLongBlocksAndMissingChannelsInBothPrecisions)
+{
+    const uint32_t hostWord = CFloatControl::get();
+    const int32_t blocks[] = {1, 7, 64, 511, 512, 513, 1000, 4096};
+    for (int32_t frames : blocks) {
+        SCOPED_TRACE(frames);
+        processChecked<float>(frames, false);
+        processChecked<float>(frames, true);
+    }
+    if (m_record->flags & effFlagsCanDoubleReplacing) {
+        m_plugin->suspend();
+        ASSERT_TRUE(m_plugin->setProcessPrecision(kVstProcessPrecision64));
+        m_plugin->resume();
+        for (int32_t frames : blocks) {
+            SCOPED_TRACE(frames);
+            processChecked<double>(frames, false);
+            processChecked<double>(frames, true);
+        }
+    }
+    EXPECT_EQ(CFloatControl::get(), hostWord);
+}
+
+TEST_P(HostChecksTest, ProcessCallsWithoutArraysOrFramesLeaveTheOutputsAlone)
+{
+    CHostChannels<float> inputs(m_plugin->numInputs(), 64);
+    CHostChannels<float> outputs(m_plugin->numOutputs(), 64);
+    outputs.fill(7.0f);
+    m_plugin->process(nullptr, outputs.pointers(), 64);
+    m_plugin->process(inputs.pointers(), static_cast<float**>(nullptr), 64);
+    m_plugin->process(inputs.pointers(), outputs.pointers(), 0);
+    m_plugin->process(inputs.pointers(), outputs.pointers(), -64);
+    for (int32_t c = 0; c < outputs.channels(); ++c)
+        for (int32_t i = 0; i < 64; ++i)
+            ASSERT_EQ(outputs.channel(c)[i], 7.0f);
+}
+
+TEST_P(HostChecksTest, ProgramAndBankChunksRestoreTheStateInAFreshInstance)
+{
+    ASSERT_TRUE(m_record->flags & effFlagsProgramChunks);
+    for (bool program : {true, false}) {
+        SCOPED_TRACE(program ? "program" : "bank");
+        for (int32_t i = 0; i < m_plugin->numParams(); ++i)
+            m_plugin->setParameter(i, float((i * 37 + (program ? 11 : 53)) % 100) / 100.0f);
+        const std::vector<float> saved = parameters(*m_plugin);
+        const std::vector<uint8_t> chunk = m_plugin->getChunk(program);
+        ASSERT_FALSE(chunk.empty());
+        std::string error;
+        m_fresh = create(error);
+        ASSERT_TRUE(m_fresh) << error;
+        EXPECT_EQ(m_fresh->setChunk(program, chunk), 1);
+        const std::vector<float> restored = parameters(*m_fresh);
+        ASSERT_EQ(restored.size(), saved.size());
+        for (size_t i = 0; i < saved.size(); ++i)
+            EXPECT_NEAR(restored[i], saved[i], 1e-4) << "parameter " << i;
+    }
+}
+
+TEST_P(HostChecksTest, AGarbageChunkIsRefusedAndKeepsTheState)
+{
+    for (int32_t i = 0; i < m_plugin->numParams(); ++i)
+        m_plugin->setParameter(i, 0.3f);
+    const std::vector<float> before = parameters(*m_plugin);
+    std::vector<uint8_t> garbage(300);
+    uint32_t seed = 99;
+    for (uint8_t& byte : garbage) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = uint8_t(seed >> 24);
+    }
+    std::vector<uint8_t> headerThenGarbage = garbage;
+    std::memset(headerThenGarbage.data(), 0, 16);
+    for (const std::vector<uint8_t>& chunk : {garbage, headerThenGarbage}) {
+        for (bool program : {true, false}) {
+            EXPECT_EQ(m_plugin->setChunk(program, chunk), 0);
+            EXPECT_EQ(parameters(*m_plugin), before);
+        }
+    }
+}
+
+TEST_P(HostChecksTest, SuspendAndResumeCyclesKeepALatencyTheHostCanRead)
+{
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        m_plugin->suspend();
+        m_plugin->resume();
+        EXPECT_GE(m_plugin->latency(), 0);
+        processChecked<float>(256, false);
+    }
+    // A host re-reads the latency after the plug-in reports a change; one
+    // that never changes reports none.
+    const int32_t latency = m_plugin->latency();
+    const int64_t reports = m_host.count(audioMasterIOChanged);
+    processChecked<float>(512, false);
+    if (m_host.count(audioMasterIOChanged) == reports) {
+        EXPECT_EQ(m_plugin->latency(), latency);
+    }
+}
+
+TEST_P(HostChecksTest, SpeakerArrangementsWithoutBlocksAreRefused)
+{
+    VstSpeakerArrangement arrangement{};
+    arrangement.type = kSpeakerArrStereo;
+    arrangement.numChannels = 2;
+    EXPECT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, 0, &arrangement), 0);
+    EXPECT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&arrangement), nullptr), 0);
+    arrangement.numChannels = -2;
+    VstSpeakerArrangement output = arrangement;
+    EXPECT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&arrangement), &output), 0);
+    EXPECT_EQ(m_plugin->dispatch(effGetSpeakerArrangement, 0, 0, nullptr), 0);
+}
+
+TEST_P(HostChecksTest, TheEditorRectangleIsThereExactlyWhenAnEditorIsAnnounced)
+{
+    ERect* rect = nullptr;
+    const intptr_t answer = m_plugin->dispatch(effEditGetRect, 0, 0, &rect);
+    if (m_record->flags & effFlagsHasEditor) {
+        EXPECT_EQ(answer, 1);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_GT(rect->right - rect->left, 0);
+        EXPECT_GT(rect->bottom - rect->top, 0);
+    } else {
+        EXPECT_EQ(answer, 0);
+        EXPECT_EQ(m_plugin->dispatch(effEditOpen), 0);
+    }
+}
+
+// The plug-in's own answers to the host's questions.
+class PluginAnswersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(m_module.open(ZYN_PLUGIN_PATH, error)) << error;
+        m_plugin = std::make_unique<CHostPlugin>(m_host);
+        if (!m_plugin->create(m_module, error))
+            GTEST_SKIP() << "waits for the instance object: " << error;
+    }
+
+    CHost m_host;
+    CHostModule m_module;
+    std::unique_ptr<CHostPlugin> m_plugin;
+};
+
+TEST_F(PluginAnswersTest, CapabilityTextsAreAnsweredExactly)
+{
+    struct SCase
+    {
+        const char* text;
+        intptr_t answer;
+    };
+    const SCase cases[] = {
+        {"hasCockosExtensions", intptr_t(0xBEEF0000u)},
+        {"receiveVstMidiEvent", 1},
+        {"receiveVstTimeInfo", 1},
+        {"receivevsttimeinfo", 0},
+        {"receiveVstTimeInfo ", 0},
+        {"sendVstEvents", 0},
+        {"", 0},
+    };
+    for (const SCase& test : cases) {
+        std::string text = test.text;
+        EXPECT_EQ(m_plugin->dispatch(effCanDo, 0, 0, text.data()), test.answer) << "'" << test.text << "'";
+    }
+    EXPECT_EQ(m_plugin->dispatch(effCanDo), 0);
+}
+
+TEST_F(PluginAnswersTest, VendorSpecificRequestsWithoutTheirDataAnswerNothing)
+{
+    const int32_t stCA = vstFourCharCode('s', 't', 'C', 'A');
+    const int32_t stCa = vstFourCharCode('s', 't', 'C', 'a');
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 7, 0, nullptr, 0.5f), 0);
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 27, 0, nullptr), 0);
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, stCA, vstFourCharCode('F', 'U', 'I', 'D'), nullptr), 0);
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, stCa, vstFourCharCode('W', 'h', 'e', 'e'), nullptr, 1.0f), 0)
+        << "no editor to turn the wheel in";
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 12345, 678), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, HostChecksTest, ::testing::ValuesIn(kCheckedModules),
+                         [](const ::testing::TestParamInfo<SCheckedModule>& info) { return info.param.name; });
+
+} // namespace
+} // namespace zyn
