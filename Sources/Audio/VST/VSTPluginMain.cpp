@@ -2,7 +2,7 @@
 // for every instance it wants.
 
 #include "Audio/VST/PluginInstance.h"
-#include "Core/Application.h"
+#include "Core/LibraryStartup.h"
 #include "Platform/CFloatControlGuard.h"
 
 extern "C" __attribute__((visibility("default"))) zyn::AEffect* VSTPluginMain(zyn::audioMasterCallback host)
