@@ -1,7 +1,6 @@
 // What any host sees of an instance, checked the way a host drives it. The
-// same checks run against the test host's gain fixture now and against the
-// plug-in once its module offers instances; until then the plug-in's rows
-// are reported skipped.
+// same checks run against the plug-in and against the test host's gain
+// fixture.
 
 #include "Platform/CFloatControl.h"
 #include "Tools/host/CHost.h"
@@ -26,12 +25,14 @@ struct SCheckedModule
 {
     const char* name;
     const char* path;
-    bool waitsForInstances; // the module offers no instance yet: skip, do not fail
+    // A host parameter that programs and banks do not carry (a global
+    // switch), or empty.
+    const char* outsideState;
 };
 
 const SCheckedModule kCheckedModules[] = {
-    {"plugin", ZYN_PLUGIN_PATH, true},
-    {"gainFixture", ZYN_GAIN_PLUGIN_PATH, false},
+    {"plugin", ZYN_PLUGIN_PATH, "Bypass"},
+    {"gainFixture", ZYN_GAIN_PLUGIN_PATH, ""},
 };
 
 class HostChecksTest : public ::testing::TestWithParam<SCheckedModule>
@@ -42,11 +43,7 @@ protected:
         std::string error;
         ASSERT_TRUE(m_module.open(GetParam().path, error)) << error;
         m_plugin = create(error);
-        if (!m_plugin) {
-            if (GetParam().waitsForInstances)
-                GTEST_SKIP() << "waits for the instance object: " << error;
-            FAIL() << error;
-        }
+        ASSERT_TRUE(m_plugin) << error;
         m_record = m_plugin->effect();
     }
     void TearDown() override
@@ -257,8 +254,11 @@ TEST_P(HostChecksTest, ProgramAndBankChunksRestoreTheStateInAFreshInstance)
         EXPECT_EQ(m_fresh->setChunk(program, chunk), 1);
         const std::vector<float> restored = parameters(*m_fresh);
         ASSERT_EQ(restored.size(), saved.size());
-        for (size_t i = 0; i < saved.size(); ++i)
+        for (size_t i = 0; i < saved.size(); ++i) {
+            if (m_plugin->parameterName(int32_t(i)) == GetParam().outsideState)
+                continue;
             EXPECT_NEAR(restored[i], saved[i], 1e-4) << "parameter " << i;
+        }
     }
 }
 

@@ -48,7 +48,7 @@ struct SModuleCase
 // The real module offers no instance until the wrapper's initialisation
 // from the definitions exists; the fixture does.
 const SModuleCase kModuleCases[] = {
-    {"plugin", ZYN_PLUGIN_PATH, false},
+    {"plugin", ZYN_PLUGIN_PATH, true},
     {"gain fixture", ZYN_GAIN_PLUGIN_PATH, true},
 };
 

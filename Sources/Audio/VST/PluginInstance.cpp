@@ -1,16 +1,22 @@
 #include "Audio/VST/PluginInstance.h"
 
 #include "Audio/VST/AudioEffect.h"
+#include "Audio/VST/CAudioWrapperVST.h"
 #include "Core/CError.h"
 #include "Core/CSystem.h"
 
+#include <new>
+
 namespace zyn {
 
-CError* buildPluginInstance(audioMasterCallback, std::unique_ptr<AudioEffect>& effect)
+CError* buildPluginInstance(audioMasterCallback host, std::unique_ptr<AudioEffect>& effect)
 {
-    // The instance object arrives with the wrapper's initialisation from the
-    // definitions; until then the module offers no instance.
-    effect.reset();
+    auto* instance = new (std::nothrow) CAudioWrapperVST(host);
+    effect.reset(instance);
+    if (!instance)
+        return nullptr;
+    if (CError* e = instance->init())
+        return CError::add(e, ZYN_HERE);
     return nullptr;
 }
 
