@@ -10,12 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zyn {
@@ -338,8 +340,18 @@ protected:
         std::string error;
         ASSERT_TRUE(m_module.open(ZYN_PLUGIN_PATH, error)) << error;
         m_plugin = std::make_unique<CHostPlugin>(m_host);
-        if (!m_plugin->create(m_module, error))
-            GTEST_SKIP() << "waits for the instance object: " << error;
+        ASSERT_TRUE(m_plugin->create(m_module, error)) << error;
+        m_plugin->open();
+        m_plugin->setSampleRate(48000.0f);
+        m_plugin->setBlockSize(512);
+        m_plugin->resume();
+    }
+
+    std::string text(int32_t opcode, int32_t index = 0, size_t size = kVstMaxProgNameLen)
+    {
+        const CHostPlugin::SText answer = m_plugin->getText(opcode, index, size);
+        EXPECT_TRUE(answer.terminated && !answer.overran) << opcode;
+        return answer.text;
     }
 
     CHost m_host;
@@ -380,6 +392,268 @@ TEST_F(PluginAnswersTest, VendorSpecificRequestsWithoutTheirDataAnswerNothing)
     EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, stCa, vstFourCharCode('W', 'h', 'e', 'e'), nullptr, 1.0f), 0)
         << "no editor to turn the wheel in";
     EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 12345, 678), 0);
+}
+
+TEST_F(PluginAnswersTest, IdentityComesFromTheProjectDefinitions)
+{
+    EXPECT_EQ(text(effGetEffectName, 0, kVstMaxEffectNameLen), "Brisal BSQ");
+    EXPECT_EQ(text(effGetVendorString, 0, kVstMaxVendorStrLen), "Zynthar");
+    EXPECT_EQ(text(effGetProductString, 0, kVstMaxProductStrLen), "Zynthar Brisal BSQ");
+    EXPECT_EQ(m_plugin->dispatch(effGetVendorVersion), (1 << 16) | (2 << 8) | 0);
+    EXPECT_EQ(m_plugin->effect()->uniqueID, vstFourCharCode('z', 'B', 's', 'Q'));
+    EXPECT_EQ(m_plugin->dispatch(effGetPlugCategory), kPlugCategEffect);
+    EXPECT_EQ(m_plugin->numParams(), 35);
+    EXPECT_EQ(m_plugin->numInputs(), 16);
+    EXPECT_EQ(m_plugin->numOutputs(), 16);
+    const int32_t flags = m_plugin->effect()->flags;
+    EXPECT_TRUE(flags & effFlagsProgramChunks);
+    EXPECT_TRUE(flags & effFlagsCanReplacing);
+    EXPECT_TRUE(flags & effFlagsCanDoubleReplacing);
+    // The editor waits for the user-interface definitions.
+    EXPECT_FALSE(flags & effFlagsHasEditor);
+    EXPECT_EQ(m_plugin->parameterName(0), "Bypass");
+    EXPECT_EQ(m_plugin->parameterName(1), "1EQ0");
+    EXPECT_EQ(m_plugin->parameterName(17), "1OGain");
+    EXPECT_EQ(m_plugin->parameterName(34), "2OGain");
+    m_plugin->setParameter(1, 0.5f);
+    EXPECT_EQ(text(effGetParamDisplay, 1, kVstMaxParamStrLen), "0.0");
+    EXPECT_EQ(text(effGetParamLabel, 1, kVstMaxParamStrLen), "dB");
+    EXPECT_EQ(text(effGetParamDisplay, 0, kVstMaxParamStrLen), "Off");
+}
+
+TEST_F(PluginAnswersTest, OldOrNarrowHostsGetTwoChannels)
+{
+    struct Case
+    {
+        intptr_t version;
+        const char* product;
+        int32_t channels;
+    };
+    const Case cases[] = {
+        {kVstVersion, "Test Host", 16},
+        {2300, "Test Host", 16},
+        {2200, "Test Host", 2},
+        {kVstVersion, "Sony ACID Pro", 2},
+        {kVstVersion, "Sony ACID Pro 7", 16},
+        {kVstVersion, "sony acid pro", 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.product) + " " + std::to_string(c.version));
+        CHost::SSettings settings;
+        settings.version = c.version;
+        settings.product = c.product;
+        CHost host(settings);
+        CHostPlugin plugin(host);
+        std::string error;
+        ASSERT_TRUE(plugin.create(m_module, error)) << error;
+        EXPECT_EQ(plugin.numInputs(), c.channels);
+        EXPECT_EQ(plugin.numOutputs(), c.channels);
+    }
+}
+
+TEST_F(PluginAnswersTest, VendorSpecificRequestsConvertValuesWithinBounds)
+{
+    const intptr_t marker = 0xBEEF;
+    char buffer[64];
+    auto reset = [&](const char* content) {
+        std::memset(buffer, 'G', sizeof buffer);
+        std::strcpy(buffer, content);
+    };
+    // Value to text: the gain at 0.5 is 0 dB.
+    reset("");
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 7, 1, buffer, 0.5f), marker);
+    EXPECT_STREQ(buffer, "0.0");
+    reset("stale");
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 7, 35, buffer, 0.5f), marker);
+    EXPECT_STREQ(buffer, "");
+    // Text to value, written back with six decimals and never past them.
+    reset("0");
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 27, 1, buffer), marker);
+    EXPECT_STREQ(buffer, "0.500000");
+    EXPECT_EQ(buffer[9], 'G');
+    reset("1");
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 27, -1, buffer), marker);
+    EXPECT_STREQ(buffer, "");
+    // A host text without a terminator is read only to a bound.
+    std::vector<char> unterminated(4096, '5');
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 27, 1, unterminated.data()), marker);
+    EXPECT_EQ(std::strlen(unterminated.data()), 8u);
+    EXPECT_EQ(unterminated[9], '5');
+    // The GUID of the project, in the Windows layout.
+    uint8_t guid[16];
+    std::memset(guid, 0xAA, sizeof guid);
+    EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, vstFourCharCode('s', 't', 'C', 'A'),
+                                 vstFourCharCode('F', 'U', 'I', 'D'), guid),
+              1);
+    const uint8_t expected[16] = {0x1D, 0xC3, 0x92, 0x26, 0x2D, 0xE3, 0x83, 0x4F,
+                                  0x9F, 0x69, 0x0C, 0x83, 0x57, 0x3B, 0x10, 0x26};
+    EXPECT_EQ(std::memcmp(guid, expected, 16), 0);
+}
+
+TEST_F(PluginAnswersTest, SpeakerArrangementsFollowTheChannelRules)
+{
+    // Room for more speakers than the declared eight.
+    struct Arrangement
+    {
+        VstSpeakerArrangement head;
+        VstSpeakerProperties more[32];
+    };
+    auto make = [](int32_t channels, const char* firstName) {
+        auto a = std::make_unique<Arrangement>();
+        std::memset(a.get(), 0, sizeof(Arrangement));
+        a->head.type = kSpeakerArrUserDefined;
+        a->head.numChannels = channels;
+        std::strcpy(a->head.speakers[0].name, firstName);
+        return a;
+    };
+    struct Case
+    {
+        int32_t in;
+        int32_t out;
+        bool accepted;
+    };
+    const Case cases[] = {{2, 1, true}, {2, 2, true}, {1, 1, true}, {16, 16, true}, {3, 3, true},
+                          {2, 3, false}, {3, 1, true}, {17, 17, false}, {2, 17, false}, {4, 6, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.in) + " in, " + std::to_string(c.out) + " out");
+        auto in = make(c.in, "L");
+        auto out = make(c.out, "R");
+        EXPECT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in->head), &out->head),
+                  c.accepted ? 1 : 0);
+        if (!c.accepted)
+            continue;
+        VstSpeakerArrangement* gotIn = nullptr;
+        VstSpeakerArrangement* gotOut = nullptr;
+        ASSERT_EQ(m_plugin->dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&gotIn), &gotOut), 1);
+        ASSERT_TRUE(gotIn && gotOut);
+        EXPECT_EQ(gotIn->numChannels, c.in);
+        EXPECT_EQ(gotOut->numChannels, c.out);
+        EXPECT_STREQ(gotIn->speakers[0].name, "L");
+    }
+    // The last accepted arrangement (3 in, 1 out) runs at the next resume:
+    // one output carries the audio, the host's other buffers are silence,
+    // never what they held before.
+    m_plugin->suspend();
+    m_plugin->resume();
+    CHostChannels<float> inputs(16, 600);
+    CHostChannels<float> outputs(16, 600);
+    inputs.fill(0.25f);
+    outputs.fill(9.0f);
+    m_plugin->process(inputs.pointers(), outputs.pointers(), 600);
+    for (int32_t i = 0; i < 600; ++i)
+        ASSERT_TRUE(std::isfinite(outputs.channel(0)[i]) && outputs.channel(0)[i] != 9.0f) << i;
+    for (int32_t c = 1; c < 16; ++c)
+        for (int32_t i = 0; i < 600; ++i)
+            ASSERT_EQ(outputs.channel(c)[i], 0.0f) << c << " " << i;
+}
+
+TEST_F(PluginAnswersTest, PrecisionProgramNamesAndHostValuesAreChecked)
+{
+    EXPECT_EQ(m_plugin->dispatch(effSetProcessPrecision, 0, 2), 0);
+    EXPECT_EQ(m_plugin->dispatch(effSetProcessPrecision, 0, kVstProcessPrecision64), 1);
+    EXPECT_EQ(m_plugin->dispatch(effSetProcessPrecision, 0, kVstProcessPrecision32), 1);
+
+    char name[64] = "Bright";
+    m_plugin->dispatch(effSetProgramName, 0, 0, name);
+    EXPECT_EQ(text(effGetProgramName), "Bright");
+    std::strcpy(name, "A name of thirty characters..");
+    m_plugin->dispatch(effSetProgramName, 0, 0, name);
+    EXPECT_EQ(text(effGetProgramName), std::string(name).substr(0, 23));
+    EXPECT_EQ(text(effGetProgramNameIndexed, 0), std::string(name).substr(0, 23));
+    EXPECT_EQ(m_plugin->getText(effGetProgramNameIndexed, m_plugin->numPrograms(), kVstMaxProgNameLen).result, 0);
+    EXPECT_EQ(m_plugin->getText(effGetProgramNameIndexed, -1, kVstMaxProgNameLen).result, 0);
+
+    m_plugin->setParameter(1, 0.25f);
+    for (float wrong : {std::numeric_limits<float>::quiet_NaN(), 2.0f, -1.0f}) {
+        m_plugin->setParameter(1, wrong);
+        const float value = m_plugin->getParameter(1);
+        EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << wrong;
+    }
+    m_plugin->setParameter(-1, 0.5f);
+    m_plugin->setParameter(35, 0.5f);
+    EXPECT_EQ(m_plugin->getParameter(-1), 0.0f);
+    EXPECT_EQ(m_plugin->getParameter(35), 0.0f);
+}
+
+TEST_F(PluginAnswersTest, ChunksCarryTheirHeadAndTagAndRefuseWhatDoesNotFit)
+{
+    const std::vector<uint8_t> preset = m_plugin->getChunk(true);
+    const std::vector<uint8_t> bank = m_plugin->getChunk(false);
+    ASSERT_GT(preset.size(), 28u);
+    ASSERT_GT(bank.size(), 28u);
+    EXPECT_EQ(std::vector<uint8_t>(preset.begin(), preset.begin() + 16), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(std::string(preset.begin() + 16, preset.begin() + 20), "aprs");
+    EXPECT_EQ(std::string(bank.begin() + 16, bank.begin() + 20), "abnk");
+    EXPECT_EQ(m_plugin->getChunk(true), preset);
+
+    m_plugin->setParameter(1, 0.75f);
+    const std::vector<uint8_t> changed = m_plugin->getChunk(true);
+    m_plugin->setParameter(1, 0.25f);
+    std::vector<uint8_t> checksum = changed;
+    checksum[24] ^= 0x01;
+    std::vector<uint8_t> anyHead = changed;
+    std::fill(anyHead.begin(), anyHead.begin() + 16, 0x5A);
+    struct Case
+    {
+        const char* name;
+        bool program;
+        std::vector<uint8_t> bytes;
+        intptr_t answer;
+        float after;
+    };
+    const std::vector<Case> cases = {
+        // No bytes at all come as a null pointer, which no chunk can be.
+        {"empty", true, {}, 0, 0.25f},
+        {"head only", true, std::vector<uint8_t>(16, 0), 1, 0.25f},
+        {"no complete record", true, std::vector<uint8_t>(17, 0), 0, 0.25f},
+        {"preset as bank", false, changed, 0, 0.25f},
+        {"size checksum altered", true, checksum, 0, 0.25f},
+        {"truncated", true, std::vector<uint8_t>(changed.begin(), changed.end() - 4), 0, 0.25f},
+        {"any head", true, anyHead, 1, 0.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_plugin->setParameter(1, 0.25f);
+        EXPECT_EQ(m_plugin->setChunk(c.program, c.bytes), c.answer);
+        EXPECT_NEAR(m_plugin->getParameter(1), c.after, 1e-4);
+    }
+}
+
+TEST_F(PluginAnswersTest, AutomationFromAnotherThreadDuringProcessingKeepsTheOutputFinite)
+{
+    m_plugin->suspend();
+    // Rates a host must never send are ignored: the instance keeps 48 kHz.
+    m_plugin->setSampleRate(0.0f);
+    m_plugin->setSampleRate(-44100.0f);
+    m_plugin->setSampleRate(std::numeric_limits<float>::quiet_NaN());
+    m_plugin->resume();
+    std::atomic<bool> running{true};
+    std::thread automation([&] {
+        uint32_t seed = 12345;
+        while (running.load()) {
+            seed = seed * 1664525u + 1013904223u;
+            const int32_t index = int32_t(seed >> 8) % m_plugin->numParams();
+            m_plugin->setParameter(index, float(seed >> 9) / float(1u << 23));
+        }
+    });
+    CHostChannels<float> inputs(m_plugin->numInputs(), 512);
+    CHostChannels<float> outputs(m_plugin->numOutputs(), 512);
+    uint32_t noise = 1;
+    bool finite = true;
+    for (int block = 0; block < 200 && finite; ++block) {
+        for (int32_t c = 0; c < inputs.channels(); ++c)
+            for (int32_t i = 0; i < 512; ++i) {
+                noise = noise * 1664525u + 1013904223u;
+                inputs.channel(c)[i] = float(int32_t(noise)) / 4294967296.0f;
+            }
+        m_plugin->process(inputs.pointers(), outputs.pointers(), 512);
+        for (int32_t c = 0; c < outputs.channels(); ++c)
+            for (int32_t i = 0; i < 512; ++i)
+                finite = finite && std::isfinite(outputs.channel(c)[i]);
+    }
+    running = false;
+    automation.join();
+    EXPECT_TRUE(finite);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modules, HostChecksTest, ::testing::ValuesIn(kCheckedModules),

@@ -13,6 +13,7 @@
 #include "Core/CGlobalData.h"
 #include "Core/CObject.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -242,6 +243,11 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
             writeOutputs(reinterpret_cast<void* const*>(outputs), m, offset);
         }
         advanceTime(frames);
+        // Outputs beyond the arrangement the host chose still belong to the
+        // host's block: they get silence, not what the buffers held.
+        for (int32_t c = m_output->outputChannelCount(); c < getNumOutputs(); ++c)
+            if (outputs[c])
+                std::fill(outputs[c], outputs[c] + frames, T(0));
     }
     m_output->setDoublePrecision(m_outputDouble);
     if (m_env->latency != latency)
