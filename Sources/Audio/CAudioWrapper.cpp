@@ -119,44 +119,49 @@ int32_t CAudioWrapper::hostIndexOf(const CAudioParam* param, int32_t element, in
     return index == found->second.end() ? -1 : index->second;
 }
 
+bool CAudioWrapper::pluginCodeOf(const CString& text, uint32_t& code)
+{
+    if (text.length() != 4)
+        return false;
+    code = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        code = code << 8 | uint32_t(text.at(i) & 0xFF);
+    return true;
+}
+
+bool CAudioWrapper::parseVersionText(const CString& text, int32_t& major, int32_t& minor, int32_t& build)
+{
+    CPtrArray<CString> parts;
+    text.split(parts, u'.', true);
+    if (parts.count() != 2 && parts.count() != 3)
+        return false;
+    auto part = [&](int32_t index) {
+        bool ok = false;
+        const int32_t value = parseSettingInt(*parts[index], ok);
+        return ok ? value : -1;
+    };
+    major = part(0);
+    minor = part(1);
+    build = parts.count() == 3 ? part(2) : 0;
+    // A part above 255 would spill into its neighbour of the host's number.
+    return major >= 0 && minor >= 0 && build >= 0 && major <= 255 && minor <= 255 && build <= 255;
+}
+
 CError* CAudioWrapper::acquirePluginCode()
 {
     const CString& code = m_project->getAttrString(CString("plugin-code"));
-    if (code.length() != 4)
+    if (!pluginCodeOf(code, m_uniqueId))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CAudioWrapper_acquirePluginCode_PluginCodeError Invalid plug-in code in "
                                    "string '%1'."),
                            code);
-    uint32_t id = 0;
-    for (int32_t i = 0; i < 4; ++i)
-        id = id << 8 | uint32_t(code.at(i) & 0xFF);
-    m_uniqueId = id;
     return nullptr;
 }
 
 CError* CAudioWrapper::parseVersion()
 {
     const CString& text = m_project->getAttrString(CString("app-version"));
-    CPtrArray<CString> parts;
-    text.split(parts, u'.', true);
-    bool valid = parts.count() == 2 || parts.count() == 3;
-    if (valid) {
-        bool ok = false;
-        const int32_t major = parseSettingInt(*parts[0], ok);
-        m_versionMajor = ok ? major : -1;
-        const int32_t minor = parseSettingInt(*parts[1], ok);
-        m_versionMinor = ok ? minor : -1;
-        m_versionBuild = 0;
-        if (parts.count() == 3) {
-            const int32_t build = parseSettingInt(*parts[2], ok);
-            m_versionBuild = ok ? build : -1;
-        }
-        // The host reads the version as one number of three bytes: a part
-        // above 255 would spill into its neighbour.
-        valid = m_versionMajor >= 0 && m_versionMinor >= 0 && m_versionBuild >= 0 && m_versionMajor <= 255 &&
-                m_versionMinor <= 255 && m_versionBuild <= 255;
-    }
-    if (!valid)
+    if (!parseVersionText(text, m_versionMajor, m_versionMinor, m_versionBuild))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CAudioWrapper_parseVersion_InvalidVersion Invalid version specification "
                                    "in string '%1'."),

@@ -65,6 +65,11 @@ public:
     // The integer grammar of the settings texts ("-", decimal, or hexadecimal
     // after "0x", "0X", "#", "$"); ok cleared for anything else.
     static int32_t parseSettingInt(const CString& text, bool& ok);
+    // "major.minor" or "major.minor.build", each part a setting integer of 0
+    // to 255 (the host reads the version as three bytes); false otherwise.
+    static bool parseVersionText(const CString& text, int32_t& major, int32_t& minor, int32_t& build);
+    // Exactly four characters, the first in the most significant byte.
+    static bool pluginCodeOf(const CString& text, uint32_t& code);
     // The offline oversampling mode for a level at a rate, limited to 0..3.
     static int32_t offlineOversamplingMode(int32_t level, double sampleRate);
 

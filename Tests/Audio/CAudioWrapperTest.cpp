@@ -31,6 +31,42 @@ TEST(CAudioWrapperTest, SettingTextsReadAsIntegersOrNot)
     }
 }
 
+TEST(CAudioWrapperTest, VersionsHaveTwoOrThreePartsThatFitAByteEach)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int32_t major, minor, build;
+    };
+    const Case cases[] = {
+        {"1.2", true, 1, 2, 0},      {"1.2.3", true, 1, 2, 3},   {"1.0x10", true, 1, 16, 0},
+        {"0.0.0", true, 0, 0, 0},    {"255.255.255", true, 255, 255, 255},
+        {"1", false, 0, 0, 0},       {"1.2.3.4", false, 0, 0, 0}, {"1.x", false, 0, 0, 0},
+        {"1.-2", false, 0, 0, 0},    {"", false, 0, 0, 0},       {"256.0", false, 0, 0, 0},
+        {"1.2.300", false, 0, 0, 0}, {"1.256", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        int32_t major = -9, minor = -9, build = -9;
+        EXPECT_EQ(CAudioWrapper::parseVersionText(CString(c.text), major, minor, build), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(major, c.major);
+            EXPECT_EQ(minor, c.minor);
+            EXPECT_EQ(build, c.build);
+        }
+    }
+}
+
+TEST(CAudioWrapperTest, ThePluginCodeIsFourCharactersFirstMostSignificant)
+{
+    uint32_t code = 0;
+    EXPECT_TRUE(CAudioWrapper::pluginCodeOf(CString("abcd"), code));
+    EXPECT_EQ(code, 0x61626364u);
+    for (const char* wrong : {"abc", "abcde", ""})
+        EXPECT_FALSE(CAudioWrapper::pluginCodeOf(CString(wrong), code)) << wrong;
+}
+
 TEST(CAudioWrapperTest, OfflineOversamplingFollowsTheRateAndStaysWithinItsRange)
 {
     struct Case

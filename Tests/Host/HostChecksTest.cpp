@@ -656,6 +656,23 @@ TEST_F(PluginAnswersTest, AutomationFromAnotherThreadDuringProcessingKeepsTheOut
     EXPECT_TRUE(finite);
 }
 
+TEST_F(PluginAnswersTest, ASuspendedInstanceAnswersABlockWithSilence)
+{
+    CHostChannels<double> inputs(m_plugin->numInputs(), 300);
+    CHostChannels<double> outputs(m_plugin->numOutputs(), 300);
+    inputs.fill(0.5);
+    m_plugin->suspend();
+    outputs.fill(9.0);
+    m_plugin->process(inputs.pointers(), outputs.pointers(), 300);
+    for (int32_t c = 0; c < outputs.channels(); ++c)
+        for (int32_t i = 0; i < 300; ++i)
+            ASSERT_EQ(outputs.channel(c)[i], 0.0) << c << " " << i;
+    m_plugin->resume();
+    outputs.fill(9.0);
+    m_plugin->process(inputs.pointers(), outputs.pointers(), 300);
+    EXPECT_TRUE(std::isfinite(outputs.channel(0)[299]) && outputs.channel(0)[299] != 9.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, HostChecksTest, ::testing::ValuesIn(kCheckedModules),
                          [](const ::testing::TestParamInfo<SCheckedModule>& info) { return info.param.name; });
 

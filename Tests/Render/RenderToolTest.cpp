@@ -189,6 +189,19 @@ TEST(RenderToolTest, RunWritesAFloatFileFromEachInputFormatAndFromTheTestSignal)
     std::remove(out.c_str());
 }
 
+TEST(RenderToolTest, RendersAreComparedSampleBySample)
+{
+    CWavSignal a = renderRamp(2, 10);
+    CWavSignal b = renderRamp(2, 10);
+    EXPECT_EQ(CRenderer::maxDifference(a, b, "b.wav"), 0.0);
+    b.channel(1)[7] += 1e-6;
+    EXPECT_NEAR(CRenderer::maxDifference(a, b, "b.wav"), 1e-6, 1e-12);
+    b.channel(0)[0] = std::nan("");
+    EXPECT_TRUE(std::isinf(CRenderer::maxDifference(a, b, "b.wav")));
+    EXPECT_THROW((void)CRenderer::maxDifference(a, renderRamp(2, 11), "b.wav"), CToolError);
+    EXPECT_THROW((void)CRenderer::maxDifference(a, renderRamp(1, 10), "b.wav"), CToolError);
+}
+
 TEST(RenderOptionsTest, ParsesTheCommandLineAndRefusesWhatItCannotUse)
 {
     const CRenderOptions options = CRenderOptions::parse({"--plugin", "p.so", "--block", "64", "--double", "--raw",

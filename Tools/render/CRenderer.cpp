@@ -132,6 +132,25 @@ CWavSignal CRenderer::render(const CRenderOptions& options, const CWavSignal& in
     return output;
 }
 
+double CRenderer::maxDifference(const CWavSignal& a, const CWavSignal& b, const std::string& nameB)
+{
+    if (a.channels() != b.channels() || a.frames() != b.frames() || a.sampleRate() != b.sampleRate())
+        throw CToolError(nameB, "differs in shape: " + std::to_string(b.channels()) + " ch, " +
+                                    std::to_string(b.frames()) + " frames at " + std::to_string(b.sampleRate()) +
+                                    " Hz against " + std::to_string(a.channels()) + " ch, " +
+                                    std::to_string(a.frames()) + " frames at " + std::to_string(a.sampleRate()) +
+                                    " Hz");
+    double largest = 0.0;
+    for (int32_t c = 0; c < a.channels(); ++c)
+        for (int64_t f = 0; f < a.frames(); ++f) {
+            const double d = std::fabs(a.channel(c)[f] - b.channel(c)[f]);
+            // NaN anywhere is as different as it gets.
+            if (!(d <= largest))
+                largest = std::isnan(d) ? INFINITY : d;
+        }
+    return largest;
+}
+
 std::string CRenderer::run(const CRenderOptions& options)
 {
     const CWavSignal input =

@@ -22,6 +22,9 @@ public:
     // The tool's own test signal: two seconds of stereo at 48 kHz, a
     // logarithmic sweep on the left and a slower one on the right, -12 dBFS.
     static CWavSignal testSignal();
+    // The largest sample difference of two signals of the same shape (a
+    // different rate, channel count or length is a CToolError naming b).
+    static double maxDifference(const CWavSignal& a, const CWavSignal& b, const std::string& nameB);
     // The whole run: read, render, write; returns a line for the user.
     static std::string run(const CRenderOptions& options);
 };

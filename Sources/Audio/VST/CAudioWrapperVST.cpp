@@ -236,16 +236,20 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
     // The buffers are of the callback's sample type, whatever precision the
     // host announced: reading doubles as floats would be noise.
     m_output->setDoublePrecision(isDouble);
-    if (inputs && outputs && frames > 0 && m_env->active) {
-        for (int32_t offset = 0; offset < frames; offset += kPieceFrames) {
-            const int32_t m = frames - offset < kPieceFrames ? frames - offset : kPieceFrames;
-            feedPiece(reinterpret_cast<const void* const*>(inputs), isDouble, offset, m);
-            writeOutputs(reinterpret_cast<void* const*>(outputs), m, offset);
+    if (inputs && outputs && frames > 0) {
+        // A suspended instance has no configuration to run: silence.
+        const int32_t written = m_env->active ? m_output->outputChannelCount() : 0;
+        if (written > 0) {
+            for (int32_t offset = 0; offset < frames; offset += kPieceFrames) {
+                const int32_t m = frames - offset < kPieceFrames ? frames - offset : kPieceFrames;
+                feedPiece(reinterpret_cast<const void* const*>(inputs), isDouble, offset, m);
+                writeOutputs(reinterpret_cast<void* const*>(outputs), m, offset);
+            }
+            advanceTime(frames);
         }
-        advanceTime(frames);
         // Outputs beyond the arrangement the host chose still belong to the
         // host's block: they get silence, not what the buffers held.
-        for (int32_t c = m_output->outputChannelCount(); c < getNumOutputs(); ++c)
+        for (int32_t c = written; c < getNumOutputs(); ++c)
             if (outputs[c])
                 std::fill(outputs[c], outputs[c] + frames, T(0));
     }
