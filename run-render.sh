@@ -10,7 +10,8 @@
 # written beside it as <name>.bsq.wav (one name that is no file is taken as
 # the test signal's output). Render options (see
 # `zyn-render --help`): --preset <file.cpf>, --program <index>,
-# --param <name>=<value>, --block <frames>, --double, --raw.
+# --param <name>=<value>, --block <frames>, --double, --raw. JOBS limits the
+# build's parallel jobs (default: one per processor).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$here/build/render"
@@ -45,7 +46,7 @@ done
 echo "== building the plug-in and the render tool"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZYN_BUILD_TESTS=OFF -DZYN_BUILD_BENCH=OFF \
   >/dev/null
-cmake --build "$build" --target zyn_plugin zyn_render -j "$(nproc)" >/dev/null
+cmake --build "$build" --target zyn_plugin zyn_render -j "${JOBS:-$(nproc)}" >/dev/null
 
 tool="$build/target-tools/render/zyn-render"
 plugin="$build/Sources/Audio/VST/zyn_plugin.so"

@@ -673,6 +673,31 @@ TEST_F(PluginAnswersTest, ASuspendedInstanceAnswersABlockWithSilence)
     EXPECT_TRUE(std::isfinite(outputs.channel(0)[299]) && outputs.channel(0)[299] != 9.0);
 }
 
+// The buffers' sample type is the callback's, whatever precision the host
+// announced: a host that calls the other callback still gets its audio back.
+template <typename T>
+void expectPassThroughInCallbackType(CHostPlugin& plugin, int32_t announced)
+{
+    SCOPED_TRACE(testing::Message() << "announced " << announced << ", buffers of " << sizeof(T) << " bytes");
+    plugin.suspend();
+    ASSERT_TRUE(plugin.setProcessPrecision(announced));
+    plugin.resume();
+    CHostChannels<T> inputs(plugin.numInputs(), 4096);
+    CHostChannels<T> outputs(plugin.numOutputs(), 4096);
+    inputs.fill(T(0.25));
+    plugin.process(inputs.pointers(), outputs.pointers(), 4096);
+    for (int32_t i = 4096 - 512; i < 4096; ++i)
+        ASSERT_NEAR(double(outputs.channel(0)[i]), 0.25, 1e-4) << i;
+}
+
+TEST_F(PluginAnswersTest, TheCallbackDecidesTheSampleType)
+{
+    expectPassThroughInCallbackType<double>(*m_plugin, kVstProcessPrecision32);
+    expectPassThroughInCallbackType<float>(*m_plugin, kVstProcessPrecision64);
+    expectPassThroughInCallbackType<double>(*m_plugin, kVstProcessPrecision64);
+    expectPassThroughInCallbackType<float>(*m_plugin, kVstProcessPrecision32);
+}
+
 INSTANTIATE_TEST_SUITE_P(Modules, HostChecksTest, ::testing::ValuesIn(kCheckedModules),
                          [](const ::testing::TestParamInfo<SCheckedModule>& info) { return info.param.name; });
 
