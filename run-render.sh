@@ -44,7 +44,8 @@ while (($#)); do
 done
 
 echo "== building the plug-in and the render tool"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZYN_BUILD_TESTS=OFF -DZYN_BUILD_BENCH=OFF \
+# The configuration CI builds and tests.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_BUILD_TESTS=OFF -DZYN_BUILD_BENCH=OFF \
   >/dev/null
 cmake --build "$build" --target zyn_plugin zyn_render -j "${JOBS:-$(nproc)}" >/dev/null
 
