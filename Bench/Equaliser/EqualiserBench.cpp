@@ -13,7 +13,7 @@
 // audio thread's own CPU time (which leaves out the time the scheduler gave
 // to other programs on a loaded machine). Target: under 0.5.
 //
-// BM_EqualiserSteady also labels its result with output_hash, a 32-bit hash of every output
+// BM_EqualiserSteady also labels its result with output_hash, a 64-bit hash of every output
 // sample's bits: a change that must keep results bit-exact keeps it.
 //
 // On a shared, loaded machine read the best of several repetitions:
@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <thread>
@@ -74,12 +75,15 @@ double threadMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
-// FNV-1a over the bits of the samples.
-uint32_t hashSamples(uint32_t hash, const double* samples, int32_t count)
+// FNV-1a over the 64-bit patterns of the samples: cheap enough to run
+// between timed blocks without disturbing them.
+uint64_t hashSamples(uint64_t hash, const double* samples, int32_t count)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(samples);
-    for (size_t i = 0; i < size_t(count) * sizeof(double); ++i)
-        hash = (hash ^ bytes[i]) * 16777619u;
+    for (int32_t i = 0; i < count; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+    }
     return hash;
 }
 
@@ -107,16 +111,14 @@ void BM_EqualiserSteady(benchmark::State& state)
     }
     std::vector<double> times;
     times.reserve(size_t(state.max_iterations));
-    uint32_t hash = 2166136261u;
+    uint64_t hash = 14695981039346656037ull;
     for (auto _ : state) {
         noise.next(ins);
         const auto start = Clock::now();
         harness.process(ins, outs, kFrames);
         const auto end = Clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-        state.PauseTiming();
         hash = hashSamples(hashSamples(hash, outs[0], kFrames), outs[1], kFrames);
-        state.ResumeTiming();
     }
     benchmark::DoNotOptimize(out[0].data());
     double total = 0.0;
@@ -130,7 +132,7 @@ void BM_EqualiserSteady(benchmark::State& state)
     state.counters["block_max_us"] = percentile(times, 1.0);
     state.counters["p99_over_median"] = p99 / median;
     char label[32];
-    std::snprintf(label, sizeof label, "output_hash=%08x", unsigned(hash));
+    std::snprintf(label, sizeof label, "output_hash=%016llx", static_cast<unsigned long long>(hash));
     state.SetLabel(label);
 }
 
