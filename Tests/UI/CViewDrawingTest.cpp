@@ -1,7 +1,7 @@
 #include "UI/CSectorMapTile.h"
 #include "UI/CViewBaseState.h"
 
-#include "Tests/UI/CRenderHarness.h"
+#include "Tests/Support/UI/CRenderHarness.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>

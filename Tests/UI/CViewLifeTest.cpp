@@ -312,7 +312,8 @@ TEST_F(CViewLifeTest, MissingWindowSharedDataLeavesNoScratchLayers)
 
     // A half-opaque view then draws straight into the tile.
     CView* child = nullptr;
-    ASSERT_EQ(create(made, "test:fill-view", "child", child, {{"placement", "full"}, {"color", "Red"}, {"opacity", "0.5"}}),
+    ASSERT_EQ(create(made, "test:fill-view", "child", child,
+                     {{"placement", "full"}, {"width", "full"}, {"height", "full"}, {"color", "Red"}, {"opacity", "0.5"}}),
               "");
     ASSERT_EQ(set(made, "width", "20"), "");
     ASSERT_EQ(set(made, "height", "20"), "");
