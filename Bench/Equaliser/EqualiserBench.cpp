@@ -13,6 +13,9 @@
 // audio thread's own CPU time (which leaves out the time the scheduler gave
 // to other programs on a loaded machine). Target: under 0.5.
 //
+// BM_EqualiserSteady also labels its result with output_hash, a 64-bit hash of every output
+// sample's bits: a change that must keep results bit-exact keeps it.
+//
 // On a shared, loaded machine read the best of several repetitions:
 //   --benchmark_repetitions=5
 
@@ -23,6 +26,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <thread>
@@ -70,6 +75,18 @@ double threadMilliseconds()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
 }
 
+// FNV-1a over the 64-bit patterns of the samples: cheap enough to run
+// between timed blocks without disturbing them.
+uint64_t hashSamples(uint64_t hash, const double* samples, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i) {
+        uint64_t bits;
+        std::memcpy(&bits, samples + i, sizeof bits);
+        hash = (hash ^ bits) * 1099511628211ull;
+    }
+    return hash;
+}
+
 double percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
@@ -94,12 +111,14 @@ void BM_EqualiserSteady(benchmark::State& state)
     }
     std::vector<double> times;
     times.reserve(size_t(state.max_iterations));
+    uint64_t hash = 14695981039346656037ull;
     for (auto _ : state) {
         noise.next(ins);
         const auto start = Clock::now();
         harness.process(ins, outs, kFrames);
         const auto end = Clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+        hash = hashSamples(hashSamples(hash, outs[0], kFrames), outs[1], kFrames);
     }
     benchmark::DoNotOptimize(out[0].data());
     double total = 0.0;
@@ -112,6 +131,9 @@ void BM_EqualiserSteady(benchmark::State& state)
     state.counters["block_p99_us"] = p99;
     state.counters["block_max_us"] = percentile(times, 1.0);
     state.counters["p99_over_median"] = p99 / median;
+    char label[32];
+    std::snprintf(label, sizeof label, "output_hash=%016llx", static_cast<unsigned long long>(hash));
+    state.SetLabel(label);
 }
 
 void BM_EqualiserUnderBandChanges(benchmark::State& state)

@@ -141,6 +141,9 @@ int32_t COrvikContext::capacity(OrvikBufferRef ref) const
     return isValid(ref) ? m_slots[orvikSlotOf(ref)].capacity : 0;
 }
 
+// The hot path of all processing: each handle is checked once, and the uses
+// the submission takes are given back by a plain decrement, since the
+// caller's own use keeps every count at 1 or more.
 bool COrvikContext::submit(const OrvikPrimitiveDesc& desc, int32_t count, double scalar, OrvikBufferRef b0,
                            OrvikBufferRef b1, OrvikBufferRef b2, OrvikBufferRef b3, OrvikBufferRef b4)
 {
@@ -150,43 +153,46 @@ bool COrvikContext::submit(const OrvikPrimitiveDesc& desc, int32_t count, double
         note(Failure::invalidPrimitive, n, desc.name);
         return false;
     }
-    for (int32_t i = 0; i < n; ++i) {
-        if (!checkRef(refs[i]))
-            return false;
-        if (m_slots[orvikSlotOf(refs[i])].use == INT32_MAX) {
-            note(Failure::tooManyUses, orvikSlotOf(refs[i]));
-            return false;
-        }
-    }
     OrvikOp* op = m_pool;
-    if (op) {
-        m_pool = op->next;
-    } else {
+    if (!op) {
         op = new (std::nothrow) OrvikOp();
         if (!op) {
             note(Failure::noMemory, int64_t(sizeof(OrvikOp)));
             return false;
         }
+        op->next = m_pool;
+        m_pool = op;
     }
+    // Entries past the descriptor's buffers are left as they are: no
+    // primitive reads them.
+    for (int32_t i = 0; i < n; ++i) {
+        const OrvikBufferRef ref = refs[i];
+        const uint32_t index = uint32_t(orvikSlotOf(ref));
+        const int32_t offset = orvikByteOffsetOf(ref);
+        const Slot& slot = m_slots[index < uint32_t(kSlotCount) ? index : 0];
+        if (ref == kOrvikNoBuffer || index >= uint32_t(kSlotCount) || slot.use < 1 || (offset & 7) != 0 ||
+            uint32_t(offset) > uint32_t(slot.capacity)) {
+            note(Failure::invalidRef, ref);
+            return false;
+        }
+        // Room for this submission's uses, even of a buffer passed five times.
+        if (slot.use > INT32_MAX - OrvikOp::kMaxBuffers) {
+            note(Failure::tooManyUses, int32_t(index));
+            return false;
+        }
+        op->slot[i] = int32_t(index);
+        op->data[i] = reinterpret_cast<double*>(reinterpret_cast<char*>(slot.block) + offset);
+        op->bytes[i] = int64_t(slot.capacity) - offset;
+    }
+    m_pool = op->next;
     op->descriptor = &desc;
     op->count = count;
     op->scalar = scalar;
-    for (int32_t i = 0; i < OrvikOp::kMaxBuffers; ++i) {
-        if (i < n) {
-            const int32_t index = orvikSlotOf(refs[i]);
-            ++m_slots[index].use;
-            op->slot[i] = index;
-            op->data[i] = data(refs[i]);
-            op->bytes[i] = int64_t(m_slots[index].capacity) - orvikByteOffsetOf(refs[i]);
-        } else {
-            op->slot[i] = -1;
-            op->data[i] = nullptr;
-            op->bytes[i] = 0;
-        }
-    }
+    for (int32_t i = 0; i < n; ++i)
+        ++m_slots[op->slot[i]].use;
     const bool ran = desc.function(*op);
     for (int32_t i = n - 1; i >= 0; --i)
-        release(refs[i]);
+        --m_slots[op->slot[i]].use;
     op->next = m_pool;
     m_pool = op;
     if (!ran)

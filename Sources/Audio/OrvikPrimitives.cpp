@@ -29,9 +29,26 @@ bool allHold(const OrvikOp& op, int32_t buffers, int64_t n)
     return allHold(op, buffers, n, n);
 }
 
+// Whether every buffer from 1 up to `buffers` either is the destination
+// itself or lies wholly apart from its n elements: then each element's result
+// depends only on elements at its own index, and groups of elements may be
+// computed together before they are stored.
+bool sourcesApart(const OrvikOp& op, int32_t buffers, int64_t n)
+{
+    const double* begin = op.data[0];
+    for (int32_t i = 1; i < buffers; ++i) {
+        const double* source = op.data[i];
+        if (source != begin && source + n > begin && source < begin + n)
+            return false;
+    }
+    return true;
+}
+
 // The element loops. A primitive whose count is 0 or less does nothing.
 // sourceLength is what b1 must hold: n, or 1 where only b1[0] is read (anew
-// for every element, as b1 may be b0).
+// for every element, as b1 may be b0). Where the sources allow it, four
+// elements are computed before any is stored, which lets the compiler use
+// vector instructions; each element's value is the same either way.
 #define ZYN_ELEMENTWISE(fn, buffers, sourceLength, expr)                                                       \
     bool fn(const OrvikOp& op)                                                                                 \
     {                                                                                                          \
@@ -46,12 +63,44 @@ bool allHold(const OrvikOp& op, int32_t buffers, int64_t n)
         [[maybe_unused]] const double* b3 = op.data[3];                                                        \
         [[maybe_unused]] const double* b4 = op.data[4];                                                        \
         [[maybe_unused]] const double s = op.scalar;                                                           \
-        for (int32_t i = 0; i < n; ++i)                                                                        \
+        int32_t i = 0;                                                                                         \
+        if ((sourceLength) == n && sourcesApart(op, buffers, n)) {                                             \
+            for (; i + 4 <= n; i += 4) {                                                                       \
+                const int32_t at = i;                                                                          \
+                double v[4];                                                                                   \
+                for (int32_t k = 0; k < 4; ++k) {                                                              \
+                    [[maybe_unused]] const int32_t i = at + k;                                                 \
+                    v[k] = (expr);                                                                             \
+                }                                                                                              \
+                for (int32_t k = 0; k < 4; ++k)                                                                \
+                    b0[at + k] = v[k];                                                                         \
+            }                                                                                                  \
+        }                                                                                                      \
+        for (; i < n; ++i)                                                                                     \
             b0[i] = (expr);                                                                                    \
         return true;                                                                                           \
     }
 
-ZYN_ELEMENTWISE(copy, 2, n, b1[i])
+// Elements copied in ascending order: a block move gives the same result
+// unless the destination starts inside the source.
+bool copy(const OrvikOp& op)
+{
+    const int32_t n = op.count;
+    if (n <= 0)
+        return true;
+    if (!allHold(op, 2, n))
+        return false;
+    double* b0 = op.data[0];
+    const double* b1 = op.data[1];
+    if (b0 <= b1 || b0 >= b1 + n) {
+        std::memmove(b0, b1, size_t(n) * sizeof(double));
+        return true;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        b0[i] = b1[i];
+    return true;
+}
+
 ZYN_ELEMENTWISE(add2, 3, n, b1[i] + b2[i])
 ZYN_ELEMENTWISE(add2i, 2, n, b0[i] + b1[i])
 ZYN_ELEMENTWISE(add3, 4, n, (b1[i] + b2[i]) + b3[i])
@@ -84,6 +133,31 @@ bool convacquire(const OrvikOp& op)
     double* b0 = op.data[0];
     double* b1 = op.data[1];
     const double* b2 = op.data[2];
+    const auto apart = [](const double* a, int64_t aLength, const double* b, int64_t bLength) {
+        return a + aLength <= b || b + bLength <= a;
+    };
+    if (apart(b0, half + n, b1, n) && apart(b0, half + n, b2, n) && apart(b1, n, b2, n)) {
+        // The usual case, three separate buffers: the old history moves as a
+        // block, and the new samples go in groups the compiler can vectorise.
+        std::memcpy(b0 + half, b1, size_t(n) * sizeof(double));
+        const double s = op.scalar;
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            double v[4];
+            for (int32_t k = 0; k < 4; ++k)
+                v[k] = b2[i + k] * s;
+            for (int32_t k = 0; k < 4; ++k) {
+                b1[i + k] = v[k];
+                b0[i + k] = v[k];
+            }
+        }
+        for (; i < n; ++i) {
+            const double v = b2[i] * s;
+            b1[i] = v;
+            b0[i] = v;
+        }
+        return true;
+    }
     for (int64_t i = 0; i < n; ++i) {
         const double v = b2[i] * op.scalar;
         b0[half + i] = b1[i];

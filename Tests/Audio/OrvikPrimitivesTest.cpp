@@ -143,6 +143,48 @@ TEST_F(PrimitivesTest, InPlaceAndOverlappingRanges)
     ctx->release(b);
 }
 
+// Sources that start a few doubles before or after the destination inside
+// one block, with lengths that give whole groups of four and a remainder:
+// every element equals the formula applied in ascending order to the memory
+// as earlier elements left it, exactly as an element-by-element loop does.
+TEST_F(PrimitivesTest, PartlyOverlappingSourcesFollowAscendingOrder)
+{
+    const double scalar = 0.7318;
+    const int kRoom = 64;
+    for (const ElementCase& c : kElementCases) {
+        const int buffers = int(c.desc->bufferCount);
+        if (buffers < 2 || c.firstSourceIsOneValue)
+            continue;
+        for (int shift : {-5, -1, 1, 3}) {
+            for (int n : {8, 13}) {
+                SCOPED_TRACE(std::string(c.desc->name) + " shift=" + std::to_string(shift) + " n=" +
+                             std::to_string(n));
+                const OrvikBufferRef block = ctx->allocDoubles(kRoom);
+                std::vector<double> expected = test::randomDoubles(kRoom, uint32_t(n * 7 + shift + 20));
+                std::memcpy(ctx->data(block), expected.data(), kRoom * sizeof(double));
+                const int dst = 20;
+                // Buffer 1 overlaps the destination; any further sources are
+                // the destination itself, also read at each element.
+                OrvikBufferRef refs[5] = {orvikAdvance(block, dst), orvikAdvance(block, dst + shift), -1, -1, -1};
+                for (int b = 2; b < buffers; ++b)
+                    refs[b] = refs[0];
+                ASSERT_TRUE(ctx->submit(*c.desc, n, scalar, refs[0], refs[1], refs[2], refs[3], refs[4]));
+                for (int i = 0; i < n; ++i) {
+                    std::vector<double> in[5];
+                    for (int b = 0; b < buffers; ++b) {
+                        const int start = b == 1 ? dst + shift : dst;
+                        in[b].assign(expected.begin() + start, expected.begin() + start + n);
+                    }
+                    expected[size_t(dst + i)] = c.formula(in, scalar, i);
+                }
+                for (int i = 0; i < kRoom; ++i)
+                    ASSERT_EQ(ctx->data(block)[i], expected[size_t(i)]) << "element " << i;
+                ctx->release(block);
+            }
+        }
+    }
+}
+
 TEST_F(PrimitivesTest, DenormalNoiseFollowsItsGeneratorAcrossCalls)
 {
     const OrvikBufferRef state = ctx->allocDoubles(1);

@@ -46,6 +46,39 @@ TEST_F(SpectrumTest, AcquireKeepsNewBlockAndPreviousHistory)
         ctx->release(ref);
 }
 
+// History or input inside the transform buffer's block: the element loop's
+// order decides, as for separate buffers only faster paths may differ.
+TEST_F(SpectrumTest, AcquireWithOverlappingBuffersFollowsElementOrder)
+{
+    const int half = 8, n = 7, kRoom = 40;
+    struct Case
+    {
+        int history; // doubles from the transform buffer's start
+        int input;   // -1: a buffer of its own
+    };
+    for (const Case& c : {Case{half, -1}, Case{3, -1}, Case{half + 2, 1}, Case{24, 4}, Case{24, 30}}) {
+        SCOPED_TRACE("history at " + std::to_string(c.history) + ", input at " + std::to_string(c.input));
+        std::vector<double> expected = test::randomDoubles(kRoom, uint32_t(c.history + 3 * c.input + 50));
+        const OrvikBufferRef block = ctx->allocDoubles(kRoom);
+        std::memcpy(ctx->data(block), expected.data(), kRoom * sizeof(double));
+        const std::vector<double> ownInput = test::randomDoubles(n, 9);
+        const OrvikBufferRef own = ctx->allocDoubles(n);
+        std::memcpy(ctx->data(own), ownInput.data(), n * sizeof(double));
+        const OrvikBufferRef input = c.input < 0 ? own : orvikAdvance(block, c.input);
+        ASSERT_TRUE(ctx->submit(Orvik_convacquire, n | (3 << 24), 0.5, block, orvikAdvance(block, c.history), input));
+        for (int i = 0; i < n; ++i) {
+            const double v = (c.input < 0 ? ownInput[size_t(i)] : expected[size_t(c.input + i)]) * 0.5;
+            expected[size_t(half + i)] = expected[size_t(c.history + i)];
+            expected[size_t(c.history + i)] = v;
+            expected[size_t(i)] = v;
+        }
+        for (int i = 0; i < kRoom; ++i)
+            ASSERT_EQ(ctx->data(block)[i], expected[size_t(i)]) << "element " << i;
+        ctx->release(block);
+        ctx->release(own);
+    }
+}
+
 // Spectra of a transform of 2 x 8 points: DC, Nyquist, then bins 1 to 7.
 TEST_F(SpectrumTest, SpectrumProductsOverBinRanges)
 {

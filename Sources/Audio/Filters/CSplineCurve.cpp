@@ -26,7 +26,16 @@ bool roundIndex(double v, int64_t& index)
     if (v != v)
         return false;
     constexpr double kFar = 1e18;
-    index = int64_t(std::round(v < -kFar ? -kFar : (v > kFar ? kFar : v)));
+    v = v < -kFar ? -kFar : (v > kFar ? kFar : v);
+    // Truncation and the exact remainder instead of a library call: the curve
+    // rounds a few million positions for every design.
+    int64_t whole = int64_t(v);
+    const double rest = v - double(whole);
+    if (rest >= 0.5)
+        ++whole;
+    else if (rest <= -0.5)
+        --whole;
+    index = whole;
     return true;
 }
 
