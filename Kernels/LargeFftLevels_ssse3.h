@@ -94,6 +94,11 @@ void bitReverseWhole(const RealFftSpec* spec, const double* src, double* dst, in
 template <class Plan, bool Forward>
 void runLevel(const RealFftSpec* spec, double* data, int32_t m, int32_t depth, uint8_t* work)
 {
+    // The plans never nest deeper than the record has tables for; the test
+    // keeps the optimiser from assuming otherwise.
+    ZYN_KERNEL_ASSERT(depth < kLevelTwiddleDepths);
+    if (depth >= kLevelTwiddleDepths)
+        return;
     const int32_t outer = Plan::kOuterOrder[m];
     const int64_t g = int64_t(1) << (m - outer);
     const int64_t rows = int64_t(1) << outer;

@@ -10,6 +10,7 @@
 
 #include "Kernels/BitReverseTables.h"
 #include "Kernels/LargeFftPlan_sse2.h"
+#include "Kernels/KernelAssert.h"
 #include "Kernels/RealFftSpec.h"
 
 #include <cstdint>
@@ -71,6 +72,11 @@ void pairedPlanSizes(int32_t L, int32_t* specPart, int32_t* initPart, int32_t* w
 template <class Plan>
 uint8_t* pairedPlanLevel(RealFftSpec* spec, int32_t v, const double* sine, int32_t d, int32_t depth, uint8_t* start)
 {
+    // The plans never nest deeper than the record has tables for; the test
+    // keeps the optimiser from assuming otherwise.
+    ZYN_KERNEL_ASSERT(depth < kLevelTwiddleDepths);
+    if (depth >= kLevelTwiddleDepths)
+        return start;
     const int32_t outer = Plan::kOuterOrder[v];
     const int32_t chunk = Plan::kChunkOrder[v];
     const int32_t r = v - outer;

@@ -4,6 +4,7 @@
 #include "Kernels/ComplexFft_movbe.h"
 #include "Kernels/FftButterflies_movbe.h"
 #include "Kernels/KernelAssert.h"
+#include "Kernels/RealFftSpec.h"
 #include "Kernels/LargeFftPasses_sse2.h"
 #include "Kernels/LargeFftPlanMovbe.h"
 #include "Kernels/VectorUtils_movbe.h"
@@ -101,6 +102,11 @@ void transformBlock(const RealFftSpec* spec, double* block, int64_t length)
 template <bool Forward>
 void runLevel(const RealFftSpec* spec, double* data, int32_t m, int32_t depth, uint8_t* work)
 {
+    // The plans never nest deeper than the record has tables for; the test
+    // keeps the optimiser from assuming otherwise.
+    ZYN_KERNEL_ASSERT(depth < kLevelTwiddleDepths);
+    if (depth >= kLevelTwiddleDepths)
+        return;
     const int32_t outer = kLargePlanOuterOrder_movbe[m];
     const int64_t g = int64_t(1) << (m - outer);
     const int64_t rows = int64_t(1) << outer;

@@ -1,9 +1,11 @@
 #include "Kernels/LargeFft_sse2.h"
 
 #include "Kernels/BitReverse_sse2.h"
+#include "Kernels/KernelAssert.h"
 #include "Kernels/ComplexFft_sse2.h"
 #include "Kernels/LargeFftPasses_sse2.h"
 #include "Kernels/LargeFftPlan_sse2.h"
+#include "Kernels/RealFftSpec.h"
 #include "Kernels/VectorUtils_sse2.h"
 
 #include <cstring>
@@ -75,6 +77,11 @@ void bitReverseWhole(const RealFftSpec* spec, const double* src, double* dst, in
 template <bool Forward>
 void runLevel(const RealFftSpec* spec, double* data, int32_t v, int32_t depth, uint8_t* work, int32_t interleave)
 {
+    // The plans never nest deeper than the record has tables for; the test
+    // keeps the optimiser from assuming otherwise.
+    ZYN_KERNEL_ASSERT(depth < kLevelTwiddleDepths);
+    if (depth >= kLevelTwiddleDepths)
+        return;
     const LargeFftLevel level = largeFftLevel_sse2(v);
     const int64_t g = int64_t(1) << (v - level.n);
     const int64_t rows = int64_t(1) << level.n;

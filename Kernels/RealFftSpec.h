@@ -28,6 +28,9 @@ struct RealFftSpec
     const double* levelTwiddles[3]; // column-pass twiddles per recursion depth
 };
 
+// Large-order plans nest at most this deep: one column-pass table per depth.
+constexpr int32_t kLevelTwiddleDepths = 3;
+
 constexpr int32_t kRealFftSpecId = 9;
 constexpr int32_t kRealFftSpecHeaderSize = 136;
 
