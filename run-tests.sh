@@ -9,7 +9,8 @@ jobs=$(nproc)
 
 packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev googletest libgmock-dev libbenchmark-dev
           libfftw3-dev mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
-          pkg-config libfreetype-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-dev)
+          pkg-config libfreetype-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-dev
+          qemu-user-static)
 
 missing=()
 for p in "${packages[@]}"; do

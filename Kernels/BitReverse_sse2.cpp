@@ -1,119 +1,24 @@
 #include "Kernels/BitReverse_sse2.h"
 
-#include <emmintrin.h>
+#include "Kernels/BitReverseBlocks_sse2.h"
 
 namespace zyn {
 
-namespace {
-
-constexpr int kRev2[4] = {0, 2, 1, 3};
-
-inline __m128d loadElement(const double* base, int64_t element)
-{
-    return _mm_loadu_pd(base + 2 * element);
-}
-
-inline void storeElement(double* base, int64_t element, __m128d v)
-{
-    _mm_storeu_pd(base + 2 * element, v);
-}
-
-// The 4 x 4 block of c: rows t are 4 consecutive elements, n/4 elements apart.
-inline void loadBlock(const double* base, int64_t quarter, int64_t first, __m128d (&b)[4][4])
-{
-    for (int t = 0; t < 4; ++t)
-        for (int l = 0; l < 4; ++l)
-            b[t][l] = loadElement(base, t * quarter + first + l);
-}
-
-// Row t, column l of the destination block takes row rev2(l), column rev2(t).
-inline void storeBlockPermuted(double* base, int64_t quarter, int64_t first, const __m128d (&b)[4][4])
-{
-    for (int t = 0; t < 4; ++t)
-        for (int l = 0; l < 4; ++l)
-            storeElement(base, t * quarter + first + l, b[kRev2[l]][kRev2[t]]);
-}
-
-inline void swapElements(double* base, int64_t i, int64_t j)
-{
-    const __m128d a = loadElement(base, i);
-    const __m128d b = loadElement(base, j);
-    storeElement(base, i, b);
-    storeElement(base, j, a);
-}
-
-} // namespace
+using namespace bitrev_sse2;
 
 void bitReverseInPlace_sse2(double* data, int64_t n, const int32_t* table)
 {
-    if (n == 8) {
-        swapElements(data, 1, 4);
-        swapElements(data, 3, 6);
-        return;
-    }
-    const int64_t quarter = n / 4;
-    __m128d a[4][4];
-    __m128d b[4][4];
-    for (int64_t c = n / 16 - 1; c >= 0; --c) {
-        const int64_t partner = table[c] / 8;
-        if (partner < c)
-            continue;
-        loadBlock(data, quarter, 4 * c, a);
-        if (partner == c) {
-            storeBlockPermuted(data, quarter, 4 * c, a);
-        } else {
-            loadBlock(data, quarter, 4 * partner, b);
-            storeBlockPermuted(data, quarter, 4 * partner, a);
-            storeBlockPermuted(data, quarter, 4 * c, b);
-        }
-    }
+    bitReverseInPlaceBlocks(data, n, table);
 }
 
 void bitReverseCopy_sse2(const double* src, double* dst, int64_t n, const int32_t* table)
 {
-    if (n == 8) {
-        constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        for (int i = 0; i < 8; ++i)
-            storeElement(dst, i, loadElement(src, kRev3[i]));
-        return;
-    }
-    const int64_t quarter = n / 4;
-    __m128d a[4][4];
-    for (int64_t c = n / 16 - 1; c >= 0; --c) {
-        loadBlock(src, quarter, 4 * c, a);
-        storeBlockPermuted(dst, quarter, 4 * (table[c] / 8), a);
-    }
+    bitReverseCopyBlocks<false>(src, dst, n, table);
 }
 
 void bitReverseTile_sse2(double* tile, int64_t n, const int32_t* swapTable)
 {
-    if (n < 4)
-        return;
-    const int64_t h = n / 2;
-    const int32_t* entry = swapTable;
-    for (; entry[0] > 0; entry += 2) {
-        const int64_t e = entry[0] / 2;
-        const int64_t f = entry[1] / 2;
-        const __m128d e0 = loadElement(tile, e), e1 = loadElement(tile, e + 1);
-        const __m128d e2 = loadElement(tile, h + e), e3 = loadElement(tile, h + e + 1);
-        const __m128d f0 = loadElement(tile, f), f1 = loadElement(tile, f + 1);
-        const __m128d f2 = loadElement(tile, h + f), f3 = loadElement(tile, h + f + 1);
-        storeElement(tile, e, f0);
-        storeElement(tile, e + 1, f2);
-        storeElement(tile, h + e, f1);
-        storeElement(tile, h + e + 1, f3);
-        storeElement(tile, f, e0);
-        storeElement(tile, f + 1, e2);
-        storeElement(tile, h + f, e1);
-        storeElement(tile, h + f + 1, e3);
-    }
-    // The 0 that ended the pairs stands for index 0; the self-reversed
-    // indices follow up to the closing 0.
-    do {
-        const int64_t e = entry[0] / 2;
-        swapElements(tile, e + 1, h + e);
-        ++entry;
-    } while (entry[0] != 0);
+    bitReverseBySwapPairs(tile, n, swapTable);
 }
 
 } // namespace zyn

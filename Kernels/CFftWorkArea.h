@@ -1,14 +1,17 @@
 #pragma once
 
 #include "Kernels/RealFftSpec.h"
-#include "Kernels/VectorUtils_sse2.h"
 
 #include <cstdint>
 
 namespace zyn {
+namespace {
 
-// The work area of one call: none, the caller's from its next 32-byte
-// boundary, or allocated for the call (released by the destructor).
+// The work area of one transform call: none, the caller's from its next
+// 32-byte boundary, or allocated for the call with the class's allocation
+// pair (released by the destructor). Internal linkage: the drivers of every
+// CPU class compile their own copy.
+template <void* (*Allocate)(int32_t), void (*Release)(void*)>
 class CFftWorkArea
 {
 public:
@@ -20,14 +23,14 @@ public:
             m_area = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(callerWork) + 31) & ~uintptr_t(31));
             return;
         }
-        m_area = static_cast<uint8_t*>(fftWorkAlloc_sse2(spec->workSize));
+        m_area = static_cast<uint8_t*>(Allocate(spec->workSize));
         m_owned = true;
         m_failed = m_area == nullptr;
     }
     ~CFftWorkArea()
     {
         if (m_owned)
-            fftWorkFree_sse2(m_area);
+            Release(m_area);
     }
     CFftWorkArea(const CFftWorkArea&) = delete;
     CFftWorkArea& operator=(const CFftWorkArea&) = delete;
@@ -41,4 +44,5 @@ private:
     bool m_failed = false;
 };
 
+} // namespace
 } // namespace zyn

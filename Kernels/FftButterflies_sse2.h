@@ -1,9 +1,11 @@
 #pragma once
 
-// Butterflies shared by the complex FFT passes of the baseline class. A value
-// is either one complex number in a two-lane vector (interleaved: real,
-// imaginary) or two positions in two vectors (pair-split: the real parts of
-// both, the imaginary parts of both). The arithmetic per lane is the same.
+// Butterflies shared by the complex FFT passes of the CPU classes that work
+// in two-lane vectors. A value is either one complex number in a two-lane
+// vector (interleaved: real, imaginary) or two positions in two vectors
+// (pair-split: the real parts of both, the imaginary parts of both). The
+// arithmetic per lane is the same. Internal linkage: every file that includes
+// this compiles its own copy with its own instruction-set flags.
 
 #include <emmintrin.h>
 
@@ -14,6 +16,7 @@
 #define ZYN_FFT_INLINE inline __attribute__((always_inline))
 
 namespace zyn::fft_sse2 {
+namespace {
 
 ZYN_FFT_INLINE __m128d signBits(bool low, bool high)
 {
@@ -170,4 +173,5 @@ ZYN_FFT_INLINE void storeInterleaved(double* p, CP v)
     _mm_storeu_pd(p + 2, _mm_unpackhi_pd(v.re, v.im));
 }
 
+} // namespace
 } // namespace zyn::fft_sse2

@@ -18,8 +18,9 @@ constexpr FftCodeletSlot kNone = {nullptr, nullptr};
 
 } // namespace
 
-// The rows of the SSSE3, SSSE3-with-MOVBE, SSE4.1 and AVX classes are filled
-// when those classes are built; no driver reads them before.
+// The rows of the SSE4.1 and AVX classes (3, 4, 8 and 9) are filled when
+// those classes are built; no driver reads them before. The baseline rows
+// leave the complex slots no driver reads empty.
 const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
     // 0: forward, baseline
     {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletForward4_sse41),
@@ -29,7 +30,28 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      scaled(realCodeletForwardScaled32_sse2), kNone, kNone, kNone, kNone, kNone,
      plain(complexCodeletForward32_sse2), kNone, kNone, kNone, kNone, kNone,
      scaled(complexCodeletForwardScaled32_sse2), kNone, kNone},
-    {}, {}, {}, {},
+    // 1: forward, SSSE3
+    {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletForward4_sse41),
+     plain(realCodeletFwd8_ssse3), plain(realCodeletFwd16_ssse3), plain(realCodeletFwd32_ssse3),
+     scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletForwardScaled4_sse2),
+     scaled(realCodeletFwd8Scaled_ssse3), scaled(realCodeletFwd16Scaled_ssse3),
+     scaled(realCodeletFwd32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
+     plain(complexCodeletFwd4_ssse3), plain(complexCodeletFwd8_ssse3), plain(complexCodeletFwd16_ssse3),
+     plain(complexCodeletForward32_sse2), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
+     scaled(complexCodeletFwd4Scaled_ssse3), scaled(complexCodeletFwd8Scaled_ssse3),
+     scaled(complexCodeletFwd16Scaled_ssse3), scaled(complexCodeletForwardScaled32_sse2), kNone, kNone},
+    // 2: forward, SSSE3 with MOVBE: the SSSE3 entries where the results are
+    // the same, its own complex codelets from 8 points and scaled from 4.
+    {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletForward4_sse41),
+     plain(realCodeletFwd8_ssse3), plain(realCodeletFwd16_ssse3), plain(realCodeletFwd32_ssse3),
+     scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletForwardScaled4_sse2),
+     scaled(realCodeletFwd8Scaled_ssse3), scaled(realCodeletFwd16Scaled_ssse3),
+     scaled(realCodeletFwd32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
+     plain(complexCodeletFwd4_ssse3), plain(complexCodeletFwd8_movbe), plain(complexCodeletFwd16_movbe),
+     plain(complexCodeletFwd32_movbe), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
+     scaled(complexCodeletFwd4Scaled_movbe), scaled(complexCodeletFwd8Scaled_movbe),
+     scaled(complexCodeletFwd16Scaled_movbe), scaled(complexCodeletFwd32Scaled_movbe), kNone, kNone},
+    {}, {},
     // 5: inverse, baseline
     {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletInverse4_sse41),
      plain(realCodeletInverse8_sse2), plain(realCodeletInverse16_sse2), plain(realCodeletInverse32_sse2),
@@ -38,7 +60,27 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      scaled(realCodeletInverseScaled32_sse2), kNone, kNone, kNone, kNone, kNone,
      plain(complexCodeletInverse32_sse2), kNone, kNone, kNone, kNone, kNone,
      scaled(complexCodeletInverseScaled32_sse2), kNone, kNone},
-    {}, {}, {}, {},
+    // 6: inverse, SSSE3
+    {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletInverse4_sse41),
+     plain(realCodeletInv8_ssse3), plain(realCodeletInv16_ssse3), plain(realCodeletInv32_ssse3),
+     scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletInverseScaled4_sse2),
+     scaled(realCodeletInv8Scaled_ssse3), scaled(realCodeletInv16Scaled_ssse3),
+     scaled(realCodeletInv32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
+     plain(complexCodeletInv4_ssse3), plain(complexCodeletInv8_ssse3), plain(complexCodeletInv16_ssse3),
+     plain(complexCodeletInverse32_sse2), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
+     scaled(complexCodeletInv4Scaled_ssse3), scaled(complexCodeletInv8Scaled_ssse3),
+     scaled(complexCodeletInv16Scaled_ssse3), scaled(complexCodeletInverseScaled32_sse2), kNone, kNone},
+    // 7: inverse, SSSE3 with MOVBE
+    {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletInverse4_sse41),
+     plain(realCodeletInv8_ssse3), plain(realCodeletInv16_ssse3), plain(realCodeletInv32_ssse3),
+     scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletInverseScaled4_sse2),
+     scaled(realCodeletInv8Scaled_ssse3), scaled(realCodeletInv16Scaled_ssse3),
+     scaled(realCodeletInv32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
+     plain(complexCodeletInv4_ssse3), plain(complexCodeletInv8_movbe), plain(complexCodeletInv16_movbe),
+     plain(complexCodeletInv32_movbe), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
+     scaled(complexCodeletInv4Scaled_movbe), scaled(complexCodeletInv8Scaled_movbe),
+     scaled(complexCodeletInv16Scaled_movbe), scaled(complexCodeletInv32Scaled_movbe), kNone, kNone},
+    {}, {},
 };
 
 } // namespace zyn

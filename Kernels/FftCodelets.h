@@ -23,8 +23,14 @@ constexpr int32_t kFftCodeletSlots = 26;
 extern const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots];
 
 constexpr int32_t kCodeletRowForward_sse2 = 0;
+constexpr int32_t kCodeletRowForward_ssse3 = 1;
+constexpr int32_t kCodeletRowForward_movbe = 2;
 constexpr int32_t kCodeletRowInverse_sse2 = 5;
+constexpr int32_t kCodeletRowInverse_ssse3 = 6;
+constexpr int32_t kCodeletRowInverse_movbe = 7;
 constexpr int32_t kCodeletScaledRealSlot = 6;     // + order
+constexpr int32_t kCodeletComplexSlot = 12;       // + order
+constexpr int32_t kCodeletComplexScaledSlot = 18; // + order, in the 24-slot rows
 constexpr int32_t kCodeletComplex32Slot = 17;
 constexpr int32_t kCodeletComplex32ScaledSlot = 23;
 
@@ -51,10 +57,60 @@ void realCodeletInverseScaled16_sse2(const double* src, double* dst, double scal
 void realCodeletForwardScaled32_sse2(const double* src, double* dst, double scale);
 void realCodeletInverseScaled32_sse2(const double* src, double* dst, double scale);
 
+// One and two interleaved complex points.
+void complexCodelet1_sse2(const double* src, double* dst);
+void complexCodelet1Scaled_sse2(const double* src, double* dst, double scale);
+void complexCodelet2_sse2(const double* src, double* dst);
+void complexCodelet2Scaled_sse2(const double* src, double* dst, double scale);
+
 // 32 interleaved complex points, natural order in and out.
 void complexCodeletForward32_sse2(const double* src, double* dst);
 void complexCodeletInverse32_sse2(const double* src, double* dst);
 void complexCodeletForwardScaled32_sse2(const double* src, double* dst, double scale);
 void complexCodeletInverseScaled32_sse2(const double* src, double* dst, double scale);
+
+// The SSSE3 class's real codelets of 8, 16 and 32 points (also the rows of
+// the SSSE3-with-MOVBE class) and its complex codelets of 4, 8 and 16 points.
+void realCodeletFwd8_ssse3(const double* src, double* dst);
+void realCodeletFwd16_ssse3(const double* src, double* dst);
+void realCodeletFwd32_ssse3(const double* src, double* dst);
+void realCodeletInv8_ssse3(const double* src, double* dst);
+void realCodeletInv16_ssse3(const double* src, double* dst);
+void realCodeletInv32_ssse3(const double* src, double* dst);
+void realCodeletFwd8Scaled_ssse3(const double* src, double* dst, double scale);
+void realCodeletFwd16Scaled_ssse3(const double* src, double* dst, double scale);
+void realCodeletFwd32Scaled_ssse3(const double* src, double* dst, double scale);
+void realCodeletInv8Scaled_ssse3(const double* src, double* dst, double scale);
+void realCodeletInv16Scaled_ssse3(const double* src, double* dst, double scale);
+void realCodeletInv32Scaled_ssse3(const double* src, double* dst, double scale);
+void complexCodeletFwd4_ssse3(const double* src, double* dst);
+void complexCodeletInv4_ssse3(const double* src, double* dst);
+void complexCodeletFwd8_ssse3(const double* src, double* dst);
+void complexCodeletInv8_ssse3(const double* src, double* dst);
+void complexCodeletFwd16_ssse3(const double* src, double* dst);
+void complexCodeletInv16_ssse3(const double* src, double* dst);
+void complexCodeletFwd4Scaled_ssse3(const double* src, double* dst, double scale);
+void complexCodeletInv4Scaled_ssse3(const double* src, double* dst, double scale);
+void complexCodeletFwd8Scaled_ssse3(const double* src, double* dst, double scale);
+void complexCodeletInv8Scaled_ssse3(const double* src, double* dst, double scale);
+void complexCodeletFwd16Scaled_ssse3(const double* src, double* dst, double scale);
+void complexCodeletInv16Scaled_ssse3(const double* src, double* dst, double scale);
+
+// The SSSE3-with-MOVBE class's complex codelets with a scheme of their own
+// (its other entries are those of the SSSE3 rows).
+void complexCodeletFwd8_movbe(const double* src, double* dst);
+void complexCodeletInv8_movbe(const double* src, double* dst);
+void complexCodeletFwd16_movbe(const double* src, double* dst);
+void complexCodeletInv16_movbe(const double* src, double* dst);
+void complexCodeletFwd32_movbe(const double* src, double* dst);
+void complexCodeletInv32_movbe(const double* src, double* dst);
+void complexCodeletFwd4Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletInv4Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletFwd8Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletInv8Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletFwd16Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletInv16Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletFwd32Scaled_movbe(const double* src, double* dst, double scale);
+void complexCodeletInv32Scaled_movbe(const double* src, double* dst, double scale);
 
 } // namespace zyn

@@ -1,5 +1,7 @@
 #include "Kernels/FftTwiddles_sse2.h"
 
+#include "Kernels/FftPassPlans.h"
+
 #include <cmath>
 
 namespace zyn {
@@ -101,12 +103,11 @@ uint8_t* buildSinCosTable_sse2(int32_t order, double* table)
     return alignUp32(table + quarter + 1);
 }
 
-uint8_t* buildComplexTwiddles_sse2(int32_t k, const double* sine, int32_t d, double* dst)
+uint8_t* buildPassTwiddles(int32_t k, const int32_t* radices, int32_t passes, const double* sine, int32_t d,
+                           double* dst)
 {
     if (k <= 3)
         return reinterpret_cast<uint8_t*>(dst);
-    int32_t radices[8];
-    const int32_t passes = complexFftPassPlan_sse2(k, radices);
     double* out = dst;
     int64_t span = radices[0];
     for (int32_t p = 1; p < passes; ++p) {
@@ -122,9 +123,24 @@ uint8_t* buildComplexTwiddles_sse2(int32_t k, const double* sine, int32_t d, dou
     return alignUp32(dst + 2 * (int64_t(1) << k));
 }
 
-uint8_t* buildSplitTwiddlesForward_sse2(int32_t order, const double* sine, int32_t d, double* dst)
+uint8_t* buildComplexTwiddles_sse2(int32_t k, const double* sine, int32_t d, double* dst)
 {
-    if (order >= kTwoLevelSplitOrder_sse2)
+    int32_t radices[8] = {};
+    const int32_t passes = k <= 3 ? 0 : complexFftPassPlan_sse2(k, radices);
+    return buildPassTwiddles(k, radices, passes, sine, d, dst);
+}
+
+uint8_t* buildComplexTwiddles_ssse3(int32_t k, const double* sine, int32_t d, double* dst)
+{
+    int32_t radices[8] = {};
+    const int32_t passes = k <= 3 ? 0 : complexFftPassPlan_ssse3(k, radices);
+    return buildPassTwiddles(k, radices, passes, sine, d, dst);
+}
+
+uint8_t* buildPairedSplitTwiddlesForward(int32_t order, int32_t twoLevelOrder, const double* sine, int32_t d,
+                                         double* dst)
+{
+    if (order >= twoLevelOrder)
         return buildTwoLevelSplit(order, sine, d, dst);
     const SplitAngles a = splitAngles(order, sine, d);
     const int64_t quarter = (int64_t(1) << order) / 4;
@@ -136,9 +152,10 @@ uint8_t* buildSplitTwiddlesForward_sse2(int32_t order, const double* sine, int32
     }));
 }
 
-uint8_t* buildSplitTwiddlesInverse_sse2(int32_t order, const double* sine, int32_t d, double* dst)
+uint8_t* buildPairedSplitTwiddlesInverse(int32_t order, int32_t twoLevelOrder, const double* sine, int32_t d,
+                                         double* dst)
 {
-    if (order >= kTwoLevelSplitOrder_sse2)
+    if (order >= twoLevelOrder)
         return buildTwoLevelSplit(order, sine, d, dst);
     const SplitAngles a = splitAngles(order, sine, d);
     const int64_t quarter = (int64_t(1) << order) / 4;
@@ -148,6 +165,26 @@ uint8_t* buildSplitTwiddlesInverse_sse2(int32_t order, const double* sine, int32
         e[2] = -a.sinOf(k);
         e[3] = -a.sinOf(k + 1);
     }));
+}
+
+uint8_t* buildSplitTwiddlesForward_sse2(int32_t order, const double* sine, int32_t d, double* dst)
+{
+    return buildPairedSplitTwiddlesForward(order, kTwoLevelSplitOrder_sse2, sine, d, dst);
+}
+
+uint8_t* buildSplitTwiddlesInverse_sse2(int32_t order, const double* sine, int32_t d, double* dst)
+{
+    return buildPairedSplitTwiddlesInverse(order, kTwoLevelSplitOrder_sse2, sine, d, dst);
+}
+
+uint8_t* buildSplitTwiddlesForward_ssse3(int32_t order, const double* sine, int32_t d, double* dst)
+{
+    return buildPairedSplitTwiddlesForward(order, kTwoLevelSplitOrder_ssse3, sine, d, dst);
+}
+
+uint8_t* buildSplitTwiddlesInverse_ssse3(int32_t order, const double* sine, int32_t d, double* dst)
+{
+    return buildPairedSplitTwiddlesInverse(order, kTwoLevelSplitOrder_ssse3, sine, d, dst);
 }
 
 } // namespace zyn

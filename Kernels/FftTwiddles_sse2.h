@@ -28,31 +28,30 @@ double* writeTwiddlePair(double* out, const double* sine, int32_t d, int64_t x0,
 uint8_t* buildSinCosTable_sse2(int32_t order, double* table);
 
 // Pass twiddles of the iterative complex FFT of 2^k elements, pair-split, in
-// the order the passes read them; 16 * 2^k bytes reserved.
+// the order the passes read them; 16 * 2^k bytes reserved. The baseline
+// member uses the baseline pass plan, the SSSE3 member (shared with the
+// SSE4.1 class) the SSSE3 plan of FftPassPlans.h.
 uint8_t* buildComplexTwiddles_sse2(int32_t k, const double* sine, int32_t d, double* dst);
+uint8_t* buildComplexTwiddles_ssse3(int32_t k, const double* sine, int32_t d, double* dst);
+// The same for any plan: passes radices, the first of them without twiddles.
+uint8_t* buildPassTwiddles(int32_t k, const int32_t* radices, int32_t passes, const double* sine, int32_t d,
+                           double* dst);
 
-// Real-split twiddles of a real FFT of 2^order points.
+// Real-split twiddles of a real FFT of 2^order points, in pairs of bins, as
+// one table of N/4 entries below twoLevelOrder and from it as the fine and
+// coarse parts shared by both directions.
+uint8_t* buildPairedSplitTwiddlesForward(int32_t order, int32_t twoLevelOrder, const double* sine, int32_t d,
+                                         double* dst);
+uint8_t* buildPairedSplitTwiddlesInverse(int32_t order, int32_t twoLevelOrder, const double* sine, int32_t d,
+                                         double* dst);
+
+// From these orders on the split tables have a fine and a coarse part.
+constexpr int32_t kTwoLevelSplitOrder_sse2 = 18;
+constexpr int32_t kTwoLevelSplitOrder_ssse3 = 17;
+
 uint8_t* buildSplitTwiddlesForward_sse2(int32_t order, const double* sine, int32_t d, double* dst);
 uint8_t* buildSplitTwiddlesInverse_sse2(int32_t order, const double* sine, int32_t d, double* dst);
-
-// From this order on the split tables have a fine and a coarse part.
-constexpr int32_t kTwoLevelSplitOrder_sse2 = 18;
-
-// Radix of each pass of the iterative complex FFT of 2^k elements (k >= 4).
-// Returns the number of passes. Also evaluated at compile time for the
-// transforms built for one fixed length.
-constexpr int32_t complexFftPassPlan_sse2(int32_t k, int32_t (&radices)[8])
-{
-    int32_t count = 0;
-    int32_t done = (k == 4 || k == 6) ? 2 : 3;
-    radices[count++] = done == 2 ? 4 : 8;
-    while (done < k) {
-        const int32_t rest = k - done;
-        const int32_t bits = (rest == 2 || rest == 4) ? 2 : 3;
-        radices[count++] = 1 << bits;
-        done += bits;
-    }
-    return count;
-}
+uint8_t* buildSplitTwiddlesForward_ssse3(int32_t order, const double* sine, int32_t d, double* dst);
+uint8_t* buildSplitTwiddlesInverse_ssse3(int32_t order, const double* sine, int32_t d, double* dst);
 
 } // namespace zyn

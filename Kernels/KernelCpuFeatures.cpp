@@ -1,5 +1,7 @@
 #include "Kernels/KernelCpuFeatures.h"
 
+#include "Kernels/KernelDispatchTesting.h"
+
 namespace zyn {
 
 namespace {
@@ -42,7 +44,10 @@ constexpr CacheDescriptor kLeaf2Descriptors[] = {
 // 55 descriptors and the closing entry.
 static_assert(sizeof(kLeaf2Descriptors) / sizeof(kLeaf2Descriptors[0]) == 56);
 
-int32_t leaf2CacheSize(CCpuidProbe& probe)
+// The smallest cache the copy and fill kernels look for.
+constexpr int32_t kMemoryKernelSmallestCache = 512 * kKiB;
+
+int32_t leaf2CacheSize(CCpuidProbe& probe, int32_t smallest = 0)
 {
     const CpuidRegs r = probe.cpuid(2, 0);
     if ((r.eax & 0xFF) != 1)
@@ -57,7 +62,7 @@ int32_t leaf2CacheSize(CCpuidProbe& probe)
             bytes[count++] = uint8_t(regs[k] >> (8 * b));
     }
     for (const CacheDescriptor& d : kLeaf2Descriptors) {
-        if (d.size == 0)
+        if (d.size < smallest || d.size == 0)
             break;
         for (int i = 0; i < count; ++i)
             if (bytes[i] == d.descriptor)
@@ -100,6 +105,7 @@ KernelStatus computeLargestCacheSize(CCpuidProbe& probe, int32_t& size)
 
 KernelFeatureMaskState g_featureMask;
 KernelCacheSizeState g_cacheSize;
+std::atomic<CCpuidProbe*> g_memoryKernelProbe{nullptr};
 
 } // namespace
 
@@ -185,6 +191,42 @@ KernelStatus queryLargestCacheSize(CCpuidProbe& probe, KernelCacheSizeState& sta
     }
     *size = state.size.load(std::memory_order_relaxed);
     return status;
+}
+
+int32_t memoryKernelCacheSize(CCpuidProbe& probe)
+{
+    if (probe.cpuid(0, 0).eax < 2 || !isGenuineIntel(probe))
+        return 0;
+    return leaf2CacheSize(probe, kMemoryKernelSmallestCache);
+}
+
+int32_t memoryKernelCacheSize()
+{
+    CCpuidProbe* probe = g_memoryKernelProbe.load(std::memory_order_acquire);
+    return memoryKernelCacheSize(probe ? *probe : CCpuidProbe::hardware());
+}
+
+void setMemoryKernelCpuidProbeForTesting(CCpuidProbe* probe)
+{
+    g_memoryKernelProbe.store(probe, std::memory_order_release);
+}
+
+uint64_t kernelClassFeatures(int32_t index)
+{
+    const uint64_t base = cpuFeatureSse | cpuFeatureSse2;
+    switch (index) {
+    case 0:
+    case 1: // index 1 runs the baseline members
+        return base;
+    case 2:
+        return base | cpuFeatureSse3 | cpuFeatureSsse3;
+    case 3:
+        return base | cpuFeatureSse3 | cpuFeatureSsse3 | cpuFeatureMovbe;
+    case 4:
+        return base | cpuFeatureSse3 | cpuFeatureSsse3 | cpuFeatureSse41;
+    default:
+        return base | cpuFeatureAvx | cpuFeatureAvxState;
+    }
 }
 
 KernelStatus getCpuFeatures(uint64_t* mask)

@@ -2,6 +2,7 @@
 
 #include "Kernels/CCpuidProbe.h"
 #include "Kernels/KernelStatus.h"
+#include "Kernels/MemoryKernelCache.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,6 +54,16 @@ KernelDispatchChoice chooseKernelDispatch(uint64_t mask, bool genuineIntel);
 
 KernelStatus queryCpuFeatures(CCpuidProbe& probe, KernelFeatureMaskState& state, uint64_t* mask);
 KernelStatus queryLargestCacheSize(CCpuidProbe& probe, KernelCacheSizeState& state, int32_t* size);
+
+// Largest cache for the copy and fill kernels, asked afresh on every call:
+// on a "GenuineIntel" processor whose leaf 2 answers in one call, the size of
+// the first leaf-2 descriptor of 512 KiB or more in the descriptor table's
+// order; 0 when there is none. The second form asks the processor installed
+// for the memory kernels (the real one unless a test installed another).
+int32_t memoryKernelCacheSize(CCpuidProbe& probe);
+
+// The instruction-set features the members of a CPU class use.
+uint64_t kernelClassFeatures(int32_t index);
 
 // The process-wide forms on the real processor.
 KernelStatus getCpuFeatures(uint64_t* mask);

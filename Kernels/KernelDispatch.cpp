@@ -1,10 +1,17 @@
 #include "Kernels/KernelDispatch.h"
 
+#include "Kernels/ComplexVector_movbe.h"
 #include "Kernels/ComplexVector_sse2.h"
+#include "Kernels/ComplexVector_ssse3.h"
 #include "Kernels/KernelCpuFeatures.h"
 #include "Kernels/KernelDispatchTesting.h"
 #include "Kernels/RealFftSetup_sse2.h"
+#include "Kernels/RealFftSpec.h"
+#include "Kernels/RealFftSetupMovbe.h"
+#include "Kernels/RealFftSetupSsse3.h"
+#include "Kernels/RealFft_movbe.h"
 #include "Kernels/RealFft_sse2.h"
+#include "Kernels/RealFft_ssse3.h"
 
 #include <atomic>
 
@@ -20,32 +27,56 @@ inline int32_t dispatchIndex()
     return g_dispatchIndex.load(std::memory_order_relaxed);
 }
 
-using ComplexVectorOp = KernelStatus (*)(const double*, const double*, double*, int32_t);
-using RealFftInPlaceOp = KernelStatus (*)(double*, const void*, uint8_t*);
-using BufferSizesOp = KernelStatus (*)(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*);
-using InitSpecOp = KernelStatus (*)(void**, int32_t, int32_t, int32_t, uint8_t*, uint8_t*);
+// The members of one CPU class: every dispatched operation's implementation.
+struct KernelClassMembers
+{
+    KernelStatus (*complexMul)(const double*, const double*, double*, int32_t);
+    KernelStatus (*complexMulAdd)(const double*, const double*, double*, int32_t);
+    KernelStatus (*realFftForwardInPlace)(double*, const void*, uint8_t*);
+    KernelStatus (*realFftInverseInPlace)(double*, const void*, uint8_t*);
+    KernelStatus (*realFftGetBufferSizes)(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*);
+    KernelStatus (*realFftInitSpec)(void**, int32_t, int32_t, int32_t, uint8_t*, uint8_t*);
+};
 
-// One member per CPU class. Until the SSSE3, SSE4.1 and AVX classes are
-// built their slots hold the baseline members; no index above
-// kHighestBuiltKernelClass is ever stored, because each class's tables only
-// fit its own transforms.
-const ComplexVectorOp kComplexMul[6] = {complexMul_sse2, complexMul_sse2, complexMul_sse2,
-                                        complexMul_sse2, complexMul_sse2, complexMul_sse2};
-const ComplexVectorOp kComplexMulAdd[6] = {complexMulAdd_sse2, complexMulAdd_sse2, complexMulAdd_sse2,
-                                           complexMulAdd_sse2, complexMulAdd_sse2, complexMulAdd_sse2};
-const RealFftInPlaceOp kForwardInPlace[6] = {
-    realFftForwardInPlace_sse2, realFftForwardInPlace_sse2, realFftForwardInPlace_sse2,
-    realFftForwardInPlace_sse2, realFftForwardInPlace_sse2, realFftForwardInPlace_sse2};
-const RealFftInPlaceOp kInverseInPlace[6] = {
-    realFftInverseInPlace_sse2, realFftInverseInPlace_sse2, realFftInverseInPlace_sse2,
-    realFftInverseInPlace_sse2, realFftInverseInPlace_sse2, realFftInverseInPlace_sse2};
-const BufferSizesOp kBufferSizes[6] = {
-    realFftGetBufferSizes_sse2, realFftGetBufferSizes_sse2, realFftGetBufferSizes_sse2,
-    realFftGetBufferSizes_sse2, realFftGetBufferSizes_sse2, realFftGetBufferSizes_sse2};
-const InitSpecOp kInitSpec[6] = {realFftInitSpec_sse2, realFftInitSpec_sse2, realFftInitSpec_sse2,
-                                 realFftInitSpec_sse2, realFftInitSpec_sse2, realFftInitSpec_sse2};
+constexpr KernelClassMembers kBaselineMembers = {
+    complexMul_sse2,         complexMulAdd_sse2,         realFftForwardInPlace_sse2,
+    realFftInverseInPlace_sse2, realFftGetBufferSizes_sse2, realFftInitSpec_sse2,
+};
+
+// One row per CPU class, by dispatch index. A class whose row is empty is not
+// built: the dispatch never selects it, because each class's spec records
+// only fit its own transforms.
+constexpr int32_t kKernelClassCount = 6;
+const KernelClassMembers kKernelClasses[kKernelClassCount] = {
+    kBaselineMembers, // 0: SSE2
+    kBaselineMembers, // 1: SSE3 runs the baseline members
+    {complexMul_sse2, complexMulAdd_ssse3, realFftForwardInPlace_ssse3, realFftInverseInPlace_ssse3,
+     realFftGetBufferSizes_ssse3, realFftInitSpec_ssse3}, // 2: SSSE3
+    {complexMul_movbe, complexMulAdd_ssse3, realFftForwardInPlace_movbe, realFftInverseInPlace_movbe,
+     realFftGetBufferSizes_movbe, realFftInitSpec_movbe}, // 3: SSSE3 with MOVBE
+    {},               // 4: SSE4.1
+    {},               // 5: AVX
+};
+
+const KernelClassMembers& members()
+{
+    return kKernelClasses[dispatchIndex()];
+}
 
 } // namespace
+
+bool isKernelClassBuilt(int32_t index)
+{
+    return index >= 0 && index < kKernelClassCount && kKernelClasses[index].complexMul != nullptr;
+}
+
+int32_t builtKernelClassFor(int32_t chosen)
+{
+    int32_t index = chosen < kKernelClassCount ? chosen : kKernelClassCount - 1;
+    while (index > 0 && !isKernelClassBuilt(index))
+        --index;
+    return index < 0 ? 0 : index;
+}
 
 KernelStatus initKernelDispatch()
 {
@@ -53,8 +84,7 @@ KernelStatus initKernelDispatch()
     uint64_t mask = 0;
     getCpuFeatures(&mask);
     const KernelDispatchChoice choice = chooseKernelDispatch(mask, isGenuineIntel(probe));
-    const int32_t index = choice.index > kHighestBuiltKernelClass ? kHighestBuiltKernelClass : choice.index;
-    g_dispatchIndex.store(index, std::memory_order_relaxed);
+    g_dispatchIndex.store(builtKernelClassFor(choice.index), std::memory_order_relaxed);
     return choice.status;
 }
 
@@ -65,7 +95,7 @@ int32_t getKernelDispatchIndex()
 
 bool setKernelDispatchIndexForTesting(int32_t index)
 {
-    if (index < 0 || index > kHighestBuiltKernelClass)
+    if (!isKernelClassBuilt(index))
         return false;
     g_dispatchIndex.store(index, std::memory_order_relaxed);
     return true;
@@ -73,34 +103,51 @@ bool setKernelDispatchIndexForTesting(int32_t index)
 
 KernelStatus complexMul(const double* a, const double* b, double* dst, int32_t len)
 {
-    return kComplexMul[dispatchIndex()](a, b, dst, len);
+    return members().complexMul(a, b, dst, len);
 }
 
 KernelStatus complexMulAdd(const double* a, const double* b, double* dst, int32_t len)
 {
-    return kComplexMulAdd[dispatchIndex()](a, b, dst, len);
+    return members().complexMulAdd(a, b, dst, len);
 }
 
 KernelStatus realFftForwardInPlace(double* data, const void* spec, uint8_t* work)
 {
-    return kForwardInPlace[dispatchIndex()](data, spec, work);
+    return members().realFftForwardInPlace(data, spec, work);
 }
 
 KernelStatus realFftInverseInPlace(double* data, const void* spec, uint8_t* work)
 {
-    return kInverseInPlace[dispatchIndex()](data, spec, work);
+    return members().realFftInverseInPlace(data, spec, work);
 }
 
 KernelStatus realFftGetBufferSizes(int32_t order, int32_t flag, int32_t hint, int32_t* specSize,
                                    int32_t* initSize, int32_t* workSize)
 {
-    return kBufferSizes[dispatchIndex()](order, flag, hint, specSize, initSize, workSize);
+    return members().realFftGetBufferSizes(order, flag, hint, specSize, initSize, workSize);
 }
 
 KernelStatus realFftInitSpec(void** spec, int32_t order, int32_t flag, int32_t hint, uint8_t* specMem,
                              uint8_t* initBuf)
 {
-    return kInitSpec[dispatchIndex()](spec, order, flag, hint, specMem, initBuf);
+    return members().realFftInitSpec(spec, order, flag, hint, specMem, initBuf);
+}
+
+KernelStatus realFftCheckBuffers(const void* specPtr, int64_t specBytes, int64_t dataBytes, int64_t workBytes)
+{
+    if (!specPtr)
+        return kernelErrNullPointer;
+    if (specBytes < kRealFftSpecHeaderSize)
+        return kernelErrSpec;
+    const RealFftSpec* spec = static_cast<const RealFftSpec*>(specPtr);
+    if (spec->specId != kRealFftSpecId || spec->order < 0 || spec->order > kRealFftHighestOrder || spec->workSize < 0)
+        return kernelErrSpec;
+    if (dataBytes < (int64_t(8) << spec->order))
+        return kernelErrLength;
+    // The transform starts the caller's work area at its next 32-byte boundary.
+    if (spec->workSize > 0 && workBytes < int64_t(spec->workSize) + 32)
+        return kernelErrLength;
+    return kernelOk;
 }
 
 } // namespace zyn

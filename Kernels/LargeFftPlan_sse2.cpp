@@ -53,22 +53,22 @@ void writeParts(const SizeParts& parts, int32_t* specPart, int32_t* initPart, in
     *workPart = int32_t(parts.work);
 }
 
-// Twiddles of the column passes of one level, in the order the passes read
-// them: per column block, per pass, per position pair, per slot.
-double* writeLevelTable(int32_t v, const double* sine, int32_t d, double* out)
+} // namespace
+
+double* writePairedLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d,
+                              double* out)
 {
-    const LargeFftLevel level = largeFftLevel_sse2(v);
-    const int64_t g = int64_t(1) << (v - level.n);
-    const int64_t m = int64_t(1) << (level.B - level.n);
+    const int64_t g = int64_t(1) << (v - outerBits);
+    const int64_t m = int64_t(1) << (chunkBits - outerBits);
     for (int64_t q = 0; q < g; q += m) {
         int32_t done = 0;
         int64_t u = 1;
-        while (done < level.n) {
-            const int32_t rest = level.n - done;
+        while (done < outerBits) {
+            const int32_t rest = outerBits - done;
             const int32_t bits = (rest == 2 || rest == 4 || rest == 6) ? 2 : 3;
             const int64_t r = int64_t(1) << bits;
             const int64_t S = g * u * r;
-            const bool halfPass = done + bits == level.n && r == 4 && u > 1;
+            const bool halfPass = done + bits == outerBits && r == 4 && u > 1;
             const int64_t positions = halfPass ? u / 2 : u;
             const int64_t slots = halfPass ? 2 : r - 1;
             for (int64_t p = 0; p < positions; ++p) {
@@ -84,8 +84,6 @@ double* writeLevelTable(int32_t v, const double* sine, int32_t d, double* out)
     }
     return out;
 }
-
-} // namespace
 
 LargeFftLevel largeFftLevel_sse2(int32_t v)
 {
@@ -124,7 +122,7 @@ uint8_t* initLargeFftPlanLevel_sse2(RealFftSpec* spec, int32_t v, const double* 
         q = initLargeFftPlanLevel_sse2(spec, r, sine, d, depth + 1, q);
     }
     spec->levelTwiddles[depth] = reinterpret_cast<const double*>(q);
-    writeLevelTable(v, sine, d, reinterpret_cast<double*>(q));
+    writePairedLevelTable(v, level.n, level.B, sine, d, reinterpret_cast<double*>(q));
     q += 16 * (int64_t(1) << (v - 1));
     spec->workSize = std::max(spec->workSize, 16 * (int32_t(1) << level.B));
     return q;

@@ -39,4 +39,14 @@ uint8_t* initLargeFftPlan_sse2(RealFftSpec* spec, int32_t L, const double* sine,
 uint8_t* initLargeFftPlanLevel_sse2(RealFftSpec* spec, int32_t v, const double* sine, int32_t d, int32_t depth,
                                     uint8_t* start);
 
+// The column-pass twiddles of one level of 2^v elements whose outerBits upper
+// bits are joined over chunks of 2^chunkBits elements, in the order the
+// passes read them: per column block, per pass (radix 4 when 2, 4 or 6 bits
+// remain, else 8), per position pair, per slot; the last radix-4 pass of a
+// level with more than one pass holds half its positions and two slots. The
+// layout of the classes whose level tables hold column pairs. Returns the
+// address behind the last value.
+double* writePairedLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d,
+                              double* out);
+
 } // namespace zyn

@@ -2,7 +2,7 @@
 
 #include "Kernels/BitReverse_sse2.h"
 #include "Kernels/ComplexFft_sse2.h"
-#include "Kernels/FftButterflies_sse2.h"
+#include "Kernels/LargeFftPasses_sse2.h"
 #include "Kernels/LargeFftPlan_sse2.h"
 #include "Kernels/VectorUtils_sse2.h"
 
@@ -14,96 +14,10 @@ using namespace fft_sse2;
 
 namespace {
 
-constexpr int kRev2[4] = {0, 2, 1, 3};
-constexpr int kRev3[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // The copy before an in-place permutation takes a 32-bit byte count.
 constexpr int64_t kCopyPieceElements = 524288;
 constexpr int64_t kTileElements = 4096;
 constexpr int64_t kSecondTileOffsetBytes = 65536;
-
-template <int R>
-constexpr int revLeg(int k)
-{
-    return R == 4 ? kRev2[k] : kRev3[k];
-}
-
-// General pass: leg k of every group is multiplied by the twiddle of slot
-// rev(k); leg q receives the R-point DFT taken in bit-reversed leg order.
-template <bool Forward, int R>
-const double* radixPass(double* tile, int64_t t, int64_t groups, const double* twiddles)
-{
-    for (int64_t g = 0; g < groups; ++g) {
-        double* base = tile + 2 * g * R * t;
-        const double* tw = twiddles;
-        for (int64_t pos = 0; pos < t; pos += 2) {
-            CP x[R], z[R];
-            x[0] = loadPair(base + 2 * pos);
-            #pragma GCC unroll 8
-            for (int s = 1; s < R; ++s, tw += 4)
-                x[s] = mulTwiddle<Forward>(loadPair(base + 2 * (revLeg<R>(s) * t + pos)), _mm_load_pd(tw),
-                                           _mm_load_pd(tw + 2));
-            if constexpr (R == 4)
-                dft4<Forward>(x[0], x[1], x[2], x[3], z);
-            else
-                dft8<Forward>(x, z, kSqrtHalfNearest);
-            #pragma GCC unroll 8
-            for (int q = 0; q < R; ++q)
-                storePair(base + 2 * (q * t + pos), z[q]);
-        }
-    }
-    return twiddles + 2 * (R - 1) * t;
-}
-
-// The single-group radix-4 pass reads w1 = W^f and w2 = W^(2f) for the first
-// half of the positions; the second half uses them turned by e^(-i pi/4) and
-// -i, the twiddles of the frequency half a span further.
-template <bool Forward>
-ZYN_FFT_INLINE void halfPassButterfly(double* tile, int64_t t, int64_t pos, CP w1, CP w2)
-{
-    const CP x0 = loadPair(tile + 2 * pos), x1 = loadPair(tile + 2 * (t + pos));
-    const CP x2 = loadPair(tile + 2 * (2 * t + pos)), x3 = loadPair(tile + 2 * (3 * t + pos));
-    const CP a = mulTwiddle<Forward>(x1, w2.re, w2.im);
-    const CP b = mulTwiddle<Forward>(x3, w2.re, w2.im);
-    const CP P = x0 + a, Q = x0 - a;
-    const CP sum = x2 + b, diff = x2 - b;
-    const CP R = mulTwiddle<Forward>(sum, w1.re, w1.im);
-    const CP T = rotQuarter<Forward>(mulTwiddle<Forward>(diff, w1.re, w1.im));
-    storePair(tile + 2 * pos, P + R);
-    storePair(tile + 2 * (t + pos), Q + T);
-    storePair(tile + 2 * (2 * t + pos), P - R);
-    storePair(tile + 2 * (3 * t + pos), Q - T);
-}
-
-template <bool Forward>
-const double* radix4SingleGroupPass(double* tile, int64_t t, const double* twiddles)
-{
-    const double* tw = twiddles;
-    const int64_t half = t / 2;
-    for (int64_t pos = 0; pos < half; pos += 2, tw += 8) {
-        const CP w1 = {_mm_load_pd(tw), _mm_load_pd(tw + 2)};
-        const CP w2 = {_mm_load_pd(tw + 4), _mm_load_pd(tw + 6)};
-        halfPassButterfly<Forward>(tile, t, pos, w1, w2);
-        // The stored values are forward twiddles; the product turns them the
-        // same way whatever the direction, which conjugates them afterwards.
-        halfPassButterfly<Forward>(tile, t, pos + half, rotEighth<true>(w1, kSqrtHalfNearest), rotQuarter<true>(w2));
-    }
-    return twiddles + 2 * t;
-}
-
-template <bool Forward>
-const double* radix4Pass(double* tile, int64_t t, int64_t groups, const double* twiddles)
-{
-    if (groups == 1)
-        return radix4SingleGroupPass<Forward>(tile, t, twiddles);
-    return radixPass<Forward, 4>(tile, t, groups, twiddles);
-}
-
-template <bool Forward>
-const double* radix8Pass(double* tile, int64_t t, int64_t groups, const double* twiddles)
-{
-    return radixPass<Forward, 8>(tile, t, groups, twiddles);
-}
 
 template <bool Forward>
 void bitReverseWhole(const RealFftSpec* spec, const double* src, double* dst, int32_t L, uint8_t* work)
@@ -215,39 +129,13 @@ void largeTransform(const RealFftSpec* spec, const double* src, double* dst, int
 
 void gatherRows_sse2(const double* src, double* tile, int64_t stride, int64_t rows, int64_t rowLength)
 {
-    for (int64_t p = 0; p < rows; ++p) {
-        const double* row = src + 2 * p * stride;
-        double* out = tile + 2 * p * rowLength;
-        for (int64_t e = 0; e < rowLength; e += 4) {
-            const double* s = row + 2 * e;
-            double* d = out + 2 * e;
-            _mm_store_pd(d, _mm_loadu_pd(s));
-            _mm_store_pd(d + 2, _mm_loadu_pd(s + 2));
-            _mm_store_pd(d + 4, _mm_loadu_pd(s + 4));
-            _mm_store_pd(d + 6, _mm_loadu_pd(s + 6));
-        }
-    }
+    gatherRowsPairs(src, tile, stride, rows, rowLength);
 }
 
 void scatterRows_sse2(double* dst, const double* tile, int64_t stride, int64_t rows, int64_t rowLength,
                       int32_t interleave)
 {
-    for (int64_t p = 0; p < rows; ++p) {
-        double* row = dst + 2 * p * stride;
-        const double* in = tile + 2 * p * rowLength;
-        for (int64_t e = 0; e < rowLength; e += 2) {
-            const double* s = in + 2 * e;
-            double* d = row + 2 * e;
-            const __m128d re = _mm_load_pd(s), im = _mm_load_pd(s + 2);
-            if (interleave == 1) {
-                _mm_storeu_pd(d, _mm_unpacklo_pd(re, im));
-                _mm_storeu_pd(d + 2, _mm_unpackhi_pd(re, im));
-            } else {
-                _mm_storeu_pd(d, re);
-                _mm_storeu_pd(d + 2, im);
-            }
-        }
-    }
+    scatterRowsPairs(dst, tile, stride, rows, rowLength, interleave);
 }
 
 const double* fftRadix8PassFwd_sse2(double* tile, int64_t t, int64_t groups, const double* twiddles)

@@ -1,12 +1,12 @@
 // One host block through a container process chaining 8 pass-through
-// children, stereo, 512 frames (the graph of Tests/Audio/CAudioPassChain.h).
+// children, stereo, 512 frames (the graph of Tests/Support/Audio/CAudioPassChain.h).
 // Reports the time per block once the graph is built (the first blocks create
 // the children and settle the formats); the target is under 5 us.
 //
 // On a shared, loaded machine read the fastest of several repetitions:
 //   --benchmark_repetitions=10
 
-#include "Tests/Audio/CAudioPassChain.h"
+#include "Tests/Support/Audio/CAudioPassChain.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,17 @@
-// Forward plus inverse real FFT, double precision, orders 6 to 16: the
-// kernels against FFTW (FFTW_MEASURE, r2c then c2r) in the same run, with the
-// ratio ours / FFTW printed per order.
+// Forward plus inverse real FFT, double precision, orders 6 to 16: every
+// built CPU class this processor runs (pinned through the test seam), each
+// beside FFTW (FFTW_MEASURE, r2c then c2r, same sizes) in the same run. It
+// prints ours / FFTW per order and class, and each class against the
+// baseline.
 //
 // On a shared, loaded machine run it with repetitions interleaved, e.g.
 //   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
-// and read the ratio of the fastest repetitions: other load only ever adds
+// and read the ratios of the fastest repetitions: other load only ever adds
 // time, so the minimum is the steadiest estimate of either side.
 
+#include "Kernels/KernelCpuFeatures.h"
 #include "Kernels/KernelDispatch.h"
+#include "Kernels/KernelDispatchTesting.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -24,6 +28,11 @@ namespace {
 
 constexpr int kLowestOrder = 6;
 constexpr int kHighestOrder = 16;
+// Targets: every class at most this many times FFTW, and no slower than the
+// baseline.
+constexpr double kFftwTarget = 1.5;
+
+const char* const kClassNames[6] = {"SSE2", "SSE3", "SSSE3", "SSSE3+MOVBE", "SSE4.1", "AVX"};
 
 std::vector<double> randomInput(size_t n)
 {
@@ -35,19 +44,38 @@ std::vector<double> randomInput(size_t n)
     return v;
 }
 
+// The classes with members of their own that this processor runs (index 1
+// runs the baseline's members and is left out).
+std::vector<int> benchedClasses()
+{
+    uint64_t mask = 0;
+    zyn::getCpuFeatures(&mask);
+    std::vector<int> classes;
+    for (int index : {0, 2, 3, 4, 5})
+        if (zyn::isKernelClassBuilt(index) && (zyn::kernelClassFeatures(index) & ~mask) == 0)
+            classes.push_back(index);
+    return classes;
+}
+
 // Each iteration restores the input first (the same copy on both sides), so
-// that the unnormalised round trips never overflow.
+// that the unnormalised round trips never overflow. The spec is built after
+// the class is pinned: it fits only the class that built it.
 void oursForwardInverse(benchmark::State& state)
 {
-    const int order = int(state.range(0));
+    const int index = int(state.range(0));
+    const int order = int(state.range(1));
+    if (!zyn::setKernelDispatchIndexForTesting(index)) {
+        state.SkipWithError("class not built");
+        return;
+    }
     const size_t n = size_t(1) << order;
     int32_t specSize = 0, initSize = 0, workSize = 0;
-    zyn::realFftGetBufferSizes(order, 8, 1, &specSize, &initSize, &workSize);
+    zyn::realFftGetBufferSizes(order, zyn::realFftScaleNone, 1, &specSize, &initSize, &workSize);
     std::vector<uint8_t> specMem(static_cast<size_t>(specSize));
     std::vector<uint8_t> initBuf(static_cast<size_t>(initSize) + 1);
     std::vector<uint8_t> work(static_cast<size_t>(workSize) + 1);
     void* spec = nullptr;
-    if (zyn::realFftInitSpec(&spec, order, 8, 1, specMem.data(), initBuf.data()) != 0) {
+    if (zyn::realFftInitSpec(&spec, order, zyn::realFftScaleNone, 1, specMem.data(), initBuf.data()) != 0) {
         state.SkipWithError("set-up failed");
         return;
     }
@@ -85,22 +113,27 @@ void fftwForwardInverse(benchmark::State& state)
     fftw_free(data);
 }
 
-// Registered order by order, ours next to FFTW, so that both sides of a ratio
-// are measured under the same machine load.
 double fastest(const std::vector<double>& v)
 {
     return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
 
-void registerBenchmarks()
+std::string oursName(int index)
+{
+    return std::string("ours_") + kClassNames[index];
+}
+
+// Registered order by order, every class next to FFTW, so that the sides of
+// a ratio are measured under the same machine load.
+void registerBenchmarks(const std::vector<int>& classes)
 {
     for (int order = kLowestOrder; order <= kHighestOrder; ++order) {
-        benchmark::RegisterBenchmark("oursForwardInverse", oursForwardInverse)
-            ->Arg(order)
-            ->ComputeStatistics("min", fastest);
-        benchmark::RegisterBenchmark("fftwForwardInverse", fftwForwardInverse)
-            ->Arg(order)
-            ->ComputeStatistics("min", fastest);
+        benchmark::RegisterBenchmark("fftw", fftwForwardInverse)->Arg(order)->ComputeStatistics("min", fastest);
+        for (int index : classes) {
+            benchmark::RegisterBenchmark(oursName(index).c_str(), oursForwardInverse)
+                ->Args({index, order})
+                ->ComputeStatistics("min", fastest);
+        }
     }
 }
 
@@ -139,30 +172,56 @@ public:
     }
 };
 
+void printRatios(const RatioReporter& reporter, const std::vector<int>& classes)
+{
+    std::printf("\nForward + inverse real FFT: time of each class / FFTW (target at most %.2f) and / the baseline "
+                "(target at most 1.00).\nEach cell: median ratio, then the ratio of the fastest repetitions.\n",
+                kFftwTarget);
+    std::printf("order  FFTW (ns)");
+    for (int index : classes)
+        std::printf("  | %-11s ns      /FFTW       /SSE2     ", kClassNames[index]);
+    std::printf("\n");
+    for (int order = kLowestOrder; order <= kHighestOrder; ++order) {
+        const std::string suffix = "/" + std::to_string(order);
+        const double* fftw = reporter.find(reporter.medians, "fftw" + suffix);
+        const double* fftwMin = reporter.find(reporter.minima, "fftw" + suffix);
+        const std::string baseName = oursName(0) + "/0" + suffix;
+        const double* base = reporter.find(reporter.medians, baseName);
+        const double* baseMin = reporter.find(reporter.minima, baseName);
+        if (!fftw || !fftwMin)
+            continue;
+        std::printf("%5d  %9.1f", order, *fftw);
+        for (int index : classes) {
+            const std::string name = oursName(index) + "/" + std::to_string(index) + suffix;
+            const double* ours = reporter.find(reporter.medians, name);
+            const double* oursMin = reporter.find(reporter.minima, name);
+            if (!ours || !oursMin) {
+                std::printf("  | %-40s", "-");
+                continue;
+            }
+            std::printf("  | %9.1f  %4.2f %4.2f", *ours, *ours / *fftw, *oursMin / *fftwMin);
+            if (base && baseMin)
+                std::printf("  %4.2f %4.2f", *ours / *base, *oursMin / *baseMin);
+            else
+                std::printf("  %-9s", "-");
+        }
+        std::printf("\n");
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     zyn::initKernelDispatch();
-    registerBenchmarks();
+    const std::vector<int> classes = benchedClasses();
+    registerBenchmarks(classes);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-
-    std::printf("\nForward + inverse real FFT, ours / FFTW (target for this class: at most 1.50)\n");
-    std::printf("order  ours (ns)   FFTW (ns)   ratio   ratio of the fastest repetitions\n");
-    for (int order = kLowestOrder; order <= kHighestOrder; ++order) {
-        const std::string suffix = "/" + std::to_string(order);
-        const double* ours = reporter.find(reporter.medians, "oursForwardInverse" + suffix);
-        const double* fftw = reporter.find(reporter.medians, "fftwForwardInverse" + suffix);
-        const double* oursMin = reporter.find(reporter.minima, "oursForwardInverse" + suffix);
-        const double* fftwMin = reporter.find(reporter.minima, "fftwForwardInverse" + suffix);
-        if (!ours || !fftw || !oursMin || !fftwMin)
-            continue;
-        std::printf("%5d  %9.1f  %10.1f  %6.2f  %6.2f\n", order, *ours, *fftw, *ours / *fftw, *oursMin / *fftwMin);
-    }
+    printRatios(reporter, classes);
     return 0;
 }

@@ -14,7 +14,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Other/CVizPayloadReader.h"
-#include "Tests/Audio/CAudioVizInstance.h"
+#include "Tests/Support/Audio/CAudioVizInstance.h"
 
 #include <benchmark/benchmark.h>
 

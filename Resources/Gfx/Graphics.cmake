@@ -26,3 +26,7 @@ foreach(font base base_b small small_b micro micro_b micro-sm micro-sm_b title t
   zyn_compile_graphics(ZYN_GRAPHICS_ENTRIES "../../../Gfx/Fonts/${font}.fnt" Fonts/${font}.fnt
                        font ${gfx}/Fonts/Fonts.txt ${font} ${ZYN_DEJAVU_DIR})
 endforeach()
+
+# Programs that load the shipped shared definition (its tests and benchmarks)
+# embed the same graphics in their own resource directory.
+set(ZYN_GRAPHICS_ENTRIES "${ZYN_GRAPHICS_ENTRIES}" CACHE INTERNAL "The authored graphics: resource name, file, ...")

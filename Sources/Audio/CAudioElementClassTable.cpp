@@ -23,6 +23,13 @@
 #include "Audio/Filters/CAudioFilterFIRSplineGen.h"
 #include "Audio/Filters/CAudioFilterGenArray.h"
 #include "Audio/Filters/CAudioFilterGenArrayItem.h"
+#include "Audio/Processes/CModBypassDef.h"
+#include "Audio/Processes/CModFilterFIRDef.h"
+#include "Audio/Processes/CModGainDef.h"
+#include "Audio/Processes/CModMSCoderDef.h"
+#include "Audio/Processes/CModNodeDef.h"
+#include "Audio/Processes/CModOutputDef.h"
+#include "Audio/Processes/CModRouterDef.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 
@@ -54,6 +61,13 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:fltgen-array", CAudioFilterGenArray, CObject),
     ZYN_ELEMENT("audio:fltgen-array-item", CAudioFilterGenArrayItem, CObject),
     ZYN_ELEMENT("audio:viz-collector", CAudioVizCollector, CObject),
+    ZYN_ELEMENT("audio:modBypass", CModBypassDef, CObject),
+    ZYN_ELEMENT("audio:modFilterFIR", CModFilterFIRDef, CObject),
+    ZYN_ELEMENT("audio:modGain", CModGainDef, CObject),
+    ZYN_ELEMENT("audio:modMSCoder", CModMSCoderDef, CObject),
+    ZYN_ELEMENT("audio:modNode", CModNodeDef, CObject),
+    ZYN_ELEMENT("audio:modOutput", CModOutputDef, CObject),
+    ZYN_ELEMENT("audio:modRouter", CModRouterDef, CObject),
     {nullptr, nullptr, nullptr},
 };
 

@@ -96,7 +96,7 @@ CError* CAudioParamCollector::addRemapping(const CString& name, const CString& t
                                    name, target);
         }
     }
-    SRemap& entry = m_remaps.findOrInsert(name)->value;
+    Remap& entry = m_remaps.findOrInsert(name)->value;
     entry.target = target;
     ++entry.useCount;
     return nullptr;

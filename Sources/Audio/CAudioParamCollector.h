@@ -85,7 +85,7 @@ public:
     static const CAudioParamStorage& audioValues(const CAudioParam& param) { return param.m_audioValues; }
 
 private:
-    struct SRemap
+    struct Remap
     {
         CString target;
         int32_t useCount = 0;
@@ -114,7 +114,7 @@ private:
     CStringMap<CAudioParam> m_params;
     CIntMap<CRegistryArray> m_registryMap;
     CArray<CAudioParamRegistry*> m_registries;
-    CStringMap<SRemap> m_remaps;
+    CStringMap<Remap> m_remaps;
     CArray<CAudioParam*> m_dispatchedParams;
 };
 

@@ -29,7 +29,7 @@ void CAudioParamLockScope::close()
     // A notification may open further scopes on other parameters; this one
     // is closed by now, so nothing it triggers lands here.
     for (int32_t i = 0; i < m_pending.count(); ++i) {
-        const SHostNotification n = m_pending[i];
+        const HostNotification n = m_pending[i];
         if (n.target)
             n.target->automateParam(n.hostIndex, n.value);
     }
@@ -39,7 +39,7 @@ void CAudioParamLockScope::close()
 void CAudioParamLockScope::addHostNotification(CAudioExtParamHostBridge* target, int32_t hostIndex, double value)
 {
     CAudioParamLockScope& root = outermost();
-    for (SHostNotification& n : root.m_pending) {
+    for (HostNotification& n : root.m_pending) {
         if (n.target == target && n.hostIndex == hostIndex) {
             n.value = value;
             return;

@@ -39,7 +39,7 @@ public:
     int32_t pendingCount() const { return m_pending.count(); }
 
 private:
-    struct SHostNotification
+    struct HostNotification
     {
         CAudioExtParamHostBridge* target;
         int32_t hostIndex;
@@ -50,7 +50,7 @@ private:
     CCriticalSection* m_lock = nullptr;
     bool m_entered = false;
     bool m_closed = false;
-    CArray<SHostNotification, 2 * sizeof(SHostNotification)> m_pending;
+    CArray<HostNotification, 2 * sizeof(HostNotification)> m_pending;
 };
 
 } // namespace zyn

@@ -221,7 +221,7 @@ CAudioParam* CAudioParamRegistry::findMember(const CString& key)
 
 void CAudioParamRegistry::mergePendingMembers()
 {
-    CArray<SPending> taken;
+    CArray<Pending> taken;
     {
         CCriticalSectionLock hold(m_pendingLock);
         taken = m_pending;

@@ -133,7 +133,7 @@ public:
 private:
     friend class CAudioParamRegistryNameBridge;
 
-    struct SPending
+    struct Pending
     {
         CAudioParam* param;
         // Lives in the collector's name map.
@@ -186,7 +186,7 @@ private:
     CStringMap<CAudioParam*> m_members;
     CPtrArray<CAudioParamUndoHistory> m_histories;
     CCriticalSection m_pendingLock{CCriticalSection::kDefaultSpinCount};
-    CArray<SPending> m_pending;
+    CArray<Pending> m_pending;
     CAudioPresetBank* m_list = nullptr;
 };
 

@@ -18,13 +18,13 @@ CAudioParamStorage::~CAudioParamStorage()
     empty();
 }
 
-void CAudioParamStorage::freeGroup(SGroup& group)
+void CAudioParamStorage::freeGroup(Group& group)
 {
     std::free(group.values);
-    group = SGroup{nullptr, 0, 0};
+    group = Group{nullptr, 0, 0};
 }
 
-void CAudioParamStorage::resizeValues(SGroup& group, int32_t doubles)
+void CAudioParamStorage::resizeValues(Group& group, int32_t doubles)
 {
     if (doubles == group.capacity)
         return;
@@ -62,7 +62,7 @@ void CAudioParamStorage::clear()
     empty();
 }
 
-void CAudioParamStorage::removeItems(const SGroup& group, int32_t from, int32_t to)
+void CAudioParamStorage::removeItems(const Group& group, int32_t from, int32_t to)
 {
     if (!m_layout.isTyped())
         return;
@@ -75,13 +75,13 @@ void CAudioParamStorage::setGroupCount(int32_t count)
     if (count < 0)
         count = 0;
     while (m_groups.count() > count) {
-        SGroup& last = m_groups[m_groups.count() - 1];
+        Group& last = m_groups[m_groups.count() - 1];
         removeItems(last, 0, last.count);
         freeGroup(last);
         m_groups.setCount(m_groups.count() - 1);
     }
     while (m_groups.count() < count)
-        m_groups.add(SGroup{nullptr, 0, 0});
+        m_groups.add(Group{nullptr, 0, 0});
 }
 
 int32_t CAudioParamStorage::takeItem(double sourceValue, const CAudioParamData* source)
@@ -103,7 +103,7 @@ void CAudioParamStorage::clampToLimits(const CAudioParamInfo& info)
 {
     const int32_t size = valuesPerElement();
     for (int32_t g = 0; g < m_groups.count(); ++g) {
-        SGroup& group = m_groups[g];
+        Group& group = m_groups[g];
         for (int32_t e = 0; e < group.count; ++e) {
             for (int32_t j = 0; j < size; ++j) {
                 const double a = info.maxValue(j);
@@ -139,7 +139,7 @@ CError* CAudioParamStorage::save(COutputStream& out, int32_t groupIndex) const
         e = out.writeInt(uint32_t(end - first));
     if (!m_layout.isTyped()) {
         for (int32_t g = first; g < end && !e; ++g) {
-            const SGroup& group = m_groups[g];
+            const Group& group = m_groups[g];
             e = out.writeInt(uint32_t(group.count));
             for (int32_t i = 0; i < group.count * size && !e; ++i)
                 e = out.writeDouble(group.values[i]);
@@ -149,7 +149,7 @@ CError* CAudioParamStorage::save(COutputStream& out, int32_t groupIndex) const
         CAudioParamData table;
         CMemoryWriteBuffer ids;
         for (int32_t g = first; g < end && !e; ++g) {
-            const SGroup& group = m_groups[g];
+            const Group& group = m_groups[g];
             e = ids.writeInt(uint32_t(group.count));
             for (int32_t i = 0; i < group.count && !e; ++i)
                 e = ids.writeInt(uint32_t(table.copyItem(CAudioParamData::idOf(group.values[i]), m_data)));
@@ -206,7 +206,7 @@ CError* CAudioParamStorage::load(CInputStream& in)
     }
     setGroupCount(groupCount);
     for (int32_t g = 0; g < groupCount; ++g) {
-        SGroup& group = m_groups[g];
+        Group& group = m_groups[g];
         int32_t n = 0;
         e = in.readInt(n);
         if (!e)

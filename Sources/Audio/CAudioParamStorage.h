@@ -65,7 +65,7 @@ public:
     int32_t templateCount() const { return m_template.count(); }
 
 private:
-    struct SGroup
+    struct Group
     {
         double* values;
         int32_t capacity; // doubles
@@ -75,20 +75,20 @@ private:
     // Typed storages hold one id per element whatever the layout says.
     int32_t valuesPerElement() const { return m_layout.isTyped() ? 1 : m_layout.elementSize; }
     void empty();
-    static void freeGroup(SGroup& group);
-    void removeItems(const SGroup& group, int32_t from, int32_t to);
+    static void freeGroup(Group& group);
+    void removeItems(const Group& group, int32_t from, int32_t to);
     // Exactly the given number of doubles; existing values stay as far as
     // they reach, new ones are 0.
-    static void resizeValues(SGroup& group, int32_t doubles);
+    static void resizeValues(Group& group, int32_t doubles);
     // A clone of the source's item, or a new empty item of this storage's
     // type when the source lacks it, so that every typed value names an item.
     int32_t takeItem(double sourceValue, const CAudioParamData* source);
-    void fillFromTemplate(SGroup& group, int32_t from, int32_t to);
+    void fillFromTemplate(Group& group, int32_t from, int32_t to);
 
     CAudioParamLayout m_layout;
     bool m_valid = false;
     CAudioParamData m_data;
-    CArray<SGroup, 4 * sizeof(SGroup)> m_groups;
+    CArray<Group, 4 * sizeof(Group)> m_groups;
     CArray<double, 16 * sizeof(double)> m_template;
 };
 

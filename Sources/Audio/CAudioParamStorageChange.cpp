@@ -9,7 +9,7 @@
 
 namespace zyn {
 
-void CAudioParamStorage::fillFromTemplate(SGroup& group, int32_t from, int32_t to)
+void CAudioParamStorage::fillFromTemplate(Group& group, int32_t from, int32_t to)
 {
     const int32_t size = valuesPerElement();
     const int32_t templateElements = m_template.count() / size;
@@ -50,7 +50,7 @@ void CAudioParamStorage::applyChange(const CAudioParamChange& change)
     const int32_t size = valuesPerElement();
     const int32_t f = change.firstElement;
     const int32_t n = change.elementCount;
-    SGroup& group = m_groups[g];
+    Group& group = m_groups[g];
     if (f > group.count) {
         const int32_t c = group.count;
         resizeValues(group, f * size);

@@ -195,6 +195,9 @@ protected:
     // Sets *flag at the block that starts at `time` (cutting blocks so that
     // one does).
     void addWakeUp(double time, uint8_t* flag) { m_params.addWakeUp(time, flag); }
+    // Drops every wake-up (their flags may be about to go); only parameter
+    // changes stay pending.
+    void clearWakeUps() { m_params.clearWakeUps(); }
 
     // The preparation's steps after the input scan: format update, due
     // events, input delays.

@@ -82,7 +82,7 @@ void CAudioProcessInputPorts::rebuildForwardList()
     m_flatForwards.clear();
     for (CAudioProcessPort* port : m_ports)
         for (int32_t i = 0; i < port->forwardCount; ++i)
-            m_flatForwards.add(SForwardEntry{port->forwards[i].queue, port});
+            m_flatForwards.add(ForwardEntry{port->forwards[i].queue, port});
 }
 
 void CAudioProcessInputPorts::gatherPortChannels(CAudioProcessPort& port, bool& layoutChanged, bool& rateTaken,
@@ -223,7 +223,7 @@ void CAudioProcessInputPorts::rebuildFlatLists()
         for (CAudioProcessInput* input : port->inputs)
             m_flatInputs.add(input);
         for (int32_t k = 0; k < port->channelCount && k < port->sourceEntries.count(); ++k)
-            m_flatPairs.add(SSourcePair{port->sourceEntries[k], &port->slots[k]});
+            m_flatPairs.add(SourcePair{port->sourceEntries[k], &port->slots[k]});
     }
 }
 

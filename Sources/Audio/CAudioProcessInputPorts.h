@@ -101,7 +101,7 @@ public:
     void fillChannelSlots(bool weighted);
     void fillFlatSlots()
     {
-        for (const SSourcePair& pair : m_flatPairs)
+        for (const SourcePair& pair : m_flatPairs)
             *pair.slot = *pair.source;
     }
     // After the block: the forwards pass it on, the inputs give up the
@@ -124,13 +124,13 @@ public:
     int32_t refusedBuffers() const { return m_refusedBuffers + m_alignment.refusedBuffers(); }
 
 private:
-    struct SSourcePair
+    struct SourcePair
     {
         CAudioBufferNode** source;
         CAudioChannelDesc** slot;
     };
 
-    struct SForwardEntry
+    struct ForwardEntry
     {
         CAudioBufferQueue* queue;
         CAudioProcessPort* port;
@@ -159,8 +159,8 @@ private:
     int32_t m_refusedBuffers = 0;
     // Flat lists of the fast path, rebuilt with every format update.
     CArray<CAudioProcessInput*> m_flatInputs;
-    CArray<SSourcePair> m_flatPairs;
-    CArray<SForwardEntry> m_flatForwards;
+    CArray<SourcePair> m_flatPairs;
+    CArray<ForwardEntry> m_flatForwards;
     CAudioProcessInputAlignment m_alignment;
 };
 

@@ -129,7 +129,7 @@ bool CAudioProcessInputPorts::publish()
     const int32_t n = m_runnableLength;
     bool drained = true;
     if (m_fastPath) {
-        for (const SForwardEntry& entry : m_flatForwards)
+        for (const ForwardEntry& entry : m_flatForwards)
             pushPortBlock(entry.queue, *entry.port);
         for (CAudioProcessInput* input : m_flatInputs)
             if (!input->consume(n))

@@ -46,9 +46,9 @@ CAudioProcessMB::Band::~Band()
         delete stages[i].pre;
 }
 
-CAudioProcessMB::SPortStage* CAudioProcessMB::Band::findStage(int32_t port)
+CAudioProcessMB::PortStage* CAudioProcessMB::Band::findStage(int32_t port)
 {
-    for (SPortStage& stage : stages)
+    for (PortStage& stage : stages)
         if (stage.port == port)
             return &stage;
     return nullptr;
@@ -204,11 +204,11 @@ void CAudioProcessMB::rebuildRunList()
             m_runList.add(process);
     };
     for (const Band* band : m_bands) {
-        for (const SPortStage& stage : band->stages)
+        for (const PortStage& stage : band->stages)
             add(stage.lowPass);
-        for (const SPortStage& stage : band->stages)
+        for (const PortStage& stage : band->stages)
             add(stage.pre);
-        for (const SPortStage& stage : band->stages)
+        for (const PortStage& stage : band->stages)
             add(stage.highPass);
         add(band->process);
     }
@@ -290,8 +290,8 @@ void CAudioProcessMB::dropStage(CAudioProcessBase*& stage)
 void CAudioProcessMB::connectBandPort(Band& band, int32_t port, bool last)
 {
     const int32_t k = band.index;
-    SPortStage stage{port, nullptr, nullptr, nullptr};
-    const SPortStage* before = k > 0 ? m_bands[k - 1]->findStage(port) : nullptr;
+    PortStage stage{port, nullptr, nullptr, nullptr};
+    const PortStage* before = k > 0 ? m_bands[k - 1]->findStage(port) : nullptr;
     CAudioProcessBase* previousHighPass = before ? before->highPass : nullptr;
     // The band's source: the container's port for the first band, else the
     // high-pass of the band before it.
@@ -337,17 +337,17 @@ void CAudioProcessMB::connectBandPort(Band& band, int32_t port, bool last)
 
 void CAudioProcessMB::disconnectBandPort(Band& band, int32_t port)
 {
-    SPortStage* found = band.findStage(port);
+    PortStage* found = band.findStage(port);
     if (!found)
         return;
-    SPortStage stage = *found;
+    PortStage stage = *found;
     const int32_t k = band.index;
     // Whatever topology the stage was built with, every link that can
     // reach it goes; removing one that is not there changes nothing.
     for (CAudioProcessBase* to : {band.process, stage.lowPass, stage.highPass})
         if (to)
             removeInputForward(port, to, to == band.process ? port : 0);
-    const SPortStage* before = k > 0 ? m_bands[k - 1]->findStage(port) : nullptr;
+    const PortStage* before = k > 0 ? m_bands[k - 1]->findStage(port) : nullptr;
     if (before) {
         unlinkInner(before->highPass, band.process, port);
         unlinkInner(before->highPass, stage.lowPass, 0);

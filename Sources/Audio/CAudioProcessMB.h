@@ -25,7 +25,7 @@ public:
     static constexpr int32_t kMaxBands = 64;
 
     // The stages of one band for one container input port.
-    struct SPortStage
+    struct PortStage
     {
         int32_t port;
         CAudioProcessBase* lowPass;
@@ -43,11 +43,11 @@ public:
         Band(const Band&) = delete;
         Band& operator=(const Band&) = delete;
 
-        SPortStage* findStage(int32_t port);
+        PortStage* findStage(int32_t port);
 
         int32_t index;
         // The container ports the band is connected for, ascending.
-        CArray<SPortStage> stages;
+        CArray<PortStage> stages;
         CAudioProcessBase* process = nullptr;
     };
 

@@ -34,9 +34,9 @@ void CAudioProcessParamBinder::detachBindings()
     m_listenerNodes.clear();
 }
 
-CAudioProcessParamBinder::SBoundParam* CAudioProcessParamBinder::findBound(const void* key) const
+CAudioProcessParamBinder::BoundParam* CAudioProcessParamBinder::findBound(const void* key) const
 {
-    for (SBoundParam* bound : m_bound)
+    for (BoundParam* bound : m_bound)
         if (bound->key == key)
             return bound;
     return nullptr;
@@ -66,7 +66,7 @@ void CAudioProcessParamBinder::bind(const CAudioProcessBase& owner, const CAudio
     CAudioParam* target = shared ? m_collector->getParamRemapped(fullName) : nullptr;
     if (shared && (!target || findBound(target)))
         return;
-    auto* bound = new SBoundParam;
+    auto* bound = new BoundParam;
     // A private parameter is keyed by its own node: no parameter has that
     // address.
     bound->key = target ? static_cast<const void*>(target) : bound;
@@ -107,7 +107,7 @@ void CAudioProcessParamBinder::bindNamed(const CAudioProcessBase& owner, const C
 
 void CAudioProcessParamBinder::addWakeUp(double time, uint8_t* flag)
 {
-    m_wakeUps.add(SWakeUp{time, flag});
+    m_wakeUps.add(WakeUp{time, flag});
     m_eventsPending = 1;
 }
 
@@ -141,7 +141,7 @@ void CAudioProcessParamBinder::addInstalledRemapping(const CString& name)
 
 void CAudioProcessParamBinder::markChanged()
 {
-    for (SBoundParam* bound : m_bound)
+    for (BoundParam* bound : m_bound)
         if (bound->mask)
             *bound->mask = ~0u;
     m_valuesChanged = 1;
@@ -151,7 +151,7 @@ void CAudioProcessParamBinder::takeDueChanges(double limit, double timeShift)
 {
     int32_t kept = 0;
     for (int32_t i = 0; i < m_wakeUps.count(); ++i) {
-        const SWakeUp wakeUp = m_wakeUps[i];
+        const WakeUp wakeUp = m_wakeUps[i];
         if (wakeUp.time < limit)
             *wakeUp.flag = 1;
         else
@@ -162,7 +162,7 @@ void CAudioProcessParamBinder::takeDueChanges(double limit, double timeShift)
     if (m_bound.isEmpty())
         return;
     m_events.takeDue(m_dueLimit, [this](CAudioParamEvent& event) {
-        SBoundParam* bound = findBound(event.parameter());
+        BoundParam* bound = findBound(event.parameter());
         if (!bound)
             return;
         const CAudioParamChange& change = event.change();
@@ -177,7 +177,7 @@ bool CAudioProcessParamBinder::finishDue(double timeShift, double& next)
 {
     if (m_valuesChanged) {
         m_valuesChanged = 0;
-        for (SBoundParam* bound : m_bound)
+        for (BoundParam* bound : m_bound)
             if (bound->mask)
                 *bound->mask = 0;
     }
@@ -187,7 +187,7 @@ bool CAudioProcessParamBinder::finishDue(double timeShift, double& next)
     bool found = m_events.earliestTime(next);
     if (found)
         next += timeShift;
-    for (const SWakeUp& wakeUp : m_wakeUps)
+    for (const WakeUp& wakeUp : m_wakeUps)
         if (!found || wakeUp.time < next) {
             next = wakeUp.time;
             found = true;

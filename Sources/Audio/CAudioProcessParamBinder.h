@@ -54,6 +54,12 @@ public:
     void detachBindings();
     // Sets *flag at the block that starts at `time`.
     void addWakeUp(double time, uint8_t* flag);
+    // Forgets every wake-up; pending then means parameter changes only.
+    void clearWakeUps()
+    {
+        m_wakeUps.clear();
+        m_eventsPending = !m_events.isEmpty();
+    }
     // A filter of the definition's kind over names resolved against the
     // owner's name, attached and run once at its time; the binder owns it.
     ZYN_MUST_CHECK CError* addFilter(const CAudioProcessBase& owner, const CAudioParamFilterDef* definition);
@@ -83,7 +89,7 @@ public:
     double dueLimit() const { return m_dueLimit; }
 
 private:
-    struct SBoundParam
+    struct BoundParam
     {
         CAudioProcessParam param;
         uint32_t* mask = nullptr;
@@ -91,20 +97,20 @@ private:
         const void* key = nullptr;
     };
 
-    struct SWakeUp
+    struct WakeUp
     {
         double time;
         uint8_t* flag;
     };
 
-    SBoundParam* findBound(const void* key) const;
+    BoundParam* findBound(const void* key) const;
     void attach(CAudioParam* param, CAudioParamStorage& storage, int32_t group, int32_t element);
 
     CAudioParamCollector* m_collector = nullptr;
     CAudioParamEventQueue m_events;
-    CPtrArray<SBoundParam> m_bound;
+    CPtrArray<BoundParam> m_bound;
     CArray<CAudioParamListenerNode*> m_listenerNodes;
-    CArray<SWakeUp> m_wakeUps;
+    CArray<WakeUp> m_wakeUps;
     CPtrArray<CAudioParamLinkedFilter> m_filters;
     CPtrArray<CString> m_remapNames;
     double m_dueLimit = 0.0;

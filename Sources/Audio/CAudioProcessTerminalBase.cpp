@@ -22,10 +22,10 @@ int32_t CAudioProcessTerminalBase::prepareRun()
     return 1;
 }
 
-void CAudioProcessTerminalBase::regModuleParam(uint32_t key, CAudioParamStorage** storage)
+void CAudioProcessTerminalBase::regModuleParam(uint32_t key, CAudioProcessParam** param)
 {
     if (key < uint32_t(kMaxModuleKeys) && m_moduleParams[key]) {
-        *storage = m_moduleParams[key];
+        *param = m_moduleParams[key];
         return;
     }
     CString name = this->name();
@@ -33,11 +33,11 @@ void CAudioProcessTerminalBase::regModuleParam(uint32_t key, CAudioParamStorage*
     CTrace::write(CString::emptyString(), "regModuleParam error %i %s", int(key), name.chars());
 }
 
-bool CAudioProcessTerminalBase::setModuleParam(uint32_t key, CAudioParamStorage* storage)
+bool CAudioProcessTerminalBase::setModuleParam(uint32_t key, CAudioProcessParam* param)
 {
     if (key >= uint32_t(kMaxModuleKeys))
         return false;
-    m_moduleParams[key] = storage;
+    m_moduleParams[key] = param;
     return true;
 }
 

@@ -7,7 +7,6 @@
 namespace zyn {
 
 class CAudioParamAllocDef;
-class CAudioParamStorage;
 
 // The base of the modules that read their inputs through channel slots
 // fed by exactly one link each in the common case: their preparation then
@@ -22,9 +21,9 @@ public:
     // holds; the same result as the general one.
     int32_t prepareRun();
 
-    // Gives the storage of the module parameter bound under the key; a key
-    // without one is written to the trace and leaves `storage` alone.
-    virtual void regModuleParam(uint32_t key, CAudioParamStorage** storage);
+    // Gives the binding of the module parameter under the key; a key without
+    // one is written to the trace and leaves `param` alone.
+    virtual void regModuleParam(uint32_t key, CAudioProcessParam** param);
     // For each wanted channel (a slot of some port), the slot of port
     // `portIndex` with the same channel number and id; with one wanted
     // channel, failing that, the last slot of the same id. Null where none
@@ -39,12 +38,12 @@ public:
         bindParamEntry(entry, param, changeMask);
     }
 
-    // Registers the storage a module parameter key reads; false for a key
+    // Registers the binding a module parameter key reads; false for a key
     // out of range.
-    bool setModuleParam(uint32_t key, CAudioParamStorage* storage);
+    bool setModuleParam(uint32_t key, CAudioProcessParam* param);
 
 private:
-    CAudioParamStorage* m_moduleParams[kMaxModuleKeys] = {};
+    CAudioProcessParam* m_moduleParams[kMaxModuleKeys] = {};
 };
 
 } // namespace zyn

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Core/CString.h"
+#include "Core/Rounding.h"
 
 #include <cstdint>
 

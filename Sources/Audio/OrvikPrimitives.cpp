@@ -2,7 +2,6 @@
 
 #include "Audio/OrvikOp.h"
 #include "Kernels/KernelDispatch.h"
-#include "Kernels/RealFftSpec.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +12,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 // Largest h of a packed count that the kernels can transform (2 x 2^h points).
-constexpr uint32_t kMaxPackedOrder = 27;
+constexpr uint32_t kMaxPackedOrder = kRealFftHighestOrder - 1;
 constexpr uint32_t kPackedCountMask = 0xFFFFFF;
 
 // Every one of the first `buffers` buffers holds n doubles (b1 sourceLength).
@@ -140,21 +139,13 @@ bool convmult(const OrvikOp& op)
 template <bool Forward>
 bool rdft(const OrvikOp& op)
 {
-    constexpr int64_t kSpecDoubles = (kRealFftSpecHeaderSize + 7) / 8;
-    if (!op.holds(1, kSpecDoubles))
-        return false;
-    const auto* spec = reinterpret_cast<const RealFftSpec*>(op.data[1]);
-    if (spec->specId != kRealFftSpecId || spec->order < 0 || spec->order > 28 || spec->workSize < 0)
-        return false;
-    if (!op.holds(0, int64_t(1) << spec->order))
-        return false;
-    if (spec->workSize > 0 && op.bytes[2] < int64_t(spec->workSize) + 32)
+    if (realFftCheckBuffers(op.data[1], op.bytes[1], op.bytes[0], op.bytes[2]) != kernelOk)
         return false;
     auto* work = reinterpret_cast<uint8_t*>(op.data[2]);
     if (Forward)
-        realFftForwardInPlace(op.data[0], spec, work);
+        realFftForwardInPlace(op.data[0], op.data[1], work);
     else
-        realFftInverseInPlace(op.data[0], spec, work);
+        realFftInverseInPlace(op.data[0], op.data[1], work);
     return true;
 }
 

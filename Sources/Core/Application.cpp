@@ -1,4 +1,5 @@
-#include "Core/Application.h"
+// Named Application.cpp, not after its header: start-up errors carry "Sources/Core/Application" as location.
+#include "Core/LibraryStartup.h"
 
 #include "Core/CApplication.h"
 #include "Core/CApplicationData.h"

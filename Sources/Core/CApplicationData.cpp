@@ -36,11 +36,6 @@ CString joined(const CString& a, const CString& b)
     return text;
 }
 
-CString number(uint32_t value)
-{
-    return CDecimalText::fromUnsigned(value);
-}
-
 } // namespace
 
 CApplicationData::CApplicationData(const char* relativeFolder, const char* moduleSubfolder, const char* resourcePrefix)
@@ -167,7 +162,7 @@ void CApplicationData::read(const CString& name, CMemoryBlock& value, uint32_t t
             value.clear();
         return;
     }
-    SCacheEntry& entry = m_cache.findOrInsert(id)->value;
+    CacheEntry& entry = m_cache.findOrInsert(id)->value;
     entry.type = type;
     entry.value = value;
 }
@@ -176,7 +171,7 @@ CString CApplicationData::temporaryFileName(const CString& path)
 {
     CString name = path;
     name.append(CString("."));
-    name.append(number(CThread::currentId()));
+    name.append(decimal(CThread::currentId()));
     name.append(CString(".tmp"));
     return name;
 }
@@ -199,7 +194,7 @@ CError* CApplicationData::writeItemFile(const CString& path, const CMemoryBlock&
     if (const uint32_t error = file.open(temporaryName.wchars(), options))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CApplicationData_write_OpenError Unable to open file '%1' for writing (error %2)."), temporary,
-                           number(error));
+                           decimal(error));
     uint32_t done = 0;
     uint32_t error = file.write(record.data(), uint32_t(record.size()), done);
     if (!error)
@@ -211,13 +206,13 @@ CError* CApplicationData::writeItemFile(const CString& path, const CMemoryBlock&
         CFile::remove(temporaryName.wchars());
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CApplicationData_write_WriteError Unable to write file '%1' (error %2)."), temporary,
-                           number(error));
+                           decimal(error));
     }
     if (const uint32_t replaceError = CFile::replace(temporaryName.wchars(), CFilePath::systemName(path).wchars())) {
         CFile::remove(temporaryName.wchars());
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CApplicationData_write_ReplaceError Unable to replace file '%1' (error %2)."), path,
-                           number(replaceError));
+                           decimal(replaceError));
     }
     return nullptr;
 }
@@ -233,7 +228,7 @@ CError* CApplicationData::write(const CString& name, const CMemoryBlock& value, 
                                CString("@zynstr_CApplicationData_write_NoFolder Unable to store application data item '%1': no usable folder '%2'."),
                                name, m_userFolder);
         const int32_t id = itemIdLocked(name);
-        SCacheEntry& entry = m_cache.findOrInsert(id)->value;
+        CacheEntry& entry = m_cache.findOrInsert(id)->value;
         entry.type = type;
         entry.value = value;
         if (CError* e = writeItemFile(joined(m_userFolder, name), value, type))

@@ -77,7 +77,7 @@ protected:
     CCriticalSection& lock() { return m_lock; }
 
 private:
-    struct SCacheEntry
+    struct CacheEntry
     {
         uint32_t type = 0;
         CMemoryBlock value;
@@ -103,7 +103,7 @@ private:
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
     int32_t m_lastItemId = 0;
     CStringMap<int32_t> m_itemIds;
-    CIntMap<SCacheEntry> m_cache;
+    CIntMap<CacheEntry> m_cache;
 };
 
 } // namespace zyn

@@ -1,5 +1,7 @@
 #include "Core/CAttrValue.h"
 
+#include "Core/Rounding.h"
+
 #include <cmath>
 #include <limits>
 

@@ -34,20 +34,20 @@ CCriticalSection& CBridgeRegistry::stripeLock(const CBridgeBase* base) noexcept
 
 bool CBridgeRegistry::isLive(const CBridgeBase* base) const
 {
-    const CStripe& stripe = stripeOf(base);
+    const Stripe& stripe = stripeOf(base);
     return stripe.bases.find(addressOf(base)) != nullptr;
 }
 
 void CBridgeRegistry::enter(const CBridgeBase* base)
 {
-    CStripe& stripe = stripeOf(base);
+    Stripe& stripe = stripeOf(base);
     CCriticalSectionLock hold(stripe.lock);
     stripe.bases.findOrInsert(addressOf(base));
 }
 
 void CBridgeRegistry::leave(const CBridgeBase* base)
 {
-    CStripe& stripe = stripeOf(base);
+    Stripe& stripe = stripeOf(base);
     CCriticalSectionLock hold(stripe.lock);
     stripe.bases.erase(addressOf(base));
 }

@@ -46,16 +46,16 @@ private:
     CBridgeRegistry() = default;
     ~CBridgeRegistry() = default; // stripes go from the last to the first
 
-    struct CStripe
+    struct Stripe
     {
         CCriticalSection lock{CCriticalSection::kDefaultSpinCount};
         CTreeMap<uint64_t, uint8_t> bases; // addresses; the values are unused
     };
 
-    CStripe& stripeOf(const CBridgeBase* base) noexcept { return m_stripes[stripeIndex(base)]; }
-    const CStripe& stripeOf(const CBridgeBase* base) const noexcept { return m_stripes[stripeIndex(base)]; }
+    Stripe& stripeOf(const CBridgeBase* base) noexcept { return m_stripes[stripeIndex(base)]; }
+    const Stripe& stripeOf(const CBridgeBase* base) const noexcept { return m_stripes[stripeIndex(base)]; }
 
-    CStripe m_stripes[kStripeCount];
+    Stripe m_stripes[kStripeCount];
 };
 
 } // namespace zyn

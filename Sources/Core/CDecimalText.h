@@ -14,4 +14,10 @@ public:
     static CString fromSigned(int64_t value);
 };
 
+// The decimal text of a count, size, offset or error code in a message.
+inline CString decimal(uint64_t value)
+{
+    return CDecimalText::fromUnsigned(value);
+}
+
 } // namespace zyn

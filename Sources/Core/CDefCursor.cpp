@@ -6,15 +6,6 @@
 
 namespace zyn {
 
-namespace {
-
-CString decimal(uint64_t value)
-{
-    return CDecimalText::fromUnsigned(value);
-}
-
-} // namespace
-
 CDefCursor::CDefCursor(const uint8_t* begin, const uint8_t* end, const CDefStringTable& table, uint64_t base)
     : m_begin(begin)
     , m_pos(begin)

@@ -16,11 +16,6 @@ uint32_t readU32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-CString decimal(uint64_t value)
-{
-    return CDecimalText::fromUnsigned(value);
-}
-
 } // namespace
 
 CDefStringTable::CDefStringTable(const CString& documentName)

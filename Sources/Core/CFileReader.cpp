@@ -6,15 +6,6 @@
 
 namespace zyn {
 
-namespace {
-
-CString number(uint32_t code)
-{
-    return CDecimalText::fromUnsigned(code);
-}
-
-} // namespace
-
 CFileReader::~CFileReader()
 {
     if (CError* e = close())
@@ -29,7 +20,7 @@ CError* CFileReader::open(const CString& name, int32_t flags)
     if (error)
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CFileReader_open_OpenError Unable to open file '%1' for reading (error %2, flags %3)."), name,
-                           number(error), CString::fromInt(flags));
+                           decimal(error), CString::fromInt(flags));
     m_name = name;
     return nullptr;
 }
@@ -39,7 +30,7 @@ CError* CFileReader::close()
     if (const uint32_t error = m_file.close())
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CFileReader_close_CloseError Unable to close file '%1' after reading (error %2)."), m_name,
-                           number(error));
+                           decimal(error));
     return nullptr;
 }
 
@@ -48,7 +39,7 @@ CError* CFileReader::consume(int32_t count)
     if (const uint32_t error = m_file.seek(count, CFile::EOrigin::Current))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CFileReader_consume_PosError Unable to increment file's '%1' consume position by %2 (error %3)."),
-                           m_name, CString::fromInt(count), number(error));
+                           m_name, CString::fromInt(count), decimal(error));
     return nullptr;
 }
 
@@ -61,11 +52,11 @@ CError* CFileReader::read(void* buffer, int32_t count)
     uint32_t done = 0;
     if (const uint32_t error = m_file.read(buffer, uint32_t(count), done))
         return CError::add(nullptr, ZYN_HERE, CString(), CString("@zynstr_CFileReader_read_ReadError Unable to read from file '%1' (error %2)."),
-                           m_name, number(error));
+                           m_name, decimal(error));
     if (done != uint32_t(count))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CFileReader_read_ReadBeyondEnd Unable to read from file '%1' (required %2 bytes, read %3 bytes)."),
-                           m_name, CString::fromInt(count), number(done));
+                           m_name, CString::fromInt(count), decimal(done));
     return nullptr;
 }
 
@@ -78,7 +69,7 @@ CError* CFileReader::readStreamed(void* buffer, int32_t& count)
     uint32_t done = 0;
     if (const uint32_t error = m_file.read(buffer, uint32_t(count), done))
         return CError::add(nullptr, ZYN_HERE, CString(),
-                           CString("@zynstr_CFileReader_readStreamed_ReadError Unable to read from file '%1' (error %2)."), m_name, number(error));
+                           CString("@zynstr_CFileReader_readStreamed_ReadError Unable to read from file '%1' (error %2)."), m_name, decimal(error));
     count = int32_t(done);
     return nullptr;
 }
@@ -88,7 +79,7 @@ CError* CFileReader::getPosition(uint64_t& position)
     if (const uint32_t error = m_file.seek(0, CFile::EOrigin::Current, &position))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CFileReader_getPosition_PosError Unable to get file's '%1' reading position (error %2)."), m_name,
-                           number(error));
+                           decimal(error));
     return nullptr;
 }
 
@@ -97,7 +88,7 @@ CError* CFileReader::setPosition(uint64_t position)
     if (const uint32_t error = m_file.seek(int64_t(position), CFile::EOrigin::Begin))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CFileReader_setPosition_PosError Unable to set file's '%1' reading position to %2 (error %3)."),
-                           m_name, CDecimalText::fromUnsigned(position), number(error));
+                           m_name, CDecimalText::fromUnsigned(position), decimal(error));
     return nullptr;
 }
 
@@ -105,7 +96,7 @@ CError* CFileReader::getSize(uint64_t& size)
 {
     if (const uint32_t error = m_file.getSize(size))
         return CError::add(nullptr, ZYN_HERE, CString(),
-                           CString("@zynstr_CFileReader_getSize_FileSizeError Unable to get file's '%1' size (error %2)."), m_name, number(error));
+                           CString("@zynstr_CFileReader_getSize_FileSizeError Unable to get file's '%1' size (error %2)."), m_name, decimal(error));
     return nullptr;
 }
 

@@ -6,15 +6,6 @@
 
 namespace zyn {
 
-namespace {
-
-CString number(uint32_t code)
-{
-    return CDecimalText::fromUnsigned(code);
-}
-
-} // namespace
-
 CFileWriter::~CFileWriter()
 {
     if (CError* e = close())
@@ -28,7 +19,7 @@ CError* CFileWriter::open(const CString& name, int32_t flags, bool append)
     if (const uint32_t error = m_file.open(path.wchars(), CFilePath::options(flags, CFile::EAccess::Write, create, false)))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CFileWriter_open_Error Unable to open file '%1' for %2 (error %3, flags %4)."), name,
-                           CString(append ? "appending" : "rewriting"), number(error), CString::fromInt(flags));
+                           CString(append ? "appending" : "rewriting"), decimal(error), CString::fromInt(flags));
     m_name = name;
     if (append) {
         // Writing must continue at the end; a file that cannot be positioned
@@ -50,7 +41,7 @@ CError* CFileWriter::close()
 {
     if (const uint32_t error = m_file.close())
         return CError::add(nullptr, ZYN_HERE, CString(),
-                           CString("@zynstr_CFileWriter_close_Error Unable to close file '%1' after writing (error %2)."), m_name, number(error));
+                           CString("@zynstr_CFileWriter_close_Error Unable to close file '%1' after writing (error %2)."), m_name, decimal(error));
     return nullptr;
 }
 
@@ -63,11 +54,11 @@ CError* CFileWriter::write(const void* data, int32_t count)
     uint32_t done = 0;
     if (const uint32_t error = m_file.write(data, uint32_t(count), done))
         return CError::add(nullptr, ZYN_HERE, CString(), CString("@zynstr_CFileWriter_write_WriteError Unable to write to file '%1' (error %2)."),
-                           m_name, number(error));
+                           m_name, decimal(error));
     if (done != uint32_t(count))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CFileWriter_write_WriteErrorCount Unable to write to file '%1' (required %2 bytes, written %3 bytes)."),
-                           m_name, CString::fromInt(count), number(done));
+                           m_name, CString::fromInt(count), decimal(done));
     return nullptr;
 }
 
@@ -76,7 +67,7 @@ CError* CFileWriter::getPosition(uint64_t& position)
     if (const uint32_t error = m_file.seek(0, CFile::EOrigin::Current, &position))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CFileWriter_getPosition_Error Unable to get file writing position for file '%1' (error %2)."), m_name,
-                           number(error));
+                           decimal(error));
     return nullptr;
 }
 
@@ -85,7 +76,7 @@ CError* CFileWriter::setPosition(uint64_t position)
     if (const uint32_t error = m_file.seek(int64_t(position), CFile::EOrigin::Begin))
         return CError::add(nullptr, ZYN_HERE, CString(),
                            CString("@zynstr_CFileWriter_setPosition_Error Unable to set file writing position for file '%1' (error %2)."), m_name,
-                           number(error));
+                           decimal(error));
     return nullptr;
 }
 
@@ -93,7 +84,7 @@ CError* CFileWriter::getSize(uint64_t& size)
 {
     if (const uint32_t error = m_file.getSize(size))
         return CError::add(nullptr, ZYN_HERE, CString(),
-                           CString("@zynstr_CFileWriter_getSize_Error Unable to get file size of file '%1' (error %2)."), m_name, number(error));
+                           CString("@zynstr_CFileWriter_getSize_Error Unable to get file size of file '%1' (error %2)."), m_name, decimal(error));
     return nullptr;
 }
 

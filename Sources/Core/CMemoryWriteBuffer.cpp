@@ -36,7 +36,7 @@ CMemoryWriteBuffer::~CMemoryWriteBuffer()
 void CMemoryWriteBuffer::freeBlocks()
 {
     while (m_first) {
-        SBlock* next = m_first->next;
+        Block* next = m_first->next;
         freeBytes(m_first->data);
         delete m_first;
         m_first = next;
@@ -44,19 +44,19 @@ void CMemoryWriteBuffer::freeBlocks()
     m_current = nullptr;
 }
 
-CMemoryWriteBuffer::SBlock* CMemoryWriteBuffer::findBlock(int32_t offset) const
+CMemoryWriteBuffer::Block* CMemoryWriteBuffer::findBlock(int32_t offset) const
 {
     if (m_current && m_current->holds(offset))
         return m_current;
-    for (SBlock* b = m_first; b; b = b->next)
+    for (Block* b = m_first; b; b = b->next)
         if (b->holds(offset))
             return b;
     return nullptr;
 }
 
-CMemoryWriteBuffer::SBlock* CMemoryWriteBuffer::appendBlockFor(int32_t offset)
+CMemoryWriteBuffer::Block* CMemoryWriteBuffer::appendBlockFor(int32_t offset)
 {
-    SBlock* last = m_first;
+    Block* last = m_first;
     while (last && last->next)
         last = last->next;
     const int32_t start = last ? last->start + last->length : 0;
@@ -70,15 +70,15 @@ CMemoryWriteBuffer::SBlock* CMemoryWriteBuffer::appendBlockFor(int32_t offset)
         if (m_growth <= INT32_MAX / 2)
             m_growth *= 2;
     }
-    SBlock* block = new SBlock{nullptr, start, length, nullptr};
+    Block* block = new Block{nullptr, start, length, nullptr};
     block->data = allocBytes(length);
     (last ? last->next : m_first) = block;
     return block;
 }
 
-CMemoryWriteBuffer::SBlock* CMemoryWriteBuffer::blockFor(int32_t offset)
+CMemoryWriteBuffer::Block* CMemoryWriteBuffer::blockFor(int32_t offset)
 {
-    SBlock* block = findBlock(offset);
+    Block* block = findBlock(offset);
     if (!block)
         block = appendBlockFor(offset);
     m_current = block;
@@ -87,7 +87,7 @@ CMemoryWriteBuffer::SBlock* CMemoryWriteBuffer::blockFor(int32_t offset)
 
 void CMemoryWriteBuffer::copyAt(int32_t offset, const uint8_t* data, int32_t n)
 {
-    SBlock* block = blockFor(offset);
+    Block* block = blockFor(offset);
     while (n > 0) {
         const int32_t at = offset - block->start;
         const int32_t room = block->length - at;
@@ -154,7 +154,7 @@ CError* CMemoryWriteBuffer::getSize(uint64_t& size)
 
 CError* CMemoryWriteBuffer::copyTo(COutputStream& target) const
 {
-    for (const SBlock* b = m_first; b && b->start < m_size; b = b->next) {
+    for (const Block* b = m_first; b && b->start < m_size; b = b->next) {
         const int32_t left = m_size - b->start;
         if (CError* e = target.write(b->data, b->length < left ? b->length : left))
             return CError::add(e, ZYN_HERE);
@@ -165,7 +165,7 @@ CError* CMemoryWriteBuffer::copyTo(COutputStream& target) const
 uint32_t CMemoryWriteBuffer::adler32() const
 {
     uLong sum = ::adler32(0, Z_NULL, 0);
-    for (const SBlock* b = m_first; b && b->start < m_size; b = b->next) {
+    for (const Block* b = m_first; b && b->start < m_size; b = b->next) {
         const int32_t left = m_size - b->start;
         sum = ::adler32(sum, b->data, uInt(b->length < left ? b->length : left));
     }
@@ -175,14 +175,14 @@ uint32_t CMemoryWriteBuffer::adler32() const
 int32_t CMemoryWriteBuffer::blockCount() const
 {
     int32_t n = 0;
-    for (const SBlock* b = m_first; b; b = b->next)
+    for (const Block* b = m_first; b; b = b->next)
         ++n;
     return n;
 }
 
 int32_t CMemoryWriteBuffer::blockLength(int32_t index) const
 {
-    const SBlock* b = m_first;
+    const Block* b = m_first;
     while (b && index-- > 0)
         b = b->next;
     return b ? b->length : 0;
@@ -202,7 +202,7 @@ void CMemoryWriteBuffer::getData(CMemoryBlock& block, bool release)
     } else {
         std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(m_size)]);
         int32_t at = 0;
-        for (const SBlock* b = m_first; at < m_size; b = b->next) {
+        for (const Block* b = m_first; at < m_size; b = b->next) {
             const int32_t part = b->length < m_size - at ? b->length : m_size - at;
             std::memcpy(bytes.get() + at, b->data, size_t(part));
             at += part;

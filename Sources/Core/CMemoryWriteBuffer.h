@@ -44,29 +44,29 @@ public:
     int32_t growthSize() const { return m_growth; }
 
 private:
-    struct SBlock
+    struct Block
     {
         uint8_t* data;
         int32_t start;
         int32_t length;
-        SBlock* next;
+        Block* next;
 
         bool holds(int32_t offset) const { return offset >= start && offset - start < length; }
     };
 
-    SBlock* findBlock(int32_t offset) const;
-    SBlock* appendBlockFor(int32_t offset);
-    SBlock* blockFor(int32_t offset);
+    Block* findBlock(int32_t offset) const;
+    Block* appendBlockFor(int32_t offset);
+    Block* blockFor(int32_t offset);
     // Copies n bytes to the offset, or zeros when data is null; the chain
     // covers the range already.
     void copyAt(int32_t offset, const uint8_t* data, int32_t n);
     void freeBlocks();
 
-    SBlock* m_first = nullptr;
+    Block* m_first = nullptr;
     int32_t m_size = 0;
     int32_t m_growth = kInitialGrowth;
     int32_t m_position = 0;
-    SBlock* m_current = nullptr;
+    Block* m_current = nullptr;
 };
 
 } // namespace zyn

@@ -14,19 +14,19 @@ namespace zyn {
 
 namespace {
 
-struct CListenerEntry
+struct ListenerEntry
 {
     CEventHandler handler;
     CString handlerName;
 };
 
-struct CSenderEntry
+struct SenderEntry
 {
     CString name;
-    CTreeMap<CObject*, CListenerEntry> listeners;
+    CTreeMap<CObject*, ListenerEntry> listeners;
 };
 
-struct CDeliveryItem
+struct DeliveryItem
 {
     CObject* listener;
     CEventHandler handler;
@@ -34,9 +34,9 @@ struct CDeliveryItem
 
 // One send of the event in progress: what is still to be delivered from the
 // cursor on.
-struct CDeliveryList
+struct DeliveryList
 {
-    CArray<CDeliveryItem> items;
+    CArray<DeliveryItem> items;
     int32_t cursor = 0;
 };
 
@@ -69,8 +69,8 @@ struct CNotifyServer::CEventEntry
 {
     CString name;
     CCriticalSection lock;
-    CStringMap<CSenderEntry> senders;
-    CPtrArray<CDeliveryList> deliveries;
+    CStringMap<SenderEntry> senders;
+    CPtrArray<DeliveryList> deliveries;
 };
 
 CNotifyServer::CNotifyServer()
@@ -120,7 +120,7 @@ void CNotifyServer::addListener(CObject* listener, const CEventHandler& handler,
     auto* sender = event->senders.findOrInsert(senderName, &inserted);
     if (inserted)
         sender->value.name = senderName;
-    CListenerEntry& entry = sender->value.listeners.findOrInsert(listener)->value;
+    ListenerEntry& entry = sender->value.listeners.findOrInsert(listener)->value;
     entry.handler = handler;
     entry.handlerName = handlerName;
 }
@@ -137,10 +137,10 @@ void CNotifyServer::removeListener(CObject* listener, const CString& senderName,
     auto* entry = sender->value.listeners.find(listener);
     if (!entry)
         return;
-    for (CDeliveryList* list : event->deliveries) {
+    for (DeliveryList* list : event->deliveries) {
         int32_t kept = list->cursor;
         for (int32_t i = list->cursor; i < list->items.count(); ++i) {
-            const CDeliveryItem& item = list->items[i];
+            const DeliveryItem& item = list->items[i];
             if (item.listener == listener && sameHandler(item.handler, entry->value.handler))
                 continue;
             list->items[kept++] = item;
@@ -166,7 +166,7 @@ CError* CNotifyServer::sendEvent(const CString& senderName, const CString& event
     if (!sender)
         return nullptr;
     const uint32_t self = CThread::currentId();
-    auto* list = new CDeliveryList();
+    auto* list = new DeliveryList();
     event->deliveries.add(list);
     // Taken off the stack on every way out; nested sends push and pop
     // above it, so it is always the top.
@@ -195,12 +195,12 @@ CError* CNotifyServer::sendEvent(const CString& senderName, const CString& event
             if (CError* error = bridge->post(attrs))
                 return CError::add(error, ZYN_HERE);
         } else {
-            list->items.add(CDeliveryItem{listener, node->value.handler});
+            list->items.add(DeliveryItem{listener, node->value.handler});
         }
     }
 
     while (list->cursor < list->items.count()) {
-        const CDeliveryItem item = list->items[list->cursor++];
+        const DeliveryItem item = list->items[list->cursor++];
         if (item.handler.takesData) {
             if (CError* error = item.handler.dataHandler(item.listener, attrs))
                 return CError::add(error, ZYN_HERE);

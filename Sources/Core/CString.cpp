@@ -1,5 +1,6 @@
 #include "Core/CString.h"
 
+#include "Core/Rounding.h"
 #include "Platform/CClipboard.h"
 
 #include <cmath>
@@ -152,18 +153,6 @@ int32_t parseRaw(const T* text, bool* ok)
 bool isBlank(uint16_t unit)
 {
     return unit == 9 || unit == 10 || unit == 13 || unit == 32;
-}
-
-// floor(x + 0.5) for x >= 0, without its two slips: 0.49999999999999994 + 0.5
-// rounds up to 1, and above 2^52 the addition itself rounds odd values to even.
-double roundHalfUpNonNegative(double x)
-{
-    if (!(x < 4503599627370496.0)) // 2^52 and above are whole already; also NaN
-        return x;
-    double r = std::floor(x);
-    if (x - r >= 0.5)
-        r += 1.0;
-    return r + 0.0; // -0 becomes +0, as floor(-0 + 0.5) gives
 }
 
 int64_t saturateToInt64(double x)
@@ -538,11 +527,6 @@ CString CString::fromInt(int32_t value, int32_t minDigits, int32_t radix)
     while (n)
         *out++ = reversed[--n];
     return text;
-}
-
-double roundHalfAway(double x) noexcept
-{
-    return x < 0 ? -roundHalfUpNonNegative(-x) : roundHalfUpNonNegative(x);
 }
 
 CString CString::fromDouble(double value, int32_t decimals)

@@ -138,7 +138,4 @@ private:
 int32_t parseIntegerA(const char* text, bool* ok = nullptr) noexcept;
 int32_t parseIntegerW(const char16_t* text, bool* ok = nullptr) noexcept;
 
-// The nearest whole number, halves away from zero.
-double roundHalfAway(double x) noexcept;
-
 } // namespace zyn

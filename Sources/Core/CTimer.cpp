@@ -2,6 +2,7 @@
 
 #include "Core/CClassInfo.h"
 #include "Core/CTimerClass.h"
+#include "Core/Rounding.h"
 #include "Platform/CFloatControlGuard.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowTimer.h"

@@ -15,8 +15,7 @@ namespace zyn {
 namespace {
 
 // A key and the least a variant record takes: stamp size, hot spot, length.
-constexpr uint32_t kMinVariantRecord = 8 + 4 + 8 + 4;
-constexpr uint32_t kNoCap = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kMinBrushVariantRecord = 8 + 4 + 8 + 4;
 
 } // namespace
 
@@ -55,7 +54,8 @@ CError* CBrush::read(CInputStream& stream, double scale)
     uint32_t variantCount = 0;
     if (CError* e = stream.readInt(variantCount))
         return CError::add(e, ZYN_HERE);
-    if (CError* e = CStreamCheck::checkCount(stream, variantCount, kMinVariantRecord, kNoCap, "variant count"))
+    if (CError* e = CStreamCheck::checkCount(stream, variantCount, kMinBrushVariantRecord, CStreamCheck::kNoCap,
+                                             "variant count"))
         return CError::add(e, ZYN_HERE);
 
     CScaleChoice choice(scale);

@@ -1,9 +1,9 @@
 #include "Other/CBrushSet.h"
 
-#include "Core/Application.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
+#include "Core/LibraryStartup.h"
 #include "Other/CStreamCheck.h"
 
 #include <limits>

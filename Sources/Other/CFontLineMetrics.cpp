@@ -1,6 +1,7 @@
 #include "Other/CFontLineMetrics.h"
 
 #include "Core/CString.h"
+#include "Core/Rounding.h"
 #include "Other/CFont.h"
 
 #include <algorithm>

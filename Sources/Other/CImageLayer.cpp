@@ -4,6 +4,7 @@
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
 #include "Core/CString.h"
+#include "Core/Rounding.h"
 #include "Other/CRunLengthBlock.h"
 #include "Other/CScaleChoice.h"
 #include "Other/CStreamCheck.h"
@@ -17,8 +18,7 @@ namespace {
 
 // A key and the least a variant record takes: seven fields, the advance and
 // the block's byte count.
-constexpr uint32_t kMinVariantRecord = 8 + 4 + 4 + 8 + 4 * 4 + 4;
-constexpr uint32_t kNoCap = std::numeric_limits<uint32_t>::max();
+constexpr uint32_t kMinLayerVariantRecord = 8 + 4 + 4 + 8 + 4 * 4 + 4;
 
 // Alpha bounds of the encoder's run kinds.
 constexpr int32_t kMaxTransparentAlpha = 3;
@@ -152,7 +152,8 @@ CError* CImageLayer::read(CInputStream& stream, double scale)
                            CString::fromInt(m_bytesPerPixel));
     if (CError* e = stream.readInt(variantCount))
         return CError::add(e, ZYN_HERE);
-    if (CError* e = CStreamCheck::checkCount(stream, variantCount, kMinVariantRecord, kNoCap, "variant count"))
+    if (CError* e = CStreamCheck::checkCount(stream, variantCount, kMinLayerVariantRecord, CStreamCheck::kNoCap,
+                                             "variant count"))
         return CError::add(e, ZYN_HERE);
 
     CScaleChoice choice(scale);

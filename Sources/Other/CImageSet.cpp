@@ -1,11 +1,11 @@
 #include "Other/CImageSet.h"
 
-#include "Core/Application.h"
 #include "Core/CDecimalText.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
 #include "Core/CString.h"
+#include "Core/LibraryStartup.h"
 #include "Other/CStreamCheck.h"
 
 #include <limits>
@@ -19,7 +19,6 @@ namespace {
 constexpr uint32_t kMinRangeRecord = 12;
 // Index and layer count.
 constexpr uint32_t kMinImageRecord = 8;
-constexpr uint32_t kNoCap = std::numeric_limits<uint32_t>::max();
 
 } // namespace
 
@@ -70,7 +69,7 @@ CError* CImageSet::readStream(CInputStream& stream)
     uint32_t rangeCount = 0;
     if (CError* e = stream.readInt(rangeCount))
         return CError::add(e, ZYN_HERE);
-    if (CError* e = CStreamCheck::checkCount(stream, rangeCount, kMinRangeRecord, kNoCap, "range count"))
+    if (CError* e = CStreamCheck::checkCount(stream, rangeCount, kMinRangeRecord, CStreamCheck::kNoCap, "range count"))
         return CError::add(e, ZYN_HERE);
     CString name;
     for (uint32_t i = 0; i < rangeCount; ++i) {
@@ -87,7 +86,7 @@ CError* CImageSet::readStream(CInputStream& stream)
     uint32_t imageCount = 0;
     if (CError* e = stream.readInt(imageCount))
         return CError::add(e, ZYN_HERE);
-    if (CError* e = CStreamCheck::checkCount(stream, imageCount, kMinImageRecord, kNoCap, "image count"))
+    if (CError* e = CStreamCheck::checkCount(stream, imageCount, kMinImageRecord, CStreamCheck::kNoCap, "image count"))
         return CError::add(e, ZYN_HERE);
     for (uint32_t i = 0; i < imageCount; ++i) {
         uint32_t index = 0;

@@ -4,6 +4,7 @@
 #include "Core/CInputStream.h"
 #include "Core/COutputStream.h"
 #include "Core/CTrace.h"
+#include "Core/Rounding.h"
 #include "Other/CStreamCheck.h"
 
 #include <cmath>
@@ -17,7 +18,6 @@ namespace {
 constexpr uint32_t kMinColorRecord = 4 + 8 + CColor::kRampBytes;
 // Name count and member count.
 constexpr uint32_t kMinSeriesRecord = 4 + 4;
-constexpr uint32_t kNoCap = std::numeric_limits<uint32_t>::max();
 
 void traceNotFound(const CString& name)
 {
@@ -111,7 +111,7 @@ CError* CPalette::readStream(CInputStream& stream)
     uint32_t colorCount = 0;
     if (CError* e = stream.readInt(colorCount))
         return CError::add(e, ZYN_HERE);
-    if (CError* e = CStreamCheck::checkCount(stream, colorCount, kMinColorRecord, kNoCap, "colour count"))
+    if (CError* e = CStreamCheck::checkCount(stream, colorCount, kMinColorRecord, CStreamCheck::kNoCap, "colour count"))
         return CError::add(e, ZYN_HERE);
     CColor scratch;
     CString name;
@@ -135,7 +135,8 @@ CError* CPalette::readStream(CInputStream& stream)
     uint32_t seriesCount = 0;
     if (CError* e = stream.readInt(seriesCount))
         return CError::add(e, ZYN_HERE);
-    if (CError* e = CStreamCheck::checkCount(stream, seriesCount, kMinSeriesRecord, kNoCap, "series count"))
+    if (CError* e = CStreamCheck::checkCount(stream, seriesCount, kMinSeriesRecord, CStreamCheck::kNoCap,
+                                             "series count"))
         return CError::add(e, ZYN_HERE);
     for (uint32_t i = 0; i < seriesCount; ++i) {
         uint32_t count = 0;

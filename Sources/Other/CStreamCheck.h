@@ -14,6 +14,9 @@ class CInputStream;
 class CStreamCheck
 {
 public:
+    // The cap of a count that only the stream's remaining bytes limit.
+    static constexpr uint32_t kNoCap = UINT32_MAX;
+
     // Refuses a count of records, each at least minBytes long, that the
     // stream cannot still hold (when it can tell how much it holds) or that
     // lies above cap. what names the count in the message ("image count").

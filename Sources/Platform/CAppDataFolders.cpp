@@ -7,14 +7,14 @@ namespace zyn {
 
 namespace {
 
-struct SOverride
+struct Override
 {
     std::optional<std::u16string> user;
     std::optional<std::u16string> common;
 };
 
 std::mutex g_overrideMutex;
-std::optional<SOverride> g_override;
+std::optional<Override> g_override;
 
 } // namespace
 

@@ -11,7 +11,7 @@ namespace {
 constexpr int32_t kMargin = 10;
 
 std::mutex g_recordMutex;
-std::optional<CErrorWindow::CRecord> g_lastRecord;
+std::optional<CErrorWindow::Record> g_lastRecord;
 std::atomic<bool> g_closeAtOnce{false};
 
 } // namespace
@@ -39,7 +39,7 @@ void CErrorWindow::layout(int32_t clientWidth, int32_t clientHeight, CScreenRect
     details = {kMargin, third + kMargin, clientWidth - kMargin, clientHeight - kMargin};
 }
 
-bool CErrorWindow::lastShown(CRecord& record)
+bool CErrorWindow::lastShown(Record& record)
 {
     std::lock_guard<std::mutex> lock(g_recordMutex);
     if (!g_lastRecord)
@@ -56,7 +56,7 @@ void CErrorWindow::setCloseAtOnce(bool closeAtOnce)
 CScreenRect CErrorWindow::remember(const char16_t* title, const char16_t* notice, const char16_t* details,
                                    const CScreenRect& workArea)
 {
-    CRecord record;
+    Record record;
     record.title = title ? title : u"";
     record.notice = notice ? notice : u"";
     record.details = details ? details : u"";

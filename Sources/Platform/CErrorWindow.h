@@ -17,7 +17,7 @@ public:
     static constexpr int32_t kSize = 600;
 
     // What the last show() put up, or would have put up without a display.
-    struct CRecord
+    struct Record
     {
         std::u16string title;
         std::u16string notice;
@@ -38,7 +38,7 @@ public:
     static void layout(int32_t clientWidth, int32_t clientHeight, CScreenRect& notice, CScreenRect& details);
 
     // False until show() has come as far as knowing the work area.
-    static bool lastShown(CRecord& record);
+    static bool lastShown(Record& record);
     // For tests: close the window as soon as it is shown.
     static void setCloseAtOnce(bool closeAtOnce);
 

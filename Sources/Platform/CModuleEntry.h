@@ -5,6 +5,10 @@ namespace zyn {
 // What the plug-in module runs when the system loads and unloads it. The
 // module defines both; the platform's entry calls them: the library
 // constructor and destructor on Posix, DllMain on Windows.
+//
+// Declared here and defined above this layer, by the module: the inversion is
+// deliberate, since the system's load hook lives in the platform layer, and
+// it is the only one (Tools/ci/layers.txt allows no other).
 class CModuleEntry
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "Core/CString.h"
+#include "Core/Rounding.h"
 #include "Other/CBrush.h"
 #include "Other/CColor.h"
 #include "Other/CImageLayer.h"

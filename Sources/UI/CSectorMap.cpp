@@ -1,6 +1,7 @@
 #include "UI/CSectorMap.h"
 
 #include "Core/CError.h"
+#include "Core/Rounding.h"
 #include "UI/CSectorMapTile.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"

@@ -1,6 +1,7 @@
 #include "UI/CStrokeMask.h"
 
 #include "Core/CString.h"
+#include "Core/Rounding.h"
 #include "Other/CBrush.h"
 #include "Other/CColor.h"
 #include "UI/CLinearBitmap.h"

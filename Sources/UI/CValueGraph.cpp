@@ -1,6 +1,7 @@
 #include "UI/CValueGraph.h"
 
 #include "Core/CTrace.h"
+#include "Core/Rounding.h"
 #include "UI/CValueProgram.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewAreaUpdateHandler.h"

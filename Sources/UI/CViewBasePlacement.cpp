@@ -1,8 +1,9 @@
 #include "UI/CViewBasePlacement.h"
 
-#include "Core/Application.h"
 #include "Core/CClassInfo.h"
 #include "Core/CTrace.h"
+#include "Core/LibraryStartup.h"
+#include "Core/Rounding.h"
 #include "UI/CSectorMap.h"
 #include "UI/CValueGraph.h"
 #include "UI/CViewArea.h"

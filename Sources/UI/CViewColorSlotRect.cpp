@@ -1,6 +1,7 @@
 #include "UI/CViewColorSlotRect.h"
 
 #include "Core/CString.h"
+#include "Core/Rounding.h"
 
 #include <algorithm>
 

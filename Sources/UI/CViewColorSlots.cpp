@@ -2,6 +2,7 @@
 #include "UI/CView.h"
 
 #include "Core/CTrace.h"
+#include "Core/Rounding.h"
 #include "Other/CImage.h"
 #include "Other/CImageLayer.h"
 #include "Other/CImageSet.h"

@@ -8,8 +8,8 @@
 #include "Core/CResourceMap.h"
 #include "Core/ResourceDirectory.h"
 
-#include "CAudioParamTestSupport.h"
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioParamTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include <memory>
 #include <string>

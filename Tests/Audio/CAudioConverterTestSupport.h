@@ -7,7 +7,7 @@
 #include "Core/CObject.h"
 #include "Core/MustCheck.h"
 
-#include "CAudioTestSupport.h"
+#include "Tests/Audio/CAudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "Core/MustCheck.h"
 #include "Core/ResourceDirectory.h"
 
-#include "Core/CStreamTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 

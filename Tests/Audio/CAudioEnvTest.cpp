@@ -3,7 +3,7 @@
 #include "Core/CAttrMap.h"
 #include "Core/CObject.h"
 
-#include "CAudioTestSupport.h"
+#include "Tests/Audio/CAudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

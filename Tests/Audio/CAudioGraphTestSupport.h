@@ -10,9 +10,9 @@
 #include "Core/CTrace.h"
 #include "Core/CTraceListener.h"
 
-#include "CAudioDefTestSupport.h"
-#include "CAudioInstanceTestSupport.h"
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioDefTestSupport.h"
+#include "Tests/Audio/CAudioInstanceTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include <deque>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "Core/CAttrMap.h"
 #include "Core/CObject.h"
 
-#include "Core/CStreamTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 

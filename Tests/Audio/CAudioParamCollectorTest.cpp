@@ -2,7 +2,7 @@
 #include "Audio/CAudioParamEventQueue.h"
 #include "Audio/CAudioParamListenerNode.h"
 
-#include "CAudioParamTestSupport.h"
+#include "Tests/Audio/CAudioParamTestSupport.h"
 
 #include <algorithm>
 #include <string>

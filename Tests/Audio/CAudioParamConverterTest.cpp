@@ -7,7 +7,7 @@
 #include "Audio/Converters/CAudioParamConverterText.h"
 #include "Audio/Converters/CAudioParamConverterTime.h"
 
-#include "CAudioConverterTestSupport.h"
+#include "Tests/Audio/CAudioConverterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Audio/CAudioParamData.h"
 #include "Audio/CAudioParamDataItemRaw.h"
 
-#include "CAudioTestSupport.h"
+#include "Tests/Audio/CAudioTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Audio/CAudioParamDef.h"
 #include "Audio/Converters/CAudioParamConverter.h"
 
-#include "CAudioDefTestSupport.h"
+#include "Tests/Audio/CAudioDefTestSupport.h"
 
 #include <cmath>
 #include <vector>

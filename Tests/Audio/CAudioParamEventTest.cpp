@@ -46,7 +46,7 @@ std::vector<double> valuesOf(const CAudioParamEvent& e)
     return std::vector<double>(c.values, c.values + c.elementCount * c.layout.elementSize);
 }
 
-int32_t countEvents(const CAudioParamEventQueue& q)
+int32_t queuedEvents(const CAudioParamEventQueue& q)
 {
     int32_t n = 0;
     q.forEach([&](const CAudioParamEvent&) { ++n; });
@@ -239,7 +239,7 @@ TEST(CAudioParamEventQueueTest, TakesDueEventsInOrderAndKeepsTheRest)
     q.forEach([&](const CAudioParamEvent& e) { left.push_back(e.time()); });
     EXPECT_EQ(left, (std::vector<double>{0.3, 0.2, 0.5}));
     q.append(kParam, Change(0, 0, {9}).record, 0.9);
-    EXPECT_EQ(countEvents(q), 4);
+    EXPECT_EQ(queuedEvents(q), 4);
 }
 
 // Block lengths at 1000 Hz from process time 0: the block ends on the next

@@ -2,7 +2,7 @@
 #include "Audio/CAudioParamFilterMB.h"
 #include "Audio/CAudioParamFilterMBDef.h"
 
-#include "CAudioParamTestSupport.h"
+#include "Tests/Audio/CAudioParamTestSupport.h"
 
 #include <cmath>
 #include <memory>

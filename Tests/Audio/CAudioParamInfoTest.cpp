@@ -4,7 +4,7 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Audio/Converters/CAudioParamConverterText.h"
 
-#include "CAudioConverterTestSupport.h"
+#include "Tests/Audio/CAudioConverterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamRemapDef.h"
 
-#include "CAudioDefTestSupport.h"
+#include "Tests/Audio/CAudioDefTestSupport.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include "Audio/CAudioParamChangeBuffer.h"
 #include "Audio/Converters/CAudioParamConverterReal.h"
 
-#include "CAudioConverterTestSupport.h"
+#include "Tests/Audio/CAudioConverterTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Audio/CAudioParamLockScope.h"
 #include "Audio/CAudioParamUndoItem.h"
 
-#include "CAudioParamTestSupport.h"
+#include "Tests/Audio/CAudioParamTestSupport.h"
 
 #include <string>
 #include <vector>

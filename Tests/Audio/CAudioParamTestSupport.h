@@ -9,8 +9,8 @@
 #include "Audio/Converters/CAudioParamConverterReal.h"
 #include "Core/CBridge.h"
 
-#include "CAudioConverterTestSupport.h"
-#include "CAudioInstanceTestSupport.h"
+#include "Tests/Audio/CAudioConverterTestSupport.h"
+#include "Tests/Audio/CAudioInstanceTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioProcessDef.h"
 
-#include "CAudioGraphTestSupport.h"
-#include "CAudioParamTestSupport.h"
+#include "Tests/Audio/CAudioGraphTestSupport.h"
+#include "Tests/Audio/CAudioParamTestSupport.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "Audio/CAudioProcessMB.h"
 #include "Audio/CAudioProcessStack.h"
 
-#include "CAudioGraphTestSupport.h"
+#include "Tests/Audio/CAudioGraphTestSupport.h"
 
 namespace zyn {
 namespace {

@@ -12,8 +12,8 @@
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessLinkDef.h"
 
-#include "CAudioDefTestSupport.h"
-#include "CAudioParamTestSupport.h"
+#include "Tests/Audio/CAudioDefTestSupport.h"
+#include "Tests/Audio/CAudioParamTestSupport.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "Audio/CAudioProcessLinkDef.h"
 
-#include "CAudioDefTestSupport.h"
+#include "Tests/Audio/CAudioDefTestSupport.h"
 
 #include <string>
 #include <vector>

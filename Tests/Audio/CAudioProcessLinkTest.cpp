@@ -1,4 +1,4 @@
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include "Core/CError.h"
 

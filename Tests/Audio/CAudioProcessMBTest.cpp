@@ -1,6 +1,6 @@
 #include "Audio/CAudioProcessMB.h"
 
-#include "CAudioContainerTestSupport.h"
+#include "Tests/Audio/CAudioContainerTestSupport.h"
 
 #include <cmath>
 #include <limits>

@@ -3,8 +3,8 @@
 #include "Audio/CAudioProcessDef.h"
 #include "Audio/CAudioProcessParam.h"
 
-#include "CAudioParamTestSupport.h"
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioParamTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include <cmath>
 

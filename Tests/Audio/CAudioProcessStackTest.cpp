@@ -1,6 +1,6 @@
 #include "Audio/CAudioProcessStack.h"
 
-#include "CAudioContainerTestSupport.h"
+#include "Tests/Audio/CAudioContainerTestSupport.h"
 
 #include <limits>
 

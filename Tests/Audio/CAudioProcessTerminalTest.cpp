@@ -1,7 +1,7 @@
-#include "Audio/CAudioParamStorage.h"
+#include "Audio/CAudioProcessParam.h"
 #include "Audio/CAudioProcessTerminalBase.h"
 
-#include "CAudioProcessTestSupport.h"
+#include "Tests/Audio/CAudioProcessTestSupport.h"
 
 namespace zyn {
 namespace {
@@ -119,16 +119,16 @@ TEST_F(TerminalTest, InputBuffersByChannelNumberAndId)
 TEST_F(TerminalTest, ModuleParamKeys)
 {
     auto* t = make<CTestTerminal>("t");
-    CAudioParamStorage storage;
-    EXPECT_TRUE(t->setModuleParam(3, &storage));
-    EXPECT_FALSE(t->setModuleParam(32, &storage));
-    CAudioParamStorage* found = nullptr;
+    CAudioProcessParam params[2];
+    EXPECT_TRUE(t->setModuleParam(3, &params[0]));
+    EXPECT_FALSE(t->setModuleParam(32, &params[0]));
+    CAudioProcessParam* found = nullptr;
     t->regModuleParam(3, &found);
-    EXPECT_EQ(found, &storage);
-    CAudioParamStorage* untouched = &storage + 1;
+    EXPECT_EQ(found, &params[0]);
+    CAudioProcessParam* untouched = &params[1];
     t->regModuleParam(4, &untouched);
     t->regModuleParam(4000000000u, &untouched);
-    EXPECT_EQ(untouched, &storage + 1);
+    EXPECT_EQ(untouched, &params[1]);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "Audio/CAudioProcessBase.h"
 #include "Audio/OrvikPrimitives.h"
-#include "OrvikTestSupport.h"
+#include "Tests/Audio/OrvikTestSupport.h"
 
 #include <functional>
 #include <memory>

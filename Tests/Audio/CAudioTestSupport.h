@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Core/CMemoryReader.h"
-#include "Core/CStreamTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
 
 #include <cstring>
 #include <string>

@@ -13,7 +13,7 @@
 #include "Core/CBridge.h"
 #include "Core/CObject.h"
 
-#include "Tests/Audio/CAudioVizInstance.h"
+#include "Tests/Support/Audio/CAudioVizInstance.h"
 #include "Tests/Core/CStreamTestSupport.h"
 
 #include <gtest/gtest.h>

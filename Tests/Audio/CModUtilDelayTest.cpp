@@ -1,7 +1,7 @@
 #include "Audio/CAudioInputDelay.h"
 #include "Audio/Processes/CModUtilDelay.h"
 #include "Audio/OrvikPrimitives.h"
-#include "OrvikTestSupport.h"
+#include "Tests/Audio/OrvikTestSupport.h"
 
 #include <cmath>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "Audio/COrvikContextWorkspace.h"
 #include "Audio/OrvikBufferHolder.h"
 #include "Audio/OrvikPrimitives.h"
-#include "OrvikTestSupport.h"
+#include "Tests/Audio/OrvikTestSupport.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #include "Audio/OrvikPrimitives.h"
-#include "Kernels/KernelTestSupport.h"
-#include "OrvikTestSupport.h"
+#include "Tests/Audio/OrvikTestSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <cmath>
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "Audio/Filters/COrvikRealDFTWorkspace.h"
 #include "Audio/OrvikPrimitives.h"
 #include "Audio/Filters/OrvikRealDFTSetup.h"
-#include "Kernels/KernelTestSupport.h"
-#include "OrvikTestSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
+#include "Tests/Audio/OrvikTestSupport.h"
 
 #include <cmath>
 #include <complex>

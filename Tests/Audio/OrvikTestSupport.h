@@ -2,8 +2,8 @@
 
 #include "Audio/COrvikContext.h"
 #include "Core/CError.h"
-#include "Core/CStreamTestSupport.h"
 #include "Kernels/KernelDispatch.h"
+#include "Tests/Core/CStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
-#include "Audio/CAudioPassChain.h"
-#include "Tests/Audio/CAudioVizInstance.h"
+#include "Tests/Support/Audio/CAudioPassChain.h"
+#include "Tests/Support/Audio/CAudioVizInstance.h"
 
 #include "Tests/AudioRealtime/AllocationCounting.h"
 

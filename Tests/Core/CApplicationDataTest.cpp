@@ -1,4 +1,4 @@
-#include "CStreamTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
 #include "Tests/Core/CWideTextSupport.h"
 #include "Tests/Platform/CTempFolder.h"
 
@@ -118,10 +118,10 @@ public:
     }
 };
 
-class CRecordingBridge : public CBridge
+class CStoreBridge : public CBridge
 {
 public:
-    ~CRecordingBridge() override { attach(nullptr, nullptr); }
+    ~CStoreBridge() override { attach(nullptr, nullptr); }
 
     void notify(const CBridgeNotification* data) override
     {
@@ -290,7 +290,7 @@ TEST_F(CApplicationDataTest, ItemIdsNumberNamesInTheOrderFirstMet)
 TEST_F(CApplicationDataTest, WriteNotifiesTheItemsBridgesAfterLeavingTheLock)
 {
     CTestStore store;
-    CRecordingBridge a, b;
+    CStoreBridge a, b;
     a.store = b.store = &store;
     const CString nameA("a"), nameB("b");
     a.attach(&store, &nameA);
@@ -310,7 +310,7 @@ TEST_F(CApplicationDataTest, WriteNotifiesTheItemsBridgesAfterLeavingTheLock)
 TEST_F(CApplicationDataTest, FailedWriteReportsAnErrorAndKeepsTheOldFile)
 {
     CTestStore store;
-    CRecordingBridge bridge;
+    CStoreBridge bridge;
     const CString name("a");
     bridge.attach(&store, &name);
     ASSERT_EQ(store.write("a", "old"), "");
@@ -348,7 +348,7 @@ TEST_F(CApplicationDataTest, WithoutAUserFolderReadsGoOnAndWritesFail)
         if (c.userRootFile)
             putFile(m_folder.root() / c.userRootFile, "x");
         CTestStore store;
-        CRecordingBridge bridge;
+        CStoreBridge bridge;
         const CString name("text");
         bridge.attach(&store, &name);
         EXPECT_EQ(store.read("text", kString), stringValue("Embedded default"));

@@ -1,6 +1,6 @@
 #include "Core/CAttrDoubler.h"
 
-#include "CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Core/CAttrValue.h"
 
-#include "CObjectTestSupport.h"
+#include "Tests/Core/CObjectTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -22,11 +22,11 @@ struct CCallLog
     std::vector<const CBridgeNotification*> data;
 };
 
-class CRecordingBridge : public COwnedBridge<CCallLog>
+class CCallLogBridge : public COwnedBridge<CCallLog>
 {
 public:
-    explicit CRecordingBridge(CCallLog* log) { owner = log; }
-    ~CRecordingBridge() override { attach(nullptr, nullptr); }
+    explicit CCallLogBridge(CCallLog* log) { owner = log; }
+    ~CCallLogBridge() override { attach(nullptr, nullptr); }
 
     void notify(const CBridgeNotification* data) override
     {
@@ -68,18 +68,18 @@ CBridgeBase g_staticBase;
 
 TEST(CBridgeRegistryTest, StripeIndexFoldsFourAddressNibbleGroups)
 {
-    struct SCase
+    struct Case
     {
         uint64_t address;
         int32_t stripe;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {0x40, 4}, {0x3F0, 63}, {0x1000, 1}, {0x1010, 0}, {0x0, 0},
         // Bit 32 reaches the index only through the last shift; all ones
         // cancel out in pairs.
         {uint64_t(1) << 32, 16}, {0xFFFFFFFFFFFFFFFFull, 0},
     };
-    for (const SCase& c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(CBridgeRegistry::stripeIndex(c.address), c.stripe) << std::hex << c.address;
 }
 
@@ -91,7 +91,7 @@ TEST(CBridgeRegistryTest, StaticBaseIsLiveAndTakesBridges)
         EXPECT_TRUE(registry.isLive(&g_staticBase));
     }
     CCallLog log;
-    CRecordingBridge bridge(&log);
+    CCallLogBridge bridge(&log);
     bridge.attach(&g_staticBase, nullptr);
     g_staticBase.notify(nullptr);
     EXPECT_EQ(log.bridges, std::vector<const CBridge*>{&bridge});
@@ -101,7 +101,7 @@ TEST(CBridgeTest, AttachMovesBetweenChannelsAndNullDetaches)
 {
     CBridgeBase base;
     CCallLog log;
-    CRecordingBridge bridge(&log);
+    CCallLogBridge bridge(&log);
 
     bridge.attach(&base, arg(5));
     bridge.attach(&base, arg(5));
@@ -131,14 +131,14 @@ TEST(CBridgeTest, NotifyCallsTheBridgesOfOneChannelInAddressOrder)
 {
     CBridgeBase base;
     CCallLog log;
-    std::vector<std::unique_ptr<CRecordingBridge>> zero, five, negative;
+    std::vector<std::unique_ptr<CCallLogBridge>> zero, five, negative;
     for (int i = 0; i < 3; ++i) {
-        zero.push_back(std::make_unique<CRecordingBridge>(&log));
+        zero.push_back(std::make_unique<CCallLogBridge>(&log));
         zero.back()->attach(&base, nullptr);
-        five.push_back(std::make_unique<CRecordingBridge>(&log));
+        five.push_back(std::make_unique<CCallLogBridge>(&log));
         five.back()->attach(&base, arg(5));
     }
-    negative.push_back(std::make_unique<CRecordingBridge>(&log));
+    negative.push_back(std::make_unique<CCallLogBridge>(&log));
     negative.back()->attach(&base, arg(-1));
 
     base.notify(nullptr);
@@ -167,7 +167,7 @@ TEST(CBridgeTest, TheBaseChoosesTheKeyOfAnAttachArgument)
 {
     CNamedBase base;
     CCallLog log;
-    CRecordingBridge bridge(&log);
+    CCallLogBridge bridge(&log);
     bridge.attach(&base, "gain");
     EXPECT_EQ(bridge.channelKey(), 4);
     CBridgeNotification record{nullptr, 4};
@@ -178,8 +178,8 @@ TEST(CBridgeTest, TheBaseChoosesTheKeyOfAnAttachArgument)
 TEST(CBridgeTest, ABaseDestroyedFirstLeavesItsBridgesDetached)
 {
     CCallLog log;
-    CRecordingBridge first(&log);
-    auto second = std::make_unique<CRecordingBridge>(&log);
+    CCallLogBridge first(&log);
+    auto second = std::make_unique<CCallLogBridge>(&log);
     {
         CBridgeBase base;
         first.attach(&base, nullptr);
@@ -200,7 +200,7 @@ TEST(CBridgeTest, ABridgeDestroyedFirstLeavesItsChannel)
 {
     CBridgeBase base;
     CCallLog log;
-    auto bridge = std::make_unique<CRecordingBridge>(&log);
+    auto bridge = std::make_unique<CCallLogBridge>(&log);
     bridge->attach(&base, arg(2));
     bridge.reset();
     EXPECT_EQ(base.channelCount(), 0);
@@ -212,7 +212,7 @@ TEST(CBridgeTest, ABridgeDestroyedFirstLeavesItsChannel)
 TEST(CBridgeTest, ABridgeAttachedToADeadBaseIsOrphaned)
 {
     CCallLog log;
-    CRecordingBridge bridge(&log);
+    CCallLogBridge bridge(&log);
     auto* dead = new CBridgeBase;
     delete dead;
     bridge.attach(dead, arg(1));
@@ -230,17 +230,17 @@ TEST(CBridgeTest, NotifySurvivesBridgesThatDetachOrDestroyBridgesOfTheChannel)
 {
     CBridgeBase base;
     CCallLog log;
-    std::vector<std::unique_ptr<CRecordingBridge>> owned;
+    std::vector<std::unique_ptr<CCallLogBridge>> owned;
     for (int i = 0; i < 4; ++i) {
-        owned.push_back(std::make_unique<CRecordingBridge>(&log));
+        owned.push_back(std::make_unique<CCallLogBridge>(&log));
         owned.back()->attach(&base, nullptr);
     }
     std::sort(owned.begin(), owned.end(), [](const auto& a, const auto& b) {
         return reinterpret_cast<uintptr_t>(a.get()) < reinterpret_cast<uintptr_t>(b.get());
     });
-    CRecordingBridge* first = owned[0].get();
-    CRecordingBridge* third = owned[2].get();
-    CRecordingBridge* fourth = owned[3].get();
+    CCallLogBridge* first = owned[0].get();
+    CCallLogBridge* third = owned[2].get();
+    CCallLogBridge* fourth = owned[3].get();
     // The first detaches itself and destroys the second; the third moves the
     // fourth to another channel and back in again (same place in the order).
     first->onNotify = [&] {

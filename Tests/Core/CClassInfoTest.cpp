@@ -2,7 +2,7 @@
 #include "Core/CElementClassTable.h"
 #include "Core/CObject.h"
 
-#include "CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
 
 #include <gtest/gtest.h>
 

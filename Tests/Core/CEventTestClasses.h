@@ -7,7 +7,7 @@
 #include "Core/MustCheck.h"
 #include "Platform/CThread.h"
 
-#include "CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "CStreamTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
 #include "Tests/Platform/CTempFolder.h"
 
 #include "Core/CFileReader.h"
@@ -27,7 +27,7 @@ std::string contentOf(const std::filesystem::path& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void putFile(const std::filesystem::path& path, const std::string& content)
+void writeFile(const std::filesystem::path& path, const std::string& content)
 {
     std::ofstream(path, std::ios::binary) << content;
 }
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(CFileStreamTest, OpenFailuresNameTheFileAndTheSystemError)
 {
-    putFile(m_folder.root() / "plain", "x");
+    writeFile(m_folder.root() / "plain", "x");
     std::filesystem::create_directories(m_folder.root() / "folder");
     struct Case
     {
@@ -102,7 +102,7 @@ TEST_F(CFileStreamTest, WrittenRecordsReadBack)
 
 TEST_F(CFileStreamTest, RewritingTruncatesAndAppendingContinuesAtTheEnd)
 {
-    putFile(m_folder.root() / "f", "0123456789");
+    writeFile(m_folder.root() / "f", "0123456789");
     {
         CFileWriter writer;
         ASSERT_EQ(writer.open(file(u"f"), 0, true), nullptr);
@@ -126,7 +126,7 @@ TEST_F(CFileStreamTest, RewritingTruncatesAndAppendingContinuesAtTheEnd)
 
 TEST_F(CFileStreamTest, ReadingPastTheEndFailsWithWhatWasRead)
 {
-    putFile(m_folder.root() / "f", "0123456789");
+    writeFile(m_folder.root() / "f", "0123456789");
     CFileReader reader;
     ASSERT_EQ(reader.open(file(u"f"), 0), nullptr);
     uint64_t size = 0;
@@ -156,7 +156,7 @@ TEST_F(CFileStreamTest, ReadingPastTheEndFailsWithWhatWasRead)
 
 TEST_F(CFileStreamTest, BackslashesReachTheSystemAsSlashesAndMessagesKeepThem)
 {
-    putFile(m_folder.root() / "f", "abc");
+    writeFile(m_folder.root() / "f", "abc");
     std::u16string back = m_folder.path(u"f");
     for (char16_t& c : back)
         if (c == u'/')
@@ -174,7 +174,7 @@ TEST_F(CFileStreamTest, BackslashesReachTheSystemAsSlashesAndMessagesKeepThem)
 
 TEST_F(CFileStreamTest, ExclusiveFlagsKeepOtherOpensOut)
 {
-    putFile(m_folder.root() / "f", "abc");
+    writeFile(m_folder.root() / "f", "abc");
     for (const int32_t flags : {1, 2, 3}) {
         SCOPED_TRACE(flags);
         CFileReader first;

@@ -1,4 +1,4 @@
-#include "CStreamTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
 
 #include "Core/CMemoryReader.h"
 

@@ -1,6 +1,6 @@
 #include "Core/CStdEventBridge.h"
 
-#include "CEventTestClasses.h"
+#include "Tests/Core/CEventTestClasses.h"
 
 #include <gtest/gtest.h>
 

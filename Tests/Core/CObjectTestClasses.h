@@ -5,7 +5,7 @@
 #include "Core/CObject.h"
 #include "Core/MustCheck.h"
 
-#include "CObjectTestSupport.h"
+#include "Tests/Core/CObjectTestSupport.h"
 
 #include <string>
 #include <vector>

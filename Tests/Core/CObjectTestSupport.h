@@ -5,7 +5,7 @@
 #include "Core/CTrace.h"
 #include "Core/CTraceListener.h"
 
-#include "CStreamTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 

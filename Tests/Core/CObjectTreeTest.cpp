@@ -3,7 +3,7 @@
 #include "Core/CObjectEventBridge.h"
 #include "Core/CTemplateDef.h"
 
-#include "CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "Platform/CSysWindow.h"
 #include "Tests/Platform/CTempFolder.h"
 
-#include "CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Core/CSizeClass.h"
-#include "Core/CTestBarrier.h"
+#include "Tests/Core/CTestBarrier.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Byte blocks through the streams; active once the byte block is in the tree.
 
-#include "CStreamTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
 
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryReader.h"

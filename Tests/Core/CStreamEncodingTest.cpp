@@ -1,5 +1,5 @@
-#include "CStreamTestSupport.h"
-#include "CStringTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
+#include "Tests/Core/CStringTestSupport.h"
 
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"

@@ -1,4 +1,5 @@
 #include "Core/CString.h"
+#include "Core/Rounding.h"
 
 #include <gtest/gtest.h>
 

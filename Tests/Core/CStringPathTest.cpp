@@ -24,13 +24,13 @@ std::u16string backslashed(std::u16string text)
 
 TEST(CStringPathTest, CreatesEveryMissingFolderWhateverTheSeparators)
 {
-    struct SCase
+    struct Case
     {
         const char16_t* below; // appended to the temporary folder
         bool backslashes;
         const char16_t* created; // the deepest folder that must exist
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {u"/a/b/c/d/e/", true, u"a/b/c/d/e"},
         {u"/f/g", false, u"f/g"},
         {u"//h//i///j", false, u"h/i/j"},
@@ -38,7 +38,7 @@ TEST(CStringPathTest, CreatesEveryMissingFolderWhateverTheSeparators)
         {u"/m\u00fcnster/\u20ac", false, u"m\u00fcnster/\u20ac"},
     };
     CTempFolder temp;
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         std::u16string path = temp.path() + c.below;
         if (c.backslashes)
             path = backslashed(path);

@@ -1,5 +1,5 @@
 #include "Core/CString.h"
-#include "Core/CStringTestSupport.h"
+#include "Tests/Core/CStringTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Core/CString.h"
-#include "Core/CStringTestSupport.h"
 #include "Platform/CClipboard.h"
+#include "Tests/Core/CStringTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -26,14 +26,14 @@ public:
 
 // Shows through the platform's recorder: the window closes at once, and
 // without a display the texts only go to stderr.
-CErrorWindow::CRecord showAndRecord(CError* error)
+CErrorWindow::Record showAndRecord(CError* error)
 {
     CErrorWindow::setCloseAtOnce(true);
     ::testing::internal::CaptureStderr();
     CSystem::showErrorWindow(error);
     ::testing::internal::GetCapturedStderr();
     CErrorWindow::setCloseAtOnce(false);
-    CErrorWindow::CRecord record;
+    CErrorWindow::Record record;
     EXPECT_TRUE(CErrorWindow::lastShown(record));
     return record;
 }
@@ -44,7 +44,7 @@ TEST(CSystemTest, ErrorWindowShowsEveryErrorLineAndTracesThem)
                                 CString("x"));
     error = CError::add(error, CString("Sources/Core/CB"), 2, CString("ui.main"));
     CTraceRecorder trace;
-    CErrorWindow::CRecord record = showAndRecord(error);
+    CErrorWindow::Record record = showAndRecord(error);
 
     EXPECT_EQ(record.title, u"Zynthar Application Message");
     EXPECT_EQ(record.notice,
@@ -60,7 +60,7 @@ TEST(CSystemTest, ErrorWindowShowsEveryErrorLineAndTracesThem)
 TEST(CSystemTest, ErrorWindowWithoutAnErrorSaysSo)
 {
     CTraceRecorder trace;
-    CErrorWindow::CRecord record = showAndRecord(nullptr);
+    CErrorWindow::Record record = showAndRecord(nullptr);
     EXPECT_EQ(record.details, u"<no details>");
     EXPECT_EQ(record.title, u"Zynthar Application Message");
     EXPECT_TRUE(trace.lines.empty());
@@ -68,7 +68,7 @@ TEST(CSystemTest, ErrorWindowWithoutAnErrorSaysSo)
 
 TEST(CSystemTest, ModulePathUsesSlashesAndTheFolderKeepsTheLastOne)
 {
-    struct SCase
+    struct Case
     {
         const char16_t* systemName;
         const char16_t* path;
@@ -76,14 +76,14 @@ TEST(CSystemTest, ModulePathUsesSlashesAndTheFolderKeepsTheLastOne)
     };
     // Run in order: a name without a slash, and no name, leave what the
     // cases before them recorded.
-    const SCase cases[] = {
+    const Case cases[] = {
         {u"C:\\Plug-Ins\\x.dll", u"C:/Plug-Ins/x.dll", u"C:/Plug-Ins/"},
         {u"/usr/lib/vst/m\u00fcnster \u20ac.so", u"/usr/lib/vst/m\u00fcnster \u20ac.so", u"/usr/lib/vst/"},
         {u"\\\\host\\share/y.dll", u"//host/share/y.dll", u"//host/share/"},
         {u"bare.dll", u"bare.dll", u"//host/share/"},
         {u"", u"bare.dll", u"//host/share/"},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         CSystem::setModulePath(wideText(c.systemName));
         EXPECT_EQ(units(CSystem::modulePath()), c.path);
         EXPECT_EQ(units(CSystem::moduleFolder()), c.folder);

@@ -2,7 +2,7 @@
 #include "Core/CTarget.h"
 #include "Platform/CThread.h"
 
-#include "CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -14,15 +14,15 @@
 namespace zyn {
 namespace {
 
-struct SLine
+struct Line
 {
     std::u16string text;
     bool wide;
     int32_t last;
-    bool operator==(const SLine&) const = default;
+    bool operator==(const Line&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const SLine& line)
+std::ostream& operator<<(std::ostream& out, const Line& line)
 {
     out << '"';
     for (char16_t c : line.text) {
@@ -35,7 +35,7 @@ std::ostream& operator<<(std::ostream& out, const SLine& line)
 }
 
 // Every line of a file holding the bytes, read until the last character is 0.
-std::vector<SLine> readAll(const CTempFolder& temp, const std::string& bytes)
+std::vector<Line> readAll(const CTempFolder& temp, const std::string& bytes)
 {
     const std::u16string path = temp.path(u"lines.txt");
     std::ofstream(temp.root() / "lines.txt", std::ios::binary) << bytes;
@@ -43,7 +43,7 @@ std::vector<SLine> readAll(const CTempFolder& temp, const std::string& bytes)
     CError* error = reader.open(wideText(path), CTextReaderLine::kUtf8);
     EXPECT_EQ(error, nullptr);
     delete error;
-    std::vector<SLine> lines;
+    std::vector<Line> lines;
     for (int32_t last = 10; last != 0 && lines.size() < 100;) {
         CString line;
         error = reader.readLine(line, last);
@@ -57,13 +57,13 @@ std::vector<SLine> readAll(const CTempFolder& temp, const std::string& bytes)
 TEST(CTextReaderLineTest, SplitsLinesAndDecodesUtf8)
 {
     const std::u16string longLine(100, u'q');
-    struct SCase
+    struct Case
     {
         const char* name;
         std::string bytes;
-        std::vector<SLine> lines;
+        std::vector<Line> lines;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {"no final line feed", "1,2\n3,4", {{u"1,2", false, 10}, {u"3,4", false, 0}}},
         {"final line feed", "a\n", {{u"a", false, 10}, {u"", false, 0}}},
         {"empty file", "", {{u"", false, 0}}},
@@ -77,7 +77,7 @@ TEST(CTextReaderLineTest, SplitsLinesAndDecodesUtf8)
         {"lines outgrow their first room", std::string(100, 'q') + "\n", {{longLine, false, 10}, {u"", false, 0}}},
     };
     CTempFolder temp;
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readAll(temp, c.bytes), c.lines);
     }
@@ -93,11 +93,11 @@ TEST(CTextReaderLineTest, ACharacterAcrossTheBufferBoundaryDecodesWhole)
         SCOPED_TRACE(before);
         std::string bytes(size_t(before), 'x');
         bytes += "\xE2\x82\xAC\r\nend";
-        const std::vector<SLine> lines = readAll(temp, bytes);
+        const std::vector<Line> lines = readAll(temp, bytes);
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0].text, std::u16string(size_t(before), u'x') + u"\u20AC");
         EXPECT_TRUE(lines[0].wide);
-        EXPECT_EQ(lines[1], (SLine{u"end", false, 0}));
+        EXPECT_EQ(lines[1], (Line{u"end", false, 0}));
     }
 }
 

@@ -4,7 +4,7 @@
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowTimer.h"
 
-#include "CEventTestClasses.h"
+#include "Tests/Core/CEventTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "Core/Application.h"
 #include "Core/CApplication.h"
 #include "Core/CElementClassTable.h"
 #include "Core/CSystem.h"
+#include "Core/LibraryStartup.h"
 #include "Kernels/KernelDispatch.h"
 #include "Platform/CFloatControl.h"
 
-#include "CDefinitionTestSupport.h"
+#include "Tests/CoreDefinitions/CDefinitionTestSupport.h"
 
 #include <cmath>
 
@@ -17,7 +17,7 @@ using Lines = std::vector<std::string>;
 const CElementClassRow kNoClasses[] = {{nullptr, nullptr, nullptr}};
 
 // What the window-class steps saw while start-up ran.
-struct SSeen
+struct Seen
 {
     Lines steps;
     uint32_t controlWord = 0;
@@ -25,7 +25,7 @@ struct SSeen
     int32_t kernelIndex = 0;
     std::string prefix;
 };
-SSeen g_seen;
+Seen g_seen;
 
 ZYN_MUST_CHECK CError* recordStep(const char* name, const CString& prefix)
 {
@@ -63,7 +63,7 @@ protected:
     void SetUp() override
     {
         registerDefinitionTestClasses();
-        g_seen = SSeen();
+        g_seen = Seen();
         // The caller unmasks division by zero: start-up must not run that way
         // and must give the word back.
         callerWord = CFloatControl::set(0, CFloatControl::kEmZeroDivide);

@@ -1,7 +1,7 @@
 #include "Core/CApplication.h"
 #include "Core/CNotifyServer.h"
 
-#include "CDefinitionTestSupport.h"
+#include "Tests/CoreDefinitions/CDefinitionTestSupport.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "CDefinitionTestSupport.h"
+#include "Tests/CoreDefinitions/CDefinitionTestSupport.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 #include "Core/CTemplateDef.h"
 
-#include "CDefinitionTestSupport.h"
+#include "Tests/CoreDefinitions/CDefinitionTestSupport.h"
 
 #include <algorithm>
 #include <cstring>

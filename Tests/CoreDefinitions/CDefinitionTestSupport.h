@@ -3,7 +3,7 @@
 #include "Core/CResourceMap.h"
 #include "Core/MustCheck.h"
 
-#include "Core/CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
 
 #include <string>
 #include <vector>

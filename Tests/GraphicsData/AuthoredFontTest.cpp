@@ -40,7 +40,7 @@ const std::map<std::string, Metrics> kFonts = {
     {"title", {16, 5, 4}},    {"title_b", {17, 5, 5}},
 };
 
-CFontFile readEmbedded(const std::string& font)
+CFontFile readEmbeddedFont(const std::string& font)
 {
     const std::string name = "../../../Gfx/Fonts/" + font + ".fnt";
     std::string_view payload;
@@ -61,7 +61,7 @@ TEST(AuthoredFontTest, EveryFontHoldsTheGlyphsWithWholeAdvancesAndItsMetricsAndK
     for (const auto& [font, metrics] : kFonts)
     {
         SCOPED_TRACE(font);
-        const CFontFile file = readEmbedded(font);
+        const CFontFile file = readEmbeddedFont(font);
         EXPECT_EQ(file.lineHeight, metrics.lineHeight);
         EXPECT_EQ(file.lineGap, metrics.lineGap);
         EXPECT_EQ(file.capTop, metrics.capTop);
@@ -98,7 +98,7 @@ TEST(AuthoredFontTest, CapitalsStandOnTheBaselineAboutLineHeightMinusCapTopTall)
 {
     for (const auto& [font, metrics] : kFonts)
     {
-        const CFontFile file = readEmbedded(font);
+        const CFontFile file = readEmbeddedFont(font);
         for (const uint32_t code : {uint32_t{'H'}, uint32_t{'E'}})
             for (const CImageSetFile::Variant& v : file.glyphs.images.at(code).at(0).variants)
                 if (v.key == 1.0)
@@ -132,7 +132,7 @@ TEST(AuthoredFontTest, LineMetricsOfTheFontObjectsAtEachScale)
     };
     std::map<std::string, CFontFile> files;
     for (const auto& [font, metrics] : kFonts)
-        files.emplace(font, readEmbedded(font));
+        files.emplace(font, readEmbeddedFont(font));
     for (const auto& c : cases)
     {
         long lineHeight = 0, lineGap = 0, ascent = 0;

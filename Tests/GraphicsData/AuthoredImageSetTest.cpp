@@ -136,7 +136,7 @@ std::vector<uint32_t> expectedColors(const std::string& set, uint32_t index)
     return {0};
 }
 
-CImageSetFile readEmbedded(const std::string& set)
+CImageSetFile readEmbeddedImageSet(const std::string& set)
 {
     const std::string name = "../../../Gfx/Imagesets/" + set + ".is";
     std::string_view payload;
@@ -154,7 +154,7 @@ TEST(AuthoredImageSetTest, EverySetHasItsRangesImagesLayersColoursKeysAndSizes)
     for (const SetCase& c : sets)
     {
         SCOPED_TRACE(c.name);
-        const CImageSetFile file = readEmbedded(c.name);
+        const CImageSetFile file = readEmbeddedImageSet(c.name);
         if (std::string(c.name) == "screenshots")
         {
             EXPECT_EQ(file.ranges.size(), 10u);
@@ -223,7 +223,7 @@ TEST(AuthoredImageSetTest, EverySetHasItsRangesImagesLayersColoursKeysAndSizes)
 
 TEST(AuthoredImageSetTest, RulerTicksAreSquaresAnchoredAtTheirCentreAtEveryScale)
 {
-    const CImageSetFile file = readEmbedded("ruler");
+    const CImageSetFile file = readEmbeddedImageSet("ruler");
     const std::map<double, int32_t> sides = {{0.8, 32}, {1.0, 40}, {1.25, 50}};
     for (const auto& [index, layers] : file.images)
         for (const CImageSetFile::Variant& variant : layers.at(0).variants)
@@ -239,7 +239,7 @@ TEST(AuthoredImageSetTest, RulerTicksAreSquaresAnchoredAtTheirCentreAtEveryScale
 
 TEST(AuthoredImageSetTest, SliderTracksAre480PixelsLongAndHangFromTheirStart)
 {
-    const CImageSetFile file = readEmbedded("csurface");
+    const CImageSetFile file = readEmbeddedImageSet("csurface");
     for (const auto& [index, along] : std::vector<std::pair<uint32_t, bool>>{{103, true}, {203, false}})
         for (const CImageSetFile::Variant& variant : file.images.at(index).at(0).variants)
             if (variant.key == 1.0)

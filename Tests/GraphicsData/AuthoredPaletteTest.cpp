@@ -110,7 +110,7 @@ double expectedOpacity(const std::string& palette, const std::string& name)
     return found == shared.end() ? 1.0 : found->second;
 }
 
-CPaletteFile readEmbedded(const std::string& palette, size_t& size)
+CPaletteFile readEmbeddedPalette(const std::string& palette, size_t& size)
 {
     const std::string name = "../../../Gfx/Palettes/" + palette + ".pal";
     std::string_view payload;
@@ -142,7 +142,7 @@ TEST(AuthoredPaletteTest, EveryPaletteHoldsTheNamesSeriesAndOpacitiesInAFileOfTh
     {
         SCOPED_TRACE(palette);
         size_t size = 0;
-        const CPaletteFile file = readEmbedded(palette, size);
+        const CPaletteFile file = readEmbeddedPalette(palette, size);
         EXPECT_EQ(size, 678750u);
         std::set<std::string> names;
         for (const auto& [name, color] : file.colors)
@@ -187,7 +187,7 @@ TEST(AuthoredPaletteTest, TextStaysLegibleOnTheFillsItIsDrawnOn)
     for (const char* palette : kPalettes)
     {
         size_t size = 0;
-        const CPaletteFile file = readEmbedded(palette, size);
+        const CPaletteFile file = readEmbeddedPalette(palette, size);
         for (const auto& pair : pairs)
         {
             const double a = luminance(file.colors.at(pair[0]), 128), b = luminance(file.colors.at(pair[1]), 255);

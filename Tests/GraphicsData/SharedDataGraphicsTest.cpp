@@ -1,6 +1,7 @@
 #include "Tests/Core/CObjectTestSupport.h"
 #include "Tests/Core/CStreamTestSupport.h"
 
+#include "Audio/CAudioElementClassTable.h"
 #include "Core/CApplication.h"
 #include "Core/CElementClassTable.h"
 #include "Core/CObject.h"
@@ -27,11 +28,12 @@ namespace zyn {
 namespace {
 
 // The shared definition the library embeds builds its graphics children from
-// the embedded graphics, without a trace line.
+// the embedded graphics, and its audio part beside them, without a trace line.
 TEST(SharedDataGraphicsTest, TheSharedTreeLoadsEveryPaletteBrushSetImageSetAndFont)
 {
     std::vector<CElementClassRow> rows;
-    for (const CElementClassRow* table : {CElementClassTable::rows(), CUIElementClassTable::rows()})
+    for (const CElementClassRow* table :
+         {CElementClassTable::rows(), CAudioElementClassTable::rows(), CUIElementClassTable::rows()})
         for (const CElementClassRow* row = table; row->factory; ++row)
             rows.push_back(*row);
     rows.push_back({nullptr, nullptr, nullptr});

@@ -1,6 +1,6 @@
 #include "Kernels/BitReverseTables.h"
 #include "Kernels/BitReverse_sse2.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@ namespace {
 
 using test::GuardedBuffer;
 using test::reverseBits;
+using test::numbered;
 
 TEST(BitReverseTables, WholeLengthTable)
 {
@@ -76,14 +77,6 @@ TEST(BitReverseTables, TiledTablePartnersThenSwapPairs)
         ASSERT_EQ(table[i], int32_t(64 * reverseBits(i, L - 2 * b)));
     checkSwapPairs(table.data() + tiles, 12);
     EXPECT_GE(end, reinterpret_cast<uint8_t*>(table.data() + tiles + 1025));
-}
-
-std::vector<double> numbered(int64_t n)
-{
-    std::vector<double> v(2 * n);
-    for (int64_t i = 0; i < 2 * n; ++i)
-        v[i] = double(i);
-    return v;
 }
 
 TEST(BitReverse, PermutationsMatchTheDefinitionAtEveryAlignment)

@@ -2,7 +2,7 @@
 #include "Kernels/BitReverse_sse2.h"
 #include "Kernels/ComplexFft_sse2.h"
 #include "Kernels/FftTwiddles_sse2.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "Kernels/ComplexVector_sse2.h"
 #include "Kernels/KernelDispatch.h"
-#include "Kernels/KernelDispatchTesting.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelClassSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,8 @@ TEST(ComplexVector, ArgumentChecksInOrderWriteNothing)
 // bit and writes nothing outside dst.
 TEST(ComplexVector, MatchesModelAtEveryLengthAndAlignment)
 {
-    for (int32_t index = 0; index <= kHighestBuiltKernelClass; ++index) {
-        ASSERT_TRUE(setKernelDispatchIndexForTesting(index));
+    for (int32_t index : test::runnableKernelClasses()) {
+        test::CForcedKernelClass pinned(index);
         for (const OpCase& c : kOps) {
             for (int32_t len : {1, 2, 3, 7, 64, 21845, 21846}) {
                 const std::vector<int> offsetCases =
@@ -90,7 +90,6 @@ TEST(ComplexVector, MatchesModelAtEveryLengthAndAlignment)
             }
         }
     }
-    setKernelDispatchIndexForTesting(0);
 }
 
 TEST(ComplexVector, InPlaceEqualsSeparateDestination)

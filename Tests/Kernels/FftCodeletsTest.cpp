@@ -1,5 +1,5 @@
 #include "Kernels/FftCodelets.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 

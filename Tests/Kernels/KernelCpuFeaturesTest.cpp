@@ -249,26 +249,40 @@ TEST(KernelCpuFeatures, LargestCacheIsCachedWithItsWarning)
 
 TEST(KernelDispatch, InitChoosesABuiltClassAndReportsHowItFoundIt)
 {
+    const int32_t before = getKernelDispatchIndex();
     const KernelStatus status = initKernelDispatch();
     EXPECT_TRUE(status == kernelOk || status == kernelWarnNotGenuineIntel || status == kernelWarnCpuUnsupported);
     const int32_t index = getKernelDispatchIndex();
     EXPECT_GE(index, 0);
-    EXPECT_LE(index, kHighestBuiltKernelClass);
+    EXPECT_TRUE(isKernelClassBuilt(index));
     EXPECT_EQ(initKernelDispatch(), status);
     EXPECT_EQ(getKernelDispatchIndex(), index);
+    setKernelDispatchIndexForTesting(before);
 }
 
 TEST(KernelDispatch, TestSeamAcceptsOnlyBuiltClasses)
 {
     const int32_t before = getKernelDispatchIndex();
-    EXPECT_TRUE(setKernelDispatchIndexForTesting(0));
-    EXPECT_EQ(getKernelDispatchIndex(), 0);
-    EXPECT_TRUE(setKernelDispatchIndexForTesting(1));
-    EXPECT_EQ(getKernelDispatchIndex(), 1);
-    EXPECT_FALSE(setKernelDispatchIndexForTesting(2));
-    EXPECT_FALSE(setKernelDispatchIndexForTesting(-1));
-    EXPECT_EQ(getKernelDispatchIndex(), 1);
+    for (int32_t index : {-1, 0, 1, 2, 3, 4, 5, 6}) {
+        const bool built = isKernelClassBuilt(index);
+        EXPECT_EQ(setKernelDispatchIndexForTesting(index), built) << index;
+        if (built)
+            EXPECT_EQ(getKernelDispatchIndex(), index);
+        else
+            EXPECT_NE(getKernelDispatchIndex(), index);
+    }
     setKernelDispatchIndexForTesting(before);
+}
+
+// The classes this build holds, and where each choice of the rule lands.
+TEST(KernelDispatch, ChoiceWithoutMembersRunsTheHighestBuiltClassBelow)
+{
+    const bool built[6] = {true, true, true, true, false, false};
+    const int32_t runs[6] = {0, 1, 2, 3, 3, 3};
+    for (int32_t index = 0; index < 6; ++index) {
+        EXPECT_EQ(isKernelClassBuilt(index), built[index]) << index;
+        EXPECT_EQ(builtKernelClassFor(index), runs[index]) << index;
+    }
 }
 
 } // namespace

@@ -4,12 +4,33 @@
 #include <complex>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
 namespace zyn::test {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kUlp = 2.220446049250313e-16; // 2^-52
+
+// 0, 1, 2, ... over n complex points: every element tells where it came from.
+inline std::vector<double> numbered(int64_t n)
+{
+    std::vector<double> v(size_t(2 * n));
+    for (int64_t i = 0; i < 2 * n; ++i)
+        v[size_t(i)] = double(i);
+    return v;
+}
+
+inline bool aligned32(const void* p)
+{
+    return reinterpret_cast<uintptr_t>(p) % 32 == 0;
+}
+
+inline const uint8_t* bytes(const void* p)
+{
+    return static_cast<const uint8_t*>(p);
+}
 
 // A byte area with guard zones on both sides, placed at a chosen offset from
 // a 32-byte boundary, so that tests see writes outside the area.
@@ -19,11 +40,20 @@ public:
     static constexpr size_t kGuard = 64;
     static constexpr uint8_t kFill = 0xA5;
 
-    GuardedBuffer(size_t size, size_t offset = 0) : m_size(size), m_raw(size + 2 * kGuard + 64 + offset, kFill)
+    // fillInterior false leaves the area itself as the allocator gave it:
+    // for large areas the callee fills anyway, and untouched pages are free.
+    GuardedBuffer(size_t size, size_t offset = 0, bool fillInterior = true)
+        : m_size(size), m_rawSize(size + 2 * kGuard + 64 + offset), m_raw(new uint8_t[m_rawSize])
     {
-        uintptr_t base = reinterpret_cast<uintptr_t>(m_raw.data()) + kGuard;
+        uintptr_t base = reinterpret_cast<uintptr_t>(m_raw.get()) + kGuard;
         base = (base + 31) & ~uintptr_t(31);
         m_data = reinterpret_cast<uint8_t*>(base + offset);
+        if (fillInterior) {
+            std::memset(m_raw.get(), kFill, m_rawSize);
+        } else {
+            std::memset(m_raw.get(), kFill, size_t(m_data - m_raw.get()));
+            std::memset(m_data + m_size, kFill, size_t(m_raw.get() + m_rawSize - (m_data + m_size)));
+        }
     }
 
     uint8_t* data() { return m_data; }
@@ -32,10 +62,10 @@ public:
 
     bool guardsIntact() const
     {
-        for (const uint8_t* p = m_raw.data(); p < m_data; ++p)
+        for (const uint8_t* p = m_raw.get(); p < m_data; ++p)
             if (*p != kFill)
                 return false;
-        for (const uint8_t* p = m_data + m_size; p < m_raw.data() + m_raw.size(); ++p)
+        for (const uint8_t* p = m_data + m_size; p < m_raw.get() + m_rawSize; ++p)
             if (*p != kFill)
                 return false;
         return true;
@@ -43,7 +73,8 @@ public:
 
 private:
     size_t m_size;
-    std::vector<uint8_t> m_raw;
+    size_t m_rawSize;
+    std::unique_ptr<uint8_t[]> m_raw;
     uint8_t* m_data = nullptr;
 };
 
@@ -130,5 +161,85 @@ double relativeError(const double* got, const Ref& ref, size_t count)
     }
     return double(peak > 0 ? err / peak : err);
 }
+
+} // namespace zyn::test
+
+namespace zyn::test {
+
+// cos and sin of 2 pi k / n in long double for every k, from one quarter of
+// the circle: the oracle's roots without a library call per term.
+class LongDoubleRoots
+{
+public:
+    explicit LongDoubleRoots(int64_t n) : m_n(n), m_quarterCos(size_t(n / 4 + 1))
+    {
+        const long double twoPi = 2.0L * 3.141592653589793238462643383279502884L;
+        for (int64_t k = 0; k <= n / 4; ++k)
+            m_quarterCos[size_t(k)] = std::cos(twoPi * (long double)k / (long double)n);
+    }
+
+    // e^(sign 2 pi i k / n).
+    LComplex root(int64_t k, int sign) const { return reducedRoot(((k % m_n) + m_n) % m_n, sign); }
+
+    // The same for 0 <= r < n.
+    LComplex reducedRoot(int64_t r, int sign) const
+    {
+        const int64_t q = m_n / 4;
+        if (m_n < 4) {
+            const long double angle = 2.0L * 3.141592653589793238462643383279502884L * (long double)r / m_n;
+            return {std::cos(angle), sign * std::sin(angle)};
+        }
+        long double c, s;
+        if (r <= q) {
+            c = m_quarterCos[size_t(r)];
+            s = m_quarterCos[size_t(q - r)];
+        } else if (r <= 2 * q) {
+            c = -m_quarterCos[size_t(2 * q - r)];
+            s = m_quarterCos[size_t(r - q)];
+        } else if (r <= 3 * q) {
+            c = -m_quarterCos[size_t(r - 2 * q)];
+            s = -m_quarterCos[size_t(3 * q - r)];
+        } else {
+            c = m_quarterCos[size_t(4 * q - r)];
+            s = -m_quarterCos[size_t(r - 3 * q)];
+        }
+        return {c, sign * s};
+    }
+
+    // Bin k of the forward DFT of n real values.
+    LComplex realBin(const double* x, int64_t k) const
+    {
+        LComplex sum = 0;
+        int64_t r = 0;
+        for (int64_t j = 0; j < m_n; ++j) {
+            sum += (long double)x[j] * reducedRoot(r, -1);
+            r += k;
+            if (r >= m_n)
+                r -= m_n;
+        }
+        return sum;
+    }
+
+    // Sample j of the unnormalised inverse of a packed spectrum of n values.
+    long double inverseSample(const double* packed, int64_t j) const
+    {
+        if (m_n == 1)
+            return packed[0];
+        long double sum = (long double)packed[0] + ((j % 2) ? -1.0L : 1.0L) * (long double)packed[1];
+        int64_t r = 0;
+        for (int64_t k = 1; k < m_n / 2; ++k) {
+            r += j;
+            if (r >= m_n)
+                r -= m_n;
+            const LComplex w = reducedRoot(r, 1);
+            sum += 2.0L * ((long double)packed[2 * k] * w.real() - (long double)packed[2 * k + 1] * w.imag());
+        }
+        return sum;
+    }
+
+private:
+    int64_t m_n;
+    std::vector<long double> m_quarterCos;
+};
 
 } // namespace zyn::test

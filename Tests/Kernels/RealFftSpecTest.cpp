@@ -1,13 +1,27 @@
+#include "Kernels/FftPassPlans.h"
 #include "Kernels/FftTwiddles_sse2.h"
 #include "Kernels/KernelDispatch.h"
-#include "Kernels/RealFftSetup_sse2.h"
 #include "Kernels/RealFftSpec.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelClassSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace zyn {
 namespace {
+
+class RealFftSpecSetup : public test::BaselineKernelClassTest
+{
+};
+
+class FftTwiddles : public test::BaselineKernelClassTest
+{
+};
+
+class LargeFftPlan : public test::BaselineKernelClassTest
+{
+};
+
 
 using test::GuardedBuffer;
 using test::reverseBits;
@@ -49,7 +63,7 @@ const SizeRow kBaselineSizes[] = {
     {28, 1082413312, 536870976, 262176},
 };
 
-TEST(RealFftSpec, BufferSizesOfEveryOrderForEveryFlagAndHint)
+TEST_F(RealFftSpecSetup, BufferSizesOfEveryOrderForEveryFlagAndHint)
 {
     for (const SizeRow& row : kBaselineSizes) {
         for (int32_t flag : {1, 2, 4, 8}) {
@@ -64,7 +78,7 @@ TEST(RealFftSpec, BufferSizesOfEveryOrderForEveryFlagAndHint)
     }
 }
 
-TEST(RealFftSpec, BufferSizeChecksInOrderWriteNothing)
+TEST_F(RealFftSpecSetup, BufferSizeChecksInOrderWriteNothing)
 {
     struct Case
     {
@@ -116,17 +130,10 @@ struct BuiltSpec
     }
 };
 
-bool aligned32(const void* p)
-{
-    return reinterpret_cast<uintptr_t>(p) % 32 == 0;
-}
+using test::aligned32;
+using test::bytes;
 
-const uint8_t* bytes(const void* p)
-{
-    return static_cast<const uint8_t*>(p);
-}
-
-TEST(RealFftSpec, LayoutOfEveryOrderFitsTheReportedSizes)
+TEST_F(RealFftSpecSetup, LayoutOfEveryOrderFitsTheReportedSizes)
 {
     for (int32_t order = 0; order <= 21; ++order) {
         BuiltSpec b(order);
@@ -169,7 +176,7 @@ TEST(RealFftSpec, LayoutOfEveryOrderFitsTheReportedSizes)
     }
 }
 
-TEST(RealFftSpec, ScalingFlags)
+TEST_F(RealFftSpecSetup, ScalingFlags)
 {
     struct Case
     {
@@ -189,7 +196,7 @@ TEST(RealFftSpec, ScalingFlags)
     }
 }
 
-TEST(RealFftSpec, InitChecksInOrderAndNeverHandOutAHalfBuiltRecord)
+TEST_F(RealFftSpecSetup, InitChecksInOrderAndNeverHandOutAHalfBuiltRecord)
 {
     alignas(32) uint8_t mem[4096];
     void* out = reinterpret_cast<void*>(0x1234);
@@ -221,7 +228,7 @@ TEST(RealFftSpec, InitChecksInOrderAndNeverHandOutAHalfBuiltRecord)
     EXPECT_NE(out, untouched);
 }
 
-TEST(FftTwiddles, SineTables)
+TEST_F(FftTwiddles, SineTables)
 {
     const double* q = constantSineTable1024();
     EXPECT_EQ(q[0], 0.0);
@@ -242,7 +249,7 @@ TEST(FftTwiddles, SineTables)
     }
 }
 
-TEST(FftTwiddles, AngleFoldingCoversTheCircle)
+TEST_F(FftTwiddles, AngleFoldingCoversTheCircle)
 {
     const double* q = constantSineTable1024();
     for (int64_t S : {4, 64, 1024}) {
@@ -256,7 +263,7 @@ TEST(FftTwiddles, AngleFoldingCoversTheCircle)
 
 // The stored twiddles of the iterative complex FFT follow the pass plan:
 // pair-split (Re, Re, Im, Im) of w(s j), w(s (j + 1)) per position pair and slot.
-TEST(FftTwiddles, ComplexTwiddlesFollowThePassPlan)
+TEST_F(FftTwiddles, ComplexTwiddlesFollowThePassPlan)
 {
     struct Case
     {
@@ -295,7 +302,7 @@ TEST(FftTwiddles, ComplexTwiddlesFollowThePassPlan)
     }
 }
 
-TEST(FftTwiddles, SplitTablesSingleAndTwoLevel)
+TEST_F(FftTwiddles, SplitTablesSingleAndTwoLevel)
 {
     {
         const int32_t order = 8, n = 256;
@@ -335,7 +342,7 @@ TEST(FftTwiddles, SplitTablesSingleAndTwoLevel)
     }
 }
 
-TEST(LargeFftPlan, OrderSixteenLevelTable)
+TEST_F(LargeFftPlan, OrderSixteenLevelTable)
 {
     BuiltSpec b(16);
     const RealFftSpec& s = *b.spec;
@@ -361,7 +368,7 @@ TEST(LargeFftPlan, OrderSixteenLevelTable)
     EXPECT_LE(bytes(t + 2 * 14336), bytes(s.splitTwiddlesForward));
 }
 
-TEST(LargeFftPlan, TiledBitReversalFromOrderTwenty)
+TEST_F(LargeFftPlan, TiledBitReversalFromOrderTwenty)
 {
     BuiltSpec b(20);
     const RealFftSpec& s = *b.spec;
@@ -371,7 +378,7 @@ TEST(LargeFftPlan, TiledBitReversalFromOrderTwenty)
     EXPECT_EQ(s.bitReverseTable[128 + 1024], 0);
 }
 
-TEST(LargeFftPlan, OrderTwentyFourRecursesOneLevel)
+TEST_F(LargeFftPlan, OrderTwentyFourRecursesOneLevel)
 {
     BuiltSpec b(24);
     ASSERT_EQ(b.status, kernelOk);

@@ -2,12 +2,26 @@
 #include "Kernels/LargeFft_sse2.h"
 #include "Kernels/RealFftSpec.h"
 #include "Kernels/RealFft_sse2.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelClassSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace zyn {
 namespace {
+
+class RealFft : public test::BaselineKernelClassTest
+{
+};
+
+class LargeFft : public test::BaselineKernelClassTest
+{
+};
+
+class RealSplit : public test::BaselineKernelClassTest
+{
+};
+
 
 using test::GuardedBuffer;
 using test::naivePackedSpectrum;
@@ -57,7 +71,7 @@ TEST(NaiveDft, OracleReproducesKnownSpectra)
 
 // Every order up to 11 against the full long-double DFT, forward and inverse,
 // between arrays and in place (bit-identical), the source left unchanged.
-TEST(RealFft, SmallAndMiddleOrdersAgainstNaiveDft)
+TEST_F(RealFft, SmallAndMiddleOrdersAgainstNaiveDft)
 {
     for (int32_t order = 0; order <= 11; ++order) {
         Fft fft(order);
@@ -92,7 +106,7 @@ TEST(RealFft, SmallAndMiddleOrdersAgainstNaiveDft)
 // x = c + A cos(2 pi a n / N) + B sin(2 pi b n / N) has X_0 = N c,
 // X_a = N A / 2 and X_b = -i N B / 2, all else zero: an exact oracle for the
 // orders too long for the naive DFT.
-TEST(RealFft, LargeOrdersReproduceTonesAndRoundTrip)
+TEST_F(RealFft, LargeOrdersReproduceTonesAndRoundTrip)
 {
     for (int32_t order = 12; order <= 22; ++order) {
         Fft fft(order);
@@ -134,7 +148,7 @@ TEST(RealFft, LargeOrdersReproduceTonesAndRoundTrip)
     }
 }
 
-TEST(RealFft, ScalingFlags)
+TEST_F(RealFft, ScalingFlags)
 {
     for (int32_t order : {0, 1, 3, 5, 6, 7, 10, 15, 16, 18}) {
         const int64_t n = int64_t(1) << order;
@@ -163,7 +177,7 @@ TEST(RealFft, ScalingFlags)
     }
 }
 
-TEST(RealFft, ConstantAndAlternatingSequences)
+TEST_F(RealFft, ConstantAndAlternatingSequences)
 {
     for (int32_t order = 1; order <= 16; ++order) {
         Fft fft(order);
@@ -180,7 +194,7 @@ TEST(RealFft, ConstantAndAlternatingSequences)
     }
 }
 
-TEST(RealFft, WorkBufferHandling)
+TEST_F(RealFft, WorkBufferHandling)
 {
     for (int32_t order : {4, 6, 9, 16}) {
         Fft fft(order);
@@ -208,7 +222,7 @@ TEST(RealFft, WorkBufferHandling)
     EXPECT_EQ(data[0], 36.0);
 }
 
-TEST(RealFft, RecordAndPointerChecksInOrder)
+TEST_F(RealFft, RecordAndPointerChecksInOrder)
 {
     Fft fft(8);
     double data[256] = {};
@@ -227,7 +241,7 @@ TEST(RealFft, RecordAndPointerChecksInOrder)
 
 // The large-order complex FFT itself: an impulse at element 1 gives
 // e^(-2 pi i k / M), in place and between arrays, the source unchanged.
-TEST(LargeFft, ImpulseAtElementOneInPlaceAndSeparate)
+TEST_F(LargeFft, ImpulseAtElementOneInPlaceAndSeparate)
 {
     for (int32_t order : {16, 17, 18, 19, 20}) {
         Fft fft(order);
@@ -321,7 +335,7 @@ void modelSplitInverse(const std::vector<double>& x, std::vector<double>& z, int
     }
 }
 
-TEST(RealSplit, MatchesItsFormulasBitForBit)
+TEST_F(RealSplit, MatchesItsFormulasBitForBit)
 {
     for (int32_t order : {6, 9, 17, 18, 19}) {
         Fft fft(order);

@@ -1,5 +1,5 @@
 #include "Kernels/VectorUtils_sse2.h"
-#include "KernelTestSupport.h"
+#include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -55,7 +55,7 @@ void addBrushRecord(CByteBuilder& b, double width, uint32_t bits, const std::vec
 }
 
 // Widths 0 and 2.5 at subpixel bits 1 (four stamps), three scales each.
-Bytes fixtureSet()
+Bytes brushSetFixture()
 {
     CByteBuilder b;
     b.u32(1).u32(2);
@@ -66,7 +66,7 @@ Bytes fixtureSet()
 
 TEST(CBrushSetTest, BrushesKeepTheNearestVariantLentOrCopied)
 {
-    const Bytes bytes = fixtureSet();
+    const Bytes bytes = brushSetFixture();
     struct Case
     {
         double scale;
@@ -101,7 +101,7 @@ TEST(CBrushSetTest, BrushesKeepTheNearestVariantLentOrCopied)
 // stamps; the kept variant is written under its key instead.
 TEST(CBrushSetTest, WritingWhatWasReadKeepsTheKeptVariants)
 {
-    const Bytes bytes = fixtureSet(); // lent to the set: it must outlive it
+    const Bytes bytes = brushSetFixture(); // lent to the set: it must outlive it
     CBrushSet set;
     set.setScale(1.25);
     ASSERT_EQ(readInto(set, bytes, true), "");

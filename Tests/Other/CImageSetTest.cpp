@@ -20,7 +20,7 @@ void addImageRecord(CByteBuilder& b, uint32_t index, int32_t width)
 
 // Ranges "" 1-2 and "Pushed" 40-40 (given twice, the later wins); images 1,
 // 2 and 40, told apart by their widths.
-Bytes fixtureSet()
+Bytes imageSetFixture()
 {
     CByteBuilder b;
     b.u32(1).u32(3).str("Pushed").u32(5).u32(6).str("").u32(1).u32(2).str("Pushed").u32(40).u32(40);
@@ -33,7 +33,7 @@ Bytes fixtureSet()
 
 TEST(CImageSetTest, ImagesLandAtTheirIndexesWithHolesBetween)
 {
-    const Bytes bytes = fixtureSet();
+    const Bytes bytes = imageSetFixture();
     CImageSet set;
     set.setScale(1.0);
     ASSERT_EQ(readInto(set, bytes, true), "");
@@ -55,7 +55,7 @@ TEST(CImageSetTest, ImagesLandAtTheirIndexesWithHolesBetween)
 
 TEST(CImageSetTest, WriteGivesRangesInNameOrderAndImagesInIndexOrder)
 {
-    const Bytes bytes = fixtureSet();
+    const Bytes bytes = imageSetFixture();
     CImageSet set;
     set.setScale(0.8);
     ASSERT_EQ(readInto(set, bytes, false), "");

@@ -7,14 +7,14 @@ namespace {
 
 TEST(CErrorWindowTest, PlacementCentresTheWindowInTheWorkArea)
 {
-    struct SCase
+    struct Case
     {
         const char* name;
         CScreenRect workArea;
         int32_t left;
         int32_t top;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {"at the origin", {0, 0, 1920, 1040}, 660, 220},
         {"odd room truncates", {0, 0, 1921, 1041}, 660, 220},
         {"smaller than the window", {0, 0, 501, 401}, -49, -99},
@@ -25,7 +25,7 @@ TEST(CErrorWindowTest, PlacementCentresTheWindowInTheWorkArea)
         {"second monitor above", {0, -1080, 1920, -40}, 660, -860},
         {"smaller and negative", {-1000, -500, -499, -99}, -1049, -599},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CScreenRect r = CErrorWindow::placement(c.workArea);
         EXPECT_EQ(r, (CScreenRect{c.left, c.top, c.left + 600, c.top + 600}));
@@ -52,7 +52,7 @@ TEST(CErrorWindowTest, ShowRecordsTheTextsAndWhereTheWindowGoes)
         ::testing::internal::CaptureStderr();
         CErrorWindow::show(u"Title \u00e9", u"Notice", text);
         std::string err = ::testing::internal::GetCapturedStderr();
-        CErrorWindow::CRecord record;
+        CErrorWindow::Record record;
         ASSERT_TRUE(CErrorWindow::lastShown(record));
         EXPECT_EQ(record.title, u"Title \u00e9");
         EXPECT_EQ(record.notice, u"Notice");

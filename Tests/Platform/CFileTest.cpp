@@ -1,4 +1,4 @@
-#include "CTempFolder.h"
+#include "Tests/Platform/CTempFolder.h"
 
 #include "Platform/CFile.h"
 #include "Platform/CSystemError.h"
@@ -49,14 +49,14 @@ protected:
 
 TEST_F(CFileTest, OpenFailuresCarryWin32Numbers)
 {
-    struct SCase
+    struct Case
     {
         const char16_t* name;
         EAccess access;
         ECreate create;
         uint32_t error;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {u"missing.bin", EAccess::Read, ECreate::OpenExisting, CSystemError::kFileNotFound},
         {u"missing/file.bin", EAccess::Read, ECreate::OpenExisting, CSystemError::kPathNotFound},
         {u"missing/file.bin", EAccess::Write, ECreate::CreateAlways, CSystemError::kPathNotFound},
@@ -64,7 +64,7 @@ TEST_F(CFileTest, OpenFailuresCarryWin32Numbers)
         {u"folder", EAccess::Read, ECreate::OpenExisting, CSystemError::kAccessDenied},
         {u"folder", EAccess::Write, ECreate::CreateAlways, CSystemError::kAccessDenied},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::filesystem::path(c.name).string());
         CFile file;
         EXPECT_EQ(file.open(tmp.path(c.name).c_str(), options(c.access, c.create)), c.error);
@@ -85,20 +85,20 @@ TEST_F(CFileTest, RemoveDeletesFilesOnlyAndNamesWhatIsMissing)
 
 TEST_F(CFileTest, ExclusiveOpenConflictsAreSharingViolations)
 {
-    struct SCase
+    struct Case
     {
         bool firstExclusive;
         bool secondExclusive;
         uint32_t error;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {false, false, 0},
         {false, true, CSystemError::kSharingViolation},
         {true, false, CSystemError::kSharingViolation},
         {true, true, CSystemError::kSharingViolation},
     };
     std::u16string name = tmp.path(u"file.bin");
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.firstExclusive << c.secondExclusive);
         CFile first;
         CFile second;
@@ -230,19 +230,19 @@ TEST_F(CFileTest, ReplaceSwapsInTheNewFileOrLeavesBothAsTheyWere)
 {
     writeText(tmp.root() / "item", "old");
     writeText(tmp.root() / "item.tmp", "new");
-    struct SCase
+    struct Case
     {
         const char16_t* from;
         const char16_t* to;
         uint32_t error;
     };
-    const SCase failures[] = {
+    const Case failures[] = {
         {u"missing.tmp", u"item", CSystemError::kFileNotFound},
         {u"missing/item.tmp", u"item", CSystemError::kPathNotFound},
         {u"item.tmp", u"missing/item", CSystemError::kPathNotFound},
         {u"item.tmp", u"folder", CSystemError::kAccessDenied},
     };
-    for (const SCase& c : failures) {
+    for (const Case& c : failures) {
         SCOPED_TRACE(std::filesystem::path(c.to).string());
         EXPECT_EQ(CFile::replace(tmp.path(c.from).c_str(), tmp.path(c.to).c_str()), c.error);
         EXPECT_EQ(readText(tmp.root() / "item"), "old");

@@ -50,12 +50,12 @@ TEST_F(CFloatControlTest, SetReturnsTheOldWordAndChangesOnlyTheMaskedBits)
 {
     const uint32_t start = F::get();
     EXPECT_EQ(start & F::kMaskEm, F::kMaskEm) << "the test expects a masked start";
-    struct SCase
+    struct Case
     {
         uint32_t value;
         uint32_t mask;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {0, F::kEmZeroDivide},
         {F::kEmInexact | F::kEmDenormal, F::kMaskEm},
         {F::kRcUp, F::kMaskRc},
@@ -65,7 +65,7 @@ TEST_F(CFloatControlTest, SetReturnsTheOldWordAndChangesOnlyTheMaskedBits)
         {F::kDnSaveOperandsFlushResults, F::kMaskDn},
         {F::kRcDown, F::kRcDown}, // one bit of a field is merged bitwise
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.value << "/" << c.mask);
         uint32_t before = F::get();
         EXPECT_EQ(F::set(c.value, c.mask), before);
@@ -82,19 +82,19 @@ TEST_F(CFloatControlTest, RoundingModeReachesArithmetic)
     F::set(F::kRcNear, F::kMaskRc);
     const double nearest = runtime(1.0) / runtime(3.0); // 1/3 rounds down to nearest
     const double above = std::nextafter(nearest, 1.0);
-    struct SCase
+    struct Case
     {
         uint32_t rc;
         double positive;
         double negative;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {F::kRcNear, nearest, -nearest},
         {F::kRcDown, nearest, -above},
         {F::kRcUp, above, -nearest},
         {F::kRcChop, nearest, -nearest},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.rc);
         F::set(c.rc, F::kMaskRc);
         EXPECT_EQ(runtime(1.0) / runtime(3.0), c.positive);
@@ -107,19 +107,19 @@ TEST_F(CFloatControlTest, DenormalModesReachArithmetic)
     F::set(F::kDnSave, F::kMaskDn);
     const double denormal = runtime(DBL_MIN) / runtime(4.0);
     ASSERT_FALSE(isZero(denormal));
-    struct SCase
+    struct Case
     {
         uint32_t dn;
         bool resultsFlushed;
         bool operandsZero;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {F::kDnSave, false, false},
         {F::kDnFlush, true, true},
         {F::kDnFlushOperandsSaveResults, false, true},
         {F::kDnSaveOperandsFlushResults, true, false},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.dn);
         F::set(c.dn, F::kMaskDn);
         // An inexact tiny result, and a denormal operand of a normal result.

@@ -1,4 +1,4 @@
-#include "CTempFolder.h"
+#include "Tests/Platform/CTempFolder.h"
 
 #include "Platform/CFolder.h"
 #include "Platform/CSystemError.h"
@@ -15,20 +15,20 @@ TEST(CFolderTest, CreateMakesOneFolderAndNamesWhyNot)
     CTempFolder tmp;
     std::ofstream(tmp.root() / "file") << "x";
     std::filesystem::create_directory(tmp.root() / "existing");
-    struct SCase
+    struct Case
     {
         const char16_t* name;
         uint32_t error;
         bool folderAfter;
     };
-    const SCase cases[] = {
+    const Case cases[] = {
         {u"new", 0, true},
         {u"existing", CSystemError::kAlreadyExists, true},
         {u"file", CSystemError::kAlreadyExists, false},
         {u"missing/new", CSystemError::kPathNotFound, false},
         {u"file/new", CSystemError::kPathNotFound, false},
     };
-    for (const SCase& c : cases) {
+    for (const Case& c : cases) {
         std::u16string path = tmp.path(c.name);
         SCOPED_TRACE(std::filesystem::path(path).string());
         EXPECT_EQ(CFolder::create(path.c_str()), c.error);

@@ -8,6 +8,15 @@
 
 namespace zyn {
 
+// The four little-endian bytes of a u32, for building the tools' inputs.
+inline std::string u32(uint32_t value)
+{
+    std::string bytes;
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(static_cast<char>(value >> shift));
+    return bytes;
+}
+
 // Bounds-checked little-endian reads over a byte range, for decoding the
 // tools' outputs in tests. Reading past the end throws.
 class CByteCursor

@@ -1,6 +1,6 @@
-#include "CCompiledDefinitionDump.h"
+#include "Tests/Tools/CCompiledDefinitionDump.h"
 
-#include "CByteCursor.h"
+#include "Tests/Tools/CByteCursor.h"
 
 #include <cstring>
 #include <stdexcept>

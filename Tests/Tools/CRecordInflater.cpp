@@ -1,6 +1,6 @@
-#include "CRecordInflater.h"
+#include "Tests/Tools/CRecordInflater.h"
 
-#include "CByteCursor.h"
+#include "Tests/Tools/CByteCursor.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "CScratchFolder.h"
+#include "Tests/Tools/CScratchFolder.h"
 
 #include <fstream>
 #include <iterator>

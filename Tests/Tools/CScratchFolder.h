@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/CTempFolder.h"
+#include "Tests/Platform/CTempFolder.h"
 
 #include <string>
 #include <string_view>

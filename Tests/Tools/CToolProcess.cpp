@@ -1,4 +1,4 @@
-#include "CToolProcess.h"
+#include "Tests/Tools/CToolProcess.h"
 
 #include <cstdlib>
 

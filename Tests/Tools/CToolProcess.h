@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CScratchFolder.h"
+#include "Tests/Tools/CScratchFolder.h"
 
 #include <string>
 #include <vector>

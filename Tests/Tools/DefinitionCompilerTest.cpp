@@ -1,6 +1,6 @@
-#include "CCompiledDefinitionDump.h"
-#include "CScratchFolder.h"
-#include "CToolProcess.h"
+#include "Tests/Tools/CCompiledDefinitionDump.h"
+#include "Tests/Tools/CScratchFolder.h"
+#include "Tests/Tools/CToolProcess.h"
 
 #include <gtest/gtest.h>
 

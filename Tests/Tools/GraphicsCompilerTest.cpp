@@ -1,6 +1,6 @@
-#include "CByteCursor.h"
-#include "CScratchFolder.h"
-#include "CToolProcess.h"
+#include "Tests/Tools/CByteCursor.h"
+#include "Tests/Tools/CScratchFolder.h"
+#include "Tests/Tools/CToolProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -311,14 +311,6 @@ TEST_F(GraphicsCompilerTest, BrushThatLeavesItsStampOrHasDisorderedKeysFails)
 }
 
 // --- image sets -------------------------------------------------------------
-
-std::string u32(uint32_t value)
-{
-    std::string out;
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<char>(value >> shift));
-    return out;
-}
 
 std::string f64(double value)
 {

@@ -1,6 +1,6 @@
-#include "CByteCursor.h"
-#include "CCompiledDefinitionDump.h"
-#include "CRecordInflater.h"
+#include "Tests/Tools/CByteCursor.h"
+#include "Tests/Tools/CCompiledDefinitionDump.h"
+#include "Tests/Tools/CRecordInflater.h"
 
 #include "Core/ResourceDirectory.h"
 

@@ -1,6 +1,7 @@
-#include "CRecordInflater.h"
-#include "CScratchFolder.h"
-#include "CToolProcess.h"
+#include "Tests/Tools/CByteCursor.h"
+#include "Tests/Tools/CRecordInflater.h"
+#include "Tests/Tools/CScratchFolder.h"
+#include "Tests/Tools/CToolProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@ namespace zyn {
 namespace {
 
 const char* const kRespack = CToolProcess::resourcePacker();
-
-std::string u32(uint32_t value)
-{
-    std::string bytes;
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<char>(value >> shift));
-    return bytes;
-}
 
 std::string streamString(const std::string& text)
 {
@@ -75,7 +68,7 @@ TEST_F(ResourcePackerTest, ItemTextsBecomeRecordsOfTheirPayload)
     }
 }
 
-struct MalformedCase
+struct MalformedRecordCase
 {
     const char* what;
     const char* tag;
@@ -87,7 +80,7 @@ struct MalformedCase
 TEST_F(ResourcePackerTest, MalformedItemTextFailsWithFileAndLineAndWritesNothing)
 {
     const std::string item = "bank\npreset p\nitem k ";
-    const MalformedCase cases[] = {
+    const MalformedRecordCase cases[] = {
         {"value too long to read back", "dstr", std::string(61441, 'x'), 0, "at most 61440 can be read back"},
         {"value not UTF-8", "dstr", "ok\n\xFF", 2, "the value is not valid UTF-8"},
         {"tag without a readable form", "abnk", "bank\n", 0, "no readable form is known for records tagged 'abnk'"},
@@ -115,7 +108,7 @@ TEST_F(ResourcePackerTest, MalformedItemTextFailsWithFileAndLineAndWritesNothing
          "string longer than 61440 bytes"},
         {"file not UTF-8", "alst", "bank \xE2\x82\n", 1, "the file is not valid UTF-8"},
     };
-    for (const MalformedCase& c : cases)
+    for (const MalformedRecordCase& c : cases)
     {
         SCOPED_TRACE(c.what);
         const CToolProcess::Result result = packRecord(c.tag, c.text);

@@ -4,7 +4,7 @@
 #include "Platform/CSysWindow.h"
 #include "UI/CWindowClass.h"
 
-#include "Core/CEventTestClasses.h"
+#include "Tests/Core/CEventTestClasses.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
-#include "Core/CObjectTestClasses.h"
+#include "Tests/Core/CObjectTestClasses.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>

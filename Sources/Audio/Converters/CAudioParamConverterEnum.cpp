@@ -3,6 +3,7 @@
 #include "Audio/CAudioParamInfo.h"
 #include "Audio/CAudioRound.h"
 #include "Core/CClassInfo.h"
+#include "Core/Rounding.h"
 
 namespace zyn {
 

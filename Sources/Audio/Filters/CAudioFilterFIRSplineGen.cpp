@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <initializer_list>
-#include <memory>
 #include <new>
 #include <utility>
 
@@ -39,6 +38,14 @@ double decibelsOf(double gain)
     constexpr double kFloor = CAudioFilterFIRSplineGen::kMinGain;
     return kDecibelsPerNeper * std::log(gain > kFloor ? gain : kFloor);
 }
+
+// A record taken from the output, given back unless it was appended.
+struct SplineRecordLoan
+{
+    CAudioFilterGenOutput& output;
+    CAudioFilterRecord* record;
+    ~SplineRecordLoan() { output.giveBack(record); }
+};
 
 // One list of points: its size on the curve and the points it has in the
 // block (fewer when size-1 points are spread over more positions).
@@ -168,7 +175,8 @@ void CAudioFilterFIRSplineGen::generate(CAudioFilterGenOutput& output, double sa
         double* magnitudes = work->magnitudes();
         for (int32_t k = 0; k < designPoints; ++k)
             magnitudes[k] = std::exp(kNepersPerDecibel * total[k]);
-        std::unique_ptr<CAudioFilterRecord> record(new (std::nothrow) CAudioFilterRecord());
+        SplineRecordLoan loan{output, output.takeRecord()};
+        CAudioFilterRecord* record = loan.record;
         if (!record)
             return;
         record->coefs().setCount(plan->tapCount());
@@ -179,8 +187,8 @@ void CAudioFilterFIRSplineGen::generate(CAudioFilterGenOutput& output, double sa
         const int32_t latency = minimumPhase ? 0 : plan->halfLength() - 1;
         record->setLatency(latency);
         record->designPlan() = std::move(plan);
-        output.records().add(record.get());
-        record.release();
+        output.records().add(record);
+        loan.record = nullptr;
         output.addLatency(latency);
     } catch (const std::bad_alloc&) {
         // No memory: no filter, the caller passes audio through.

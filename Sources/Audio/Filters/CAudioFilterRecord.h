@@ -37,6 +37,18 @@ public:
     int32_t length() const { return m_length; }
     void setLength(int32_t length) { m_length = length; }
 
+    // As a new record, keeping the room of its lists: no buffer, no plan.
+    void reset()
+    {
+        m_leadValue = 0.0;
+        m_coefs.clear();
+        m_coefs2.clear();
+        m_buffer.reset();
+        m_length = 0;
+        m_latency = 0;
+        m_designPlan.reset();
+    }
+
     int32_t latency() const { return m_latency; }
     void setLatency(int32_t samples) { m_latency = samples; }
     CFirDesignPlanRef& designPlan() { return m_designPlan; }

@@ -142,9 +142,6 @@ CError* CConvolutionStage::build(int32_t order, int32_t count, bool first, uint8
         return noBuffers();
     m_context->submit(Orvik_fill0, 1, 0.0, m_dcSum.ref());
 
-    // Taps are stored divided by the transform length, so that neither
-    // transform scales.
-    const double scale = m_setup->inverseLength();
     for (int32_t i = 0; i < count; ++i) {
         ConvolutionNode* partition = takeNode();
         ConvolutionNode* accumulator = partition ? takeNode() : nullptr;
@@ -154,13 +151,7 @@ CError* CConvolutionStage::build(int32_t order, int32_t count, bool first, uint8
         }
         m_partitions.append(partition);
         m_accumulators.append(accumulator);
-        const int32_t read = cursor.read(partition->buffer.data(), p, scale);
-        const OrvikBufferRef ref = partition->buffer.ref();
-        bool ok = read == p || m_context->submit(Orvik_fill0, p - read, 0.0, nodeRef(partition, read));
-        ok = ok && m_context->submit(Orvik_fill0, p, 0.0, nodeRef(partition, p));
-        ok = ok && m_context->submit(Orvik_rdftf, 2 * p, 0.0, ref, m_setup->descriptionRef(), m_setup->workRef());
-        ok = ok && m_context->submit(Orvik_add2i, 1, 0.0, m_dcSum.ref(), ref);
-        if (!ok)
+        if (!loadPartition(partition, cursor))
             return noBuffers();
     }
     // The node that circulates through the pool at every boundary, taken
@@ -171,6 +162,30 @@ CError* CConvolutionStage::build(int32_t order, int32_t count, bool first, uint8
     poolNode(spare);
     m_primeRequest = true;
     return nullptr;
+}
+
+bool CConvolutionStage::loadPartition(ConvolutionNode* partition, CConvolverTapCursor& cursor)
+{
+    // Taps are stored divided by the transform length, so that neither
+    // transform scales.
+    const int32_t p = m_partitionLength;
+    const int32_t read = cursor.read(partition->buffer.data(), p, m_setup->inverseLength());
+    const OrvikBufferRef ref = partition->buffer.ref();
+    bool ok = read == p || m_context->submit(Orvik_fill0, p - read, 0.0, nodeRef(partition, read));
+    ok = ok && m_context->submit(Orvik_fill0, p, 0.0, nodeRef(partition, p));
+    ok = ok && m_context->submit(Orvik_rdftf, 2 * p, 0.0, ref, m_setup->descriptionRef(), m_setup->workRef());
+    return ok && m_context->submit(Orvik_add2i, 1, 0.0, m_dcSum.ref(), ref);
+}
+
+bool CConvolutionStage::reload(CConvolverTapCursor& cursor)
+{
+    if (!m_setup)
+        return false;
+    bool ok = m_context->submit(Orvik_fill0, 1, 0.0, m_dcSum.ref());
+    for (ConvolutionNode* partition = m_partitions.head; ok && partition; partition = partition->next)
+        ok = loadPartition(partition, cursor);
+    m_primeRequest = true;
+    return ok;
 }
 
 void CConvolutionStage::prime(OrvikBufferRef input)

@@ -36,6 +36,10 @@ public:
     ZYN_MUST_CHECK CError* build(int32_t order, int32_t count, bool first, uint8_t planFlag,
                                  CConvolverTapCursor& cursor);
 
+    // New taps for the partitions the stage has (the cursor's next taps,
+    // zeros once they run out), taking no memory; the stage restarts at its
+    // next block. False when the stage was never built.
+    bool reload(CConvolverTapCursor& cursor);
     // When a restart is pending: the stage continues as if the input had
     // been its first sample forever, and emits that constant's response
     // during its first P samples.
@@ -66,6 +70,9 @@ private:
     static void deleteList(ConvolutionNode* node);
     OrvikBufferRef nodeRef(const ConvolutionNode* node, int32_t offset = 0) const;
     void boundary();
+    // The cursor's next taps into the partition's spectrum, added to the DC
+    // sum.
+    bool loadPartition(ConvolutionNode* partition, CConvolverTapCursor& cursor);
 
     COrvikContext* m_context;
     uint8_t m_planFlag = 1;

@@ -70,8 +70,22 @@ CError* CPartitionedConvolver::plan(CPartitionedConvolver*& convolver, COrvikCon
         if (CError* error = stage->build(layout[i].level + 5, layout[i].count, i == 0, planFlag, cursor))
             return CError::add(error, ZYN_HERE);
     }
+    made->m_totalTaps = segments.totalTaps;
     convolver = made.release();
     return nullptr;
+}
+
+bool CPartitionedConvolver::reload(const ConvolverSegmentList& segments)
+{
+    if (segments.totalTaps != m_totalTaps)
+        return false;
+    CConvolverTapCursor cursor(m_context, segments);
+    if (!cursor.isValid())
+        return false;
+    bool ok = true;
+    for (CConvolutionStage* stage : m_stages)
+        ok = stage->reload(cursor) && ok;
+    return ok;
 }
 
 void CPartitionedConvolver::run(OrvikBufferRef input, OrvikBufferRef output, int32_t length)

@@ -47,6 +47,12 @@ public:
     // Every stage restarts at the next block as if the input had been
     // constant at that block's first sample before.
     void restart();
+    // Another filter of as many taps in the stages this one has (the plan
+    // of a tap count and first block never changes), taking no memory; the
+    // stages restart at the next block. False, with the convolver to be
+    // dropped, for another tap count or taps outside their buffers.
+    ZYN_MUST_CHECK bool reload(const ConvolverSegmentList& segments);
+    int32_t totalTaps() const { return m_totalTaps; }
 
     int32_t latency() const { return m_firstBlock; }
     int32_t stageCount() const { return m_stages.count(); }
@@ -57,6 +63,7 @@ private:
 
     COrvikContext* m_context;
     int32_t m_firstBlock;
+    int32_t m_totalTaps = 0;
     CPtrArray<CConvolutionStage> m_stages; // in plan order, shortest partitions first
 };
 

@@ -2,13 +2,11 @@
 
 #include "Audio/COrvikContext.h"
 #include "Kernels/KernelDispatch.h"
-#include "Kernels/RealFftSetup_sse2.h"
 
 namespace zyn {
 
 namespace {
 constexpr int32_t kHint = 1;
-constexpr int32_t kHighestOrder = 28;
 } // namespace
 
 void OrvikRealDFTSetup::clear()
@@ -25,7 +23,7 @@ bool OrvikRealDFTSetup::init(COrvikContext* context, int32_t order)
 {
     clear();
     m_context = context;
-    if (!context || order < 0 || order > kHighestOrder)
+    if (!context || order < 0 || order > kRealFftHighestOrder)
         return false;
     int32_t sizes[3] = {};
     if (realFftGetBufferSizes(order, realFftScaleNone, kHint, &sizes[0], &sizes[1], &sizes[2]) < 0)

@@ -1,12 +1,12 @@
 #include "Platform/CModuleEntry.h"
 
-#include "Core/Application.h"
 #include "Core/CError.h"
 #include "Core/CSystem.h"
+#include "Core/LibraryStartup.h"
 #include "Core/ResourceDirectory.h"
 
-#include "ModuleElementClasses.h"
-#include "ModuleWindowClasses.h"
+#include "Audio/VST/ModuleElementClasses.h"
+#include "Audio/VST/ModuleWindowClasses.h"
 
 namespace zyn {
 

@@ -1,4 +1,4 @@
-#include "ModuleElementClasses.h"
+#include "Audio/VST/ModuleElementClasses.h"
 
 #include "Audio/CAudioElementClassTable.h"
 #include "Core/CElementClassTable.h"

@@ -1,4 +1,4 @@
-#include "ModuleWindowClasses.h"
+#include "Audio/VST/ModuleWindowClasses.h"
 
 #include "Core/CTimerClass.h"
 #include "UI/CFileDialog.h"

@@ -1,7 +1,7 @@
 // The module's one exported symbol: the host calls it with its callback to
 // create an instance.
 
-#include "Core/Application.h"
+#include "Core/LibraryStartup.h"
 #include "Platform/CFloatControlGuard.h"
 
 extern "C" __attribute__((visibility("default"))) void* VSTPluginMain(void* hostCallback)

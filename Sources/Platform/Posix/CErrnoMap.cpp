@@ -9,14 +9,14 @@ namespace zyn {
 
 namespace {
 
-struct SErrnoEntry
+struct ErrnoEntry
 {
     int err;
     uint32_t code;
 };
 
 // ENOENT is resolved by forPath; alone it reads as a missing file.
-constexpr SErrnoEntry kErrnoTable[] = {
+constexpr ErrnoEntry kErrnoTable[] = {
     {ENOENT, CSystemError::kFileNotFound},
     {ENOTDIR, CSystemError::kPathNotFound},
     {EMFILE, CSystemError::kTooManyOpenFiles},
@@ -64,7 +64,7 @@ std::string parentOf(const std::string& path)
 
 uint32_t CErrnoMap::toSystemError(int err)
 {
-    for (const SErrnoEntry& e : kErrnoTable)
+    for (const ErrnoEntry& e : kErrnoTable)
         if (e.err == err)
             return e.code;
     return CSystemError::kCustomerBit | uint32_t(err);

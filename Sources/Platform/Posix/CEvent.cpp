@@ -9,23 +9,23 @@ namespace zyn {
 
 namespace {
 
-struct SEventState
+struct EventState
 {
     pthread_mutex_t mutex;
     pthread_cond_t cond;
     bool signalled;
 };
 
-SEventState* stateOf(void* handle)
+EventState* stateOf(void* handle)
 {
-    return static_cast<SEventState*>(handle);
+    return static_cast<EventState*>(handle);
 }
 
 } // namespace
 
 CEvent::CEvent()
 {
-    auto* s = new (std::nothrow) SEventState;
+    auto* s = new (std::nothrow) EventState;
     if (!s)
         return;
     pthread_condattr_t attr;

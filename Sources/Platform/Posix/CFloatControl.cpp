@@ -6,14 +6,14 @@ namespace {
 
 // Each exception of the runtime's encoding and its mask bit in MXCSR and in
 // the x87 control word.
-struct SExceptionBits
+struct ExceptionBits
 {
     uint32_t crt;
     uint32_t mxcsr;
     uint16_t x87;
 };
 
-constexpr SExceptionBits kExceptions[] = {
+constexpr ExceptionBits kExceptions[] = {
     {CFloatControl::kEmInvalid, 0x0080, 0x0001},
     {CFloatControl::kEmDenormal, 0x0100, 0x0002},
     {CFloatControl::kEmZeroDivide, 0x0200, 0x0004},
@@ -34,13 +34,13 @@ constexpr uint16_t kX87PcMask = 0x0300;
 constexpr uint16_t kX87Infinity = 0x1000;
 
 // Denormal control: flush results (FZ), treat operands as zero (DAZ).
-struct SDenormalBits
+struct DenormalBits
 {
     uint32_t crt;
     uint32_t mxcsr;
 };
 
-constexpr SDenormalBits kDenormalModes[] = {
+constexpr DenormalBits kDenormalModes[] = {
     {CFloatControl::kDnSave, 0},
     {CFloatControl::kDnFlush, kMxcsrFlushToZero | kMxcsrDenormalsAreZero},
     {CFloatControl::kDnFlushOperandsSaveResults, kMxcsrDenormalsAreZero},
@@ -48,13 +48,13 @@ constexpr SDenormalBits kDenormalModes[] = {
 };
 
 // x87 precision field: 00 single, 10 double, 11 extended (01 is reserved).
-struct SPrecisionBits
+struct PrecisionBits
 {
     uint32_t crt;
     uint16_t x87;
 };
 
-constexpr SPrecisionBits kPrecisions[] = {
+constexpr PrecisionBits kPrecisions[] = {
     {CFloatControl::kPc24, 0},
     {CFloatControl::kPc53, 2},
     {CFloatControl::kPc64, 3},
@@ -93,16 +93,16 @@ uint32_t CFloatControl::get()
     uint32_t mxcsr = readMxcsr();
     uint16_t x87 = readX87();
     uint32_t word = 0;
-    for (const SExceptionBits& e : kExceptions)
+    for (const ExceptionBits& e : kExceptions)
         if (mxcsr & e.mxcsr)
             word |= e.crt;
     word |= ((mxcsr >> kMxcsrRcShift) & 3u) << kCrtRcShift;
     uint32_t dn = mxcsr & (kMxcsrFlushToZero | kMxcsrDenormalsAreZero);
-    for (const SDenormalBits& d : kDenormalModes)
+    for (const DenormalBits& d : kDenormalModes)
         if (d.mxcsr == dn)
             word |= d.crt;
     uint16_t pc = (x87 & kX87PcMask) >> kX87PcShift;
-    for (const SPrecisionBits& p : kPrecisions)
+    for (const PrecisionBits& p : kPrecisions)
         if (p.x87 == pc)
             word |= p.crt;
     if (x87 & kX87Infinity)
@@ -120,7 +120,7 @@ uint32_t CFloatControl::set(uint32_t value, uint32_t mask)
     uint16_t x87 = readX87();
     uint32_t newMxcsr = mxcsr;
     uint16_t newX87 = x87;
-    for (const SExceptionBits& e : kExceptions) {
+    for (const ExceptionBits& e : kExceptions) {
         if (!(mask & e.crt))
             continue;
         bool masked = word & e.crt;
@@ -133,13 +133,13 @@ uint32_t CFloatControl::set(uint32_t value, uint32_t mask)
         newX87 = uint16_t((newX87 & ~(3u << kX87RcShift)) | (rc << kX87RcShift));
     }
     if (mask & kMaskDn) {
-        for (const SDenormalBits& d : kDenormalModes)
+        for (const DenormalBits& d : kDenormalModes)
             if (d.crt == (word & kMaskDn))
                 newMxcsr = (newMxcsr & ~(kMxcsrFlushToZero | kMxcsrDenormalsAreZero)) | d.mxcsr;
     }
     if (mask & kMaskPc) {
         // The reserved value 0x30000 leaves the precision as it is.
-        for (const SPrecisionBits& p : kPrecisions)
+        for (const PrecisionBits& p : kPrecisions)
             if (p.crt == (word & kMaskPc))
                 newX87 = uint16_t((newX87 & ~kX87PcMask) | (p.x87 << kX87PcShift));
     }

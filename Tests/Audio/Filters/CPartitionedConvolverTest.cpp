@@ -211,6 +211,32 @@ TEST_F(CPartitionedConvolverTest, RestartBehavesAsAFreshConvolverFromThatBlock)
     unload(filter);
 }
 
+// New taps of the same count in a running convolver: from the next block it
+// is a fresh convolver of those taps; another count is refused.
+TEST_F(CPartitionedConvolverTest, ReloadedTapsRunAsAFreshConvolver)
+{
+    const std::vector<double> x = test::randomDoubles(6000, 23);
+    auto first = load(test::randomDoubles(2500, 24));
+    auto second = load(test::randomDoubles(2500, 25), {1000, 1500});
+    auto shorter = load(test::randomDoubles(2499, 26));
+    auto running = plan(*first, 128);
+    run(*running, std::vector<double>(x.begin(), x.begin() + 1777), {300});
+    EXPECT_FALSE(running->reload(shorter->list));
+    ASSERT_TRUE(running->reload(second->list));
+    const std::vector<double> rest(x.begin() + 1777, x.end());
+    const std::vector<double> reloaded = run(*running, rest, {300, 41});
+    auto fresh = plan(*second, 128);
+    const std::vector<double> expected = run(*fresh, rest, {300, 41});
+    ASSERT_EQ(reloaded.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n)
+        ASSERT_NEAR(reloaded[n], expected[n], 1e-12) << n;
+    running.reset();
+    fresh.reset();
+    unload(first);
+    unload(second);
+    unload(shorter);
+}
+
 TEST_F(CPartitionedConvolverTest, NoTapsGiveSilenceNeverStaleAudio)
 {
     auto empty = load({}, {0});

@@ -2,7 +2,7 @@
 // one class registers, the next fails. The fatal error goes to a trace file
 // the test host reads, and its window closes at once.
 
-#include "ModuleWindowClasses.h"
+#include "Audio/VST/ModuleWindowClasses.h"
 
 #include "Core/CError.h"
 #include "Core/CTrace.h"

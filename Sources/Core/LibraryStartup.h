@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Library start-up and shut-down: what runs when the host loads the plug-in
-// module and when it unloads it.
+// module and when it unloads it. Defined in Application.cpp.
 
 namespace zyn {
 

@@ -153,10 +153,16 @@ private:
 
     static bool registerClasses()
     {
-        static const bool registered =
-            check(CAudioElementClassTable::registerAll()) &&
-            check(CObject::registerCreator("test:pass", &CObject::createInstance<CPassDef>,
-                                           &CObject::registerHandlers));
+        // Another user in the program (the instance harness) may have
+        // registered the library's table already.
+        static const bool registered = [] {
+            CObject::Factory factory;
+            CClassInfo* info;
+            const bool tableDone = CObject::findCreator(CString("audio:process-def"), factory, info);
+            return (tableDone || check(CAudioElementClassTable::registerAll())) &&
+                   check(CObject::registerCreator("test:pass", &CObject::createInstance<CPassDef>,
+                                                  &CObject::registerHandlers));
+        }();
         return registered;
     }
 

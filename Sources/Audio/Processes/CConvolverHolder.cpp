@@ -1,0 +1,55 @@
+#include "Audio/Processes/CConvolverHolder.h"
+
+#include "Audio/Filters/CPartitionedConvolver.h"
+
+#include <utility>
+
+namespace zyn {
+
+CConvolverHolder::CConvolverHolder() = default;
+
+CConvolverHolder::~CConvolverHolder() = default;
+
+void CConvolverHolder::handOver(std::unique_ptr<CPartitionedConvolver> convolver)
+{
+    {
+        CCriticalSectionLock hold(m_lock);
+        m_next.swap(convolver);
+        m_pending = 1;
+    }
+    // `convolver` now holds what was waiting, if anything: it goes unlocked.
+}
+
+CPartitionedConvolver* CConvolverHolder::take()
+{
+    std::unique_ptr<CPartitionedConvolver> taken;
+    {
+        CCriticalSectionLock hold(m_lock);
+        if (m_pending) {
+            taken = std::move(m_next);
+            m_pending = 0;
+        }
+    }
+    if (taken)
+        m_current = std::move(taken);
+    return m_current.get();
+}
+
+void CConvolverHolder::clear()
+{
+    std::unique_ptr<CPartitionedConvolver> waiting;
+    {
+        CCriticalSectionLock hold(m_lock);
+        waiting = std::move(m_next);
+        m_pending = 0;
+    }
+    m_current.reset();
+}
+
+CPartitionedConvolver* CConvolverHolder::latest()
+{
+    CCriticalSectionLock hold(m_lock);
+    return m_pending ? m_next.get() : m_current.get();
+}
+
+} // namespace zyn

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Platform/CCriticalSection.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace zyn {
+
+class CPartitionedConvolver;
+
+// Hands a newly designed convolver from the FIR filter module's update to its
+// block step: the design puts it down under the lock, the next block takes it
+// up under the lock and runs it from then on. The lock guards only that
+// hand-over; designing and running take it for no longer.
+class CConvolverHolder
+{
+public:
+    CConvolverHolder();
+    ~CConvolverHolder();
+    CConvolverHolder(const CConvolverHolder&) = delete;
+    CConvolverHolder& operator=(const CConvolverHolder&) = delete;
+
+    // The convolver the next block takes up; one put down before and not yet
+    // taken goes (destroyed after the lock is left).
+    void handOver(std::unique_ptr<CPartitionedConvolver> convolver);
+    // Takes up a convolver handed over since the last block (the running one
+    // then goes) and returns the one to run, null for none.
+    CPartitionedConvolver* take();
+    // Drops both: the module passes audio through.
+    void clear();
+    // The convolver the next block runs: the one waiting, else the running
+    // one; null for none. A design may load new taps into it.
+    CPartitionedConvolver* latest();
+
+    CPartitionedConvolver* current() const { return m_current.get(); }
+    bool isPending() const { return m_pending != 0; }
+
+private:
+    CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
+    uint8_t m_pending = 0;
+    std::unique_ptr<CPartitionedConvolver> m_next;
+    std::unique_ptr<CPartitionedConvolver> m_current;
+};
+
+} // namespace zyn

@@ -1,0 +1,183 @@
+#include "Audio/Processes/CModRouter.h"
+
+#include "Audio/CAudioProcessDefBase.h"
+#include "Audio/CAudioRound.h"
+#include "Audio/COrvikContext.h"
+#include "Audio/OrvikPrimitives.h"
+#include "Audio/Processes/CAudioModule.h"
+
+namespace zyn {
+
+namespace {
+
+// The rounded first component of element `index` of group 0 as stored; 0
+// when the storage holds no such element.
+int32_t storedElement(const CAudioProcessParam* param, int32_t index)
+{
+    if (!CAudioModule::holdsValues(param) || param->storage.groupCount() < 1 || index < 0 ||
+        index >= param->storage.elementCount(0))
+        return 0;
+    const CAudioParamLayout& layout = param->storage.layout();
+    const int64_t size = layout.isTyped() || layout.elementSize < 1 ? 1 : layout.elementSize;
+    return CAudioRound::toInt32(param->storage.values(0)[index * size]);
+}
+
+} // namespace
+
+CError* CModRouter::init()
+{
+    m_outputMode = definition() && definition()->getAttrBool("is-output");
+    return nullptr;
+}
+
+void CModRouter::bindParams()
+{
+    bindParam(kRouting, &m_routing, &m_routingChanged);
+    bindParam(kGrouping, &m_grouping, &m_groupingChanged);
+}
+
+CModRouterRoute* CModRouter::findRoute(int32_t channel)
+{
+    for (int32_t i = 0; i < m_routeCount; ++i)
+        if (m_routes[i].channel == channel)
+            return &m_routes[i];
+    return nullptr;
+}
+
+int32_t CModRouter::routingValue(int32_t index) const
+{
+    return storedElement(m_routing, index);
+}
+
+int32_t CModRouter::groupOf(int32_t channel) const
+{
+    if (!CAudioModule::holdsValues(m_grouping))
+        return 0;
+    int32_t group = 0;
+    const CAudioParamStorage& storage = m_grouping->storage;
+    if (storage.groupCount() > 0 && channel < storage.elementCount(0)) {
+        group = storedElement(m_grouping, channel);
+    } else {
+        const CAudioParamLayout& layout = storage.layout();
+        const int32_t size = layout.isTyped() || layout.elementSize < 1 ? 1 : layout.elementSize;
+        const int32_t defaults = storage.templateCount() / size;
+        if (defaults > 0)
+            group = CAudioRound::toInt32(storage.templateValues()[int64_t(channel < defaults ? channel : 0) * size]);
+    }
+    // Groups index fixed tables downstream: others fall back to group 0.
+    return group >= 0 && group < kMaxRoutes ? group : 0;
+}
+
+void CModRouter::update()
+{
+    m_routeCount = 0;
+    m_single = nullptr;
+    m_multi = nullptr;
+    const CAudioProcessPort* port = findPort(0);
+    const int32_t count = port ? port->channelCount : 0;
+    if (!m_outputMode) {
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t target = routingValue(port->channels[k].key) - 1;
+            if (target < 0 || target >= kMaxRoutes)
+                continue;
+            CModRouterRoute* route = findRoute(target);
+            if (!route) {
+                route = &m_routes[m_routeCount++];
+                route->channel = target;
+                route->sourceCount = 0;
+            }
+            if (route->sourceCount < CModRouterRoute::kMaxSources)
+                route->sources[route->sourceCount++] = &port->slots[k];
+        }
+    } else if (CAudioModule::holdsValues(m_routing) && m_routing->storage.groupCount() > 0) {
+        const int32_t elements = m_routing->storage.elementCount(0);
+        for (int32_t j = 0; j < elements && j < kMaxRoutes; ++j) {
+            const int32_t source = routingValue(j) - 1;
+            if (source < 0)
+                continue;
+            for (int32_t k = 0; k < count; ++k) {
+                if (port->channels[k].key != source)
+                    continue;
+                CModRouterRoute& route = m_routes[m_routeCount++];
+                route.channel = j;
+                route.sourceCount = 1;
+                route.sources[0] = &port->slots[k];
+                break;
+            }
+        }
+    }
+    for (int32_t i = 0; i < m_routeCount; ++i) {
+        CModRouterRoute& route = m_routes[i];
+        route.scale = 1.0 / route.sourceCount;
+        route.group = groupOf(route.channel);
+        CModRouterRoute*& list = route.sourceCount == 1 ? m_single : m_multi;
+        route.next = list;
+        list = &route;
+    }
+
+    setOutputSampleRate(sampleRate());
+    clearOutputChannels();
+    for (int32_t i = 0; i < m_routeCount; ++i)
+        addOutputChannel(m_routes[i].channel, m_routes[i].group, inputLatency());
+    if (m_routeCount == 0)
+        addOutputChannel(0, 0, inputLatency());
+    openOutputQueues();
+}
+
+void CModRouter::mix(const CModRouterRoute& route, int32_t n)
+{
+    COrvikContext* ctx = context();
+    OrvikBufferRef pending[3] = {kOrvikNoBuffer, kOrvikNoBuffer, kOrvikNoBuffer};
+    int32_t count = 0;
+    bool ownSum = false;
+    for (int32_t s = 0; s < route.sourceCount; ++s) {
+        const CAudioChannelDesc* slot = *route.sources[s];
+        const OrvikBufferRef buffer = slot ? slot->buffer : kOrvikNoBuffer;
+        if (count < 3) {
+            pending[count++] = buffer;
+            continue;
+        }
+        const OrvikBufferRef sum = ctx->allocDoubles(n);
+        ctx->submit(Orvik_add4, n, 0.0, sum, pending[0], pending[1], pending[2], buffer);
+        if (ownSum)
+            ctx->release(pending[0]);
+        pending[0] = sum;
+        count = 1;
+        ownSum = true;
+    }
+    const OrvikBufferRef result = ctx->allocDoubles(n);
+    if (count == 1)
+        ctx->submit(Orvik_mulc, n, route.scale, result, pending[0]);
+    else if (count == 2)
+        ctx->submit(Orvik_add2mul, n, route.scale, result, pending[0], pending[1]);
+    else
+        ctx->submit(Orvik_add3mul, n, route.scale, result, pending[0], pending[1], pending[2]);
+    if (ownSum)
+        ctx->release(pending[0]);
+    publishBuffer(route.channel, result, n);
+    ctx->release(result);
+}
+
+void CModRouter::process()
+{
+    COrvikContext* ctx = context();
+    while (prepareRun()) {
+        const int32_t n = runnableLength();
+        if (m_routeCount == 0) {
+            const OrvikBufferRef silence = ctx->allocDoubles(n);
+            ctx->submit(Orvik_fill0, n, 0.0, silence);
+            publishBuffer(0, silence, n);
+            ctx->release(silence);
+        }
+        for (const CModRouterRoute* route = m_single; route; route = route->next)
+            if (const CAudioChannelDesc* slot = *route->sources[0])
+                publishBuffer(route->channel, slot->buffer, n);
+        for (const CModRouterRoute* route = m_multi; route; route = route->next)
+            mix(*route, n);
+        advanceTime(n / sampleRate());
+        if (publishOutputs())
+            break;
+    }
+}
+
+} // namespace zyn

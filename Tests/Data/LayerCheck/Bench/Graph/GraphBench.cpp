@@ -1,0 +1,3 @@
+#include "Tests/Support/Audio/CAudioPassChain.h"
+
+#include <benchmark/benchmark.h>

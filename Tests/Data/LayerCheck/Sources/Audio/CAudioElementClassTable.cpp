@@ -1,0 +1,1 @@
+#include "Audio/CAudioProcess.h"

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "Core/CCounter.h"
+#include "Kernels/KernelDispatch.h"

@@ -1,0 +1,7 @@
+#include "Core/CCounter.h"
+
+namespace zyn {
+
+unsigned g_start = CClock::now();
+
+} // namespace zyn

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zyn {
+
+class CClock
+{
+public:
+    static unsigned now();
+};
+
+} // namespace zyn

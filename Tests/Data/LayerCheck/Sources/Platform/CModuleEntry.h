@@ -1,0 +1,11 @@
+#pragma once
+
+namespace zyn {
+
+class CModuleEntry
+{
+public:
+    static bool attach();
+};
+
+} // namespace zyn

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The source check with the tree's own layering table: the tree itself and a
+# small fixture tree pass; each case appends one bad line to a file of a copy
+# of the fixture (creating the file when missing), and the check must fail
+# with the expected report, "@" standing for that line ("<file>:<line>:").
+set -uo pipefail
+tree=$(cd "$(dirname "$0")/../.." && pwd)
+check=$tree/Tools/ci/check-sources.sh
+fixture=$tree/Tests/Data/LayerCheck
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+for good in "$tree" "$fixture"; do
+  if ! out=$(bash "$check" --root "$good" 2>&1); then
+    echo "FAIL: the check refused $good:"; echo "$out"; failed=1
+  fi
+done
+
+# case | file | appended line | expected report
+while IFS='|' read -r label file line expected; do
+  for field in label file line expected; do
+    [[ ${!field} =~ ^\ *(.*[^ ])\ *$ ]] && printf -v "$field" '%s' "${BASH_REMATCH[1]}"
+  done
+  copy=$work/${label// /_}
+  cp -r "$fixture" "$copy"
+  mkdir -p "$(dirname "$copy/$file")"
+  echo "$line" >> "$copy/$file"
+  expected=${expected//@/$file:$(wc -l < "$copy/$file"):}
+  if out=$(bash "$check" --root "$copy" 2>&1); then
+    echo "FAIL $label: the check passed"; failed=1
+  elif [[ $out != *"$expected"* ]]; then
+    echo "FAIL $label: expected '$expected' in:"; echo "$out"; failed=1
+  fi
+done <<'EOF'
+core includes audio      | Sources/Core/CCounter.h          | #include "Audio/CAudioParam.h"             | @ "Audio/CAudioParam.h" belongs to audio, which core may not include
+ui includes audio        | Sources/UI/CView.h               | #include "Audio/CAudioProcess.h"           | @ "Audio/CAudioProcess.h" belongs to audio, which ui may not include
+platform includes core   | Sources/Platform/CClock.h        | #include "Core/CCounter.h"                 | @ "Core/CCounter.h" belongs to core, which platform may not include
+kernels include core     | Kernels/KernelDispatch.h         | #include "Core/CCounter.h"                 | @ "Core/CCounter.h" belongs to core, which kernels may not include
+dsp includes parameters  | Sources/Audio/COrvikContext.h    | #include "Audio/CAudioParam.h"             | @ "Audio/CAudioParam.h" is layer param of audio, above this file (dsp)
+parameters include graph | Sources/Audio/CAudioParam.h      | #include <Audio/CAudioProcess.h>           | @ "Audio/CAudioProcess.h" is layer graph of audio, above this file (param)
+audio includes a test    | Sources/Audio/CAudioProcess.h    | #include "Tests/Audio/CAudioTestSupport.h" | @ "Tests/Audio/CAudioTestSupport.h" belongs to Tests/Audio, which audio may not include
+helper by a short name   | Tests/Audio/CAudioParamTest.cpp  | #include "CAudioTestSupport.h"             | @ "CAudioTestSupport.h" is spelled relative to the including file
+bench reaches a test     | Bench/Graph/GraphBench.cpp       | #include "Tests/Audio/CAudioTestSupport.h" | @ "Tests/Audio/CAudioTestSupport.h" belongs to Tests/Audio, which Bench/Graph may not include
+a name of no file        | Sources/Audio/CAudioProcess.h    | #include "Audio/CAudioMissing.h"           | @ "Audio/CAudioMissing.h" names no file of the tree
+second inversion         | Sources/Core/CCounter.cpp        | unsigned CClock::now() { return 0; }       | @ defines a member of CClock, which Sources/Platform/CClock.h declares
+windows header           | Sources/Core/CCounter.cpp        | #include <windows.h>                       | @ a Windows header outside Sources/Platform/Win32
+anonymous namespace      | Sources/Core/CCounter.h          | namespace {                                | @ an anonymous namespace in a header
+unplaced audio file      | Sources/Audio/CRandomName.h      | #pragma once                               | Sources/Audio/CRandomName.h: no row of
+unplaced test folder     | Tests/Strange/CStrangeTest.cpp   | #pragma once                               | Tests/Strange/CStrangeTest.cpp: no row of
+EOF
+
+exit $failed
