@@ -1,25 +1,32 @@
 #pragma once
 
-#include "UI/CWindowTranslation.h"
+#include "Core/MustCheck.h"
 
 #include <cstdint>
 
 namespace zyn {
 
-class CKeyStateProvider;
+class CError;
+class CWindowRenderer;
 
-// Private window messages of the editor's windows: keys that the keyboard
-// hook diverts to the window that holds the keyboard focus, going down (or
-// repeating) and going up; wparam the virtual key, lparam the keystroke flags.
-inline constexpr uint32_t kHookKeyDownMessage = 0x1401;
-inline constexpr uint32_t kHookKeyUpMessage = 0x1402;
+// The window procedure of the editor's window class: the floating-point
+// guard, the renderer from the window's user data (a window without one is
+// answered by default), the message through handleUIWindowMessage, its error
+// logged.
+int64_t uiWindowProc(void* window, uint32_t message, uint64_t wparam, int64_t lparam);
 
-// Turns a message of an editor window into the renderer's named events with
-// integer attributes: activation, closing, focus loss, painting, mouse moves,
-// leaves, buttons, double clicks, extended buttons, the wheel and the
-// diverted keys. Reads the keyboard only through keys; touches nothing else,
-// so that the message and key tables run in every build.
-void translateWindowMessage(uint32_t message, uint64_t wparam, int64_t lparam, const CWindowMessageContext& context,
-                            CKeyStateProvider& keys, CWindowTranslation& out);
+// The glue around the message translation: reads what the translation needs
+// of the window (position, update rectangle, keyboard), does what the
+// translation asks around the events (focus on a press, leave tracking,
+// painting, the focus-loss rule) and runs the events on the renderer, or on
+// the popup window's renderer for "close-window". result is set only for
+// messages the default procedure answers; every handled message answers 0.
+ZYN_MUST_CHECK CError* handleUIWindowMessage(void* window, uint32_t message, uint64_t wparam, int64_t lparam,
+                                             CWindowRenderer& renderer, int64_t& result);
+
+// Whether a press gives the editor's window the keyboard focus: true but for
+// the one host whose windows lose keys to it. Set by the host wrapper.
+void setClickTakesFocus(bool takesFocus);
+bool clickTakesFocus();
 
 } // namespace zyn

@@ -2,6 +2,8 @@
 
 #include "Core/CClassInfo.h"
 
+#include <cmath>
+
 namespace zyn {
 
 CError* CWindowRenderer::init()
@@ -13,6 +15,8 @@ CError* CWindowRenderer::init()
     if (m_contentView)
         if (CError* error = m_contentView->setAttrVerbatim("window", getFullName(), true))
             return CError::add(error, ZYN_HERE, getFullName());
+    if (m_contentView)
+        m_isHelperWindow = m_contentView->getAttrBool("is-helper-window");
     m_sharedData.init(this, CString(kSharedDataPath));
     if (CWindowSharedData* shared = m_sharedData.get()) {
         shared->addOpenWindow(getFullName());
@@ -29,6 +33,23 @@ void CWindowRenderer::detach()
         m_isListed = false;
     }
     CObject::detach();
+}
+
+void CWindowRenderer::getRootViewSize(int32_t& width, int32_t& height) const
+{
+    width = height = 0;
+    if (!m_contentView)
+        return;
+    // Clip sizes for the system: a size beyond its coordinate range, or not
+    // a number, must not become an arbitrary integer.
+    const auto toPixels = [](double size) {
+        if (!(size > 0.0))
+            return int32_t(0);
+        return size >= 32767.0 ? int32_t(32767) : int32_t(std::lround(size));
+    };
+    const CViewRect& rect = m_contentView->lastTotalRect();
+    width = toPixels(rect.width);
+    height = toPixels(rect.height);
 }
 
 CError* CWindowRenderer::onCloseWindow()

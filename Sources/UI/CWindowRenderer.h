@@ -32,6 +32,28 @@ public:
     ZYN_MUST_CHECK virtual CError* onUpdateWindowBounds();
 
     CView* contentView() const { return m_contentView; }
+
+    // The renderer's own system window (null while none exists) and the
+    // top-level window that holds it: the host's window for the embedded
+    // editor, else the window itself.
+    void* windowHandle() const { return m_windowHandle; }
+    void* topLevelWindow() const { return m_topLevelWindow; }
+    void setWindowHandles(void* window, void* topLevel)
+    {
+        m_windowHandle = window;
+        m_topLevelWindow = topLevel;
+    }
+    // The root view's "is-helper-window": a virtual keyboard, which leaves the
+    // keyboard focus where it is.
+    bool isHelperWindow() const { return m_isHelperWindow; }
+    // A leave notice has been asked for since the pointer last left.
+    bool isTrackingMouseLeave() const { return m_isTrackingMouseLeave; }
+    void setTrackingMouseLeave(bool tracking) { m_isTrackingMouseLeave = tracking; }
+    // The device context of the paint in progress.
+    void* paintDC() const { return m_paintDC; }
+    void setPaintDC(void* context) { m_paintDC = context; }
+    // The root view's width and height in pixels, rounded.
+    void getRootViewSize(int32_t& width, int32_t& height) const;
     CTarget<CWindowSharedData*>& sharedData() { return m_sharedData; }
 
     static void registerHandlers(CClassInfo& info);
@@ -40,6 +62,11 @@ private:
     CView* m_contentView = nullptr;
     CTarget<CWindowSharedData*> m_sharedData;
     bool m_isListed = false;
+    void* m_windowHandle = nullptr;
+    void* m_topLevelWindow = nullptr;
+    void* m_paintDC = nullptr;
+    bool m_isHelperWindow = false;
+    bool m_isTrackingMouseLeave = false;
 };
 
 } // namespace zyn

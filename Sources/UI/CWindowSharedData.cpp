@@ -28,6 +28,37 @@ void CWindowSharedData::removeOpenWindow(const CString& rendererName)
     }
 }
 
+namespace {
+
+CWindowRenderer* sharedRendererNamed(const CObject* from, const CString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    return dynamic_cast<CWindowRenderer*>(from->findObject(name));
+}
+
+} // namespace
+
+CWindowRenderer* CWindowSharedData::getPopupWindow() const
+{
+    return sharedRendererNamed(this, m_popupWindowName);
+}
+
+CWindowRenderer* CWindowSharedData::getMouseDownWindow() const
+{
+    return sharedRendererNamed(this, m_mouseDownWindowName);
+}
+
+CWindowRenderer* CWindowSharedData::findWindowOfTopLevel(void* topLevelWindow) const
+{
+    for (const CString* name : m_openWindows) {
+        CWindowRenderer* renderer = sharedRendererNamed(this, *name);
+        if (renderer && renderer->topLevelWindow() == topLevelWindow)
+            return renderer;
+    }
+    return nullptr;
+}
+
 CError* CWindowSharedData::closeWindowTree(CWindowRenderer* renderer)
 {
     CWindowCloser* closer = m_closer.getChecked();

@@ -34,6 +34,16 @@ public:
 
     CTarget<CWindowCloser*>& closer() { return m_closer; }
 
+    // The popup window and the window of the last mouse-button press, by the
+    // full names of their renderers; the look-ups resolve them from here and
+    // give null for an empty name or one that names no renderer (any more).
+    void setPopupWindow(const CString& rendererName) { m_popupWindowName = rendererName; }
+    void setMouseDownWindow(const CString& rendererName) { m_mouseDownWindowName = rendererName; }
+    CWindowRenderer* getPopupWindow() const;
+    CWindowRenderer* getMouseDownWindow() const;
+    // The open window whose top-level window is this system window, or null.
+    CWindowRenderer* findWindowOfTopLevel(void* topLevelWindow) const;
+
     // The three layers views draw through: opacity, old state, new state.
     CLinearBitmap& scratchBitmap(int32_t index) { return m_scratch[index]; }
 
@@ -62,6 +72,8 @@ private:
 
     CTarget<CWindowCloser*> m_closer;
     CPtrArray<CString> m_openWindows;
+    CString m_popupWindowName;
+    CString m_mouseDownWindowName;
     CLinearBitmap m_scratch[3];
     double m_mouseX = 0.0;
     double m_mouseY = 0.0;

@@ -3,7 +3,7 @@
 #include "Platform/CCriticalSection.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CThreadKeyboardHook.h"
-#include "UI/CWindowProc.h"
+#include "UI/CWindowTranslation.h"
 
 namespace zyn {
 

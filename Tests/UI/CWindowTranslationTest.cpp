@@ -2,7 +2,7 @@
 #include "Platform/CWindowMessageId.h"
 #include "UI/CKeyCode.h"
 #include "UI/CKeyStateProvider.h"
-#include "UI/CWindowProc.h"
+#include "UI/CWindowTranslation.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CThreadKeyboardHook.h"
-#include "UI/CWindowProc.h"
+#include "UI/CWindowTranslation.h"
 
 #include <gtest/gtest.h>
 

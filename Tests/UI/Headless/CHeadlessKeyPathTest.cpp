@@ -4,7 +4,7 @@
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CSystemKeyState.h"
-#include "UI/CWindowProc.h"
+#include "UI/CWindowTranslation.h"
 #include "UI/KeyboardHook.h"
 
 #include <gtest/gtest.h>
