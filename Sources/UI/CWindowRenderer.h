@@ -22,6 +22,36 @@ public:
     ZYN_MUST_CHECK CError* init() override;
     void detach() override;
 
+    // Creates, titles and shows the system window at the window position
+    // (the embedded editor at 0, 0 inside the host's window "ParentWindow"
+    // of the tree's root); popups and helpers are owned by the window in
+    // which their root view was created.
+    ZYN_MUST_CHECK CError* createWindow(double width, double height);
+    // Reads the window's screen position back into the window position and
+    // "actual-x", "actual-y", "x", "y"; a window that cannot be read keeps
+    // the old position.
+    ZYN_MUST_CHECK CError* updateActualPosition();
+    // False when the other window lies below this one in the Z order; true
+    // otherwise, also while this renderer has no window.
+    bool isCoveredBy(const CWindowRenderer* other) const;
+    // The renderer of the window in which this window's root view was
+    // created, or null.
+    CWindowRenderer* findParentWindow() const;
+
+    bool isMainWindow() const { return m_isMainWindow; }
+    bool isPopupWindow() const { return m_isPopupWindow; }
+    bool isChildWindow() const { return m_isChildWindow; }
+    double windowX() const { return m_windowX; }
+    double windowY() const { return m_windowY; }
+    void setWindowPosition(double x, double y)
+    {
+        m_windowX = x;
+        m_windowY = y;
+    }
+
+    // "mouse-button-reset" and "popup-position-timer" do nothing.
+    ZYN_MUST_CHECK virtual CError* onMouseButtonReset();
+    ZYN_MUST_CHECK virtual CError* onPopupPositionTimer();
     // Handler of "close-window": closes this window and those it owns.
     ZYN_MUST_CHECK virtual CError* onCloseWindow();
     // "content-ready": the root view's tree exists and is laid out.
@@ -59,6 +89,9 @@ public:
     static void registerHandlers(CClassInfo& info);
 
 private:
+    // Destroys the system window, if any; the renderer stays.
+    void destroyWindow();
+
     CView* m_contentView = nullptr;
     CTarget<CWindowSharedData*> m_sharedData;
     bool m_isListed = false;
@@ -66,6 +99,13 @@ private:
     void* m_topLevelWindow = nullptr;
     void* m_paintDC = nullptr;
     bool m_isHelperWindow = false;
+    bool m_isMainWindow = false;
+    bool m_isPopupWindow = false;
+    bool m_isChildWindow = false;
+    double m_windowX = 0.0;
+    double m_windowY = 0.0;
+    double m_actualX = 0.0;
+    double m_actualY = 0.0;
     bool m_isTrackingMouseLeave = false;
 };
 

@@ -1,3 +1,4 @@
+#include "Platform/CThread.h"
 #include "UI/CUIElementClassTable.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
@@ -78,6 +79,8 @@ protected:
     {
         CRecorderFixture::SetUp();
         registerClosingTestClasses();
+        // Windows live on their owner's thread.
+        root->setThreadBinding(CThread::currentId(), &bridge);
         ui = make<CObject>(root, "core:object", "ui");
         shared = make<CWindowSharedData>(ui, "ui:window-shared-data", "window-shared-data");
         closer = make<CWindowCloser>(shared, "ui:window-closer", "window-closer");
@@ -127,6 +130,7 @@ protected:
         return names;
     }
 
+    CSameThreadBridge bridge;
     CObject* ui = nullptr;
     CWindowSharedData* shared = nullptr;
     CWindowCloser* closer = nullptr;

@@ -5,6 +5,7 @@
 #include "Platform/CWindowMessageId.h"
 #include "Platform/CWindowPaint.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
+#include "Platform/CThread.h"
 #include "UI/CWindowProc.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -90,6 +91,8 @@ protected:
         CHeadlessDesktop::reset();
         CHeadlessDesktop::addMonitor(CScreenRect{-1920, 0, 0, 1080}, CScreenRect{-1920, 0, 0, 1080});
         ASSERT_EQ(CSysWindow::registerClass(kUIProcTestClass, &uiWindowProc, CSysWindow::kStyleDoubleClicks), 0u);
+        // Windows live on their owner's thread.
+        root->setThreadBinding(CThread::currentId(), &bridge);
         ui = add(root, "ui", "core:object");
         shared = static_cast<CWindowSharedData*>(add(ui, "window-shared-data", "ui:window-shared-data"));
         add(ui, "palette", "test:dynamic-palette");
@@ -139,6 +142,7 @@ protected:
         return renderer;
     }
 
+    CSameThreadBridge bridge;
     CObject* ui = nullptr;
     CWindowSharedData* shared = nullptr;
     CWindowRenderer* main = nullptr;

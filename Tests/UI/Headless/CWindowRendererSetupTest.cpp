@@ -1,0 +1,188 @@
+#include "Platform/CSysWindow.h"
+#include "Platform/CWindowGeometry.h"
+#include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CWindowClass.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
+
+#include "Tests/UI/CViewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zyn {
+namespace {
+
+const char16_t* const kHostWindowClass = u"ZynRendererSetupHostWindow";
+
+class CWindowRendererSetupTest : public CViewTreeFixture
+{
+protected:
+    void SetUp() override
+    {
+        CViewTreeFixture::SetUp();
+        CHeadlessDesktop::reset();
+        ASSERT_EQ(CWindowClass::instance().init("Zynthar Brisal BSQ vst "), nullptr);
+        ASSERT_EQ(CSysWindow::registerClass(kHostWindowClass, &CSysWindow::defaultProc, 0), 0u);
+        ASSERT_EQ(load("WindowTree.xml"), "");
+        shared = view<CWindowSharedData>("ui.window-shared-data");
+    }
+    void TearDown() override
+    {
+        // The renderers' windows go with the tree; the host's window after it.
+        CViewTreeFixture::TearDown();
+        if (host)
+            CSysWindow::destroy(host);
+        CSysWindow::unregisterClass(kHostWindowClass);
+        CHeadlessDesktop::reset();
+    }
+
+    CWindowRenderer* renderer(const char* viewPath) const
+    {
+        return view<CWindowRenderer>((std::string(viewPath) + ".window-renderer").c_str());
+    }
+
+    void* makeHost(const CScreenRect& rect)
+    {
+        CWindowSpec spec;
+        spec.className = kHostWindowClass;
+        spec.x = rect.left;
+        spec.y = rect.top;
+        spec.width = rect.width();
+        spec.height = rect.height();
+        uint32_t code = 0;
+        host = CSysWindow::create(spec, code);
+        EXPECT_NE(host, nullptr);
+        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
+        return host;
+    }
+
+    std::vector<std::string> openWindowNames() const
+    {
+        std::vector<std::string> names;
+        for (const CString* name : shared->openWindows())
+            names.push_back(narrowText(*name));
+        return names;
+    }
+
+    CWindowSharedData* shared = nullptr;
+    void* host = nullptr;
+};
+
+TEST_F(CWindowRendererSetupTest, RenderersNeedARootViewWithItsGridOnTheirOwnThread)
+{
+    EXPECT_EQ(openWindowNames(),
+              (std::vector<std::string>{"main.window-renderer", "main.panel.popup.window-renderer",
+                                        "main.panel.keyboard.window-renderer", "loose.window-renderer"}));
+    EXPECT_EQ(shared->getPopupWindow(), renderer("main.panel.popup"));
+    EXPECT_TRUE(renderer("main.panel.keyboard")->isHelperWindow());
+
+    struct Row
+    {
+        const char* parent;
+        bool unbound; // the parent's subtree is owned by no thread
+        const char* message;
+    };
+    const Row rows[] = {
+        {"ui", false, "Unable to find root view."},
+        {"main.panel", false, "Unable to find sector map."},
+        {"main", true, "Unable to locate a suitable event bridge."},
+    };
+    CSameThreadBridge otherBridge;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.parent);
+        CObject* parent = root->findObject(row.parent);
+        ASSERT_NE(parent, nullptr);
+        if (row.unbound)
+            parent->setThreadBinding(CThread::currentId() + 1, &otherBridge);
+        CObject* child = nullptr;
+        const std::string message =
+            takeMessage(parent->createChild(child, "ui:window-renderer", "second-renderer", false, nullptr, nullptr));
+        EXPECT_NE(message.find(row.message), std::string::npos) << message;
+        if (row.unbound)
+            parent->setThreadBinding(CThread::currentId(), &bridge);
+        // A renderer that failed leaves no open-window entry.
+        EXPECT_EQ(openWindowNames().size(), 4u);
+    }
+}
+
+TEST_F(CWindowRendererSetupTest, TheEmbeddedEditorIsAChildOfTheHostWindowAtItsOrigin)
+{
+    void* hostWindow = makeHost(CScreenRect{-900, 50, -100, 650});
+    ASSERT_EQ(takeMessage(root->setAttrPtr("ParentWindow", hostWindow)), "");
+    CWindowRenderer* main = renderer("main");
+    main->setWindowPosition(400, 300); // ignored inside the host
+    CWindowGeometry::activate(hostWindow);
+    ASSERT_EQ(takeMessage(main->createWindow(300.4, 199.5)), "");
+    EXPECT_TRUE(main->isChildWindow());
+    EXPECT_EQ(main->topLevelWindow(), hostWindow);
+    CHeadlessDesktop::CWindowInfo info;
+    ASSERT_TRUE(CHeadlessDesktop::info(main->windowHandle(), info));
+    EXPECT_EQ(info.kind, CWindowSpec::Kind::kChild);
+    EXPECT_EQ(info.parent, hostWindow);
+    EXPECT_EQ(info.screenRect, (CScreenRect{-900, 50, -600, 250}));
+    EXPECT_TRUE(info.visible);
+    EXPECT_TRUE(info.tool);
+    EXPECT_EQ(CSysWindow::getTitle(main->windowHandle()), std::u16string(u"Main window"));
+    EXPECT_EQ(CWindowGeometry::getActive(), hostWindow); // shown without activation
+    EXPECT_EQ(CSysWindow::getUserData(main->windowHandle()), main);
+    EXPECT_EQ(main->windowX(), -900.0);
+    EXPECT_EQ(main->getAttrDouble("actual-y"), 50.0);
+}
+
+TEST_F(CWindowRendererSetupTest, PopupsAreOwnedByTheWindowTheyWereOpenedIn)
+{
+    CWindowRenderer* main = renderer("main");
+    main->setWindowPosition(-1000.5, 20); // stand-alone: a popup at its position
+    ASSERT_EQ(takeMessage(main->createWindow(300, 200)), "");
+    EXPECT_FALSE(main->isChildWindow());
+    EXPECT_EQ(main->topLevelWindow(), main->windowHandle());
+
+    CWindowRenderer* popup = renderer("main.panel.popup");
+    EXPECT_EQ(popup->findParentWindow(), main);
+    popup->setWindowPosition(100, 120);
+    ASSERT_EQ(takeMessage(popup->createWindow(80, 40)), "");
+    CHeadlessDesktop::CWindowInfo info;
+    ASSERT_TRUE(CHeadlessDesktop::info(popup->windowHandle(), info));
+    EXPECT_EQ(info.kind, CWindowSpec::Kind::kPopup);
+    EXPECT_EQ(info.parent, main->windowHandle());
+    EXPECT_EQ(info.screenRect, (CScreenRect{100, 120, 180, 160}));
+    EXPECT_TRUE(info.tool);
+    EXPECT_EQ(CWindowGeometry::getActive(), popup->windowHandle());
+
+    CWindowRenderer* keyboard = renderer("main.panel.keyboard");
+    ASSERT_EQ(takeMessage(keyboard->createWindow(80, 40)), "");
+    ASSERT_TRUE(CHeadlessDesktop::info(keyboard->windowHandle(), info));
+    EXPECT_FALSE(info.tool); // "is-taskbar"
+    EXPECT_EQ(CWindowGeometry::getActive(), popup->windowHandle()); // helpers do not take the activation
+
+    // The popup was created last, so it lies above the main window.
+    EXPECT_FALSE(popup->isCoveredBy(main));
+    EXPECT_TRUE(main->isCoveredBy(popup));
+    EXPECT_TRUE(renderer("loose")->isCoveredBy(main)); // no window yet
+
+    const std::string message = takeMessage(renderer("loose")->createWindow(10, 10));
+    EXPECT_NE(message.find("Unable to locate parent window."), std::string::npos) << message;
+    EXPECT_EQ(renderer("loose")->windowHandle(), nullptr);
+}
+
+TEST_F(CWindowRendererSetupTest, APositionThatCannotBeReadIsKept)
+{
+    CWindowRenderer* main = renderer("main");
+    main->setWindowPosition(40, 60);
+    ASSERT_EQ(takeMessage(main->createWindow(300, 200)), "");
+    ASSERT_TRUE(CWindowGeometry::setBounds(main->windowHandle(), -300, 10, 300, 200, CWindowGeometry::kNoZOrder));
+    ASSERT_EQ(takeMessage(main->updateActualPosition()), "");
+    EXPECT_EQ(main->windowX(), -300.0);
+    EXPECT_EQ(main->getAttrDouble("x"), -300.0);
+    void* window = main->windowHandle();
+    CSysWindow::destroy(window);
+    ASSERT_EQ(takeMessage(main->updateActualPosition()), "");
+    EXPECT_EQ(main->windowX(), -300.0);
+    EXPECT_EQ(main->windowY(), 10.0);
+}
+
+} // namespace
+} // namespace zyn
