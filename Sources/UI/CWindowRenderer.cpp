@@ -5,6 +5,8 @@
 #include "Platform/CSysWindow.h"
 #include "Platform/CThread.h"
 #include "Platform/CWindowGeometry.h"
+#include "UI/CSectorMap.h"
+#include "UI/CViewArea.h"
 #include "UI/CWindowClass.h"
 #include "UI/KeyboardHook.h"
 
@@ -32,6 +34,8 @@ CError* CWindowRenderer::init()
     if (CError* error = CObject::init())
         return CError::add(error, ZYN_HERE, getFullName());
     m_isMainWindow = getAttrBool("is-main-window");
+    m_isPluginWindow = getAttrBool("is-plugin-vst");
+    m_frameNumber = 0;
     m_contentView = dynamic_cast<CView*>(getParent());
     if (!m_contentView)
         return CError::add(nullptr, ZYN_HERE, getFullName(), "@zynstr_CWindow_init_NoRootView Unable to find root view.");
@@ -233,6 +237,17 @@ CError* CWindowRenderer::onContentReady()
 
 CError* CWindowRenderer::onUpdateWindowBounds()
 {
+    // The tile grid follows the root view's size (sizing lists every tile
+    // for a redraw when the tile counts change); the window itself follows
+    // in the next pass, once its new content is drawn.
+    CSectorMap* grid = m_contentView ? m_contentView->sectorMap() : nullptr;
+    if (!grid || !m_contentView->area())
+        return nullptr;
+    const CViewRect& size = m_contentView->area()->totalRect();
+    if (CError* error = grid->resize(m_contentView, size.width, size.height))
+        return CError::add(error, ZYN_HERE, getFullName());
+    if (!m_isChildWindow)
+        m_isBoundsPending = true;
     return nullptr;
 }
 
@@ -240,6 +255,8 @@ void CWindowRenderer::registerHandlers(CClassInfo& info)
 {
     CObject::registerHandlers(info);
     info.setEventHandler("close-window", ZYN_EVENT_THUNK(CWindowRenderer, onCloseWindow));
+    info.setEventHandler("paint", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onPaint));
+    info.setEventHandler("render-timer", ZYN_EVENT_THUNK(CWindowRenderer, onRenderTimer));
     info.setEventHandler("mouse-button-reset", ZYN_EVENT_THUNK(CWindowRenderer, onMouseButtonReset));
     info.setEventHandler("popup-position-timer", ZYN_EVENT_THUNK(CWindowRenderer, onPopupPositionTimer));
     info.setEventHandler("content-ready", ZYN_EVENT_THUNK(CWindowRenderer, onContentReady));

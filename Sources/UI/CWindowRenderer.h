@@ -8,7 +8,9 @@
 
 namespace zyn {
 
+class CAttrMap;
 class CClassInfo;
+class CSectorMap;
 
 // Element "ui:window-renderer": the window object of a window's root view,
 // created as a child of that view (its content view). Enters itself in the
@@ -48,6 +50,26 @@ public:
         m_windowX = x;
         m_windowY = y;
     }
+
+    // One frame: "render" to the listeners, the clock, the layout, the
+    // views' invalidations into dirty tiles, the dirty tiles redrawn (each
+    // restored from its cache of static views where that is valid), a
+    // pending move or resize, the redrawn tiles invalidated in the window.
+    ZYN_MUST_CHECK CError* renderPass();
+    // The host's editor idle: renders the embedded main window when the
+    // host drives the refresh.
+    void onEditorIdle();
+    // Handler of "render-timer": a pass unless the host's idle drives it.
+    ZYN_MUST_CHECK virtual CError* onRenderTimer();
+    // Handler of "paint": copies every tile under the update rectangle to
+    // the paint context.
+    ZYN_MUST_CHECK virtual CError* onPaint(CAttrMap& event);
+    uint32_t frameNumber() const { return m_frameNumber; }
+    // A move or resize of the window waits for the next pass.
+    void setBoundsPending() { m_isBoundsPending = true; }
+    // Whether the host's idle calls render the embedded main window
+    // ("builtin-refresh"); off until the global settings say otherwise.
+    void setBuiltinRefresh(bool on) { m_isBuiltinRefresh = on; }
 
     // "mouse-button-reset" and "popup-position-timer" do nothing.
     ZYN_MUST_CHECK virtual CError* onMouseButtonReset();
@@ -91,6 +113,10 @@ public:
 private:
     // Destroys the system window, if any; the renderer stays.
     void destroyWindow();
+    // Pass steps: the repaint list into dirty tiles; the draw lists; the
+    // drawing of the dirty tiles.
+    void markRepaintedViews(CSectorMap& grid);
+    void drawDirtyTiles(CSectorMap& grid);
 
     CView* m_contentView = nullptr;
     CTarget<CWindowSharedData*> m_sharedData;
@@ -102,6 +128,10 @@ private:
     bool m_isMainWindow = false;
     bool m_isPopupWindow = false;
     bool m_isChildWindow = false;
+    bool m_isPluginWindow = false;
+    bool m_isBoundsPending = false;
+    bool m_isBuiltinRefresh = false;
+    uint32_t m_frameNumber = 0;
     double m_windowX = 0.0;
     double m_windowY = 0.0;
     double m_actualX = 0.0;

@@ -4,6 +4,7 @@
 #include "Core/CPtrArray.h"
 #include "Core/CTarget.h"
 #include "Core/MustCheck.h"
+#include "UI/CHIDInfo.h"
 #include "UI/CLinearBitmap.h"
 #include "UI/CWindowCloser.h"
 
@@ -47,6 +48,9 @@ public:
     // The three layers views draw through: opacity, old state, new state.
     CLinearBitmap& scratchBitmap(int32_t index) { return m_scratch[index]; }
 
+    // The pointer, button and modifier state of this editor's windows.
+    CHIDInfo& hidInfo() { return m_hidInfo; }
+
     // The pointer position in screen pixels.
     double mouseX() const { return m_mouseX; }
     double mouseY() const { return m_mouseY; }
@@ -75,6 +79,7 @@ private:
     CString m_popupWindowName;
     CString m_mouseDownWindowName;
     CLinearBitmap m_scratch[3];
+    CHIDInfo m_hidInfo;
     double m_mouseX = 0.0;
     double m_mouseY = 0.0;
 };
