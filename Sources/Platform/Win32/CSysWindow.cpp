@@ -137,7 +137,10 @@ int64_t CSysWindow::send(void* window, uint32_t message, uint64_t wparam, int64_
 
 int64_t CSysWindow::defaultProc(void* window, uint32_t message, uint64_t wparam, int64_t lparam)
 {
-    return DefWindowProcA(static_cast<HWND>(window), message, WPARAM(wparam), LPARAM(lparam));
+    // The classes are registered as Unicode classes, so their messages carry
+    // UTF-16 text (WM_SETTEXT, WM_GETTEXT): the ANSI default would read the
+    // title as bytes and keep its first character only.
+    return DefWindowProcW(static_cast<HWND>(window), message, WPARAM(wparam), LPARAM(lparam));
 }
 
 } // namespace zyn
