@@ -53,14 +53,20 @@ CError* CWindowRenderer::init()
     if (!findThreadOwner(ownerThread, bridge) || ownerThread != CThread::currentId())
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CWindow_init_NoEventBridge Unable to locate a suitable event bridge.");
+    m_constrainY = m_contentView->getAttrDouble("constrain-y");
+    m_windowOriginX = m_windowX = m_contentView->getAttrInt("window-x");
+    m_windowOriginY = m_windowY = m_contentView->getAttrInt("window-y");
     m_isHelperWindow = m_contentView->getAttrBool("is-helper-window");
     m_isPopupWindow = m_contentView->getAttrBool("is-popup-window");
     m_sharedData.init(this, CString(kSharedDataPath));
     if (CWindowSharedData* shared = m_sharedData.get()) {
         shared->addOpenWindow(getFullName());
         m_isListed = true;
-        if (m_isPopupWindow)
-            shared->setPopupWindow(getFullName());
+        if (m_isPopupWindow) {
+            const CString& openerPath = m_contentView->getAttrString("opener");
+            CObject* opener = openerPath.isEmpty() ? nullptr : findObject(openerPath);
+            shared->setPopupWindows(opener ? opener->getFullName() : CString(), getFullName());
+        }
     }
     return nullptr;
 }
@@ -235,21 +241,6 @@ CError* CWindowRenderer::onContentReady()
     return nullptr;
 }
 
-CError* CWindowRenderer::onUpdateWindowBounds()
-{
-    // The tile grid follows the root view's size (sizing lists every tile
-    // for a redraw when the tile counts change); the window itself follows
-    // in the next pass, once its new content is drawn.
-    CSectorMap* grid = m_contentView ? m_contentView->sectorMap() : nullptr;
-    if (!grid || !m_contentView->area())
-        return nullptr;
-    const CViewRect& size = m_contentView->area()->totalRect();
-    if (CError* error = grid->resize(m_contentView, size.width, size.height))
-        return CError::add(error, ZYN_HERE, getFullName());
-    if (!m_isChildWindow)
-        m_isBoundsPending = true;
-    return nullptr;
-}
 
 void CWindowRenderer::registerHandlers(CClassInfo& info)
 {
@@ -260,7 +251,16 @@ void CWindowRenderer::registerHandlers(CClassInfo& info)
     info.setEventHandler("mouse-button-reset", ZYN_EVENT_THUNK(CWindowRenderer, onMouseButtonReset));
     info.setEventHandler("popup-position-timer", ZYN_EVENT_THUNK(CWindowRenderer, onPopupPositionTimer));
     info.setEventHandler("content-ready", ZYN_EVENT_THUNK(CWindowRenderer, onContentReady));
-    info.setEventHandler("update-window-bounds", ZYN_EVENT_THUNK(CWindowRenderer, onUpdateWindowBounds));
+    info.setEventHandler("update-window-bounds", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onUpdateWindowBounds));
+    info.setEventHandler("update-window-origin", ZYN_EVENT_THUNK(CWindowRenderer, onUpdateWindowOrigin));
+    info.setEventHandler("constrain-window", ZYN_EVENT_THUNK(CWindowRenderer, onConstrainWindow));
+    info.setEventHandler("popup-changed", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onPopupChanged));
+    info.setEventHandler("activate-window", ZYN_EVENT_THUNK(CWindowRenderer, onActivateWindow));
+    info.setEventHandler("deactivate-window", ZYN_EVENT_THUNK(CWindowRenderer, onDeactivateWindow));
+    info.setEventHandler("deactivate-timer", ZYN_EVENT_THUNK(CWindowRenderer, onDeactivateTimer));
+    info.setEventHandler("popup-close", ZYN_EVENT_THUNK(CWindowRenderer, onPopupClose));
+    info.setAttrHandler("x", ZYN_ATTR_THUNK(CWindowRenderer, attrXY));
+    info.setAttrHandler("y", ZYN_ATTR_THUNK(CWindowRenderer, attrXY));
 }
 
 } // namespace zyn

@@ -9,6 +9,7 @@
 namespace zyn {
 
 class CAttrMap;
+class CAttrValue;
 class CClassInfo;
 class CSectorMap;
 
@@ -71,6 +72,27 @@ public:
     // ("builtin-refresh"); off until the global settings say otherwise.
     void setBuiltinRefresh(bool on) { m_isBuiltinRefresh = on; }
 
+    // Placement. Handler of "x" and "y": the window goes to them.
+    ZYN_MUST_CHECK virtual CError* attrXY(CAttrValue& value);
+    // Brings the tile grid, the position and (with move, else in the next
+    // pass) the system window in line with the root view.
+    ZYN_MUST_CHECK CError* applyWindowBounds(bool move);
+    // The window position from the root view's "window-alignment".
+    ZYN_MUST_CHECK CError* alignWindow();
+    // Keeps the window inside the work area of its monitor.
+    ZYN_MUST_CHECK CError* clampToMonitor();
+    ZYN_MUST_CHECK virtual CError* onConstrainWindow();
+    ZYN_MUST_CHECK virtual CError* onUpdateWindowOrigin();
+    // Popups: the recorded popup, activation inside and outside its tree.
+    ZYN_MUST_CHECK virtual CError* onPopupChanged(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onActivateWindow();
+    ZYN_MUST_CHECK virtual CError* onDeactivateWindow();
+    ZYN_MUST_CHECK virtual CError* onDeactivateTimer();
+    ZYN_MUST_CHECK virtual CError* onPopupClose();
+    bool isPositionChanged() const { return m_isPositionChanged; }
+    void clearPositionChanged() { m_isPositionChanged = false; }
+    bool isBoundsPending() const { return m_isBoundsPending; }
+
     // "mouse-button-reset" and "popup-position-timer" do nothing.
     ZYN_MUST_CHECK virtual CError* onMouseButtonReset();
     ZYN_MUST_CHECK virtual CError* onPopupPositionTimer();
@@ -81,7 +103,7 @@ public:
     // sizing the native window come with the window placement; until then
     // both only succeed.
     ZYN_MUST_CHECK virtual CError* onContentReady();
-    ZYN_MUST_CHECK virtual CError* onUpdateWindowBounds();
+    ZYN_MUST_CHECK virtual CError* onUpdateWindowBounds(CAttrMap& event);
 
     CView* contentView() const { return m_contentView; }
 
@@ -129,6 +151,10 @@ private:
     bool m_isPopupWindow = false;
     bool m_isChildWindow = false;
     bool m_isPluginWindow = false;
+    bool m_isPositionChanged = false;
+    double m_constrainY = 0.0;
+    double m_windowOriginX = 0.0;
+    double m_windowOriginY = 0.0;
     bool m_isBoundsPending = false;
     bool m_isBuiltinRefresh = false;
     uint32_t m_frameNumber = 0;

@@ -44,6 +44,12 @@ CWindowRenderer* CWindowSharedData::getPopupWindow() const
     return sharedRendererNamed(this, m_popupWindowName);
 }
 
+CView* CWindowSharedData::getPopupRootView() const
+{
+    CWindowRenderer* popup = getPopupWindow();
+    return popup ? popup->contentView() : nullptr;
+}
+
 CWindowRenderer* CWindowSharedData::getMouseDownWindow() const
 {
     return sharedRendererNamed(this, m_mouseDownWindowName);

@@ -39,6 +39,15 @@ public:
     // full names of their renderers; the look-ups resolve them from here and
     // give null for an empty name or one that names no renderer (any more).
     void setPopupWindow(const CString& rendererName) { m_popupWindowName = rendererName; }
+    // The popup and the view that opened it, recorded together.
+    void setPopupWindows(const CString& openerName, const CString& rendererName)
+    {
+        m_popupOpenerName = openerName;
+        m_popupWindowName = rendererName;
+    }
+    const CString& popupOpenerName() const { return m_popupOpenerName; }
+    // The popup window's root view, null without a popup window.
+    CView* getPopupRootView() const;
     void setMouseDownWindow(const CString& rendererName) { m_mouseDownWindowName = rendererName; }
     CWindowRenderer* getPopupWindow() const;
     CWindowRenderer* getMouseDownWindow() const;
@@ -77,6 +86,7 @@ private:
     CTarget<CWindowCloser*> m_closer;
     CPtrArray<CString> m_openWindows;
     CString m_popupWindowName;
+    CString m_popupOpenerName;
     CString m_mouseDownWindowName;
     CLinearBitmap m_scratch[3];
     CHIDInfo m_hidInfo;

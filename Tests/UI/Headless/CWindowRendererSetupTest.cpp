@@ -186,3 +186,114 @@ TEST_F(CWindowRendererSetupTest, APositionThatCannotBeReadIsKept)
 
 } // namespace
 } // namespace zyn
+
+namespace zyn {
+namespace {
+
+class CWindowPlacementTest : public CWindowRendererSetupTest
+{
+protected:
+    void SetUp() override
+    {
+        CWindowRendererSetupTest::SetUp();
+        // Lay both trees out.
+        ASSERT_EQ(takeMessage(renderer("main")->renderPass()), "");
+        ASSERT_EQ(takeMessage(renderer("main.panel.popup")->renderPass()), "");
+    }
+};
+
+TEST_F(CWindowPlacementTest, AlignmentPlacesThePopupRelativeToItsOpener)
+{
+    struct Row
+    {
+        const char* alignment;
+        double x, y;
+    };
+    // Origin 420, 340; opener at 20, 30 (40 x 10) of a 300 x 200 window;
+    // popup 80 x 40; pointer at -1500, -40.
+    const Row rows[] = {
+        {"bottom", 420, 340},        {"bottom-center", 510, 340}, {"bottom-local-center", 400, 340},
+        {"center", 510, 380},        {"center-overlay", 400, 325}, {"left", 320, 300},
+        {"right", 700, 300},         {"cursor", -1495, -37},
+    };
+    shared->hidInfo().x = -1500;
+    shared->hidInfo().y = -40;
+    CView* popupRoot = view("main.panel.popup");
+    CWindowRenderer* popup = renderer("main.panel.popup");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.alignment);
+        ASSERT_EQ(set(popupRoot, "window-alignment", row.alignment), "");
+        ASSERT_EQ(takeMessage(popup->alignWindow()), "");
+        EXPECT_EQ(popup->windowX(), row.x);
+        EXPECT_EQ(popup->windowY(), row.y);
+        EXPECT_EQ(popup->getAttrDouble("x"), row.x);
+    }
+    ASSERT_EQ(set(popupRoot, "window-alignment", "middle"), "");
+    EXPECT_NE(takeMessage(popup->alignWindow()).find("Invalid window alignment 'middle'"), std::string::npos);
+    EXPECT_EQ(popup->windowX(), -1495.0);
+
+    // A free-standing main window is centred on the desktop instead.
+    ASSERT_EQ(set(view("main"), "window-alignment", "left"), "");
+    ASSERT_EQ(takeMessage(renderer("main")->alignWindow()), "");
+    EXPECT_EQ(renderer("main")->windowX(), (1920 - 300) / 2);
+    EXPECT_EQ(renderer("main")->windowY(), (1080 - 200) / 2);
+}
+
+TEST_F(CWindowPlacementTest, WindowsAreKeptInsideTheWorkAreaOfTheirMonitor)
+{
+    CHeadlessDesktop::addMonitor(CScreenRect{-1920, -200, 0, 880}, CScreenRect{-1920, -200, 0, 850});
+    struct Row
+    {
+        int32_t x, y;
+        int32_t clampedX, clampedY;
+    };
+    const Row rows[] = {
+        {1800, 1000, 1620, 840},  // over the primary's right and task-bar edges
+        {-2100, -300, -1920, -200}, // beyond the secondary's outer corner
+        {-250, 800, -300, 650},     // mostly on the secondary, across its right and bottom edges
+        {-100, 700, 0, 700},        // mostly on the primary
+        {500, 300, 500, 300},       // inside: left alone
+    };
+    CWindowRenderer* main = renderer("main");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.x) + "," + std::to_string(row.y));
+        main->setWindowPosition(row.x, row.y);
+        if (!main->windowHandle()) {
+            ASSERT_EQ(takeMessage(main->createWindow(300, 200)), "");
+        }
+        ASSERT_TRUE(CWindowGeometry::setBounds(main->windowHandle(), row.x, row.y, 300, 200,
+                                               CWindowGeometry::kNoZOrder));
+        main->clearPositionChanged();
+        ASSERT_EQ(takeMessage(main->runEvent("constrain-window")), "");
+        CScreenRect rect;
+        ASSERT_TRUE(CWindowGeometry::getScreenRect(main->windowHandle(), rect));
+        EXPECT_EQ(rect, (CScreenRect{row.clampedX, row.clampedY, row.clampedX + 300, row.clampedY + 200}));
+        EXPECT_EQ(main->isPositionChanged(), row.x != row.clampedX || row.y != row.clampedY);
+    }
+}
+
+TEST_F(CWindowPlacementTest, APopupIsMarkedDeactivatedOnlyByWindowsOutsideItsTree)
+{
+    CWindowRenderer* popup = renderer("main.panel.popup");
+    ASSERT_EQ(shared->getPopupWindow(), popup);
+    EXPECT_EQ(narrowText(shared->popupOpenerName()), "main.panel.button");
+    ASSERT_EQ(takeMessage(renderer("main")->runEvent("deactivate-window")), "");
+    EXPECT_FALSE(popup->getAttrBool("popup-deactivated")); // not the popup
+    ASSERT_EQ(takeMessage(popup->runEvent("deactivate-window")), "");
+    EXPECT_TRUE(popup->getAttrBool("popup-deactivated"));
+    ASSERT_EQ(takeMessage(renderer("main")->runEvent("activate-window")), "");
+    EXPECT_TRUE(popup->getAttrBool("popup-deactivated")); // outside its tree
+    ASSERT_EQ(takeMessage(popup->runEvent("activate-window")), "");
+    EXPECT_FALSE(popup->getAttrBool("popup-deactivated"));
+
+    // "popup-changed" with no popup forgets it.
+    CAttrMap change;
+    change.setText("opener", "main.panel.button");
+    change.setText("popup", "");
+    ASSERT_EQ(takeMessage(renderer("main")->runEvent("popup-changed", change)), "");
+    EXPECT_EQ(shared->getPopupWindow(), nullptr);
+    EXPECT_EQ(shared->getPopupRootView(), nullptr);
+}
+
+} // namespace
+} // namespace zyn
