@@ -258,6 +258,10 @@ void CWindowRenderer::registerHandlers(CClassInfo& info)
     info.setEventHandler("activate-window", ZYN_EVENT_THUNK(CWindowRenderer, onActivateWindow));
     info.setEventHandler("deactivate-window", ZYN_EVENT_THUNK(CWindowRenderer, onDeactivateWindow));
     info.setEventHandler("deactivate-timer", ZYN_EVENT_THUNK(CWindowRenderer, onDeactivateTimer));
+    info.setEventHandler("key-press", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onKeyPress));
+    info.setEventHandler("key-release", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onKeyRelease));
+    info.setEventHandler("focus-lost", ZYN_EVENT_THUNK(CWindowRenderer, onFocusLost));
+    info.setEventHandler("change-key-focus", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onChangeKeyFocus));
     info.setEventHandler("popup-close", ZYN_EVENT_THUNK(CWindowRenderer, onPopupClose));
     info.setAttrHandler("x", ZYN_ATTR_THUNK(CWindowRenderer, attrXY));
     info.setAttrHandler("y", ZYN_ATTR_THUNK(CWindowRenderer, attrXY));

@@ -89,6 +89,16 @@ public:
     ZYN_MUST_CHECK virtual CError* onDeactivateWindow();
     ZYN_MUST_CHECK virtual CError* onDeactivateTimer();
     ZYN_MUST_CHECK virtual CError* onPopupClose();
+    // Keys and keyboard focus: the editing shortcuts to the view that holds
+    // the focus; the focus moved by a text view, cleared when the window
+    // loses the system focus (unless a text view just took it).
+    ZYN_MUST_CHECK virtual CError* onKeyPress(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onKeyRelease(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onFocusLost();
+    ZYN_MUST_CHECK virtual CError* onChangeKeyFocus(CAttrMap& event);
+    // A text view taking the focus sets this UI-clock time, until which a
+    // focus loss is ignored.
+    void setFocusLostGuardTime(double uiTime) { m_focusLostGuardTime = uiTime; }
     bool isPositionChanged() const { return m_isPositionChanged; }
     void clearPositionChanged() { m_isPositionChanged = false; }
     bool isBoundsPending() const { return m_isBoundsPending; }
@@ -138,6 +148,7 @@ private:
     // Pass steps: the repaint list into dirty tiles; the draw lists; the
     // drawing of the dirty tiles.
     void markRepaintedViews(CSectorMap& grid);
+    ZYN_MUST_CHECK CError* raiseKeyEvent(CAttrMap& event, bool press);
     void drawDirtyTiles(CSectorMap& grid);
 
     CView* m_contentView = nullptr;
@@ -152,6 +163,7 @@ private:
     bool m_isChildWindow = false;
     bool m_isPluginWindow = false;
     bool m_isPositionChanged = false;
+    double m_focusLostGuardTime = 0.0;
     double m_constrainY = 0.0;
     double m_windowOriginX = 0.0;
     double m_windowOriginY = 0.0;

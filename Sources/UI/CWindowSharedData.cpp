@@ -1,7 +1,11 @@
 #include "UI/CWindowSharedData.h"
 
 #include "Core/CClassInfo.h"
+#include "Core/CAttrMap.h"
+#include "Core/CError.h"
+#include "UI/CView.h"
 #include "UI/CWindowRenderer.h"
+#include "UI/KeyboardHook.h"
 
 namespace zyn {
 
@@ -53,6 +57,50 @@ CView* CWindowSharedData::getPopupRootView() const
 CWindowRenderer* CWindowSharedData::getMouseDownWindow() const
 {
     return sharedRendererNamed(this, m_mouseDownWindowName);
+}
+
+CView* CWindowSharedData::getKeyFocusView() const
+{
+    return m_keyFocusViewName.isEmpty() ? nullptr : dynamic_cast<CView*>(findObject(m_keyFocusViewName));
+}
+
+CError* CWindowSharedData::setKeyFocusView(CWindowRenderer* renderer, CView* view, bool isTab)
+{
+    if (m_isFocusBusy)
+        return nullptr;
+    m_isFocusBusy = true;
+    struct CFocusBusyReset
+    {
+        bool& busy;
+        ~CFocusBusyReset() { busy = false; }
+    } reset{m_isFocusBusy};
+
+    CWindowRenderer* oldWindow = sharedRendererNamed(this, m_keyFocusWindowName);
+    CView* oldView = getKeyFocusView();
+    if (view == oldView)
+        return nullptr;
+    const CString newWindowName = renderer ? renderer->getFullName() : CString();
+    bool oldWindowOpen = false;
+    for (const CString* name : m_openWindows)
+        oldWindowOpen = oldWindowOpen || *name == m_keyFocusWindowName;
+    if (oldView && oldWindow && oldWindowOpen) {
+        if (!oldView->isDisabledInTree())
+            if (CError* error = oldView->runEvent("blur"))
+                return CError::add(error, ZYN_HERE, getFullName());
+        detachKeyboardHook(oldWindow->windowHandle());
+    }
+    m_keyFocusViewName = CString();
+    if (view && view->isFocusable() && !view->isDisabledInTree()) {
+        m_keyFocusViewName = view->getFullName();
+        if (renderer)
+            attachKeyboardHook(renderer->windowHandle());
+        CAttrMap attrs;
+        attrs.findOrInsertCStr("is-tab")->value = CAttrValue::fromBool(isTab);
+        if (CError* error = view->runEvent("focus", attrs))
+            return CError::add(error, ZYN_HERE, getFullName());
+    }
+    m_keyFocusWindowName = newWindowName;
+    return nullptr;
 }
 
 CWindowRenderer* CWindowSharedData::findWindowOfTopLevel(void* topLevelWindow) const

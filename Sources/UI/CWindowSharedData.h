@@ -51,6 +51,13 @@ public:
     void setMouseDownWindow(const CString& rendererName) { m_mouseDownWindowName = rendererName; }
     CWindowRenderer* getPopupWindow() const;
     CWindowRenderer* getMouseDownWindow() const;
+    // Moves the keyboard focus to a focusable, enabled view of the renderer's
+    // window (null for none): "blur" on the view that had it, the keyboard
+    // hook moved to the new window, "focus" with "is-tab" on the new view.
+    // A call made while one runs (from "blur" or "focus") does nothing.
+    ZYN_MUST_CHECK CError* setKeyFocusView(CWindowRenderer* renderer, CView* view, bool isTab);
+    CView* getKeyFocusView() const;
+
     // The open window whose top-level window is this system window, or null.
     CWindowRenderer* findWindowOfTopLevel(void* topLevelWindow) const;
 
@@ -87,6 +94,9 @@ private:
     CPtrArray<CString> m_openWindows;
     CString m_popupWindowName;
     CString m_popupOpenerName;
+    CString m_keyFocusViewName;
+    CString m_keyFocusWindowName;
+    bool m_isFocusBusy = false;
     CString m_mouseDownWindowName;
     CLinearBitmap m_scratch[3];
     CHIDInfo m_hidInfo;

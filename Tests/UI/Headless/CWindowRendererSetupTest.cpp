@@ -1,14 +1,19 @@
 #include "Platform/CSysWindow.h"
+#include "Platform/CVirtualKey.h"
+#include "Platform/CWindowInput.h"
 #include "Platform/CWindowGeometry.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CUIClock.h"
 #include "UI/CWindowClass.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/KeyboardHook.h"
 
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -293,6 +298,139 @@ TEST_F(CWindowPlacementTest, APopupIsMarkedDeactivatedOnlyByWindowsOutsideItsTre
     ASSERT_EQ(takeMessage(renderer("main")->runEvent("popup-changed", change)), "");
     EXPECT_EQ(shared->getPopupWindow(), nullptr);
     EXPECT_EQ(shared->getPopupRootView(), nullptr);
+}
+
+} // namespace
+} // namespace zyn
+
+namespace zyn {
+namespace {
+
+// A focusable view that logs its focus and key events.
+class CKeyLogView : public CView
+{
+public:
+    ZYN_MUST_CHECK CError* onFocus(CAttrMap& attrs) override
+    {
+        logEvent("focus " + name() + " tab=" + std::to_string(attrs.findOrInsertCStr("is-tab")->value.toInt()));
+        return nullptr;
+    }
+    ZYN_MUST_CHECK CError* onBlur() override
+    {
+        logEvent("blur " + name());
+        return nullptr;
+    }
+    ZYN_MUST_CHECK CError* onKeyPress(CAttrMap& attrs) override { return logKey("press", attrs); }
+    ZYN_MUST_CHECK CError* onKeyRelease(CAttrMap& attrs) override { return logKey("release", attrs); }
+
+private:
+    std::string name() const
+    {
+        const std::string full = narrowText(getFullName());
+        return full.substr(full.rfind('.') + 1);
+    }
+    CError* logKey(const char* what, CAttrMap& attrs)
+    {
+        char code[16];
+        std::snprintf(code, sizeof code, "%X", unsigned(attrs.findOrInsertCStr("keycode")->value.toInt()));
+        logEvent(std::string(what) + " " + name() + " " + code +
+                 (attrs.findOrInsertCStr("is-ctrl")->value.toInt() ? " ctrl" : ""));
+        return nullptr;
+    }
+};
+
+class CKeyFocusTest : public CWindowRendererSetupTest
+{
+protected:
+    void SetUp() override
+    {
+        CWindowRendererSetupTest::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            delete CObject::registerCreator("test:key-log-view", &CObject::createInstance<CKeyLogView>,
+                                            &CView::registerHandlers);
+        }
+        for (const char* name : {"field", "other"}) {
+            CAttrMap early;
+            early.setText("is-focusable", "true");
+            CKeyLogView* created = nullptr;
+            ASSERT_EQ(takeMessage(view("main.panel")->createChild(created, "test:key-log-view", name, false, nullptr,
+                                                                   &early)),
+                      "");
+        }
+        main = renderer("main");
+        ASSERT_EQ(takeMessage(main->createWindow(300, 200)), "");
+        eventLog().clear();
+    }
+    void TearDown() override
+    {
+        CWindowRendererSetupTest::TearDown();
+        EXPECT_FALSE(isKeyboardHookAttached()); // the focused window went with the tree
+    }
+
+    std::string focus(const char* path, bool tab)
+    {
+        CAttrMap event;
+        event.setText("key-focus-view", path);
+        event.setInt("is-tab", tab ? 1 : 0);
+        return takeMessage(main->runEvent("change-key-focus", event));
+    }
+    static void type(uint32_t virtualKey)
+    {
+        CHeadlessDesktop::key(virtualKey, true);
+        CHeadlessDesktop::key(virtualKey, false);
+    }
+
+    CWindowRenderer* main = nullptr;
+};
+
+TEST_F(CKeyFocusTest, KeysReachTheFocusedViewThroughTheHookAsEditingCodes)
+{
+    type('A'); // no view holds the focus: the keys are not diverted
+    EXPECT_TRUE(eventLog().empty());
+    ASSERT_EQ(focus("main.panel.field", false), "");
+    EXPECT_TRUE(isKeyboardHookAttached());
+    type('A');
+    CHeadlessDesktop::key(CVirtualKey::kControl, true);
+    type('C');
+    type('B'); // no shortcut: nothing
+    CHeadlessDesktop::key(CVirtualKey::kControl, false);
+    type(CVirtualKey::kLeft);
+    // Ctrl going down is read with Ctrl down and dropped as a shortcut
+    // without letter; its release, read with Ctrl up, arrives as the key.
+    const std::vector<std::string> expected = {
+        "focus field tab=0",  "press field 61",   "release field 61",  "press field 7F16 ctrl", "release field 7F16 ctrl",
+        "release field 7F12", "press field 7F0B", "release field 7F0B",
+    };
+    EXPECT_EQ(eventLog(), expected);
+
+    // Tab to the next field, then a window of another program takes the
+    // system focus: the keyboard focus and the diversion end.
+    eventLog().clear();
+    ASSERT_EQ(focus("main.panel.other", true), "");
+    CUIClock::set(10.0);
+    CWindowInput::setFocus(main->windowHandle());
+    CWindowInput::setFocus(nullptr);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"blur field", "focus other tab=1", "blur other"}));
+    EXPECT_FALSE(isKeyboardHookAttached());
+    EXPECT_EQ(shared->getKeyFocusView(), nullptr);
+}
+
+TEST_F(CKeyFocusTest, ABlockedWindowOrAFreshTextFocusKeepsItsKeysOrFocus)
+{
+    ASSERT_EQ(focus("main.panel.field", false), "");
+    ASSERT_EQ(set(main, "is-blocked", "true"), "");
+    type('A');
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"focus field tab=0"}));
+    // A text view that just took the focus keeps it through a focus loss.
+    CUIClock::set(10.0);
+    main->setFocusLostGuardTime(10.2);
+    ASSERT_EQ(takeMessage(main->runEvent("focus-lost")), "");
+    EXPECT_EQ(narrowText(shared->getKeyFocusView()->getFullName()), "main.panel.field");
+    CUIClock::set(10.3);
+    ASSERT_EQ(takeMessage(main->runEvent("focus-lost")), "");
+    EXPECT_EQ(shared->getKeyFocusView(), nullptr);
 }
 
 } // namespace
