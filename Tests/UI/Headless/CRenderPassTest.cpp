@@ -1,10 +1,12 @@
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CMessageQueue.h"
+#include "Platform/CSysWindow.h"
 #include "Platform/CWindowPaint.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CSectorMap.h"
 #include "UI/CWindowClass.h"
 #include "UI/CWindowRenderer.h"
+#include "UI/KeyboardHook.h"
 
 #include "Tests/UI/CViewTestSupport.h"
 
@@ -97,6 +99,25 @@ TEST_F(CRenderPassTest, TheWindowShowsItsViewsAndOnlyDirtyTilesAreRedrawn)
     CMessageQueue::pump();
     EXPECT_EQ(screen(210, 30), "200 0 0");
     EXPECT_EQ(screen(150, 100), "0 0 0");
+}
+
+// The window goes with its renderer, also with a paint and a key diversion
+// pending: nothing reaches the freed renderer afterwards.
+TEST_F(CRenderPassTest, AWindowClosedWithWorkPendingLeavesNothingBehind)
+{
+    ASSERT_EQ(takeMessage(renderer->createWindow(300, 200)), "");
+    void* window = renderer->windowHandle();
+    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+    CScreenRect update;
+    ASSERT_TRUE(CWindowPaint::getUpdateRect(window, update));
+    attachKeyboardHook(window);
+    CObject::destroyTree(win);
+    win = near = far = nullptr;
+    renderer = nullptr;
+    EXPECT_FALSE(CSysWindow::exists(window));
+    EXPECT_FALSE(isKeyboardHookAttached());
+    CMessageQueue::pump();
+    CHeadlessDesktop::key('A', true);
 }
 
 } // namespace
