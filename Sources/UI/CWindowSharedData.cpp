@@ -3,6 +3,7 @@
 #include "Core/CClassInfo.h"
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
+#include "Core/CTrace.h"
 #include "UI/CView.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/KeyboardHook.h"
@@ -134,9 +135,16 @@ CError* CWindowSharedData::closeWindowTree(CWindowRenderer* renderer)
 CError* CWindowSharedData::queueTreeWindows(CWindowCloser* closer, int32_t queueId, CObject* contentView, bool modal)
 {
     for (int32_t i = m_openWindows.count() - 1; i >= 0; --i) {
-        CWindowRenderer* window = nullptr;
-        if (CError* error = findObjectChecked(window, *m_openWindows[i]))
-            return CError::add(error, ZYN_HERE, getFullName());
+        // An entry whose renderer is gone is dropped: kept, it would make
+        // every later close of this editor fail.
+        auto* window = dynamic_cast<CWindowRenderer*>(findObject(*m_openWindows[i]));
+        if (!window) {
+            CString name = *m_openWindows[i];
+            name.narrow();
+            CTrace::write(getFullName(), "Stale open window '%s' dropped", name.chars());
+            m_openWindows.removeAt(i);
+            continue;
+        }
         CView* view = window->contentView();
         if (!view || !contentView)
             continue;
