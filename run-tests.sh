@@ -68,6 +68,13 @@ mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 "$wine64" cmd /c exit >/dev/null 2>&1 || true
 run_ctest windows build/win64 -j 2
+echo "== render through the Linux module and the DLL"
+if bash Tools/ci/render-compare.sh build/linux build/win64; then
+  summary+=("render: Linux module and DLL agree")
+else
+  status=1
+  summary+=("render: FAILED: Linux module and DLL differ")
+fi
 "$wineserver" -k 2>/dev/null || true
 
 echo "== summary"

@@ -18,9 +18,7 @@ constexpr FftCodeletSlot kNone = {nullptr, nullptr};
 
 } // namespace
 
-// The rows of the SSE4.1 and AVX classes (3, 4, 8 and 9) are filled when
-// those classes are built; no driver reads them before. The baseline rows
-// leave the complex slots no driver reads empty.
+// The baseline rows leave the complex slots no driver reads empty.
 const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
     // 0: forward, baseline
     {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletForward4_sse41),
@@ -51,7 +49,29 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      plain(complexCodeletFwd32_movbe), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
      scaled(complexCodeletFwd4Scaled_movbe), scaled(complexCodeletFwd8Scaled_movbe),
      scaled(complexCodeletFwd16Scaled_movbe), scaled(complexCodeletFwd32Scaled_movbe), kNone, kNone},
-    {}, {},
+    // 3: forward, SSE4.1: the SSSE3 row's codelets, which compute what this
+    // class's row asks of every entry its drivers call.
+    {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletForward4_sse41),
+     plain(realCodeletFwd8_ssse3), plain(realCodeletFwd16_ssse3), plain(realCodeletFwd32_ssse3),
+     scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletForwardScaled4_sse2),
+     scaled(realCodeletFwd8Scaled_ssse3), scaled(realCodeletFwd16Scaled_ssse3),
+     scaled(realCodeletFwd32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
+     plain(complexCodeletFwd4_ssse3), plain(complexCodeletFwd8_ssse3), plain(complexCodeletFwd16_ssse3),
+     plain(complexCodeletForward32_sse2), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
+     scaled(complexCodeletFwd4Scaled_ssse3), scaled(complexCodeletFwd8Scaled_ssse3),
+     scaled(complexCodeletFwd16Scaled_ssse3), scaled(complexCodeletForwardScaled32_sse2), kNone, kNone},
+    // 4: forward, AVX (26 slots): the codelets of the rows above up to 32
+    // points and its own of 64.
+    {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletForward4_sse41),
+     plain(realCodeletFwd8_ssse3), plain(realCodeletFwd16_ssse3), plain(realCodeletFwd32_ssse3),
+     scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletForwardScaled4_sse2),
+     scaled(realCodeletFwd8Scaled_ssse3), scaled(realCodeletFwd16Scaled_ssse3),
+     scaled(realCodeletFwd32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
+     plain(complexCodeletFwd4_ssse3), plain(complexCodeletFwd8_ssse3), plain(complexCodeletFwd16_ssse3),
+     plain(complexCodeletForward32_sse2), plain(complexCodeletForward64_avx), scaled(complexCodelet1Scaled_sse2),
+     scaled(complexCodelet2Scaled_sse2), scaled(complexCodeletFwd4Scaled_ssse3),
+     scaled(complexCodeletFwd8Scaled_ssse3), scaled(complexCodeletFwd16Scaled_ssse3),
+     scaled(complexCodeletForwardScaled32_sse2), scaled(complexCodeletForwardScaled64_avx)},
     // 5: inverse, baseline
     {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletInverse4_sse41),
      plain(realCodeletInverse8_sse2), plain(realCodeletInverse16_sse2), plain(realCodeletInverse32_sse2),
@@ -80,7 +100,27 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      plain(complexCodeletInv32_movbe), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
      scaled(complexCodeletInv4Scaled_movbe), scaled(complexCodeletInv8Scaled_movbe),
      scaled(complexCodeletInv16Scaled_movbe), scaled(complexCodeletInv32Scaled_movbe), kNone, kNone},
-    {}, {},
+    // 8: inverse, SSE4.1: the SSSE3 row's codelets.
+    {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletInverse4_sse41),
+     plain(realCodeletInv8_ssse3), plain(realCodeletInv16_ssse3), plain(realCodeletInv32_ssse3),
+     scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletInverseScaled4_sse2),
+     scaled(realCodeletInv8Scaled_ssse3), scaled(realCodeletInv16Scaled_ssse3),
+     scaled(realCodeletInv32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
+     plain(complexCodeletInv4_ssse3), plain(complexCodeletInv8_ssse3), plain(complexCodeletInv16_ssse3),
+     plain(complexCodeletInverse32_sse2), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
+     scaled(complexCodeletInv4Scaled_ssse3), scaled(complexCodeletInv8Scaled_ssse3),
+     scaled(complexCodeletInv16Scaled_ssse3), scaled(complexCodeletInverseScaled32_sse2), kNone, kNone},
+    // 9: inverse, AVX (26 slots).
+    {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletInverse4_sse41),
+     plain(realCodeletInv8_ssse3), plain(realCodeletInv16_ssse3), plain(realCodeletInv32_ssse3),
+     scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletInverseScaled4_sse2),
+     scaled(realCodeletInv8Scaled_ssse3), scaled(realCodeletInv16Scaled_ssse3),
+     scaled(realCodeletInv32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
+     plain(complexCodeletInv4_ssse3), plain(complexCodeletInv8_ssse3), plain(complexCodeletInv16_ssse3),
+     plain(complexCodeletInverse32_sse2), plain(complexCodeletInverse64_avx), scaled(complexCodelet1Scaled_sse2),
+     scaled(complexCodelet2Scaled_sse2), scaled(complexCodeletInv4Scaled_ssse3),
+     scaled(complexCodeletInv8Scaled_ssse3), scaled(complexCodeletInv16Scaled_ssse3),
+     scaled(complexCodeletInverseScaled32_sse2), scaled(complexCodeletInverseScaled64_avx)},
 };
 
 } // namespace zyn

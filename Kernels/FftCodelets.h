@@ -17,7 +17,9 @@ struct FftCodeletSlot
 };
 
 // Rows by direction and CPU class; slots: real orders 0-5 unscaled (0-5) and
-// scaled (6-11), complex orders unscaled from 12 and scaled behind them.
+// scaled (6-11), complex orders unscaled from 12 and scaled behind them: from
+// 18 in the 24-slot rows (complex orders 0-5), from 19 in the AVX rows
+// (complex orders 0-6).
 constexpr int32_t kFftCodeletRows = 10;
 constexpr int32_t kFftCodeletSlots = 26;
 extern const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots];
@@ -25,9 +27,13 @@ extern const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots];
 constexpr int32_t kCodeletRowForward_sse2 = 0;
 constexpr int32_t kCodeletRowForward_ssse3 = 1;
 constexpr int32_t kCodeletRowForward_movbe = 2;
+constexpr int32_t kCodeletRowForward_sse41 = 3;
+constexpr int32_t kCodeletRowForward_avx = 4;
 constexpr int32_t kCodeletRowInverse_sse2 = 5;
 constexpr int32_t kCodeletRowInverse_ssse3 = 6;
 constexpr int32_t kCodeletRowInverse_movbe = 7;
+constexpr int32_t kCodeletRowInverse_sse41 = 8;
+constexpr int32_t kCodeletRowInverse_avx = 9;
 constexpr int32_t kCodeletScaledRealSlot = 6;     // + order
 constexpr int32_t kCodeletComplexSlot = 12;       // + order
 constexpr int32_t kCodeletComplexScaledSlot = 18; // + order, in the 24-slot rows
@@ -112,5 +118,11 @@ void complexCodeletFwd16Scaled_movbe(const double* src, double* dst, double scal
 void complexCodeletInv16Scaled_movbe(const double* src, double* dst, double scale);
 void complexCodeletFwd32Scaled_movbe(const double* src, double* dst, double scale);
 void complexCodeletInv32Scaled_movbe(const double* src, double* dst, double scale);
+
+// The AVX class's complex codelets of 64 points (scaled: the inputs).
+void complexCodeletForward64_avx(const double* src, double* dst);
+void complexCodeletInverse64_avx(const double* src, double* dst);
+void complexCodeletForwardScaled64_avx(const double* src, double* dst, double scale);
+void complexCodeletInverseScaled64_avx(const double* src, double* dst, double scale);
 
 } // namespace zyn

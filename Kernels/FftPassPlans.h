@@ -43,5 +43,53 @@ constexpr int32_t complexFftPassPlan_ssse3(int32_t k, int32_t (&radices)[8])
     return count;
 }
 
+// AVX class. Up to 2^10 elements: the first pass is radix 8; a later pass is
+// radix 4 when the bits still to do are 2 or 4 (the last two passes then
+// both radix 4), else radix 8. Above: the first pass is radix 4; then, over
+// the bits that fit a block of 1024 elements (its sub-transforms S = 2^(10 -
+// done) each), radix 4 for even k, radix 8 right after the first pass,
+// radix 4 for k = 11, radix 8 while S >= 8, an end at k = 13, else radix 4;
+// then radix 4 for even k or 4 bits to do, else radix 8, until a radix-4 last
+// pass is left.
+constexpr int32_t complexFftPassPlan_avx(int32_t k, int32_t (&radices)[8])
+{
+    int32_t count = 0;
+    if (k <= 10) {
+        int32_t done = 3;
+        radices[count++] = 8;
+        while (done < k) {
+            const int32_t bits = (k - done == 2 || k - done == 4) ? 2 : 3;
+            radices[count++] = 1 << bits;
+            done += bits;
+        }
+        return count;
+    }
+    int32_t done = 2;
+    radices[count++] = 4;
+    while (10 - done >= 2) {
+        int32_t bits = 2;
+        if (k % 2 == 0)
+            bits = 2;
+        else if (done == 2)
+            bits = 3;
+        else if (k == 11)
+            bits = 2;
+        else if (10 - done >= 3)
+            bits = 3;
+        else if (k == 13)
+            break;
+        radices[count++] = 1 << bits;
+        done += bits;
+    }
+    // Read for k up to 17, the longest block of the class (at most 8 passes).
+    while (k - done > 2) {
+        const int32_t bits = (k % 2 == 0 || k - done == 4) ? 2 : 3;
+        radices[count++] = 1 << bits;
+        done += bits;
+    }
+    radices[count++] = 4;
+    return count;
+}
+
 } // namespace
 } // namespace zyn

@@ -137,6 +137,13 @@ uint8_t* buildComplexTwiddles_ssse3(int32_t k, const double* sine, int32_t d, do
     return buildPassTwiddles(k, radices, passes, sine, d, dst);
 }
 
+uint8_t* buildComplexTwiddles_avx(int32_t k, const double* sine, int32_t d, double* dst)
+{
+    int32_t radices[8] = {};
+    const int32_t passes = k <= 3 ? 0 : complexFftPassPlan_avx(k, radices);
+    return buildPassTwiddles(k, radices, passes, sine, d, dst);
+}
+
 uint8_t* buildPairedSplitTwiddlesForward(int32_t order, int32_t twoLevelOrder, const double* sine, int32_t d,
                                          double* dst)
 {
@@ -185,6 +192,26 @@ uint8_t* buildSplitTwiddlesForward_ssse3(int32_t order, const double* sine, int3
 uint8_t* buildSplitTwiddlesInverse_ssse3(int32_t order, const double* sine, int32_t d, double* dst)
 {
     return buildPairedSplitTwiddlesInverse(order, kTwoLevelSplitOrder_ssse3, sine, d, dst);
+}
+
+uint8_t* buildSplitTwiddlesForward_sse41(int32_t order, const double* sine, int32_t d, double* dst)
+{
+    return buildPairedSplitTwiddlesForward(order, kTwoLevelSplitOrder_sse41, sine, d, dst);
+}
+
+uint8_t* buildSplitTwiddlesInverse_sse41(int32_t order, const double* sine, int32_t d, double* dst)
+{
+    return buildPairedSplitTwiddlesInverse(order, kTwoLevelSplitOrder_sse41, sine, d, dst);
+}
+
+uint8_t* buildSplitTwiddlesForward_avx(int32_t order, const double* sine, int32_t d, double* dst)
+{
+    return buildPairedSplitTwiddlesForward(order, kTwoLevelSplitOrder_avx, sine, d, dst);
+}
+
+uint8_t* buildSplitTwiddlesInverse_avx(int32_t order, const double* sine, int32_t d, double* dst)
+{
+    return buildPairedSplitTwiddlesInverse(order, kTwoLevelSplitOrder_avx, sine, d, dst);
 }
 
 } // namespace zyn

@@ -33,6 +33,8 @@ uint8_t* buildSinCosTable_sse2(int32_t order, double* table);
 // SSE4.1 class) the SSSE3 plan of FftPassPlans.h.
 uint8_t* buildComplexTwiddles_sse2(int32_t k, const double* sine, int32_t d, double* dst);
 uint8_t* buildComplexTwiddles_ssse3(int32_t k, const double* sine, int32_t d, double* dst);
+// The AVX class's pass plan over the same pair layout (k up to 17).
+uint8_t* buildComplexTwiddles_avx(int32_t k, const double* sine, int32_t d, double* dst);
 // The same for any plan: passes radices, the first of them without twiddles.
 uint8_t* buildPassTwiddles(int32_t k, const int32_t* radices, int32_t passes, const double* sine, int32_t d,
                            double* dst);
@@ -48,10 +50,16 @@ uint8_t* buildPairedSplitTwiddlesInverse(int32_t order, int32_t twoLevelOrder, c
 // From these orders on the split tables have a fine and a coarse part.
 constexpr int32_t kTwoLevelSplitOrder_sse2 = 18;
 constexpr int32_t kTwoLevelSplitOrder_ssse3 = 17;
+constexpr int32_t kTwoLevelSplitOrder_sse41 = 19;
+constexpr int32_t kTwoLevelSplitOrder_avx = 17;
 
 uint8_t* buildSplitTwiddlesForward_sse2(int32_t order, const double* sine, int32_t d, double* dst);
 uint8_t* buildSplitTwiddlesInverse_sse2(int32_t order, const double* sine, int32_t d, double* dst);
 uint8_t* buildSplitTwiddlesForward_ssse3(int32_t order, const double* sine, int32_t d, double* dst);
 uint8_t* buildSplitTwiddlesInverse_ssse3(int32_t order, const double* sine, int32_t d, double* dst);
+uint8_t* buildSplitTwiddlesForward_sse41(int32_t order, const double* sine, int32_t d, double* dst);
+uint8_t* buildSplitTwiddlesInverse_sse41(int32_t order, const double* sine, int32_t d, double* dst);
+uint8_t* buildSplitTwiddlesForward_avx(int32_t order, const double* sine, int32_t d, double* dst);
+uint8_t* buildSplitTwiddlesInverse_avx(int32_t order, const double* sine, int32_t d, double* dst);
 
 } // namespace zyn

@@ -73,7 +73,7 @@ int32_t leaf2CacheSize(CCpuidProbe& probe, int32_t smallest = 0)
 
 int32_t leaf4CacheSize(CCpuidProbe& probe)
 {
-    uint32_t largest = 0;
+    uint64_t largest = 0;
     for (uint32_t sub = 0; sub < 32; ++sub) {
         const CpuidRegs r = probe.cpuid(4, sub);
         const uint32_t type = r.eax & 0x1F;
@@ -81,14 +81,17 @@ int32_t leaf4CacheSize(CCpuidProbe& probe)
             break;
         if (type == 2)
             continue;
-        const uint32_t ways = (r.ebx >> 22) + 1;
-        const uint32_t partitions = ((r.ebx >> 12) & 0x3FF) + 1;
-        const uint32_t lineSize = (r.ebx & 0xFFF) + 1;
-        const uint32_t size = ways * partitions * lineSize * (r.ecx + 1);
+        // Each field is up to 10 or 12 bits plus one and the set count a full
+        // register: the product needs 64 bits, and a size beyond the 32-bit
+        // count is kept at its largest value.
+        const uint64_t ways = (r.ebx >> 22) + 1;
+        const uint64_t partitions = ((r.ebx >> 12) & 0x3FF) + 1;
+        const uint64_t lineSize = (r.ebx & 0xFFF) + 1;
+        const uint64_t size = ways * partitions * lineSize * (uint64_t(r.ecx) + 1);
         if (size > largest)
             largest = size;
     }
-    return int32_t(largest);
+    return largest > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(largest);
 }
 
 KernelStatus computeLargestCacheSize(CCpuidProbe& probe, int32_t& size)
@@ -204,6 +207,17 @@ int32_t memoryKernelCacheSize()
 {
     CCpuidProbe* probe = g_memoryKernelProbe.load(std::memory_order_acquire);
     return memoryKernelCacheSize(probe ? *probe : CCpuidProbe::hardware());
+}
+
+KernelStatus memoryKernelLargestCache(int32_t* size)
+{
+    CCpuidProbe* probe = g_memoryKernelProbe.load(std::memory_order_acquire);
+    if (!probe)
+        return getLargestCacheSize(size);
+    int32_t found = 0;
+    const KernelStatus status = computeLargestCacheSize(*probe, found);
+    *size = found;
+    return status;
 }
 
 void setMemoryKernelCpuidProbeForTesting(CCpuidProbe* probe)

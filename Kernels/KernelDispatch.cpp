@@ -1,5 +1,6 @@
 #include "Kernels/KernelDispatch.h"
 
+#include "Kernels/ComplexVector_avx.h"
 #include "Kernels/ComplexVector_movbe.h"
 #include "Kernels/ComplexVector_sse2.h"
 #include "Kernels/ComplexVector_ssse3.h"
@@ -7,10 +8,14 @@
 #include "Kernels/KernelDispatchTesting.h"
 #include "Kernels/RealFftSetup_sse2.h"
 #include "Kernels/RealFftSpec.h"
+#include "Kernels/RealFftSetupAvx.h"
 #include "Kernels/RealFftSetupMovbe.h"
+#include "Kernels/RealFftSetupSse41.h"
 #include "Kernels/RealFftSetupSsse3.h"
+#include "Kernels/RealFft_avx.h"
 #include "Kernels/RealFft_movbe.h"
 #include "Kernels/RealFft_sse2.h"
+#include "Kernels/RealFft_sse41.h"
 #include "Kernels/RealFft_ssse3.h"
 
 #include <atomic>
@@ -54,8 +59,11 @@ const KernelClassMembers kKernelClasses[kKernelClassCount] = {
      realFftGetBufferSizes_ssse3, realFftInitSpec_ssse3}, // 2: SSSE3
     {complexMul_movbe, complexMulAdd_ssse3, realFftForwardInPlace_movbe, realFftInverseInPlace_movbe,
      realFftGetBufferSizes_movbe, realFftInitSpec_movbe}, // 3: SSSE3 with MOVBE
-    {},               // 4: SSE4.1
-    {},               // 5: AVX
+    // 4: SSE4.1, with the SSSE3 class's complexMulAdd (the baseline's bits)
+    {complexMul_sse2, complexMulAdd_ssse3, realFftForwardInPlace_sse41, realFftInverseInPlace_sse41,
+     realFftGetBufferSizes_sse41, realFftInitSpec_sse41},
+    {complexMul_avx, complexMulAdd_avx, realFftForwardInPlace_avx, realFftInverseInPlace_avx,
+     realFftGetBufferSizes_avx, realFftInitSpec_avx}, // 5: AVX
 };
 
 const KernelClassMembers& members()

@@ -19,7 +19,8 @@ bool isKernelClassBuilt(int32_t index);
 // built, else the highest built class below it.
 int32_t builtKernelClassFor(int32_t chosen);
 
-// The processor the copy and fill kernels ask for the largest cache; null
+// The processor the copy and fill kernels ask for the largest cache (the AVX
+// class's ask it afresh instead of the answer kept for the process); null
 // restores the real processor.
 void setMemoryKernelCpuidProbeForTesting(CCpuidProbe* probe);
 

@@ -3,7 +3,7 @@
 #include "Kernels/BitReverse_ssse3.h"
 #include "Kernels/ComplexFft_ssse3.h"
 #include "Kernels/KernelAssert.h"
-#include "Kernels/LargeFftPasses_sse2.h"
+#include "Kernels/LargeFftLevels_ssse3.h"
 #include "Kernels/LargeFftPlanSsse3.h"
 #include "Kernels/VectorUtils_ssse3.h"
 
@@ -13,162 +13,46 @@ using namespace fft_sse2;
 
 namespace {
 
-constexpr int64_t kTileSide = int64_t(1) << kBitReverseTileBits_ssse3;
-constexpr int64_t kTileElements = kTileSide * kTileSide;
-constexpr int64_t kSecondTileOffsetBytes = 16 * kTileElements;
-// Out of place the tiles are gathered from the source up to this complex
-// order; above it the source is copied first, in pieces of 64 MiB.
-constexpr int32_t kGatherFromSourceUpTo = 21;
-constexpr int64_t kCopyPieceElements = int64_t(1) << 22;
-
-// The tile of columns c .. c + 31 of all 32 rows, reversed in the first work tile.
-void gatherReversedTile(const double* data, int64_t column, int64_t rowStride, double* tile, const int32_t* swap)
+struct Ssse3Levels
 {
-    gatherRowsPairs(data + 2 * column, tile, rowStride, kTileSide, kTileSide);
-    bitReverseTile_ssse3(tile, kTileElements, swap);
-}
+    static constexpr const int32_t* kOuterOrder = kLargePlanOuterOrder_ssse3;
+    static constexpr const int32_t* kChunkOrder = kLargePlanChunkOrder_ssse3;
+    static constexpr int32_t kBlockFftLimit = kBlockFftLimit_ssse3;
+    static constexpr int32_t kTiledBitReverseOrder = kTiledBitReverseOrder_ssse3;
+    static constexpr int32_t kTiledBitReverseWork = kTiledBitReverseWork_ssse3;
+    static constexpr auto bitReverseInPlace = bitReverseInPlace_ssse3;
+    static constexpr auto bitReverseCopy = bitReverseCopy_ssse3;
+    static constexpr auto bitReverseTile = bitReverseTile_ssse3;
+    static constexpr auto checkedBlockCopy = checkedBlockCopy_ssse3;
+    static constexpr auto blockForward = complexFftBlockForward_ssse3;
+    static constexpr auto blockInverse = complexFftBlockInverse_ssse3;
+    static constexpr auto scale = scaleVector_ssse3;
+};
 
-void scatterTile(double* data, int64_t column, int64_t rowStride, const double* tile)
-{
-    scatterRowsPairs(data + 2 * column, tile, rowStride, kTileSide, kTileSide, 0);
-}
-
-// Puts the 2^n elements into bit-reversed order in dst. From complex order
-// 18 the array is seen as 32 rows of 2^n / 32 elements: tile i (columns 32 i
-// to 32 i + 31) and its partner exchange places while each is reversed
-// within itself, so element (r, i, c) lands at (rev5(c), rev(i), rev5(r)).
-void bitReverseWhole(const RealFftSpec* spec, const double* src, double* dst, int32_t n, uint8_t* work)
-{
-    const int64_t count = int64_t(1) << n;
-    const int32_t* table = spec->bitReverseTable;
-    if (n < kTiledBitReverseOrder_ssse3) {
-        if (src == dst)
-            bitReverseInPlace_ssse3(dst, count, table);
-        else
-            bitReverseCopy_ssse3(src, dst, count, table);
-        return;
-    }
-    if (src != dst && n > kGatherFromSourceUpTo) {
-        for (int64_t e = 0; e < count; e += kCopyPieceElements)
-            checkedBlockCopy_ssse3(src + 2 * e, dst + 2 * e, int32_t(16 * kCopyPieceElements));
-        src = dst;
-    }
-    const int64_t tiles = count / kTileElements;
-    const int64_t rowStride = count / kTileSide;
-    const int32_t* swap = table + tiles;
-    double* first = reinterpret_cast<double*>(work);
-    double* second = reinterpret_cast<double*>(work + kSecondTileOffsetBytes);
-    if (src != dst) {
-        for (int64_t i = 0; i < tiles; ++i) {
-            gatherReversedTile(src, table[i], rowStride, first, swap);
-            scatterTile(dst, kTileSide * i, rowStride, first);
-        }
-        return;
-    }
-    for (int64_t i = 0; i < tiles; ++i) {
-        const int64_t column = kTileSide * i, partner = table[i];
-        if (column > partner)
-            continue;
-        gatherReversedTile(dst, column, rowStride, first, swap);
-        if (column == partner) {
-            scatterTile(dst, column, rowStride, first);
-            continue;
-        }
-        gatherReversedTile(dst, partner, rowStride, second, swap);
-        scatterTile(dst, partner, rowStride, first);
-        scatterTile(dst, column, rowStride, second);
-    }
-}
-
-// One level of 2^m bit-reversed elements in place: its blocks, then the
-// column passes over its outer bits, chunk by chunk in the work area.
-template <bool Forward>
-void runLevel(const RealFftSpec* spec, double* data, int32_t m, int32_t depth, uint8_t* work)
-{
-    const int32_t outer = kLargePlanOuterOrder_ssse3[m];
-    const int64_t g = int64_t(1) << (m - outer);
-    const int64_t rows = int64_t(1) << outer;
-    const bool scaled = (Forward ? spec->forwardScaled : spec->inverseScaled) != 0;
-    for (int64_t b = 0; b < rows; ++b) {
-        double* block = data + 2 * b * g;
-        if (m - outer > kBlockFftLimit_ssse3) {
-            runLevel<Forward>(spec, block, m - outer, depth + 1, work);
-            continue;
-        }
-        if constexpr (Forward)
-            complexFftBlockForward_ssse3(block, g, spec->complexTwiddles, work, 0);
-        else
-            complexFftBlockInverse_ssse3(block, g, spec->complexTwiddles, work, 0);
-        if (scaled)
-            scaleVector_ssse3(spec->scale, block, int32_t(2 * g));
-    }
-    const int64_t columns = int64_t(1) << (kLargePlanChunkOrder_ssse3[m] - outer);
-    double* chunk = reinterpret_cast<double*>(work);
-    const double* cursor = spec->levelTwiddles[depth];
-    ZYN_KERNEL_ASSERT(cursor);
-    for (int64_t c0 = 0; c0 < g; c0 += columns) {
-        gatherRowsPairs(data + 2 * c0, chunk, g, rows, columns);
-        int64_t t = columns, groups = rows;
-        for (int32_t done = 0; done < outer;) {
-            const int32_t rest = outer - done;
-            if (rest == 2 || rest == 4 || rest == 6) {
-                groups /= 4;
-                cursor = radix4Pass<Forward>(chunk, t, groups, cursor);
-                t *= 4;
-                done += 2;
-            } else {
-                groups /= 8;
-                cursor = radix8Pass<Forward>(chunk, t, groups, cursor);
-                t *= 8;
-                done += 3;
-            }
-        }
-        scatterRowsPairs(data + 2 * c0, chunk, g, rows, columns, depth == 0 ? 1 : 0);
-    }
-}
-
-[[maybe_unused]] bool validLarge(const RealFftSpec* spec, const double* src, const double* dst, int32_t n,
-                                 const uint8_t* work)
-{
-    return spec && src && dst && work && (reinterpret_cast<uintptr_t>(work) & 31) == 0 && n >= 17 && n <= 27 &&
-           spec->order == n + 1 && spec->bitReverseTable && spec->complexTwiddles && spec->levelTwiddles[0] &&
-           spec->workSize >= kTiledBitReverseWork_ssse3;
-}
-
-template <bool Forward>
-void largeTransform(const RealFftSpec* spec, const double* src, double* dst, int32_t n, uint8_t* work)
-{
-    ZYN_KERNEL_ASSERT(validLarge(spec, src, dst, n, work));
-    bitReverseWhole(spec, src, dst, n, work);
-    runLevel<Forward>(spec, dst, n, 0, work);
-}
+static_assert(kBitReverseTileBits_ssse3 == 5);
 
 } // namespace
 
-void complexFftLargeForward_ssse3(const RealFftSpec* spec, const double* src, double* dst, int32_t n,
-                                  uint8_t* work)
+void complexFftLargeForward_ssse3(const RealFftSpec* spec, const double* src, double* dst, int32_t n, uint8_t* work)
 {
-    largeTransform<true>(spec, src, dst, n, work);
+    largeTransform<Ssse3Levels, true>(spec, src, dst, n, work);
 }
 
-void complexFftLargeInverse_ssse3(const RealFftSpec* spec, const double* src, double* dst, int32_t n,
-                                  uint8_t* work)
+void complexFftLargeInverse_ssse3(const RealFftSpec* spec, const double* src, double* dst, int32_t n, uint8_t* work)
 {
-    largeTransform<false>(spec, src, dst, n, work);
+    largeTransform<Ssse3Levels, false>(spec, src, dst, n, work);
 }
 
-void complexFftLargeStepForward_ssse3(const RealFftSpec* spec, double* block, int32_t m, int32_t depth,
-                                      uint8_t* work)
+void complexFftLargeStepForward_ssse3(const RealFftSpec* spec, double* block, int32_t m, int32_t depth, uint8_t* work)
 {
     ZYN_KERNEL_ASSERT(spec && block && work && m >= 17 && m <= 27 && depth >= 0 && depth < 3);
-    runLevel<true>(spec, block, m, depth, work);
+    runLevel<Ssse3Levels, true>(spec, block, m, depth, work);
 }
 
-void complexFftLargeStepInverse_ssse3(const RealFftSpec* spec, double* block, int32_t m, int32_t depth,
-                                      uint8_t* work)
+void complexFftLargeStepInverse_ssse3(const RealFftSpec* spec, double* block, int32_t m, int32_t depth, uint8_t* work)
 {
     ZYN_KERNEL_ASSERT(spec && block && work && m >= 17 && m <= 27 && depth >= 0 && depth < 3);
-    runLevel<false>(spec, block, m, depth, work);
+    runLevel<Ssse3Levels, false>(spec, block, m, depth, work);
 }
 
 void gatherRows_ssse3(const double* src, double* tile, int64_t stride, int64_t rows, int64_t cols)
@@ -177,8 +61,7 @@ void gatherRows_ssse3(const double* src, double* tile, int64_t stride, int64_t r
     gatherRowsPairs(src, tile, stride, rows, cols);
 }
 
-void scatterRows_ssse3(double* dst, const double* tile, int64_t stride, int64_t rows, int64_t cols,
-                       int32_t convert)
+void scatterRows_ssse3(double* dst, const double* tile, int64_t stride, int64_t rows, int64_t cols, int32_t convert)
 {
     ZYN_KERNEL_ASSERT(cols % 4 == 0 && (reinterpret_cast<uintptr_t>(tile) & 15) == 0);
     scatterRowsPairs(dst, tile, stride, rows, cols, convert);

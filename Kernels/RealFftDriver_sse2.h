@@ -15,6 +15,12 @@
 //   largeForward, largeInverse           (spec, src, dst, complex order, work)
 //   splitForward, splitInverse           (data, M, table), (src, dst, M, table)
 //   scale                                (scale, data, count) -> status
+// and, where its rows differ from the 24-slot ones (defaults in brackets):
+//   kHighestRealCodeletOrder [5]         the real codelets' last order
+//   kHighestComplexCodeletOrder [6]      orders run as a complex codelet of
+//                                        half length, fold and split
+//   kComplexScaledSlotBase [17]          scaled complex codelet of order n at
+//                                        slot base + n (unscaled at 11 + n)
 
 #include "Kernels/CFftWorkArea.h"
 #include "Kernels/FftCodelets.h"
@@ -28,8 +34,36 @@
 namespace zyn {
 namespace {
 
+// The codelet orders of the 24-slot rows (the MOVBE class's driver reads them too).
 constexpr int32_t kRealFftHighestCodeletOrder = 5;
 constexpr int32_t kRealFftComplexCodeletOrder = 6;
+
+template <class Class>
+constexpr int32_t highestRealCodeletOrder()
+{
+    if constexpr (requires { Class::kHighestRealCodeletOrder; })
+        return Class::kHighestRealCodeletOrder;
+    else
+        return kRealFftHighestCodeletOrder;
+}
+
+template <class Class>
+constexpr int32_t highestComplexCodeletOrder()
+{
+    if constexpr (requires { Class::kHighestComplexCodeletOrder; })
+        return Class::kHighestComplexCodeletOrder;
+    else
+        return kRealFftComplexCodeletOrder;
+}
+
+template <class Class>
+constexpr int32_t complexScaledSlotBase()
+{
+    if constexpr (requires { Class::kComplexScaledSlotBase; })
+        return Class::kComplexScaledSlotBase;
+    else
+        return 17;
+}
 
 inline KernelStatus checkRealFftArguments(const RealFftSpec* spec, const double* src, const double* dst)
 {
@@ -82,7 +116,7 @@ KernelStatus realFftDriver(const double* src, double* dst, const void* specPtr, 
     const int64_t n = int64_t(1) << order;
     const FftCodeletSlot* row = fftCodeletTable[Forward ? Class::kForwardRow : Class::kInverseRow];
     const bool scaled = (Forward ? spec->forwardScaled : spec->inverseScaled) != 0;
-    if (order <= kRealFftHighestCodeletOrder) {
+    if (order <= highestRealCodeletOrder<Class>()) {
         src = sourceForTransform(src, dst, n);
         runRealCodelet(row, order, kCodeletScaledRealSlot + order, scaled, spec->scale, src, dst);
         return kernelOk;
@@ -102,8 +136,9 @@ KernelStatus realFftDriver(const double* src, double* dst, const void* specPtr, 
         Class::splitInverse(src, dst, int32_t(m), spec->splitTwiddlesInverse);
         src = dst;
     }
-    if (order == kRealFftComplexCodeletOrder) {
-        runRealCodelet(row, kCodeletComplex32Slot, kCodeletComplex32ScaledSlot, scaled, spec->scale, src, dst);
+    if (order <= highestComplexCodeletOrder<Class>()) {
+        runRealCodelet(row, kCodeletComplexSlot - 1 + order, complexScaledSlotBase<Class>() + order, scaled,
+                       spec->scale, src, dst);
     } else if (order <= Class::kHighestIterativeOrder) {
         ZYN_KERNEL_ASSERT(spec->complexTwiddles && spec->bitReverseTable && spec->workSize >= 16 * m);
         if constexpr (Forward)

@@ -14,6 +14,9 @@
 //   buildComplexTwiddles(k, sine, d, dst)
 //   largeSizes(L, spec, init, work), initLargePlan(spec, L, sine, d, start)
 //   buildSplitForward, buildSplitInverse (order, sine, d, dst)
+// and optionally (defaults in brackets):
+//   kHeaderOnlyOrder [5]        orders up to this set the header alone
+//   kSplitOnlyOrder [6]         orders up to this set the split tables alone
 
 #include "Kernels/FftTwiddles_sse2.h"
 #include "Kernels/KernelDispatch.h"
@@ -25,7 +28,23 @@
 namespace zyn {
 namespace {
 
-constexpr int32_t kHeaderOnlyOrder = 5; // orders up to this run as codelets
+template <class Class>
+constexpr int32_t headerOnlyOrder()
+{
+    if constexpr (requires { Class::kHeaderOnlyOrder; })
+        return Class::kHeaderOnlyOrder;
+    else
+        return 5; // orders up to this run as real codelets
+}
+
+template <class Class>
+constexpr int32_t splitOnlyOrder()
+{
+    if constexpr (requires { Class::kSplitOnlyOrder; })
+        return Class::kSplitOnlyOrder;
+    else
+        return 6; // orders up to this run as complex codelets
+}
 constexpr int32_t kHighestSizeQueryOrder = 30;
 
 inline uint8_t* alignSpecUp32(const void* p)
@@ -51,7 +70,7 @@ KernelStatus realFftBufferSizes(int32_t order, int32_t flag, int32_t* specSize, 
         return kernelErrFlag;
     if (order > Class::kHighestOrder)
         return kernelErrOrder;
-    if (order <= kHeaderOnlyOrder) {
+    if (order <= headerOnlyOrder<Class>()) {
         *specSize = kRealFftSpecHeaderSize + 32;
         *initSize = 0;
         *workSize = 0;
@@ -67,7 +86,7 @@ KernelStatus realFftBufferSizes(int32_t order, int32_t flag, int32_t* specSize, 
         Class::largeSizes(L, &specPart, &initPart, &workPart);
         complexPart = specPart;
         work = workPart;
-    } else if (order > 6) {
+    } else if (order > splitOnlyOrder<Class>()) {
         complexPart = 17 * (int64_t(1) << L) + 64;
         work = Class::kIterativeWork ? 16 * (int64_t(1) << L) : 0;
     }
@@ -120,7 +139,7 @@ KernelStatus realFftBuildSpec(void** specOut, int32_t order, int32_t flag, int32
         return kernelErrFlag;
     }
 
-    if (order <= kHeaderOnlyOrder) {
+    if (order <= headerOnlyOrder<Class>()) {
         spec->workSize = 0;
         *specOut = spec;
         return kernelOk;
@@ -143,7 +162,7 @@ KernelStatus realFftBuildSpec(void** specOut, int32_t order, int32_t flag, int32
     uint8_t* behindHeader = reinterpret_cast<uint8_t*>(spec) + kRealFftSpecHeaderSize;
     uint8_t* next = nullptr;
     const int32_t L = order - 1;
-    if (order == 6) {
+    if (order <= splitOnlyOrder<Class>()) {
         spec->workSize = 0;
         next = alignSpecUp32(behindHeader);
     } else if (order <= Class::kHighestIterativeOrder) {

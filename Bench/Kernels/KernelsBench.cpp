@@ -2,7 +2,8 @@
 // built CPU class this processor runs (pinned through the test seam), each
 // beside FFTW (FFTW_MEASURE, r2c then c2r, same sizes) in the same run. It
 // prints ours / FFTW per order and class, and each class against the
-// baseline.
+// baseline. Then the dispatched complexMulAdd of every class at the bin
+// counts of the equaliser's convolution.
 //
 // On a shared, loaded machine run it with repetitions interleaved, e.g.
 //   --benchmark_repetitions=15 --benchmark_enable_random_interleaving=true
@@ -28,9 +29,11 @@ namespace {
 
 constexpr int kLowestOrder = 6;
 constexpr int kHighestOrder = 16;
-// Targets: every class at most this many times FFTW, and no slower than the
+// Targets: each class at most this many times FFTW, and no slower than the
 // baseline.
-constexpr double kFftwTarget = 1.5;
+constexpr double kFftwTargets[6] = {1.5, 1.5, 1.5, 1.5, 1.3, 1.0};
+// The complex bins the convolution multiplies: N / 2 - 1 of its real orders.
+constexpr int kMulAddLengths[] = {31, 255, 1023, 4095, 16383};
 
 const char* const kClassNames[6] = {"SSE2", "SSE3", "SSSE3", "SSSE3+MOVBE", "SSE4.1", "AVX"};
 
@@ -118,6 +121,25 @@ double fastest(const std::vector<double>& v)
     return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
 }
 
+// a[k] * b[k] added into an accumulator of len complex values, through the
+// pinned class's dispatched member.
+void mulAdd(benchmark::State& state)
+{
+    const int index = int(state.range(0));
+    const int32_t len = int32_t(state.range(1));
+    if (!zyn::setKernelDispatchIndexForTesting(index)) {
+        state.SkipWithError("class not built");
+        return;
+    }
+    const std::vector<double> a = randomInput(size_t(2 * len)), b = randomInput(size_t(2 * len));
+    std::vector<double> sum(size_t(2 * len), 0.0);
+    for (auto _ : state) {
+        zyn::complexMulAdd(a.data(), b.data(), sum.data(), len);
+        benchmark::DoNotOptimize(sum.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 std::string oursName(int index)
 {
     return std::string("ours_") + kClassNames[index];
@@ -135,6 +157,11 @@ void registerBenchmarks(const std::vector<int>& classes)
                 ->ComputeStatistics("min", fastest);
         }
     }
+    for (int len : kMulAddLengths)
+        for (int index : classes)
+            benchmark::RegisterBenchmark((std::string("mulAdd_") + kClassNames[index]).c_str(), mulAdd)
+                ->Args({index, len})
+                ->ComputeStatistics("min", fastest);
 }
 
 // Prints the usual table and remembers each benchmark's time per iteration:
@@ -174,9 +201,11 @@ public:
 
 void printRatios(const RatioReporter& reporter, const std::vector<int>& classes)
 {
-    std::printf("\nForward + inverse real FFT: time of each class / FFTW (target at most %.2f) and / the baseline "
-                "(target at most 1.00).\nEach cell: median ratio, then the ratio of the fastest repetitions.\n",
-                kFftwTarget);
+    std::printf("\nForward + inverse real FFT: time of each class / FFTW (target at most");
+    for (int index : classes)
+        std::printf(" %.2f %s", kFftwTargets[index], kClassNames[index]);
+    std::printf(") and / the baseline (target at most 1.00).\nEach cell: median ratio, then the ratio of the fastest "
+                "repetitions.\n");
     std::printf("order  FFTW (ns)");
     for (int index : classes)
         std::printf("  | %-11s ns      /FFTW       /SSE2     ", kClassNames[index]);

@@ -4,6 +4,8 @@
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
+#include "Audio/CAudioInterfaceBase.h"
+#include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParamAllocDef.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
@@ -68,6 +70,8 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("audio:modNode", CModNodeDef, CObject),
     ZYN_ELEMENT("audio:modOutput", CModOutputDef, CObject),
     ZYN_ELEMENT("audio:modRouter", CModRouterDef, CObject),
+    ZYN_ELEMENT("audio:interface-base", CAudioInterfaceBase, CAudioInterfaceBase),
+    ZYN_ELEMENT("audio:interface-client", CAudioInterfaceClient, CAudioInterfaceClient),
     {nullptr, nullptr, nullptr},
 };
 

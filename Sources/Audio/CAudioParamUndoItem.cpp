@@ -107,10 +107,13 @@ void CAudioParamUndoItem::absorb(const CAudioParamUndoItem& next)
     }
 }
 
-void CAudioParamUndoItem::touchElement(const CString& name, int32_t group, int32_t element, CAudioParam* param)
+bool CAudioParamUndoItem::touchElement(const CString& name, int32_t group, int32_t element, CAudioParam* param)
 {
-    const int32_t key = int32_t(uint32_t(element) << 8 | uint32_t(group & 0xff));
-    m_entries.findOrInsert(name)->value.touched.findOrInsert(key)->value = param;
+    bool inserted = false;
+    auto* node = m_entries.findOrInsert(name)->value.touched.findOrInsert(CAudioParamUndoEntry::touchKey(group, element),
+                                                                           &inserted);
+    node->value = param;
+    return inserted;
 }
 
 void CAudioParamUndoItem::recordOldValues(const CString& name, int32_t group, const CAudioParamStorage& storage,
@@ -176,7 +179,7 @@ void CAudioParamUndoItem::recordNewValues(const CString& name, int32_t group, co
     copyValues(storage, values, count, record->newValues, record->data);
 }
 
-void CAudioParamUndoItem::copyEntries(CArray<CIntMap<CAudioParam*>*>& maps)
+void CAudioParamUndoItem::copyEntries(CArray<CAudioParamTouchedMap*>& maps)
 {
     maps.setCount(m_entries.count());
     int32_t i = 0;

@@ -36,8 +36,9 @@ public:
     bool canAbsorb(const CAudioParamUndoItem& next) const;
     // Takes the new values of a step that canAbsorb accepted.
     void absorb(const CAudioParamUndoItem& next);
-    // Notes an element an editor step touched, keyed (element << 8) | group.
-    void touchElement(const CString& name, int32_t group, int32_t element, CAudioParam* param);
+    // Notes an element an editor step touched; false when it was noted
+    // before.
+    bool touchElement(const CString& name, int32_t group, int32_t element, CAudioParam* param);
 
     // The group's values before the step: the first call per (parameter,
     // group) wins. With `empty` the group counts as absent.
@@ -51,7 +52,7 @@ public:
     void recordTemplate(const CString& name, const CAudioParamStorage& storage, bool after);
     // The touched-element maps of the entries, in name order; valid while the
     // step lives and gains no entry.
-    void copyEntries(CArray<CIntMap<CAudioParam*>*>& maps);
+    void copyEntries(CArray<CAudioParamTouchedMap*>& maps);
 
     int32_t recordCount() const;
     const CStringMap<CAudioParamUndoEntry>& entries() const { return m_entries; }

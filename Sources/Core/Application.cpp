@@ -94,6 +94,11 @@ double uiScale()
     return g_uiScale;
 }
 
+void setUiScaleForTests(double scale)
+{
+    g_uiScale = scale;
+}
+
 void readUiScale(double& scale)
 {
     const CString text = CApplicationData::readString(CLocalData::instance(), "ui-scale", "1.0");

@@ -3,6 +3,8 @@
 #include "Core/CCheckedObject.h"
 #include "Core/MustCheck.h"
 
+#include <cstdint>
+
 namespace zyn {
 
 class CAttrMap;
@@ -14,6 +16,16 @@ class CObjectEventBridge : public CCheckedObject
 {
 public:
     ZYN_MUST_CHECK virtual CError* post(const CAttrMap& attrs) = 0;
+
+    // A standing event: its copy is made once, here, and each post of its
+    // number delivers it again without allocating on the posting thread, so
+    // a real-time thread can wake the owner thread. -1 when the bridge has
+    // no such events.
+    virtual int32_t addStandingEvent(const CAttrMap& attrs);
+    // Posts already on their way for the number are then ignored.
+    virtual void removeStandingEvent(int32_t number);
+    // Fails when the number is not a standing event or the post fails.
+    ZYN_MUST_CHECK virtual CError* postStandingEvent(int32_t number);
 };
 
 } // namespace zyn

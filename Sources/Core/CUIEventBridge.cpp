@@ -66,7 +66,7 @@ CError* CUIEventBridge::post(const CAttrMap& attrs)
         // After the numbers wrap, an event never taken out is replaced.
         CAttrMap& entry = m_queue.findOrInsert(number)->value;
         entry = attrs;
-        m_nextNumber = int32_t(uint32_t(m_nextNumber) + 1u);
+        m_nextNumber = m_nextNumber + 1 < kStandingBase ? m_nextNumber + 1 : 0;
     }
     if (CError* error = CSystem::sendEvent(m_window, kMessage, number)) {
         CCriticalSectionLock hold(m_lock);
@@ -76,16 +76,53 @@ CError* CUIEventBridge::post(const CAttrMap& attrs)
     return nullptr;
 }
 
+int32_t CUIEventBridge::addStandingEvent(const CAttrMap& attrs)
+{
+    CCriticalSectionLock hold(m_lock);
+    const int32_t number = m_nextStanding;
+    if (number == INT32_MAX)
+        return -1;
+    ++m_nextStanding;
+    m_standing.findOrInsert(number)->value = attrs;
+    return number;
+}
+
+void CUIEventBridge::removeStandingEvent(int32_t number)
+{
+    CCriticalSectionLock hold(m_lock);
+    m_standing.erase(number);
+}
+
+CError* CUIEventBridge::postStandingEvent(int32_t number)
+{
+    // No lock: the window stays for the bridge's life, and a number removed
+    // meanwhile is ignored when its message is dispatched.
+    if (number < kStandingBase || !m_window)
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           "@zynstr_CUIEventBridge_postStandingEvent_Unknown Standing event %1 does not exist.",
+                           CString::fromInt(number));
+    if (CError* error = CSystem::sendEvent(m_window, kMessage, number))
+        return CError::add(error, ZYN_HERE);
+    return nullptr;
+}
+
 CError* CUIEventBridge::dispatchQueued(int32_t number)
 {
     CAttrMap attrs;
     {
         CCriticalSectionLock hold(m_lock);
-        auto* entry = m_queue.find(number);
-        if (!entry)
-            return nullptr;
-        attrs = entry->value;
-        m_queue.erase(entry);
+        if (number >= kStandingBase) {
+            auto* standing = m_standing.find(number);
+            if (!standing)
+                return nullptr;
+            attrs = standing->value;
+        } else {
+            auto* entry = m_queue.find(number);
+            if (!entry)
+                return nullptr;
+            attrs = entry->value;
+            m_queue.erase(entry);
+        }
     }
     if (CError* error = m_handler->deliver(attrs))
         return CError::add(error, ZYN_HERE);

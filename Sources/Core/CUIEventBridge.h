@@ -30,8 +30,17 @@ public:
     // May run on any thread. Fails, keeping nothing, when the message
     // cannot be posted, also when the bridge has no window.
     ZYN_MUST_CHECK CError* post(const CAttrMap& attrs) override;
-    // Delivers the event of that number once; an unknown number is ignored.
+    // Delivers the event of that number once (a standing event each time);
+    // an unknown number is ignored.
     ZYN_MUST_CHECK CError* dispatchQueued(int32_t number);
+
+    // Standing events are numbered from kStandingBase on; posted events
+    // number below it and wrap back to 0, so the two never meet.
+    static constexpr int32_t kStandingBase = 0x40000000;
+    int32_t addStandingEvent(const CAttrMap& attrs) override;
+    void removeStandingEvent(int32_t number) override;
+    // Takes no lock and allocates nothing of its own.
+    ZYN_MUST_CHECK CError* postStandingEvent(int32_t number) override;
 
     void* getWindow() const { return m_window; }
     int32_t queuedCount();
@@ -46,6 +55,8 @@ private:
     CCriticalSection m_lock;
     int32_t m_nextNumber = 0;
     CIntMap<CAttrMap> m_queue;
+    int32_t m_nextStanding = kStandingBase;
+    CIntMap<CAttrMap> m_standing;
 };
 
 } // namespace zyn

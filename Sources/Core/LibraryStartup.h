@@ -55,6 +55,9 @@ CString windowClassPrefix();
 
 // The global user-interface scale: 1.0 until start-up has read it.
 double uiScale();
+// Replaces the scale. Only tests call it, to lay windows out at several
+// scales; the library reads the scale once at start-up.
+void setUiScaleForTests(double scale);
 // Reads the local item "ui-scale" into the scale.
 void readUiScale(double& scale);
 // A decimal text with an optional leading '-' and one '.' or ',': false when

@@ -2,9 +2,16 @@
 
 #include "Core/CError.h"
 #include "UI/CView.h"
+#include "UI/CViewColorSlot.h"
+#include "UI/CViewCommand.h"
+#include "UI/CViewState.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/Controls/CFrame.h"
+#include "UI/Controls/CGlobalTexture.h"
+#include "UI/Controls/CGradient.h"
+#include "UI/Controls/CPicture.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -16,6 +23,14 @@ namespace {
 
 const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:view", CView, CView),
+    ZYN_ELEMENT("ui:frame", CFrame, CView),
+    ZYN_ELEMENT("ui:shadow", CFrame, CView),
+    ZYN_ELEMENT("ui:picture", CPicture, CView),
+    ZYN_ELEMENT("ui:overlay-global-light", CGlobalTexture, CView),
+    ZYN_ELEMENT("ui:overlay-gradient", CGradient, CView),
+    ZYN_ELEMENT("ui:view-color-slot", CViewColorSlot, CObject),
+    ZYN_ELEMENT("ui:view-command", CViewCommand, CObject),
+    ZYN_ELEMENT("ui:view-state", CViewState, CObject),
     ZYN_ELEMENT("ui:window-closer", CWindowCloser, CWindowCloser),
     ZYN_ELEMENT("ui:window-renderer", CWindowRenderer, CWindowRenderer),
     ZYN_ELEMENT("ui:window-shared-data", CWindowSharedData, CWindowSharedData),

@@ -82,7 +82,7 @@ float roundHalfAwayF(float a)
 }
 
 // The trace context of a cell: its owner view's full name.
-CString ownerName(CViewArea* owner)
+CString cellOwnerName(CViewArea* owner)
 {
     if (!owner || !owner->owner())
         return CString();
@@ -290,6 +290,17 @@ void CValueGraph::freeCell(uint16_t id)
     m_freeHead = id;
 }
 
+float CValueGraph::toCellValue(double value)
+{
+    if (!(value == value))
+        return 0.0f;
+    if (value > kMaxMagnitude)
+        return kMaxMagnitude;
+    if (value < -kMaxMagnitude)
+        return -kMaxMagnitude;
+    return float(value);
+}
+
 void CValueGraph::setConstant(uint16_t id, double value)
 {
     Cell* c = cell(id);
@@ -297,7 +308,16 @@ void CValueGraph::setConstant(uint16_t id, double value)
         return;
     unregisterReads(id);
     dropProgram(*c);
-    setValue(id, float(value), 0);
+    setValue(id, toCellValue(value), 0);
+}
+
+void CValueGraph::unlinkCell(uint16_t id)
+{
+    Cell* c = cell(id);
+    if (!c || c->isFree)
+        return;
+    unregisterReads(id);
+    dropProgram(*c);
 }
 
 bool CValueGraph::isValidFormula(const CValueProgram& formula, int32_t& failedAt) const
@@ -339,7 +359,7 @@ bool CValueGraph::setFormula(uint16_t id, const CValueProgram& formula)
         return false;
     int32_t failedAt = -1;
     if (!isValidFormula(formula, failedAt)) {
-        CTrace::write(ownerName(c->owner), "Formula of cell %i refused at word %i", int(id), int(failedAt));
+        CTrace::write(cellOwnerName(c->owner), "Formula of cell %i refused at word %i", int(id), int(failedAt));
         return false;
     }
     unregisterReads(id);
@@ -368,7 +388,7 @@ bool CValueGraph::setFormula(uint16_t id, const CValueProgram& formula)
 
 uint16_t CValueGraph::addConstant(double value)
 {
-    const float v = float(value);
+    const float v = toCellValue(value);
     for (int32_t i = 0; i < m_constants.count(); ++i)
         if (std::fabs(m_constants[i] - v) <= kChangeThreshold)
             return uint16_t(i);
@@ -386,7 +406,7 @@ void CValueGraph::setValue(uint16_t id, float value, int32_t depth)
     if (std::fabs(c->value - value) <= kChangeThreshold)
         return;
     if (depth > kMaxDepth) {
-        CTrace::write(ownerName(c->owner), "Too many recursions (level %i)", int(depth));
+        CTrace::write(cellOwnerName(c->owner), "Too many recursions (level %i)", int(depth));
         return;
     }
     c->value = value;
@@ -511,7 +531,7 @@ void CValueGraph::evaluate(uint16_t id, int32_t depth)
     }
     float result = 0.0f;
     if (run(*c, result))
-        setValue(id, result, depth + 1);
+        setValue(id, toCellValue(result), depth + 1);
 }
 
 void CValueGraph::addToList(List list, CViewArea* area)

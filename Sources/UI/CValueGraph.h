@@ -34,6 +34,10 @@ public:
     static constexpr int32_t kStackSize = 256;
     static constexpr int32_t kMaxDepth = 200;
     static constexpr float kChangeThreshold = 1e-4f;
+    // Cells hold finite values within this magnitude: a NaN becomes 0 and
+    // anything larger saturates, so that no layout result is undefined when
+    // converted further (to single precision, to pixels).
+    static constexpr float kMaxMagnitude = 1e30f;
 
     enum Code : uint16_t {
         kPushConstant = 0,
@@ -76,6 +80,9 @@ public:
     // propagation) and it becomes the next id that allocCell hands out.
     void freeCell(uint16_t id);
     void setConstant(uint16_t id, double value);
+    // Drops the cell's formula and its registrations at the cells it read,
+    // keeping its value as a constant; nothing is propagated.
+    void unlinkCell(uint16_t id);
     // Installs the formula and evaluates it. A formula that names a constant
     // or cell that does not exist, would over- or underflow the stack, or
     // ends inside an operand is refused with a trace line and the cell stays
@@ -84,6 +91,9 @@ public:
     // The index of the first pool constant within 1e-4 of value, appending
     // it when there is none; kNoConstant when the pool is full.
     uint16_t addConstant(double value);
+
+    // The value a cell stores for value: finite and within kMaxMagnitude.
+    static float toCellValue(double value);
 
     // Ids that name no allocated cell answer 0.
     float value(uint16_t id) const;

@@ -172,8 +172,10 @@ bool CView::isDisabledInTree() const
 
 CError* CView::setDisabled(bool disabled)
 {
+    // The placement part's handler, not the virtual slot: controls that
+    // override "is-disabled" call this from their override.
     CAttrValue value = CAttrValue::fromBool(disabled);
-    if (CError* error = attrIsDisabled(value))
+    if (CError* error = CViewBasePlacement::attrIsDisabled(value))
         return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }

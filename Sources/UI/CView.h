@@ -156,6 +156,10 @@ public:
 
     static void registerHandlers(CClassInfo& info);
 
+protected:
+    // For views that build their own images; the view does not own the set.
+    void setImageSet(const CImageSet* set) { m_imageSet = set; }
+
 private:
     // The object that "brush-set" or "image-set" names, of class TObject;
     // null for an empty name.

@@ -16,9 +16,16 @@ const CViewArea::Axis CViewArea::kHeightAxis = {kHeight,    kAvailableHeight, kO
 
 namespace {
 
-double clampUnit(double value)
+// A fraction limited to 0..1; NaN counts as 0.
+double clampAreaFraction(double value)
 {
-    return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    return value > 0.0 ? (value > 1.0 ? 1.0 : value) : 0.0;
+}
+
+// A minimum scroll ratio: within 1e-4..1, NaN the smallest.
+double limitMinRatio(double value)
+{
+    return std::max(clampAreaFraction(value), 1e-4);
 }
 
 } // namespace
@@ -65,6 +72,11 @@ CViewArea::CViewArea(CViewAreaUpdateHandler* owner, CViewArea* parent, bool isSc
 
 CViewArea::~CViewArea()
 {
+    setMatchedArea(nullptr);
+    // Areas that copy this one stop reading it: their formulas lose the
+    // cells below, and the next lay-out of their parents installs none.
+    if (m_matchUsers > 0 && m_root && m_root != this)
+        m_root->forgetMatchTarget(this);
     m_graph->removeArea(this);
     if (m_parent) {
         m_parent->removeChild(this);
@@ -92,6 +104,42 @@ void CViewArea::removeChild(CViewArea* child)
         m_children[kept++] = m_children[i];
     }
     m_children.setCount(kept);
+}
+
+void CViewArea::setMatchedArea(CViewArea* area)
+{
+    if (area == m_matchedArea)
+        return;
+    if (m_matchedArea)
+        --m_matchedArea->m_matchUsers;
+    m_matchedArea = area;
+    if (area)
+        ++area->m_matchUsers;
+}
+
+void CViewArea::forgetMatchTarget(CViewArea* target)
+{
+    // Depth first without recursion: a parent pointer walk.
+    CViewArea* area = this;
+    int32_t index = 0;
+    CArray<int32_t> resume;
+    for (;;) {
+        if (index == 0 && area->m_matchedArea == target)
+            area->setMatchedArea(nullptr);
+        if (target->m_matchUsers == 0)
+            return;
+        if (index < area->m_children.count()) {
+            resume.add(index + 1);
+            area = area->m_children[index];
+            index = 0;
+            continue;
+        }
+        if (resume.isEmpty())
+            return;
+        area = area->m_parent;
+        index = resume[resume.count() - 1];
+        resume.setCount(resume.count() - 1);
+    }
 }
 
 void CViewArea::releaseRows()
@@ -265,7 +313,7 @@ void CViewArea::setRatioLimitFormula(const Axis& axis, int32_t cell, double frac
 {
     CValueProgram formula;
     pushCell(formula, axis.available);
-    pushConstant(formula, clampUnit(fraction));
+    pushConstant(formula, clampAreaFraction(fraction));
     formula.push(CValueGraph::kMultiply);
     pushCell(formula, axis.outerFirst);
     formula.push(CValueGraph::kSubtract);
@@ -378,11 +426,13 @@ void CViewArea::setSizeFormula(const Axis& axis, int32_t kind, double argument)
         }
         break;
     case kFullCompact:
-        // A root area has no parent compact size to grow to.
-        if (m_parent)
-            pushParentCell(formula, axis.compact);
-        else
+        // A root area has neither a parent compact size nor an available
+        // size: it is sized like a balanced root, from 0 within its limits.
+        if (!m_parent) {
             pushConstant(formula, 0.0);
+            break;
+        }
+        pushParentCell(formula, axis.compact);
         pushCell(formula, axis.available);
         pushCell(formula, axis.outerFirst);
         formula.push(CValueGraph::kSubtract);
@@ -399,7 +449,7 @@ void CViewArea::setSizeFormula(const Axis& axis, int32_t kind, double argument)
         break;
     case kPercent:
         pushCell(formula, axis.available);
-        pushConstant(formula, clampUnit(argument));
+        pushConstant(formula, clampAreaFraction(argument));
         formula.push(CValueGraph::kMultiply);
         pushCell(formula, axis.outerFirst);
         formula.push(CValueGraph::kSubtract);
@@ -473,25 +523,25 @@ void CViewArea::setPercentHeight(double fraction)
 
 void CViewArea::setSpreadBottom(double value)
 {
-    m_spreadBottom = float(value);
+    m_spreadBottom = CValueGraph::toCellValue(value);
     placeSelf();
 }
 
 void CViewArea::setSpreadLeft(double value)
 {
-    m_spreadLeft = float(value);
+    m_spreadLeft = CValueGraph::toCellValue(value);
     placeSelf();
 }
 
 void CViewArea::setSpreadRight(double value)
 {
-    m_spreadRight = float(value);
+    m_spreadRight = CValueGraph::toCellValue(value);
     placeSelf();
 }
 
 void CViewArea::setSpreadTop(double value)
 {
-    m_spreadTop = float(value);
+    m_spreadTop = CValueGraph::toCellValue(value);
     placeSelf();
 }
 
@@ -516,12 +566,12 @@ void CViewArea::setOffsetY(double value)
 
 void CViewArea::setMinRatioX(double value)
 {
-    m_minRatioX = std::max(clampUnit(value), 1e-4);
+    m_minRatioX = limitMinRatio(value);
 }
 
 void CViewArea::setMinRatioY(double value)
 {
-    m_minRatioY = std::max(clampUnit(value), 1e-4);
+    m_minRatioY = limitMinRatio(value);
 }
 
 void CViewArea::setRatioX(double value)

@@ -119,7 +119,7 @@ public:
     // --- placement settings ---
     int32_t placement() const { return m_placement; }
     CViewArea* matchedArea() const { return m_matchedArea; }
-    void setMatchedArea(CViewArea* area) { m_matchedArea = area; }
+    void setMatchedArea(CViewArea* area);
     int32_t alignmentH() const { return m_alignmentH; }
     int32_t alignmentV() const { return m_alignmentV; }
     int32_t inlineAlignmentH() const { return m_inlineAlignmentH; }
@@ -205,15 +205,28 @@ public:
     void updateVisibility();
 
     // --- layout pass ---
-    // Lays out every area of the window that waits for it.
+    // Lays out every area of the window that waits for it: rebuilds the
+    // formulas of parents whose children changed, computes and delivers the
+    // rectangles of changed areas and lets owners measure their content
+    // again, round after round until no work is left. A window whose owners
+    // keep queueing work stops after kMaxLayoutRounds with a trace line; what
+    // is still queued waits for the next call.
     ZYN_MUST_CHECK CError* updateLayout();
+    static constexpr int32_t kMaxLayoutRounds = 64;
     const CViewRect& totalRect() const { return m_totalRect; }
     const CViewRect& clipRect() const { return m_clipRect; }
     bool isForceUpdate() const { return m_isForceUpdate; }
     void setForceUpdate(bool force) { m_isForceUpdate = force; }
+    // Set while the area waits to be placed in the current pass; a hidden
+    // area keeps it until it is placed while visible.
+    bool isPlacePending() const { return m_isPlacePending; }
     const CArray<InlineRow>& inlineRows() const { return m_rows; }
 
 private:
+    // Values a program may leave on the graph's stack for one code 6;
+    // beyond that, formulas fold them pairwise.
+    static constexpr int32_t kMaxStackedEntries = 200;
+
     // The cells of one direction.
     struct Axis
     {
@@ -236,19 +249,46 @@ private:
     void setSizeFormula(const Axis& axis, int32_t kind, double argument);
     void releaseRows();
     void removeChild(CViewArea* child);
+    void forgetMatchTarget(CViewArea* target);
 
-    // Provisional layout pass (CViewAreaLayout.cpp).
-    ZYN_MUST_CHECK CError* runLayoutPass(int32_t round);
-    void arrangeChildren();
-    ZYN_MUST_CHECK CError* placeArea(CViewArea* area);
+    // Layout pass (CViewAreaLayout.cpp): the rounds, the lay-out of one
+    // parent and its inline rows.
+    ZYN_MUST_CHECK CError* runLayoutPass();
+    ZYN_MUST_CHECK CError* placeListedAreas(CArray<CViewArea*>& areas);
+    void layOutChildren();
+    void buildInlineRows();
+    void addInlineRow(int32_t first, int32_t last);
+
+    // Compact sizes and child positions (CViewAreaPlacement.cpp).
+    void buildPlacementBox(bool withInnerBorders);
+    void resetChildPositions();
+    void placeDockedChildren();
+    void placeInlineChildren();
+    void alignInlineRows();
+    void placeOverlayChildren();
+    void buildCompactSize(bool horizontal);
+    bool pushMaxRowLength(CValueProgram& program) const;
+    bool pushTotalRowThickness(CValueProgram& program) const;
+    void pushLargestOf(CValueProgram& program, int32_t entries) const;
+    void setChildSlot(CViewArea* child, const CValueProgram& availableWidth, const CValueProgram& availableHeight);
+
+    // Rectangles (CViewAreaRects.cpp).
+    ZYN_MUST_CHECK CError* updateAreaRects(CViewArea* area);
+    ZYN_MUST_CHECK CError* clipByAncestors(CViewArea* area, CViewRect& clip, int32_t level, bool& retry);
+    ZYN_MUST_CHECK CError* clipByScrollingAncestors(CViewArea* area, CViewRect& clip, bool& retry);
+    ZYN_MUST_CHECK CError* placeParentFirst(CViewArea* parent, bool& retry);
+    void clipByParent(const CViewArea* area, const CViewArea* parent, CViewRect& clip) const;
+    void clipByRoot(CViewRect& clip) const;
 
     int32_t m_alignmentH = 0;
     int32_t m_alignmentV = 0;
     CArray<CViewArea*> m_children;
-    CValueProgram m_contentLeft;
-    CValueProgram m_contentTop;
-    CValueProgram m_contentWidth;
-    CValueProgram m_contentHeight;
+    // The placement box: the part of this area's box still free for
+    // children while the layout pass places them.
+    CValueProgram m_freeX;
+    CValueProgram m_freeY;
+    CValueProgram m_freeWidth;
+    CValueProgram m_freeHeight;
     CValueGraph* m_graph = nullptr;
     CViewRect m_clipRect;
     bool m_isScrollable = false;
@@ -265,6 +305,8 @@ private:
     bool m_isVisibleSelf = true;
     bool m_isVisible = true;
     CViewArea* m_matchedArea = nullptr;
+    // How many areas take this one as their match target.
+    int32_t m_matchUsers = 0;
     double m_minRatioX = 1e-4;
     double m_minRatioY = 1e-4;
     CViewAreaUpdateHandler* m_owner = nullptr;

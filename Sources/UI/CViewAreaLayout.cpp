@@ -1,10 +1,5 @@
-// Provisional layout pass of CViewArea. It places every child of a re-laid-out
-// parent over the parent's content box (over the window for "window-overlay",
-// onto the matched area for "match"), aligned by "alignment-h" and
-// "alignment-v", filling the box where no width or height was given, and
-// clips each area by its parent's content box and clip. Inline rows, docking,
-// compact sizes, unclip levels and scroll bars come with the full pass, which
-// replaces this file.
+// The layout pass of CViewArea: its rounds over the graph's work lists, the
+// lay-out of one parent and the inline rows of its children.
 #include "UI/CViewArea.h"
 
 #include "Core/CError.h"
@@ -16,233 +11,188 @@ namespace zyn {
 
 namespace {
 
-// Rounds of arrange, place and update before the pass gives up.
-constexpr int32_t kMaxRounds = 64;
-
-void intersect(CViewRect& c, const CViewRect& r)
+bool isCountedPlacement(int32_t kind)
 {
-    auto within = [](double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); };
-    const double left = within(c.x, r.x, r.x + r.width);
-    const double top = within(c.y, r.y, r.y + r.height);
-    const double right = within(c.x + c.width, r.x, r.x + r.width);
-    const double bottom = within(c.y + c.height, r.y, r.y + r.height);
-    c = CViewRect{left, top, right - left, bottom - top};
-}
-
-void clipBy(CViewRect& c, const CViewRect& r)
-{
-    if (c.isEmpty())
-        return;
-    if (r.isEmpty())
-        c = CViewRect{};
-    else
-        intersect(c, r);
+    return kind >= CViewArea::kInline && kind <= CViewArea::kRight;
 }
 
 } // namespace
 
 CError* CViewArea::updateLayout()
 {
-    if (CError* error = runLayoutPass(0))
+    if (CError* error = runLayoutPass())
         return CError::add(error, ZYN_HERE);
     return nullptr;
 }
 
-CError* CViewArea::runLayoutPass(int32_t /*round*/)
+// Each round lays out, places and updates. A round repeats while placing
+// made owners queue more areas to place, and always after owners were asked
+// to measure their content, so that what they changed is laid out in the
+// same call.
+CError* CViewArea::runLayoutPass()
 {
-    for (int32_t round = 0; round < kMaxRounds; ++round) {
-        if (CValueGraph::AreaList* arrange = m_graph->takeList(CValueGraph::kToArrange)) {
-            for (CViewArea* area : *arrange)
-                if (area)
-                    area->arrangeChildren();
-            m_graph->releaseList(arrange);
+    for (int32_t round = 0; round < kMaxLayoutRounds; ++round) {
+        if (CValueGraph::AreaList* areas = m_graph->takeList(CValueGraph::kToArrange)) {
+            // Read by index: an area destroyed meanwhile leaves a null entry.
+            for (int32_t i = 0; i < areas->count(); ++i)
+                if (CViewArea* area = (*areas)[i])
+                    area->layOutChildren();
+            m_graph->releaseList(areas);
         }
-        if (CValueGraph::AreaList* changed = m_graph->takeList(CValueGraph::kChanged)) {
-            for (CViewArea* area : *changed)
-                if (area)
-                    area->m_isPlacePending = true;
-            CError* error = nullptr;
-            for (CViewArea* area : *changed) {
-                if (!area || !area->m_isPlacePending)
-                    continue;
-                if ((error = placeArea(area)))
-                    break;
-            }
-            if (error) {
-                // An aborted pass leaves no area waiting for a marker nobody
-                // clears: they are queued again for the next pass.
-                for (CViewArea* area : *changed) {
-                    if (area && area->m_isPlacePending) {
-                        area->m_isPlacePending = false;
-                        m_graph->addAreaToPlace(area);
-                    }
-                }
-                m_graph->releaseList(changed);
+
+        if (CValueGraph::AreaList* areas = m_graph->takeList(CValueGraph::kChanged)) {
+            CError* error = placeListedAreas(*areas);
+            m_graph->releaseList(areas);
+            if (error)
                 return CError::add(error, ZYN_HERE);
-            }
-            m_graph->releaseList(changed);
             const CValueGraph::AreaList* fresh = m_graph->list(CValueGraph::kChanged);
             if (fresh && !fresh->isEmpty())
                 continue;
         }
-        CValueGraph::AreaList* update = m_graph->takeList(CValueGraph::kToUpdate);
-        if (!update)
+
+        CValueGraph::AreaList* areas = m_graph->takeList(CValueGraph::kToUpdate);
+        if (!areas || areas->isEmpty()) {
+            m_graph->releaseList(areas);
             return nullptr;
-        CError* error = nullptr;
-        for (CViewArea* area : *update) {
-            if (area && area->m_owner && (error = area->m_owner->updateCompactSize()))
-                break;
         }
-        m_graph->releaseList(update);
+        CError* error = nullptr;
+        for (int32_t i = 0; i < areas->count() && !error; ++i)
+            if (CViewArea* area = (*areas)[i]; area && area->m_owner)
+                error = area->m_owner->updateCompactSize();
+        m_graph->releaseList(areas);
         if (error)
             return CError::add(error, ZYN_HERE);
     }
-    CTrace::write(m_owner ? m_owner->handlerName() : CString(), "Layout pass stopped after %i rounds",
-                  int(kMaxRounds));
+    CTrace::write(m_root && m_root->m_owner ? m_root->m_owner->handlerName() : CString(),
+                  "Layout pass stopped after %i rounds", int(kMaxLayoutRounds));
     return nullptr;
 }
 
-void CViewArea::arrangeChildren()
+CError* CViewArea::placeListedAreas(CArray<CViewArea*>& areas)
 {
+    for (CViewArea* area : areas)
+        if (area)
+            area->m_isPlacePending = true;
+    CError* error = nullptr;
+    int32_t i = 0;
+    for (; i < areas.count() && !error; ++i) {
+        CViewArea* area = areas[i];
+        if (area && area->m_isPlacePending)
+            error = updateAreaRects(area);
+    }
+    if (!error)
+        return nullptr;
+    // The pass ends here. The area whose owner failed keeps the rectangles
+    // stored before the call; those not reached yet wait for the next pass
+    // instead of keeping a marker that no pass would ever clear.
+    CViewArea* failed = areas[i - 1];
+    for (CViewArea* area : areas) {
+        if (!area || !area->m_isPlacePending)
+            continue;
+        area->m_isPlacePending = false;
+        if (area != failed && area->m_isVisible)
+            m_graph->addAreaToPlace(area);
+    }
+    return error;
+}
+
+void CViewArea::layOutChildren()
+{
+    releaseRows();
+    buildInlineRows();
+    if (m_isAutoCompactWidth)
+        buildCompactSize(true);
+    if (m_isAutoCompactHeight)
+        buildCompactSize(false);
     int32_t placed = 0;
-    for (CViewArea* child : m_children)
-        if (child->m_isVisible && child->m_placement >= kInline && child->m_placement <= kRight)
+    for (const CViewArea* child : m_children)
+        if (child->m_isVisible && isCountedPlacement(child->m_placement))
             ++placed;
     setCell(kPlacedCount, placed);
-
-    for (CViewArea* child : m_children) {
-        m_graph->addAreaToPlace(child);
-        if (child->m_placement == kUnplaced)
-            continue;
-        if (child->m_placement == kMatch) {
-            if (CViewArea* matched = child->m_matchedArea) {
-                for (int32_t cell : {kX, kY, kWidth, kHeight}) {
-                    CValueProgram formula;
-                    formula.push(CValueGraph::kPushCell, matched->cellId(cell));
-                    child->setCellFormula(cell, formula);
-                }
-            }
-            continue;
-        }
-        // The box the child is placed in: this area's content box, or the
-        // whole window.
-        const CViewArea* box = child->m_placement == kWindowOverlay ? m_root : this;
-        const bool inner = box == this;
-        for (const Axis* axis : {&kWidthAxis, &kHeightAxis}) {
-            const bool horizontal = axis == &kWidthAxis;
-            const int32_t origin = horizontal ? kX : kY;
-            CValueProgram available;
-            available.push(CValueGraph::kPushCell, box->cellId(axis->size));
-            if (inner) {
-                available.push(CValueGraph::kPushCell, box->cellId(axis->innerFirst));
-                available.push(CValueGraph::kSubtract);
-                available.push(CValueGraph::kPushCell, box->cellId(axis->innerSecond));
-                available.push(CValueGraph::kSubtract);
-            }
-            child->setCellFormula(axis->available, available);
-
-            if ((horizontal ? child->m_widthKind : child->m_heightKind) == kSizeNone) {
-                CValueProgram fill;
-                child->pushCell(fill, axis->available);
-                child->pushCell(fill, axis->outerFirst);
-                fill.push(CValueGraph::kSubtract);
-                child->pushCell(fill, axis->outerSecond);
-                fill.push(CValueGraph::kSubtract);
-                child->setCellFormula(axis->size, fill);
-            }
-
-            const int32_t alignment = horizontal ? child->m_alignmentH : child->m_alignmentV;
-            CValueProgram position;
-            position.push(CValueGraph::kPushCell, box->cellId(origin));
-            if (inner) {
-                position.push(CValueGraph::kPushCell, box->cellId(axis->innerFirst));
-                position.push(CValueGraph::kAdd);
-            }
-            child->pushCell(position, axis->outerFirst);
-            position.push(CValueGraph::kAdd);
-            child->pushCell(position, axis->available);
-            child->pushCell(position, axis->outerFirst);
-            position.push(CValueGraph::kSubtract);
-            child->pushCell(position, axis->outerSecond);
-            position.push(CValueGraph::kSubtract);
-            child->pushCell(position, axis->size);
-            position.push(CValueGraph::kSubtract);
-            child->pushConstant(position, 0.5 * (alignment + 1));
-            position.push(CValueGraph::kMultiply);
-            position.push(CValueGraph::kRound);
-            position.push(CValueGraph::kAdd);
-            child->setCellFormula(origin, position);
-        }
-    }
+    buildPlacementBox(true);
+    resetChildPositions();
+    placeDockedChildren();
+    placeInlineChildren();
+    buildPlacementBox(false);
+    placeOverlayChildren();
 }
 
-CError* CViewArea::placeArea(CViewArea* area)
+void CViewArea::buildInlineRows()
 {
-    area->m_isPlacePending = false;
-    if (!area->m_isVisible) {
-        area->m_totalRect = CViewRect{};
-        if (area->m_owner)
-            if (CError* error = area->m_owner->handleViewAreaUpdate(CViewRect{}, CViewRect{}))
-                return CError::add(error, ZYN_HERE);
-        return nullptr;
-    }
-    CViewArea* parent = area->m_parent;
-    if (parent && parent->m_isPlacePending)
-        if (CError* error = placeArea(parent))
-            return CError::add(error, ZYN_HERE);
-
-    const double x = area->value(kX), y = area->value(kY), w = area->value(kWidth), h = area->value(kHeight);
-    CViewRect clip{x, y, w, h};
-    CViewRect total = clip;
-    if (area->m_isScrollable) {
-        clip.width = w - area->value(kScrollerWidth);
-        clip.height = h - area->value(kScrollerHeight);
-        const double ratioX = area->value(kRatioX), ratioY = area->value(kRatioY);
-        total = CViewRect{x - area->value(kOffsetX) * clip.width / ratioX,
-                          y - area->value(kOffsetY) * clip.height / ratioY, clip.width / ratioX,
-                          clip.height / ratioY};
-    }
-    for (CViewRect* r : {&clip, &total}) {
-        if (r->isEmpty())
+    int32_t first = -1, last = -1;
+    bool breakPending = true;
+    for (int32_t i = 0; i < m_children.count(); ++i) {
+        const CViewArea* child = m_children[i];
+        if (child->m_placement != kInline)
             continue;
-        r->x -= area->m_spreadLeft;
-        r->y -= area->m_spreadTop;
-        r->width += double(area->m_spreadLeft) + area->m_spreadRight;
-        r->height += double(area->m_spreadTop) + area->m_spreadBottom;
-    }
-    if (area->m_placement == kWindowOverlay && area->m_root != area) {
-        clipBy(clip, area->m_root->m_clipRect);
-    } else if (parent) {
-        if (!parent->m_isVisible) {
-            clip = CViewRect{};
-        } else if (area->m_isScrollBar && parent->m_isScrollable) {
-            CViewRect widened = parent->m_clipRect;
-            widened.width += parent->value(kScrollerWidth);
-            widened.height += parent->value(kScrollerHeight);
-            clipBy(clip, widened);
+        // A hidden child still breaks the row it would have started.
+        if (child->m_isNewInlineRow)
+            breakPending = true;
+        if (!child->m_isVisible)
+            continue;
+        if (breakPending) {
+            breakPending = false;
+            if (last != -1)
+                addInlineRow(first, last);
+            first = last = i;
         } else {
-            CViewRect content = parent->m_totalRect;
-            if (area->m_placement != kOverlay) {
-                content.x += parent->value(kInnerLeft);
-                content.y += parent->value(kInnerTop);
-                content.width -= double(parent->value(kInnerLeft)) + parent->value(kInnerRight);
-                content.height -= double(parent->value(kInnerTop)) + parent->value(kInnerBottom);
-            }
-            clipBy(clip, content);
-            clipBy(clip, parent->m_clipRect);
+            last = i;
         }
     }
+    if (last != -1)
+        addInlineRow(first, last);
+}
 
-    if (!clip.isSameAs(area->m_clipRect) || !total.isSameAs(area->m_totalRect) || area->m_isForceUpdate) {
-        area->m_clipRect = clip;
-        area->m_totalRect = total;
-        area->m_isForceUpdate = false;
-        if (area->m_owner)
-            if (CError* error = area->m_owner->handleViewAreaUpdate(total, clip))
-                return CError::add(error, ZYN_HERE);
-        m_graph->addAreaToRepaint(area);
+void CViewArea::addInlineRow(int32_t first, int32_t last)
+{
+    const Axis& main = m_isInlineVertical ? kHeightAxis : kWidthAxis;
+    const Axis& cross = m_isInlineVertical ? kWidthAxis : kHeightAxis;
+    int32_t count = 0;
+    for (int32_t i = first; i <= last; ++i)
+        if (m_children[i]->m_isVisible && m_children[i]->m_placement == kInline)
+            ++count;
+    // A row too long for the graph's stack folds its cross sizes pairwise;
+    // the largest stays the same.
+    const bool folded = count > kMaxStackedEntries;
+    CValueProgram mainSum;
+    CValueProgram crossMax;
+    int32_t n = 0;
+    for (int32_t i = first; i <= last; ++i) {
+        const CViewArea* child = m_children[i];
+        if (!child->m_isVisible || child->m_placement != kInline)
+            continue;
+        child->pushCell(mainSum, main.size);
+        if (n > 0)
+            mainSum.push(CValueGraph::kAdd);
+        child->pushCell(mainSum, main.outerFirst);
+        mainSum.push(CValueGraph::kAdd);
+        child->pushCell(mainSum, main.outerSecond);
+        mainSum.push(CValueGraph::kAdd);
+
+        child->pushCell(crossMax, cross.size);
+        child->pushCell(crossMax, cross.outerFirst);
+        crossMax.push(CValueGraph::kAdd);
+        child->pushCell(crossMax, cross.outerSecond);
+        crossMax.push(CValueGraph::kAdd);
+        if (folded && n > 0)
+            crossMax.push(CValueGraph::kMax);
+        ++n;
     }
-    return nullptr;
+    if (!folded)
+        pushLargestOf(crossMax, n);
+
+    InlineRow row{first, last, CValueGraph::kNoCell, CValueGraph::kNoCell, nullptr, nullptr};
+    row.mainCell = m_graph->allocCell(this, row.mainValue);
+    row.crossCell = m_graph->allocCell(this, row.crossValue);
+    if (row.mainCell == CValueGraph::kNoCell || row.crossCell == CValueGraph::kNoCell) {
+        m_graph->freeCell(row.mainCell);
+        m_graph->freeCell(row.crossCell);
+        CTrace::write(m_owner ? m_owner->handlerName() : CString(), "No layout cells left for an inline row");
+        return;
+    }
+    m_rows.add(row);
+    (void)m_graph->setFormula(row.mainCell, mainSum);
+    (void)m_graph->setFormula(row.crossCell, crossMax);
 }
 
 } // namespace zyn

@@ -1,6 +1,7 @@
 #include "UI/CViewBaseCtlEvents.h"
 
 #include "Core/CClassInfo.h"
+#include "UI/CViewRunGuard.h"
 
 namespace zyn {
 
@@ -23,8 +24,9 @@ CError* CViewBaseCtlEvents::attrIsClickThrough(CAttrValue& value)
 
 CError* CViewBaseCtlEvents::runBound(const char* eventName, CAttrMap* attrs)
 {
+    CViewRunGuard guard(*this);
     if (CError* error = runCommand(CString(eventName), attrs))
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_HERE, guard.isViewGone() ? CString() : getFullName());
     return nullptr;
 }
 
@@ -60,19 +62,26 @@ CError* CViewBaseCtlEvents::onMouseCancelR()
 
 CError* CViewBaseCtlEvents::onMouseEnter()
 {
+    // A command may have destroyed the view: then there is no state to set.
+    CViewRunGuard guard(*this);
     if (CError* error = runBound("mouse-enter", nullptr))
         return error;
+    if (guard.isViewGone())
+        return nullptr;
     if (CError* error = setState("hover", false))
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_HERE, guard.isViewGone() ? CString() : getFullName());
     return nullptr;
 }
 
 CError* CViewBaseCtlEvents::onMouseExit()
 {
+    CViewRunGuard guard(*this);
     if (CError* error = runBound("mouse-exit", nullptr))
         return error;
+    if (guard.isViewGone())
+        return nullptr;
     if (CError* error = unsetState("hover", false))
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_HERE, guard.isViewGone() ? CString() : getFullName());
     return nullptr;
 }
 
@@ -118,6 +127,17 @@ CError* CViewBaseCtlEvents::onMouseXbuttonPress(CAttrMap&)
 
 CError* CViewBaseCtlEvents::onMouseXbuttonRelease(CAttrMap&)
 {
+    return nullptr;
+}
+
+CError* CViewBaseCtlEvents::sendFocusLost()
+{
+    const CString name = rootView() ? rootView()->getAttrString("window") : CString();
+    CObject* window = name.isEmpty() ? nullptr : findObject(name);
+    if (!window)
+        return nullptr;
+    if (CError* error = window->runEvent("focus-lost"))
+        return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }
 

@@ -34,6 +34,10 @@ public:
     ZYN_MUST_CHECK virtual CError* onMouseXbuttonPress(CAttrMap& attrs);
     ZYN_MUST_CHECK virtual CError* onMouseXbuttonRelease(CAttrMap& attrs);
 
+    // Runs "focus-lost" on the view's window object; nothing when the root
+    // view names no window that exists.
+    ZYN_MUST_CHECK CError* sendFocusLost();
+
     bool isClickThrough() const { return m_isClickThrough; }
     bool isFocusable() const { return m_isFocusable; }
     bool isIntercepting() const { return m_isIntercepting; }
@@ -44,7 +48,8 @@ public:
 private:
     ZYN_MUST_CHECK CError* runBound(const char* eventName, CAttrMap* attrs);
 
-    bool m_isClickThrough = false;
+    // Until init reads the attribute.
+    bool m_isClickThrough = true;
     bool m_isFocusable = false;
     bool m_isIntercepting = false;
     bool m_isInterceptingAllowChilds = false;

@@ -10,6 +10,7 @@
 #include "UI/CViewBaseState.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace zyn {
 
@@ -17,17 +18,28 @@ namespace {
 
 constexpr double kSameOpacity = 2.220446049250313e-16;
 
-double clampUnit(double value)
+// Numbers of the placement attributes saturate here: far beyond any window,
+// and still exact as whole numbers.
+constexpr double kPlacementLimit = 1e15;
+
+double saturatePlacement(double value)
 {
-    return value < 0.0 ? 0.0 : (value > 1.0 ? 1.0 : value);
+    return value > kPlacementLimit ? kPlacementLimit : (value < -kPlacementLimit ? -kPlacementLimit : value);
+}
+
+// Limited to 0..1.
+double clampPlacementFraction(double value)
+{
+    return value > 0.0 ? (value > 1.0 ? 1.0 : value) : 0.0;
 }
 
 // A placement number: optional leading '-', digits, one '.' or ','; the empty
-// text and a lone '-' are 0. Long digit runs saturate instead of overflowing.
+// text and a lone '-' are 0. Any number of digits is read without overflow;
+// the value saturates.
 double placementNumber(const CString& text, double fallback)
 {
     double value = 0.0;
-    return CAttrValue::parseDouble(text, value) ? value : fallback;
+    return CAttrValue::parseDouble(text, value) ? saturatePlacement(value) : fallback;
 }
 
 bool endsWithPercent(const CString& text)
@@ -60,9 +72,19 @@ bool boolOf(CAttrValue& value)
     return value.toBool();
 }
 
+// The attribute's own conversion; a value that does not convert, or is not a
+// number (a NaN set from code), gives the fallback.
 double doubleOf(CAttrValue& value, double fallback)
 {
-    return value.ensureForm(CAttrValue::kDouble) ? value.toDouble() : fallback;
+    if (!value.ensureForm(CAttrValue::kDouble))
+        return fallback;
+    const double number = value.toDouble();
+    return number == number ? saturatePlacement(number) : fallback;
+}
+
+int32_t saturateZIndex(int64_t z)
+{
+    return int32_t(z < INT32_MIN ? INT32_MIN : (z > INT32_MAX ? INT32_MAX : z));
 }
 
 // The own value of a view times those of its parent views.
@@ -124,7 +146,7 @@ CError* CViewBasePlacement::init()
         if (unclip != 0)
             m_area->setUnclipLevel(unclip);
         else if (parentLevel > 0)
-            m_area->setUnclipLevel(parentLevel + 1);
+            m_area->setUnclipLevel(parentLevel < INT32_MAX ? parentLevel + 1 : parentLevel);
         else if (parentLevel < 0)
             m_area->setUnclipLevel(parentLevel);
         m_isDecorative = getAttrBool("is-decorative");
@@ -148,7 +170,7 @@ void CViewBasePlacement::computeZIndex()
         if (auto* target = dynamic_cast<CViewBasePlacement*>(findObject(path))) {
             bool ok = false;
             const int32_t offset = text.mid(0, blank).toInt(0, &ok);
-            m_zIndex = int32_t(int64_t(target->m_zIndex) + (ok ? offset : 0));
+            m_zIndex = saturateZIndex(int64_t(target->m_zIndex) + (ok ? offset : 0));
             if (m_zIndex != -1)
                 return;
         } else {
@@ -168,7 +190,7 @@ void CViewBasePlacement::computeZIndex()
     const int32_t offset = text.isEmpty() || blank >= 0 ? 0 : text.toInt(0, &ok);
     if (ok)
         z += offset;
-    m_zIndex = int32_t(z < INT32_MIN ? INT32_MIN : (z > INT32_MAX ? INT32_MAX : z));
+    m_zIndex = saturateZIndex(z);
 }
 
 bool CViewBasePlacement::isShown() const
@@ -405,7 +427,7 @@ CError* CViewBasePlacement::attrCompactHeight(CAttrValue& value)
 
 CError* CViewBasePlacement::attrDrawOpacity(CAttrValue& value)
 {
-    setDrawOpacity(clampUnit(placementNumber(value.toText(), 1.0)));
+    setDrawOpacity(clampPlacementFraction(placementNumber(value.toText(), 1.0)));
     return nullptr;
 }
 
@@ -413,7 +435,7 @@ CError* CViewBasePlacement::attrOpacity(CAttrValue& value)
 {
     const CString& text = value.toText();
     const double opacity = endsWithPercent(text) ? percentFraction(text) : placementNumber(text, 0.0);
-    setOpacity(clampUnit(opacity));
+    setOpacity(clampPlacementFraction(opacity));
     return nullptr;
 }
 

@@ -8,12 +8,19 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioParamChangeNotification.h"
+#include "Audio/CAudioParamLockScope.h"
+#include "Audio/CParamInterfaceParamListener.h"
+#include "Platform/CMessageQueue.h"
+#include "Tests/Support/Instance/CAudioInterfaceInstance.h"
 #include "Tests/Support/Audio/CAudioPassChain.h"
 #include "Tests/Support/Audio/CAudioVizInstance.h"
 
 #include "Tests/AudioRealtime/AllocationCounting.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace zyn {
 namespace {
@@ -97,6 +104,77 @@ TEST(SteadyBlockAllocationTest, VisualisationBlocksWithNothingPendingLeaveTheHea
     for (CObject* root : roots)
         CObject::destroyTree(root);
     test::destroyVizShared(shared);
+}
+
+// An editor control following the band gains: counts what reaches it.
+class CCountingParamListener : public CParamInterfaceParamListener
+{
+public:
+    ZYN_MUST_CHECK CError* paramInfo(CInputStream& in) override { return info.load(in); }
+    void paramValues(const CAudioParamChange&) override { ++changes; }
+    CAudioParamInfo info;
+    int changes = 0;
+};
+
+// The host automates a parameter an open editor listens to, on its audio
+// thread: inside the central setter the parameter's listeners are told, and
+// the interface's listener writes "update-param" into a pooled block and
+// queues it at the editor's connector. That notification takes no heap. (The
+// setter's own parameter event is the parameters' business; the one wake-up
+// of the editor's thread per drain goes through the platform's post, before
+// the counted rounds.)
+TEST(SteadyBlockAllocationTest, AListenedHostAutomationReachesTheEditorsQueueWithoutTouchingTheHeap)
+{
+    test::CAudioInterfaceInstance instance;
+    ASSERT_EQ(instance.open(), nullptr);
+    ASSERT_EQ(instance.openEditor(), nullptr);
+    ASSERT_NE(instance.band, nullptr);
+    CCountingParamListener listener;
+    instance.client->listenParam("plugin.modMain.modBrisalBSQ.gains", &listener);
+    ASSERT_TRUE(listener.info.isValid());
+    listener.changes = 0;
+    CAudioParam* gains = instance.band->param();
+    CAudioParamCollector* collector = instance.collector;
+
+    constexpr int32_t kRounds = 100;
+    long news = -1;
+    long deletes = -1;
+    std::thread audio([&] {
+        // What the setter tells the listeners of a host write of element 0.
+        double value = 0.5;
+        CAudioParamChange change;
+        change.elementCount = 1;
+        change.source = instance.band;
+        change.layout = gains->info().layout();
+        change.values = &value;
+        CAudioParamChangeNotification n;
+        n.originator = instance.band;
+        n.channelKey = collector->channelKey(gains);
+        n.parameter = gains;
+        n.change = &change;
+        const auto notifyOnce = [&](int32_t i) {
+            value = (i & 1) ? 0.25 : 0.75;
+            CAudioParamLockScope scope(nullptr, gains->lock());
+            n.scope = &scope;
+            collector->notify(&n);
+        };
+        // Warm: the message pools, and the wake-up posted for the editor.
+        for (int32_t i = 0; i < 4; ++i)
+            notifyOnce(i);
+        startCounting();
+        for (int32_t i = 0; i < kRounds; ++i)
+            notifyOnce(i);
+        stopCounting();
+        news = countedNews();
+        deletes = countedDeletes();
+    });
+    audio.join();
+    EXPECT_EQ(news, 0);
+    EXPECT_EQ(deletes, 0);
+    EXPECT_EQ(instance.connector->queuedCount(), kRounds + 4);
+    CMessageQueue::pump();
+    EXPECT_EQ(listener.changes, kRounds + 4);
+    instance.close();
 }
 
 } // namespace

@@ -92,5 +92,47 @@ TEST(CMemoryBlockTest, CopiesAreIndependent)
     }
 }
 
+TEST(CMemoryBlockTest, MovesAndSwapsHandStorageOverWithoutCopyingHeapBytes)
+{
+    for (int size : {8, 32, 33, 64}) {
+        CMemoryBlock source;
+        source.set(bytes(size, 5).data(), size);
+        const uint8_t* storage = source.data();
+        CMemoryBlock moved(static_cast<CMemoryBlock&&>(source));
+        EXPECT_TRUE(source.isEmpty()) << size;
+        EXPECT_EQ(source.data(), nullptr) << size;
+        EXPECT_EQ(contentOf(moved), bytes(size, 5)) << size;
+        // Heap storage changes owner; inline bytes are copied into the new block.
+        EXPECT_EQ(moved.data() == storage, size > CMemoryBlock::kInlineBytes) << size;
+
+        CMemoryBlock other;
+        other.set(bytes(3, 9).data(), 3);
+        other.swap(moved);
+        EXPECT_EQ(contentOf(other), bytes(size, 5)) << size;
+        EXPECT_EQ(contentOf(moved), bytes(3, 9)) << size;
+    }
+}
+
+TEST(CMemoryBlockTest, ReservedStorageIsReusedAcrossSizes)
+{
+    CMemoryBlock block;
+    block.set(bytes(10, 1).data(), 10);
+    block.reserve(1000);
+    EXPECT_EQ(block.capacity(), 1000);
+    EXPECT_EQ(contentOf(block), bytes(10, 1));
+    const uint8_t* storage = block.data();
+    block.resize(1000);
+    EXPECT_EQ(block.data(), storage);
+    block.resize(0);
+    EXPECT_TRUE(block.isEmpty());
+    EXPECT_EQ(block.capacity(), 1000);
+    block.resize(20);
+    EXPECT_EQ(block.data(), storage);
+    block.resize(1001);
+    EXPECT_GE(block.capacity(), 1001);
+    block.clear();
+    EXPECT_EQ(block.capacity(), CMemoryBlock::kInlineBytes);
+}
+
 } // namespace
 } // namespace zyn

@@ -1,5 +1,7 @@
-#include "Platform/CDynamicLibrary.h"
 #include "Platform/CFloatControl.h"
+#include "Tools/host/CHost.h"
+#include "Tools/host/CHostModule.h"
+#include "Tools/host/CHostPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -12,47 +14,139 @@
 namespace zyn {
 namespace {
 
-// The entry point as the host sees it: the host callback in, the effect
-// record (or null) out.
-using EntryPoint = void* (*)(void* hostCallback);
-
-intptr_t hostCallback(void*, int32_t, int32_t, intptr_t, void*, float)
-{
-    return 2400;
-}
-
 constexpr bool kLoaderRefusesFailedStart = ZYN_LOADER_REFUSES_FAILED_START != 0;
 
-TEST(PluginModuleTest, LoadsRunsItsEntryPointAndUnloadsRepeatedly)
+// The host's control word for these tests: invalid operations and division
+// by zero unmasked, rounding up. Every call into a module must give it back.
+class CHostWordScope
 {
-    // The host's control word unmasks division by zero; the module must give
-    // it back after every call into it.
-    CFloatControl::set(0, CFloatControl::kEmZeroDivide);
-    const uint32_t hostWord = CFloatControl::get();
-    for (int round = 0; round < 2; ++round) {
-        SCOPED_TRACE(round);
-        CDynamicLibrary module;
-        std::string error;
-        ASSERT_TRUE(module.open(ZYN_PLUGIN_PATH, error)) << error;
-        EXPECT_EQ(CFloatControl::get(), hostWord);
-        auto entry = reinterpret_cast<EntryPoint>(module.symbol("VSTPluginMain"));
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(module.symbol("main"), nullptr);
-        EXPECT_EQ(entry(nullptr), nullptr);
-        // No instances yet: the host wrapper brings them.
-        EXPECT_EQ(entry(reinterpret_cast<void*>(&hostCallback)), nullptr);
-        EXPECT_EQ(CFloatControl::get(), hostWord);
-        EXPECT_TRUE(module.close());
-        EXPECT_EQ(CFloatControl::get(), hostWord);
+public:
+    static constexpr uint32_t kMask = CFloatControl::kMaskEm | CFloatControl::kMaskRc;
+
+    CHostWordScope() : m_saved(CFloatControl::get())
+    {
+        CFloatControl::set(CFloatControl::kEmInexact | CFloatControl::kEmUnderflow | CFloatControl::kEmOverflow |
+                               CFloatControl::kEmDenormal | CFloatControl::kRcUp,
+                           kMask);
+        m_word = CFloatControl::get();
     }
-    CFloatControl::set(CFloatControl::kEmZeroDivide, CFloatControl::kEmZeroDivide);
+    ~CHostWordScope() { CFloatControl::set(m_saved, kMask); }
+    uint32_t word() const { return m_word; }
+
+private:
+    uint32_t m_saved;
+    uint32_t m_word = 0;
+};
+
+struct SModuleCase
+{
+    const char* name;
+    const char* path;
+    bool createsInstances;
+};
+
+// The real module offers no instance until the wrapper's initialisation
+// from the definitions exists; the fixture does.
+const SModuleCase kModuleCases[] = {
+    {"plugin", ZYN_PLUGIN_PATH, true},
+    {"gain fixture", ZYN_GAIN_PLUGIN_PATH, true},
+};
+
+TEST(PluginModuleTest, ModulesLoadResolveTheirEntryAndUnloadRepeatedly)
+{
+    CHostWordScope hostWord;
+    for (const SModuleCase& module : kModuleCases) {
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(std::string(module.name) + ", round " + std::to_string(round));
+            CHostModule loaded;
+            std::string error;
+            ASSERT_TRUE(loaded.open(module.path, error)) << error;
+            EXPECT_EQ(CFloatControl::get(), hostWord.word());
+            ASSERT_NE(loaded.entry(), nullptr);
+            EXPECT_EQ(loaded.entry()(nullptr), nullptr);
+
+            CHost host;
+            {
+                CHostPlugin plugin(host);
+                EXPECT_EQ(plugin.create(loaded, error), module.createsInstances) << error;
+                EXPECT_EQ(CFloatControl::get(), hostWord.word());
+                // The first thing a module asks is the host's version, before
+                // it has a record.
+                const std::vector<CHost::SCall> calls = host.calls();
+                ASSERT_FALSE(calls.empty());
+                EXPECT_EQ(calls.front().opcode, audioMasterVersion);
+                EXPECT_TRUE(calls.front().nullEffect);
+            }
+            EXPECT_EQ(CFloatControl::get(), hostWord.word());
+            EXPECT_TRUE(loaded.close());
+            EXPECT_EQ(CFloatControl::get(), hostWord.word());
+        }
+    }
+}
+
+TEST(PluginModuleTest, AHostOlderThanVersionTwoGetsNothingAndKeepsItsWord)
+{
+    CHostWordScope hostWord;
+    for (const SModuleCase& module : kModuleCases) {
+        SCOPED_TRACE(module.name);
+        CHostModule loaded;
+        std::string error;
+        ASSERT_TRUE(loaded.open(module.path, error)) << error;
+        CHost::SSettings settings;
+        settings.version = 0;
+        CHost host(settings);
+        CHostPlugin plugin(host);
+        EXPECT_FALSE(plugin.create(loaded, error));
+        const std::vector<CHost::SCall> calls = host.calls();
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].opcode, audioMasterVersion);
+        EXPECT_TRUE(calls[0].nullEffect);
+        EXPECT_EQ(CFloatControl::get(), hostWord.word());
+    }
+}
+
+TEST(PluginModuleTest, ALibraryWithoutTheEntryPointOrNoFileIsRefused)
+{
+    struct SCase
+    {
+        const char* path;
+        const char* reason;
+    };
+    // A system library is a module without VSTPluginMain.
+    for (const SCase& test : {SCase{ZYN_FOREIGN_LIBRARY, "no entry point VSTPluginMain"},
+                              SCase{"no-such-module", "the system refuses the module"}}) {
+        SCOPED_TRACE(test.path);
+        CHostModule loaded;
+        std::string error;
+        EXPECT_FALSE(loaded.open(test.path, error));
+        EXPECT_NE(error.find(test.reason), std::string::npos) << error;
+        EXPECT_FALSE(loaded.isOpen());
+        EXPECT_EQ(loaded.entry(), nullptr);
+    }
+}
+
+TEST(PluginModuleTest, FixtureInstancesDeleteThemselvesOnClose)
+{
+    CHostModule loaded;
+    std::string error;
+    ASSERT_TRUE(loaded.open(ZYN_GAIN_PLUGIN_PATH, error)) << error;
+    CHost host;
+    CHostPlugin first(host);
+    CHostPlugin second(host);
+    ASSERT_TRUE(first.create(loaded, error)) << error;
+    ASSERT_TRUE(second.create(loaded, error)) << error;
+    const int32_t liveStat = 5;
+    const int32_t statsCode = vstFourCharCode('F', 'x', 't', 'r');
+    EXPECT_EQ(first.dispatch(effVendorSpecific, statsCode, liveStat), 2);
+    first.close();
+    EXPECT_EQ(second.dispatch(effVendorSpecific, statsCode, liveStat), 1);
 }
 
 TEST(PluginModuleTest, AFailedStartUpShowsTheFatalErrorAndCreatesNothing)
 {
     const char* log = "FailingModuleTrace.log";
     std::remove(log);
-    CDynamicLibrary module;
+    CHostModule module;
     std::string error;
     const bool opened = module.open(ZYN_FAILING_PLUGIN_PATH, error);
     if (kLoaderRefusesFailedStart) {
@@ -60,9 +154,9 @@ TEST(PluginModuleTest, AFailedStartUpShowsTheFatalErrorAndCreatesNothing)
     } else {
         // The system cannot refuse the load: the entry point creates nothing.
         ASSERT_TRUE(opened) << error;
-        auto entry = reinterpret_cast<EntryPoint>(module.symbol("VSTPluginMain"));
-        ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry(reinterpret_cast<void*>(&hostCallback)), nullptr);
+        CHost host;
+        CHostPlugin plugin(host);
+        EXPECT_FALSE(plugin.create(module, error));
         EXPECT_TRUE(module.close());
     }
     // The fatal error window writes the error to the trace before showing it.

@@ -1,3 +1,4 @@
+#include "Kernels/ComplexVector_avx.h"
 #include "Kernels/ComplexVector_sse2.h"
 #include "Kernels/KernelDispatch.h"
 #include "Tests/Kernels/KernelClassSupport.h"
@@ -28,6 +29,16 @@ void modelMulAdd(const double* a, const double* b, double* d, int32_t len)
         const double ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
         d[2 * k] = (d[2 * k] + ar * br) - ai * bi;
         d[2 * k + 1] = (d[2 * k + 1] + ai * br) + ar * bi;
+    }
+}
+
+// The AVX member's order: the product first, then the sum.
+void modelMulAddProductFirst(const double* a, const double* b, double* d, int32_t len)
+{
+    for (int32_t k = 0; k < len; ++k) {
+        const double ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
+        d[2 * k] = (ar * br - ai * bi) + d[2 * k];
+        d[2 * k + 1] = (ai * br + ar * bi) + d[2 * k + 1];
     }
 }
 
@@ -82,12 +93,61 @@ TEST(ComplexVector, MatchesModelAtEveryLengthAndAlignment)
                     std::memcpy(b.data(), bv.data(), bytes);
                     std::memcpy(d.data(), dv.data(), bytes);
                     std::vector<double> expected = dv;
-                    c.model(av.data(), bv.data(), expected.data(), len);
+                    const bool productFirst = c.op == complexMulAdd && index == 5;
+                    (productFirst ? modelMulAddProductFirst : c.model)(av.data(), bv.data(), expected.data(), len);
                     ASSERT_EQ(c.op(a.doubles(), b.doubles(), d.doubles(), len), kernelOk);
                     ASSERT_EQ(std::memcmp(d.data(), expected.data(), bytes), 0) << c.name << " len " << len;
                     ASSERT_TRUE(d.guardsIntact());
                 }
             }
+        }
+    }
+}
+
+// The AVX members against their element orders at every length class (the
+// 8-element blocks, the 64-byte head, the prefetching blocks from 683
+// elements) and at every 8-byte offset of each array up to 32 bytes, apart,
+// in place, and with the destination one element after or before a source,
+// which the product computes element by element in ascending order.
+TEST(ComplexVectorAvx, MembersFollowTheirElementOrders)
+{
+    ZYN_PIN_KERNEL_CLASS_OR_SKIP(5);
+    struct Member
+    {
+        ComplexOp op;
+        void (*model)(const double*, const double*, double*, int32_t);
+    };
+    for (const Member m : {Member{complexMul_avx, modelMul}, Member{complexMulAdd_avx, modelMulAddProductFirst}}) {
+        for (int32_t len : {1, 2, 3, 5, 8, 9, 15, 16, 17, 64, 682, 683, 684, 21846}) {
+            const int offsetCases = len > 100 ? 4 : 16;
+            for (int o = 0; o < offsetCases; ++o) {
+                const size_t bytes = size_t(len) * 16;
+                GuardedBuffer a(bytes, (o & 1) * 8), b(bytes, (o & 2) * 4), d(bytes, size_t(o >> 2) * 8);
+                const auto av = randomDoubles(2 * len, 7), bv = randomDoubles(2 * len, 8), dv = randomDoubles(2 * len, 9);
+                std::memcpy(a.data(), av.data(), bytes);
+                std::memcpy(b.data(), bv.data(), bytes);
+                std::memcpy(d.data(), dv.data(), bytes);
+                std::vector<double> expected = dv;
+                m.model(av.data(), bv.data(), expected.data(), len);
+                ASSERT_EQ(m.op(a.doubles(), b.doubles(), d.doubles(), len), kernelOk);
+                ASSERT_EQ(std::memcmp(d.data(), expected.data(), bytes), 0) << "len " << len << " offsets " << o;
+                ASSERT_TRUE(d.guardsIntact());
+            }
+        }
+    }
+    for (int32_t len : {1, 8, 9, 40}) {
+        for (int shift : {-1, 0, 1}) {
+            // a and dst share one array, dst shift elements after a.
+            const auto av = randomDoubles(2 * (len + 1), 10), bv = randomDoubles(2 * len, 11);
+            std::vector<double> mine = av, model = av;
+            const size_t aAt = shift < 0 ? 2 : 0, dAt = size_t(int(aAt) + 2 * shift);
+            ASSERT_EQ(complexMul_avx(mine.data() + aAt, bv.data(), mine.data() + dAt, len), kernelOk);
+            modelMul(model.data() + aAt, bv.data(), model.data() + dAt, len);
+            EXPECT_EQ(mine, model) << "len " << len << " shift " << shift;
+            std::vector<double> intoB = bv, modelB = bv;
+            ASSERT_EQ(complexMul_avx(av.data(), intoB.data(), intoB.data(), len), kernelOk);
+            modelMul(av.data(), modelB.data(), modelB.data(), len);
+            EXPECT_EQ(intoB, modelB) << "len " << len;
         }
     }
 }

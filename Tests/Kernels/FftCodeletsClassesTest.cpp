@@ -26,14 +26,18 @@ struct ClassRows
     int32_t index;
     int32_t forward;
     int32_t inverse;
+    int slots;
 };
 
 const ClassRows kClassRows[] = {
-    {2, kCodeletRowForward_ssse3, kCodeletRowInverse_ssse3},
-    {3, kCodeletRowForward_movbe, kCodeletRowInverse_movbe},
+    {2, kCodeletRowForward_ssse3, kCodeletRowInverse_ssse3, 24},
+    {3, kCodeletRowForward_movbe, kCodeletRowInverse_movbe, 24},
+    {4, kCodeletRowForward_sse41, kCodeletRowInverse_sse41, 24},
+    {5, kCodeletRowForward_avx, kCodeletRowInverse_avx, 26},
 };
 
-// What a slot of a 24-slot row computes.
+// What a slot of a 24-slot row (complex orders 0-5) or a 26-slot one (0-6)
+// computes.
 struct Slot
 {
     bool complex;
@@ -41,11 +45,18 @@ struct Slot
     bool scaled;
 };
 
-Slot slotKind(int slot)
+Slot slotKind(int slot, int slots = 24)
 {
-    const bool complex = slot >= 12;
-    const int group = slot % 12;
-    return {complex, 1 << (group % 6), group >= 6};
+    if (slot < 12)
+        return {false, 1 << (slot % 6), slot >= 6};
+    const int orders = (slots - 12) / 2, c = slot - 12;
+    return {true, 1 << (c % orders), c >= orders};
+}
+
+// The unscaled twin of a scaled slot.
+int twinOf(int slot, int slots)
+{
+    return slot < 12 ? slot - 6 : slot - (slots - 12) / 2;
 }
 
 // The long-double transform a slot computes, on the doubles of in.
@@ -93,8 +104,8 @@ TEST_P(CodeletRows, EverySlotComputesItsTransformInPlaceAndAtAnyAlignment)
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(rows.index);
     for (bool forward : {true, false}) {
         const FftCodeletSlot* row = fftCodeletTable[forward ? rows.forward : rows.inverse];
-        for (int slot = 0; slot < 24; ++slot) {
-            const Slot kind = slotKind(slot);
+        for (int slot = 0; slot < rows.slots; ++slot) {
+            const Slot kind = slotKind(slot, rows.slots);
             ASSERT_TRUE(kind.scaled ? row[slot].scaled != nullptr : row[slot].plain != nullptr) << slot;
             const int count = kind.complex ? 2 * kind.points : kind.points;
             const size_t bytes = size_t(count) * 8;
@@ -109,9 +120,9 @@ TEST_P(CodeletRows, EverySlotComputesItsTransformInPlaceAndAtAnyAlignment)
             run(row[slot], src.doubles(), dst.doubles(), factor);
             run(row[slot], inPlace.doubles(), inPlace.doubles(), factor);
             run(row[slot], offsetSrc.doubles(), offsetDst.doubles(), factor);
-            // 4 rounding levels at most for 32 points, each up to half a unit
-            // of the largest value, the constants within one.
-            EXPECT_LT(test::relativeError(dst.doubles(), want, size_t(count)), 4 * kUlp)
+            // 4 rounding levels at most for 32 points (6 for 64), each up to
+            // half a unit of the largest value, the constants within one.
+            EXPECT_LT(test::relativeError(dst.doubles(), want, size_t(count)), (kind.points == 64 ? 6 : 4) * kUlp)
                 << "slot " << slot << (forward ? " forward" : " inverse");
             EXPECT_EQ(std::memcmp(inPlace.data(), dst.data(), bytes), 0) << "slot " << slot;
             EXPECT_EQ(std::memcmp(offsetDst.data(), dst.data(), bytes), 0) << "slot " << slot;
@@ -129,12 +140,14 @@ TEST_P(CodeletRows, ScaledSlotsWithFactorOneOrAPowerOfTwoGiveTheirTwinsBits)
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(rows.index);
     for (int32_t r : {rows.forward, rows.inverse}) {
         const FftCodeletSlot* row = fftCodeletTable[r];
-        for (int slot : {6, 7, 8, 9, 10, 11, 18, 19, 20, 21, 22, 23}) {
-            const Slot kind = slotKind(slot);
+        for (int slot = 6; slot < rows.slots; ++slot) {
+            const Slot kind = slotKind(slot, rows.slots);
+            if (!kind.scaled)
+                continue;
             const int count = kind.complex ? 2 * kind.points : kind.points;
             const auto in = randomDoubles(size_t(count), 60 + slot);
             std::vector<double> plain(count), one(count), four(count);
-            row[slot - 6].plain(in.data(), plain.data());
+            row[twinOf(slot, rows.slots)].plain(in.data(), plain.data());
             row[slot].scaled(in.data(), one.data(), 1.0);
             row[slot].scaled(in.data(), four.data(), 4.0);
             for (int i = 0; i < count; ++i) {

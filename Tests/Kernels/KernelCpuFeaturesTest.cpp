@@ -210,6 +210,14 @@ TEST(KernelCpuFeatures, LargestCacheFromLeaf4SkipsInstructionCaches)
     EXPECT_EQ(queryLargestCacheSize(cpu, state, &size), kernelOk);
     EXPECT_EQ(size, 1024 * 1024);
 
+    // Fields whose product passes 32 bits: the size is kept at the largest
+    // 32-bit count, not wrapped into a small one.
+    FakeCpu huge(kIntelVendor, 0xB);
+    huge.leaves[{4, 0}] = leaf4(3, 1024, 1024, 4096, 64);
+    KernelCacheSizeState hugeState;
+    EXPECT_EQ(queryLargestCacheSize(huge, hugeState, &size), kernelOk);
+    EXPECT_EQ(size, INT32_MAX);
+
     FakeCpu empty(kIntelVendor, 0xB);
     KernelCacheSizeState emptyState;
     EXPECT_EQ(queryLargestCacheSize(empty, emptyState, &size), kernelWarnNoCacheSize);
@@ -277,8 +285,8 @@ TEST(KernelDispatch, TestSeamAcceptsOnlyBuiltClasses)
 // The classes this build holds, and where each choice of the rule lands.
 TEST(KernelDispatch, ChoiceWithoutMembersRunsTheHighestBuiltClassBelow)
 {
-    const bool built[6] = {true, true, true, true, false, false};
-    const int32_t runs[6] = {0, 1, 2, 3, 3, 3};
+    const bool built[6] = {true, true, true, true, true, true};
+    const int32_t runs[6] = {0, 1, 2, 3, 4, 5};
     for (int32_t index = 0; index < 6; ++index) {
         EXPECT_EQ(isKernelClassBuilt(index), built[index]) << index;
         EXPECT_EQ(builtKernelClassFor(index), runs[index]) << index;

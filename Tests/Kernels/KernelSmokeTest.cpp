@@ -3,6 +3,7 @@
 #include "Kernels/KernelCpuFeatures.h"
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/KernelDispatchTesting.h"
+#include "Kernels/VectorUtils_avx.h"
 #include "Kernels/VectorUtils_movbe.h"
 #include "Kernels/VectorUtils_sse2.h"
 #include "Kernels/VectorUtils_ssse3.h"
@@ -46,6 +47,10 @@ std::vector<int32_t> pathOrders(int32_t index)
         return {3, 6, 10, 18};
     case 3:
         return {3, 6, 10, 14, 15};
+    case 4:
+        return {3, 6, 10, 18};
+    case 5:
+        return {3, 5, 8, 19};
     default:
         return {3, 6, 10, 16};
     }
@@ -116,12 +121,25 @@ TEST_F(KernelSmoke, MemoryPrimitives)
             const double ar = a[2 * k], ai = a[2 * k + 1], br = b[2 * k], bi = b[2 * k + 1];
             ASSERT_EQ(product[2 * k], ar * br - ai * bi);
             ASSERT_EQ(product[2 * k + 1], ai * br + ar * bi);
-            ASSERT_EQ(sum[2 * k], (d[2 * k] + ar * br) - ai * bi);
-            ASSERT_EQ(sum[2 * k + 1], (d[2 * k + 1] + ai * br) + ar * bi);
+            // The AVX class forms the product before the sum.
+            if (index == 5) {
+                ASSERT_EQ(sum[2 * k], (ar * br - ai * bi) + d[2 * k]);
+                ASSERT_EQ(sum[2 * k + 1], (ai * br + ar * bi) + d[2 * k + 1]);
+            } else {
+                ASSERT_EQ(sum[2 * k], (d[2 * k] + ar * br) - ai * bi);
+                ASSERT_EQ(sum[2 * k + 1], (d[2 * k + 1] + ai * br) + ar * bi);
+            }
         }
     }
-    auto copy = index == 2 ? checkedBlockCopy_ssse3 : index == 3 ? checkedBlockCopy_movbe : checkedBlockCopy_sse2;
-    auto fill = index == 2 ? zeroFillBytesChecked_ssse3 : index == 3 ? zeroFillBytesChecked_movbe : zeroFillBytesChecked_sse2;
+    // The SSE4.1 class shares the SSSE3 class's memory primitives.
+    using Copy = KernelStatus (*)(const void*, void*, int32_t);
+    using Fill = KernelStatus (*)(void*, int32_t);
+    const Copy copies[6] = {checkedBlockCopy_sse2,  checkedBlockCopy_sse2, checkedBlockCopy_ssse3,
+                            checkedBlockCopy_movbe, checkedBlockCopy_ssse3, checkedBlockCopy_avx};
+    const Fill fills[6] = {zeroFillBytesChecked_sse2,  zeroFillBytesChecked_sse2,  zeroFillBytesChecked_ssse3,
+                           zeroFillBytesChecked_movbe, zeroFillBytesChecked_ssse3, zeroFillBytesChecked_avx};
+    const Copy copy = copies[index];
+    const Fill fill = fills[index];
     for (int32_t count : {1, 15, 63, 200, 300000}) {
         for (size_t offset : {0, 4, 9}) {
             test::GuardedBuffer src(size_t(count), offset), dst(size_t(count), 16 - offset);

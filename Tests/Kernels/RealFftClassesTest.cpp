@@ -1,13 +1,17 @@
 #include "Kernels/BitReverse_movbe.h"
 #include "Kernels/CCpuidProbe.h"
+#include "Kernels/ComplexFft_avx.h"
 #include "Kernels/ComplexFft_movbe.h"
 #include "Kernels/ComplexFft_ssse3.h"
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/KernelDispatchTesting.h"
 #include "Kernels/RealFftSpec.h"
+#include "Kernels/RealFft_avx.h"
 #include "Kernels/RealFft_movbe.h"
 #include "Kernels/RealFft_sse2.h"
+#include "Kernels/RealFft_sse41.h"
 #include "Kernels/RealFft_ssse3.h"
+#include "Kernels/VectorUtils_avx.h"
 #include "Kernels/VectorUtils_movbe.h"
 #include "Kernels/VectorUtils_ssse3.h"
 #include "Tests/Kernels/KernelClassSupport.h"
@@ -219,12 +223,64 @@ using Driver = KernelStatus (*)(const double*, double*, const void*, uint8_t*);
 
 Driver forwardDriver(int32_t index)
 {
-    return index == 2 ? realFftForward_ssse3 : index == 3 ? realFftForward_movbe : realFftForward_sse2;
+    switch (index) {
+    case 2: return realFftForward_ssse3;
+    case 3: return realFftForward_movbe;
+    case 4: return realFftForward_sse41;
+    case 5: return realFftForward_avx;
+    default: return realFftForward_sse2;
+    }
 }
 
 Driver inverseDriver(int32_t index)
 {
-    return index == 2 ? realFftInverse_ssse3 : index == 3 ? realFftInverse_movbe : realFftInverse_sse2;
+    switch (index) {
+    case 2: return realFftInverse_ssse3;
+    case 3: return realFftInverse_movbe;
+    case 4: return realFftInverse_sse41;
+    case 5: return realFftInverse_avx;
+    default: return realFftInverse_sse2;
+    }
+}
+
+// The SSSE3, SSE4.1 and AVX classes run the whole transform and the split in
+// the pair form; the MOVBE class has its own.
+bool pairedClass(int32_t index)
+{
+    return index != 3;
+}
+
+using SplitForward = void (*)(double*, int32_t, const double*);
+using SplitInverse = void (*)(const double*, double*, int32_t, const double*);
+
+SplitForward splitForwardOf(int32_t index)
+{
+    const SplitForward splits[6] = {nullptr, nullptr, realSplitForward_ssse3, realSplitForward_movbe,
+                                    realSplitForward_sse41, realSplitForward_avx};
+    return splits[index];
+}
+
+SplitInverse splitInverseOf(int32_t index)
+{
+    const SplitInverse splits[6] = {nullptr, nullptr, realSplitInverse_ssse3, realSplitInverse_movbe,
+                                    realSplitInverse_sse41, realSplitInverse_avx};
+    return splits[index];
+}
+
+// The whole complex transform and the scaling of a paired class.
+using WholeFft = void (*)(const double*, double*, int64_t, const double*, const int32_t*, uint8_t*);
+using Scale = KernelStatus (*)(double, double*, int32_t);
+
+WholeFft wholeFftOf(int32_t index, bool forward)
+{
+    if (index == 5)
+        return forward ? complexFftForward_avx : complexFftInverse_avx;
+    return forward ? complexFftForward_ssse3 : complexFftInverse_ssse3;
+}
+
+Scale scaleOf(int32_t index)
+{
+    return index == 5 ? scaleVector_avx : scaleVector_ssse3;
 }
 
 // In place and between arrays, aligned and 8, 16 or 24 bytes off a 32-byte
@@ -408,10 +464,10 @@ TEST_P(RealFftClass, MiddleOrdersScaleTheComplexResult)
     const auto x = randomDoubles(size_t(n), 1100);
 
     std::vector<double> want = x, got;
-    if (index == 2) {
-        complexFftForward_ssse3(want.data(), want.data(), m, fs->complexTwiddles, fs->bitReverseTable,
+    if (pairedClass(index)) {
+        wholeFftOf(index, true)(want.data(), want.data(), m, fs->complexTwiddles, fs->bitReverseTable,
                                 forwardScaled.work.data());
-        scaleVector_ssse3(fs->scale, want.data(), int32_t(n));
+        scaleOf(index)(fs->scale, want.data(), int32_t(n));
     } else {
         bitReverseInPlace_movbe(want.data(), m, fs->bitReverseTable);
         complexFftForward_movbe(want.data(), m, fs->complexTwiddles);
@@ -420,19 +476,18 @@ TEST_P(RealFftClass, MiddleOrdersScaleTheComplexResult)
     const double re0 = want[0], im0 = want[1];
     want[0] = re0 + im0;
     want[1] = re0 - im0;
-    (index == 2 ? realSplitForward_ssse3 : realSplitForward_movbe)(want.data(), int32_t(m), fs->splitTwiddlesForward);
+    splitForwardOf(index)(want.data(), int32_t(m), fs->splitTwiddlesForward);
     transform(forwardScaled, x, got, true);
     EXPECT_EQ(got, want);
 
     want.assign(size_t(n), 0.0);
     want[0] = x[0] + x[1];
     want[1] = x[0] - x[1];
-    (index == 2 ? realSplitInverse_ssse3 : realSplitInverse_movbe)(x.data(), want.data(), int32_t(m),
-                                                                   is->splitTwiddlesInverse);
-    if (index == 2) {
-        complexFftInverse_ssse3(want.data(), want.data(), m, is->complexTwiddles, is->bitReverseTable,
-                                inverseScaled.work.data());
-        scaleVector_ssse3(is->scale, want.data(), int32_t(n));
+    splitInverseOf(index)(x.data(), want.data(), int32_t(m), is->splitTwiddlesInverse);
+    if (pairedClass(index)) {
+        wholeFftOf(index, false)(want.data(), want.data(), m, is->complexTwiddles, is->bitReverseTable,
+                                 inverseScaled.work.data());
+        scaleOf(index)(is->scale, want.data(), int32_t(n));
     } else {
         bitReverseInPlace_movbe(want.data(), m, is->bitReverseTable);
         complexFftInverse_movbe(want.data(), m, is->complexTwiddles);
@@ -443,21 +498,23 @@ TEST_P(RealFftClass, MiddleOrdersScaleTheComplexResult)
 }
 
 // The real split by its formulas, one bin at a time in plain doubles (the
-// SSSE3 class in bin pairs, two-level from 2^16 bins; the MOVBE class by bin,
-// two-level from 2^17 bins, with its own halving and middle bin).
+// SSSE3, SSE4.1 and AVX classes in bin pairs, two-level from 2^16, 2^18 and
+// 2^16 bins;
+// the MOVBE class by bin, two-level from 2^17 bins, with its own halving and
+// middle bin).
 struct SplitModel
 {
     int32_t index;
     const double* table;
     int64_t m;
 
-    bool twoLevel() const { return m >= (index == 2 ? 65536 : 131072); }
+    bool twoLevel() const { return m >= (index == 2 || index == 5 ? 65536 : index == 4 ? 262144 : 131072); }
 
     // (c, s): the short forward table's (0.5 cos, 0.5 - 0.5 sin), else (cos, -sin).
     std::pair<double, double> factor(int64_t k, bool forward) const
     {
         if (!twoLevel()) {
-            if (index == 2) {
+            if (pairedClass(index)) {
                 const double* e = table + 4 * ((k - 1) / 2);
                 return {e[(k - 1) % 2], e[2 + (k - 1) % 2]};
             }
@@ -465,7 +522,7 @@ struct SplitModel
         }
         (void)forward;
         double fc, fs, cc, cs;
-        if (index == 2) {
+        if (pairedClass(index)) {
             const int64_t b = (k - 1) / 512, i = (k - 1) % 512;
             const double* fine = table + 4 * (i / 2);
             fc = fine[i % 2];
@@ -493,13 +550,13 @@ struct SplitModel
             }
             const auto [u, v] = factor(k, true);
             if (!twoLevel()) {
-                const double t1 = index == 2 ? u * (b + d) + v * (a - c) : v * (a - c) + u * (b + d);
+                const double t1 = pairedClass(index) ? u * (b + d) + v * (a - c) : v * (a - c) + u * (b + d);
                 const double t2 = v * (b + d) - u * (a - c);
                 x[2 * k] = c + t1;
                 x[2 * k + 1] = t2 - d;
                 x[2 * j] = a - t1;
                 x[2 * j + 1] = t2 - b;
-            } else if (index == 2) {
+            } else if (pairedClass(index)) {
                 const double ha = a * 0.5, hb = b * 0.5, hc = c * 0.5, hd = d * 0.5;
                 const double p = (hb + hd) * u + (ha - hc) * v, q = (hb + hd) * v - (ha - hc) * u;
                 x[2 * k] = (ha + hc) + p;
@@ -528,7 +585,7 @@ struct SplitModel
                 continue;
             }
             const auto [u, v] = factor(k, false);
-            if (index == 2) {
+            if (pairedClass(index)) {
                 const double p = v * (a - c) - u * (b + d), q = u * (a - c) + v * (b + d);
                 z[2 * k] = (a + c) + p;
                 z[2 * k + 1] = q + (b - d);
@@ -555,17 +612,14 @@ TEST_P(RealFftClass, RealSplitMatchesItsFormulasBitForBit)
         const int64_t m = fft.n / 2;
         const auto input = randomDoubles(size_t(fft.n), 1200 + order);
         std::vector<double> got = input, want = input;
-        (index == 2 ? realSplitForward_ssse3 : realSplitForward_movbe)(got.data(), int32_t(m),
-                                                                       spec->splitTwiddlesForward);
+        splitForwardOf(index)(got.data(), int32_t(m), spec->splitTwiddlesForward);
         SplitModel{index, spec->splitTwiddlesForward, m}.forward(want);
         for (int64_t i = 0; i < fft.n; ++i)
             ASSERT_EQ(test::bitsOf(got[size_t(i)]), test::bitsOf(want[size_t(i)])) << "forward, order " << order << " at " << i;
 
         std::vector<double> inv(size_t(fft.n), 0.0), model(size_t(fft.n), 0.0), inPlace = input;
-        (index == 2 ? realSplitInverse_ssse3 : realSplitInverse_movbe)(input.data(), inv.data(), int32_t(m),
-                                                                       spec->splitTwiddlesInverse);
-        (index == 2 ? realSplitInverse_ssse3 : realSplitInverse_movbe)(inPlace.data(), inPlace.data(), int32_t(m),
-                                                                       spec->splitTwiddlesInverse);
+        splitInverseOf(index)(input.data(), inv.data(), int32_t(m), spec->splitTwiddlesInverse);
+        splitInverseOf(index)(inPlace.data(), inPlace.data(), int32_t(m), spec->splitTwiddlesInverse);
         SplitModel{index, spec->splitTwiddlesInverse, m}.inverse(input, model);
         for (int64_t i = 2; i < fft.n; ++i) {
             ASSERT_EQ(test::bitsOf(inv[size_t(i)]), test::bitsOf(model[size_t(i)])) << "inverse, order " << order << " at " << i;
@@ -593,9 +647,15 @@ TEST_P(RealFftClass, LargeOrdersAtEveryPlanChange)
 {
     const int32_t index = GetParam();
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(index);
-    const std::vector<int32_t> orders =
-        index == 2 ? std::vector<int32_t>{18, 19, 21, 22, 23, 26} : std::vector<int32_t>{14, 15, 16, 20, 21, 22, 23, 26, 27};
-    const int32_t copiesFirstFrom = index == 2 ? 23 : 22;
+    // SSE4.1: the tiled permutation from 19, the deeper join from 20 and the
+    // nested level from 26 (its copy first is the SSSE3 class's, from 23); AVX: the large orders
+    // from 19, the last of the shallow join at 22, the deeper join and the
+    // copy first at 23, the nested level at 27.
+    const std::vector<int32_t> orders = index == 2   ? std::vector<int32_t>{18, 19, 21, 22, 23, 26}
+                                        : index == 4 ? std::vector<int32_t>{18, 19, 20, 26}
+                                        : index == 5 ? std::vector<int32_t>{19, 22, 23, 27}
+                                                     : std::vector<int32_t>{14, 15, 16, 20, 21, 22, 23, 26, 27};
+    const int32_t copiesFirstFrom = index == 3 ? 22 : 23;
     for (int32_t order : orders) {
         if (order > 25 && !kRunsHugeOrders)
             continue; // more than 256 MiB of data: the optimised Linux build only
@@ -647,9 +707,8 @@ TEST_P(RealFftClass, LargeOrdersAtEveryPlanChange)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, RealFftClass, ::testing::Values(2, 3), [](const auto& info) {
-    return "Index" + std::to_string(info.param);
-});
+INSTANTIATE_TEST_SUITE_P(Classes, RealFftClass, ::testing::Values(2, 3, 4, 5),
+                         [](const auto& info) { return "Index" + std::to_string(info.param); });
 
 } // namespace
 } // namespace zyn

@@ -3,9 +3,13 @@
 #include "Kernels/FftTwiddlesMovbe.h"
 #include "Kernels/FftTwiddles_sse2.h"
 #include "Kernels/KernelDispatch.h"
+#include "Kernels/LargeFftPlanAvx.h"
 #include "Kernels/LargeFftPlanMovbe.h"
+#include "Kernels/LargeFftPlanSse41.h"
 #include "Kernels/LargeFftPlanSsse3.h"
+#include "Kernels/RealFftSetupAvx.h"
 #include "Kernels/RealFftSetupMovbe.h"
+#include "Kernels/RealFftSetupSse41.h"
 #include "Kernels/RealFftSetupSsse3.h"
 #include "Kernels/RealFftSpec.h"
 #include "Tests/Kernels/KernelClassSupport.h"
@@ -15,8 +19,9 @@
 
 #include <cmath>
 
-// Sizes, layouts and tables of the spec records of the SSSE3 class (index 2)
-// and the SSSE3-with-MOVBE class (index 3). The size queries and the table
+// Sizes, layouts and tables of the spec records of the SSSE3 class (index 2),
+// the SSSE3-with-MOVBE class (index 3), the SSE4.1 class (index 4) and the
+// AVX class (index 5). The size queries and the table
 // builders run on any processor; building a whole record needs the class.
 
 namespace zyn {
@@ -44,9 +49,29 @@ TEST(RealFftSpecClasses, SizesOfTheCheckOrders)
         {15, 542016, 65600, 32800}, {18, 2152192, 524352, 32800}, {20, 8957184, 2097216, 32800},
         {27, 1093174528, 268435520, 65568},
     };
+    // Regular split tables up to order 18 and the deeper join from order 20.
+    const ClassSizeRow sse41[] = {
+        {5, 168, 0, 0},
+        {7, 2368, 0, 1056},
+        {14, 270592, 32832, 131104},
+        {15, 540928, 65600, 262176},
+        {18, 3309824, 524352, 32800},
+        {20, 4263168, 2097216, 131104},
+        {27, 541410560, 268435520, 131104},
+        {28, 1082705152, 536870976, 131104},
+    };
+    // Split tables alone at orders 5 to 7, the whole transform up to order 18.
+    const ClassSizeRow avx[] = {
+        {4, 168, 0, 0},           {5, 448, 0, 0},               {7, 1216, 0, 0},
+        {8, 4480, 0, 2080},       {14, 270592, 32832, 131104},  {15, 540928, 65600, 262176},
+        {18, 2248960, 524352, 2097184}, {20, 4754688, 2097216, 524320},
+        {27, 541607168, 268435520, 262176}, {28, 1083196672, 536870976, 524320},
+    };
     const std::pair<SizeQuery, const std::vector<ClassSizeRow>> classes[] = {
         {realFftGetBufferSizes_ssse3, {std::begin(ssse3), std::end(ssse3)}},
         {realFftGetBufferSizes_movbe, {std::begin(movbe), std::end(movbe)}},
+        {realFftGetBufferSizes_sse41, {std::begin(sse41), std::end(sse41)}},
+        {realFftGetBufferSizes_avx, {std::begin(avx), std::end(avx)}},
     };
     for (const auto& [query, rows] : classes) {
         for (const ClassSizeRow& row : rows) {
@@ -85,6 +110,14 @@ TEST(RealFftSpecClasses, SizeChecksInOrderWriteNothing)
         {realFftGetBufferSizes_movbe, 28, 3, false, kernelErrFlag},
         {realFftGetBufferSizes_movbe, 28, 8, false, kernelErrOrder},
         {realFftGetBufferSizes_movbe, 30, 4, false, kernelErrOrder},
+        {realFftGetBufferSizes_sse41, 31, 8, true, kernelErrOrder},
+        {realFftGetBufferSizes_sse41, 30, 8, true, kernelErrNullPointer},
+        {realFftGetBufferSizes_sse41, 29, 3, false, kernelErrFlag},
+        {realFftGetBufferSizes_sse41, 29, 8, false, kernelErrOrder},
+        {realFftGetBufferSizes_avx, -1, 3, true, kernelErrOrder},
+        {realFftGetBufferSizes_avx, 30, 4, true, kernelErrNullPointer},
+        {realFftGetBufferSizes_avx, 29, 3, false, kernelErrFlag},
+        {realFftGetBufferSizes_avx, 29, 2, false, kernelErrOrder},
     };
     for (const Case& c : cases) {
         int32_t spec = -1, init = -1, work = -1;
@@ -136,16 +169,37 @@ constexpr int32_t kHighestEveryOrder = 22;
 constexpr bool kBuildsHugeRecords = false;
 #endif
 
+// The SSE4.1 and AVX classes share the SSSE3 class's builders and differ in
+// their plans, whose changes lie below 2^23 points but for the nested level
+// (26 at SSE4.1, 27 at AVX): they stop at 2^22 points and take only the
+// nested order of the huge ones.
 std::vector<int32_t> builtOrders(int32_t index)
 {
+    const bool shared = index == 4 || index == 5;
     std::vector<int32_t> orders;
-    for (int32_t order = 0; order <= kHighestEveryOrder; ++order)
+    for (int32_t order = 0; order <= (shared ? 22 : kHighestEveryOrder); ++order)
         orders.push_back(order);
     if (kBuildsHugeRecords) {
-        orders.push_back(26);
-        orders.push_back(index == 3 ? 27 : 28);
+        if (index != 5)
+            orders.push_back(26);
+        if (!shared)
+            orders.push_back(index == 3 ? 27 : 28);
+        if (index == 5)
+            orders.push_back(27);
     }
     return orders;
+}
+
+// The orders that set the header alone and those that set only the split
+// tables.
+int32_t headerOnlyOrder(int32_t index)
+{
+    return index == 5 ? 4 : 5;
+}
+
+int32_t splitOnlyOrder(int32_t index)
+{
+    return index == 5 ? 7 : 6;
 }
 
 // The deepest level of the large-order plan an order reaches, -1 for none:
@@ -156,6 +210,12 @@ int32_t deepestLevel(int32_t index, int32_t order)
     int32_t depth = -1;
     if (index == 2) {
         for (int32_t v = n; v > kBlockFftLimit_ssse3; v -= kLargePlanOuterOrder_ssse3[v])
+            ++depth;
+    } else if (index == 4) {
+        for (int32_t v = n; v > kBlockFftLimit_sse41; v -= kLargePlanOuterOrder_sse41[v])
+            ++depth;
+    } else if (index == 5) {
+        for (int32_t v = n; v > kBlockFftLimit_avx; v -= kLargePlanOuterOrder_avx[v])
             ++depth;
     } else if (kLargePlanOuterOrder_movbe[n] > 0) {
         for (int32_t v = n; v > kBlockFftLimit_movbe; v -= kLargePlanOuterOrder_movbe[v])
@@ -172,7 +232,7 @@ TEST_P(SpecLayout, EveryOrderFitsTheReportedSizes)
 {
     const int32_t index = GetParam();
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(index);
-    const int32_t lastIterative = index == 2 ? 17 : 13;
+    const int32_t lastIterative = index == 3 ? 13 : index == 5 ? 18 : 17;
     for (int32_t order : builtOrders(index)) {
         ClassBuiltSpec b(order);
         ASSERT_EQ(b.status, kernelOk) << order;
@@ -184,14 +244,14 @@ TEST_P(SpecLayout, EveryOrderFitsTheReportedSizes)
         EXPECT_EQ(s.reserved0, 0);
         const int32_t work = int32_t(ClassBuiltSpec::size(order, 2));
         EXPECT_EQ(s.workSize, work ? work - 32 : 0) << order;
-        if (order <= 5) {
+        if (order <= headerOnlyOrder(index)) {
             EXPECT_EQ(s.bitReverseTable, nullptr);
             EXPECT_EQ(s.splitTwiddlesForward, nullptr);
             continue;
         }
         EXPECT_TRUE(aligned32(s.splitTwiddlesForward) && aligned32(s.splitTwiddlesInverse));
         EXPECT_LT(bytes(s.splitTwiddlesForward), bytes(s.splitTwiddlesInverse));
-        if (order == 6) {
+        if (order <= splitOnlyOrder(index)) {
             EXPECT_EQ(s.bitReverseTable, nullptr);
             EXPECT_EQ(bytes(s.splitTwiddlesForward), bytes(&s) + 160);
             continue;
@@ -212,17 +272,25 @@ TEST_P(SpecLayout, EveryOrderFitsTheReportedSizes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, SpecLayout, ::testing::Values(2, 3),
+INSTANTIATE_TEST_SUITE_P(Classes, SpecLayout, ::testing::Values(2, 3, 4, 5),
                          [](const auto& info) { return "Index" + std::to_string(info.param); });
 
-// The depths the plans were written for: index 2 recurses from order 26,
-// index 3 reaches depth 1 at order 20 and depth 2 at orders 26 and 27.
+// The depths the plans were written for: indices 2 and 4 recurse from order
+// 26, index 5 from 27, index 3 reaches depth 1 at order 20 and depth 2 at orders 26 and 27.
 TEST(RealFftSpecClasses, PlanDepths)
 {
     EXPECT_EQ(deepestLevel(2, 18), 0);
     EXPECT_EQ(deepestLevel(2, 25), 0);
     EXPECT_EQ(deepestLevel(2, 26), 1);
     EXPECT_EQ(deepestLevel(2, 28), 1);
+    EXPECT_EQ(deepestLevel(5, 19), 0);
+    EXPECT_EQ(deepestLevel(5, 26), 0);
+    EXPECT_EQ(deepestLevel(5, 27), 1);
+    EXPECT_EQ(deepestLevel(5, 28), 1);
+    EXPECT_EQ(deepestLevel(4, 18), 0);
+    EXPECT_EQ(deepestLevel(4, 25), 0);
+    EXPECT_EQ(deepestLevel(4, 26), 1);
+    EXPECT_EQ(deepestLevel(4, 28), 1);
     EXPECT_EQ(deepestLevel(3, 14), -1);
     EXPECT_EQ(deepestLevel(3, 15), 0);
     EXPECT_EQ(deepestLevel(3, 19), 0);
@@ -262,6 +330,22 @@ TEST_P(SpecLayout, FailedSetUpLeavesNoValidRecord)
 }
 
 // The SSSE3 pass plan, as the table of the class's complex orders lists it.
+// The AVX plan, the block stage's passes included (2^11 ends it at span 512,
+// 2^13 at span 256).
+TEST(RealFftSpecClasses, AvxPassPlan)
+{
+    const std::vector<std::vector<int32_t>> plans = {
+        {8, 4, 4},          {8, 8, 4},          {8, 8, 8},          {8, 8, 4, 4},
+        {4, 8, 4, 4, 4},    {4, 4, 4, 4, 4, 4}, {4, 8, 8, 8, 4},    {4, 4, 4, 4, 4, 4, 4},
+        {4, 8, 8, 4, 8, 4}, {4, 4, 4, 4, 4, 4, 4, 4}, {4, 8, 8, 4, 8, 4, 4},
+    };
+    for (int32_t k = 7; k <= 17; ++k) {
+        int32_t radices[8];
+        const int32_t passes = complexFftPassPlan_avx(k, radices);
+        EXPECT_EQ(std::vector<int32_t>(radices, radices + passes), plans[size_t(k - 7)]) << "k " << k;
+    }
+}
+
 TEST(RealFftSpecClasses, Ssse3PassPlan)
 {
     const std::vector<std::vector<int32_t>> plans = {
@@ -376,25 +460,39 @@ TEST(RealFftSpecClasses, MovbeTriplesCombineAndSplitTables)
     }
 }
 
-// The SSSE3 split tables turn two-level one order earlier than the baseline's.
-TEST(RealFftSpecClasses, Ssse3SplitTablesAreTwoLevelFromOrder17)
+// The SSSE3 and AVX split tables turn two-level one order earlier than the
+// baseline's, the SSE4.1 ones one order later.
+TEST(RealFftSpecClasses, SplitTablesTurnTwoLevelAtTheClassesOrder)
 {
-    for (int32_t order : {16, 17}) {
-        const Sine s(order);
-        const int64_t n = int64_t(1) << order;
-        std::vector<double> fwd(size_t(n), -9.0), inv(size_t(n), -9.0);
-        buildSplitTwiddlesForward_ssse3(order, s.q, s.d, fwd.data());
-        buildSplitTwiddlesInverse_ssse3(order, s.q, s.d, inv.data());
-        if (order == 16) {
-            EXPECT_NEAR((long double)fwd[0], 0.5L * test::unitRoot(1, n, 1).real(), 2e-16L);
-            EXPECT_NE(fwd, inv);
-            continue;
+    using Builder = uint8_t* (*)(int32_t, const double*, int32_t, double*);
+    struct Case
+    {
+        Builder forward, inverse;
+        int32_t twoLevelOrder;
+    };
+    const Case cases[] = {
+        {buildSplitTwiddlesForward_ssse3, buildSplitTwiddlesInverse_ssse3, 17},
+        {buildSplitTwiddlesForward_sse41, buildSplitTwiddlesInverse_sse41, 19},
+        {buildSplitTwiddlesForward_avx, buildSplitTwiddlesInverse_avx, 17},
+    };
+    for (const Case& c : cases) {
+        for (int32_t order : {c.twoLevelOrder - 1, c.twoLevelOrder}) {
+            const Sine s(order);
+            const int64_t n = int64_t(1) << order;
+            std::vector<double> fwd(size_t(n), -9.0), inv(size_t(n), -9.0);
+            c.forward(order, s.q, s.d, fwd.data());
+            c.inverse(order, s.q, s.d, inv.data());
+            if (order < c.twoLevelOrder) {
+                EXPECT_NEAR((long double)fwd[0], 0.5L * test::unitRoot(1, n, 1).real(), 2e-16L) << order;
+                EXPECT_NE(fwd, inv);
+                continue;
+            }
+            EXPECT_EQ(fwd, inv);
+            const double fine[2] = {fwd[0], fwd[2]};
+            EXPECT_TRUE(twiddleIs(fine, 1, n)) << order;
+            const double coarse[2] = {fwd[1024 + 2], fwd[1024 + 3]};
+            EXPECT_TRUE(twiddleIs(coarse, 512, n)) << order;
         }
-        EXPECT_EQ(fwd, inv);
-        const double fine[2] = {fwd[0], fwd[2]};
-        EXPECT_TRUE(twiddleIs(fine, 1, n));
-        const double coarse[2] = {fwd[1024 + 2], fwd[1024 + 3]};
-        EXPECT_TRUE(twiddleIs(coarse, 512, n));
     }
 }
 

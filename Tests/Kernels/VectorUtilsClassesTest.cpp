@@ -1,5 +1,6 @@
 #include "Kernels/KernelDispatchTesting.h"
 #include "Kernels/KernelMemory.h"
+#include "Kernels/VectorUtils_avx.h"
 #include "Kernels/VectorUtils_movbe.h"
 #include "Kernels/VectorUtils_sse2.h"
 #include "Kernels/VectorUtils_ssse3.h"
@@ -13,7 +14,7 @@
 #include <cstring>
 #include <limits>
 
-// The memory kernels of the SSSE3 and SSSE3-with-MOVBE classes: checks,
+// The memory kernels of the SSSE3, SSSE3-with-MOVBE and AVX classes: checks,
 // scaling, and fills and copies that touch exactly their bytes on both sides
 // of every size and cache threshold.
 
@@ -39,6 +40,8 @@ const MemoryClass kMemoryClasses[] = {
      checkedBlockCopy_ssse3, blockCopy_ssse3},
     {3, scaleVector_movbe, zeroFillDoubles_movbe, zeroFillBytes_movbe, zeroFillBytesChecked_movbe,
      checkedBlockCopy_movbe, blockCopy_movbe},
+    {5, scaleVector_avx, zeroFillDoubles_avx, zeroFillBytes_avx, zeroFillBytesChecked_avx, checkedBlockCopy_avx,
+     blockCopy_avx},
 };
 
 using test::CCacheProbe;
@@ -142,7 +145,7 @@ void expectCopy(const MemoryClass& c, int32_t count, size_t srcOffset, size_t ds
 
 void expectZeroFill(const MemoryClass& c, int32_t count, size_t offset)
 {
-    const size_t span = size_t(count) + 48;
+    const size_t span = size_t(count) + 80;
     GuardedBuffer dst(span);
     for (size_t i = 0; i < span; ++i)
         dst.data()[i] = uint8_t(0x5A ^ i);
@@ -159,8 +162,15 @@ TEST_P(MemoryKernels, FillsAndCopiesTouchExactlyTheirBytesAtEveryOffset)
 {
     const MemoryClass c = GetParam();
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(c.index);
+    // The AVX kernels align to 32 bytes: their destinations also take a
+    // spread of offsets up to 63.
+    std::vector<size_t> dstOffsets;
+    for (size_t offset = 0; offset < 16; ++offset)
+        dstOffsets.push_back(offset);
+    if (c.index == 5)
+        dstOffsets.insert(dstOffsets.end(), {17, 24, 31, 32, 39, 47, 55, 63});
     for (int32_t count = 1; count <= 300; ++count) {
-        for (size_t dstOffset = 0; dstOffset < 16; ++dstOffset) {
+        for (size_t dstOffset : dstOffsets) {
             expectZeroFill(c, count, dstOffset);
             for (size_t srcOffset = 0; srcOffset < 16; ++srcOffset)
                 expectCopy(c, count, srcOffset, dstOffset);
@@ -173,7 +183,11 @@ TEST_P(MemoryKernels, FillsAndCopiesTouchExactlyTheirBytesAtEveryOffset)
 // with MOVBE: 128 KiB and half the cache), through processors that name the
 // cache or none: the bytes are the same, and the processor is asked for its
 // cache on every call above the size threshold and on no other.
-TEST_P(MemoryKernels, StreamingThresholdsKeepTheBytes)
+class DescriptorCacheMemoryKernels : public ::testing::TestWithParam<MemoryClass>
+{
+};
+
+TEST_P(DescriptorCacheMemoryKernels, StreamingThresholdsKeepTheBytes)
 {
     const MemoryClass c = GetParam();
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(c.index);
@@ -214,6 +228,75 @@ TEST_P(MemoryKernels, StreamingThresholdsKeepTheBytes)
 
 INSTANTIATE_TEST_SUITE_P(Classes, MemoryKernels, ::testing::ValuesIn(kMemoryClasses),
                          [](const auto& info) { return "Index" + std::to_string(info.param.index); });
+
+// The classes that ask the leaf-2 descriptors afresh (the AVX class's
+// thresholds have a test of their own below).
+INSTANTIATE_TEST_SUITE_P(Classes, DescriptorCacheMemoryKernels, ::testing::ValuesIn(kMemoryClasses, kMemoryClasses + 2),
+                         [](const auto& info) { return "Index" + std::to_string(info.param.index); });
+
+// The AVX kernels: both sides of the backward walk (from 32 KiB for the fill,
+// 16 KiB for the copy, counted after the 32-byte head) and of the streaming
+// thresholds (the whole count above 2 MiB for the fill, 1 MiB for the copy,
+// and above a cache the processor names), with destinations 1 byte past a
+// 64-byte boundary among them: the bytes are the same, and the processor is
+// asked for its cache above the size threshold only.
+TEST(MemoryKernelsAvx, BackwardAndStreamingThresholdsKeepTheBytes)
+{
+    ZYN_PIN_KERNEL_CLASS_OR_SKIP(5);
+    const MemoryClass& c = kMemoryClasses[2];
+    ASSERT_EQ(c.index, 5);
+    constexpr int32_t K = 1024, M = 1024 * 1024;
+    for (int32_t count : {16 * K - 1, 16 * K, 16 * K + 1, 32 * K - 1, 32 * K, 32 * K + 63}) {
+        for (size_t offset : {0, 1, 31, 32}) {
+            const int32_t head = int32_t((32 - offset % 32) % 32);
+            expectZeroFill(c, count + head, offset);
+            expectCopy(c, count + head, 3, offset);
+            expectCopy(c, count + head, offset, offset);
+        }
+    }
+    for (uint8_t cache : {kNoCache, kCache512K, kCache1M, kCache4M}) {
+        CCacheProbe probe(cache);
+        for (int32_t count : {M, M + 1, M + 100, 2 * M, 2 * M + 1, 2 * M + 65}) {
+            for (size_t offset : {0, 1, 33}) {
+                int before = probe.calls;
+                expectZeroFill(c, count, offset);
+                EXPECT_EQ(probe.calls > before, count > 2 * M) << count << " " << offset;
+                before = probe.calls;
+                expectCopy(c, count, 5, offset);
+                EXPECT_EQ(probe.calls > before, count > M) << count << " " << offset;
+            }
+        }
+    }
+}
+
+// 2^28 doubles and more would wrap the byte count; the AVX fill refuses them
+// before touching the (here far shorter) array, scale 0 as well.
+TEST(MemoryKernelsAvx, ZeroFillRefusesCountsBeyondTheByteRange)
+{
+    ZYN_PIN_KERNEL_CLASS_OR_SKIP(5);
+    double data[2] = {1, 2};
+    EXPECT_EQ(zeroFillDoubles_avx(data, int32_t(1) << 28), kernelErrLength);
+    EXPECT_EQ(scaleVector_avx(-0.0, data, INT32_MAX), kernelErrLength);
+    EXPECT_EQ(zeroFillDoubles_avx(nullptr, int32_t(1) << 28), kernelErrNullPointer);
+    EXPECT_EQ(data[0], 1.0);
+    EXPECT_EQ(data[1], 2.0);
+}
+
+// The AVX scaling's scalar steps where the array is not 8-byte aligned give
+// the products of the aligned path.
+TEST(MemoryKernelsAvx, ScalingOffTheDoubleGridGivesTheSameProducts)
+{
+    ZYN_PIN_KERNEL_CLASS_OR_SKIP(5);
+    const int32_t count = 37;
+    const auto x = test::randomDoubles(size_t(count), 77);
+    GuardedBuffer odd(size_t(count) * 8, 3), aligned(size_t(count) * 8, 0);
+    std::memcpy(odd.data(), x.data(), x.size() * 8);
+    std::memcpy(aligned.data(), x.data(), x.size() * 8);
+    ASSERT_EQ(scaleVector_avx(0.7, reinterpret_cast<double*>(odd.data()), count), kernelOk);
+    ASSERT_EQ(scaleVector_avx(0.7, aligned.doubles(), count), kernelOk);
+    EXPECT_EQ(std::memcmp(odd.data(), aligned.data(), x.size() * 8), 0);
+    EXPECT_TRUE(odd.guardsIntact());
+}
 
 TEST(MemoryKernelsMovbe, WorkBlocksAreAlignedAndNonPositiveCountsAllocateNothing)
 {

@@ -42,6 +42,15 @@ const char* CToolProcess::graphicsCompiler()
 #endif
 }
 
+const char* CToolProcess::presetCompiler()
+{
+#ifdef ZYN_PRESETC_PATH
+    return ZYN_PRESETC_PATH;
+#else
+    return nullptr;
+#endif
+}
+
 CToolProcess::Result CToolProcess::run(const std::string& program, const std::vector<std::string>& arguments,
                                        const CScratchFolder& scratch)
 {

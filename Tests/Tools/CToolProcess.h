@@ -8,8 +8,9 @@
 namespace zyn {
 
 // Runs a build-time tool through the POSIX shell and collects what it said.
-// Only native builds know the tools (ZYN_DEFC_PATH, ZYN_RESPACK_PATH, ZYN_GFXC_PATH); a
-// cross-built test program cannot start them and skips these tests.
+// Only native builds know the tools (ZYN_DEFC_PATH, ZYN_RESPACK_PATH, ZYN_GFXC_PATH,
+// ZYN_PRESETC_PATH); a cross-built test program cannot start them and skips
+// these tests.
 class CToolProcess
 {
 public:
@@ -23,6 +24,7 @@ public:
     static const char* definitionCompiler();
     static const char* resourcePacker();
     static const char* graphicsCompiler();
+    static const char* presetCompiler();
 
     // Runs program with the arguments; its stderr and exit code pass through
     // files in the scratch folder.

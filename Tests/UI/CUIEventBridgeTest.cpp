@@ -124,6 +124,35 @@ TEST_F(CUIEventBridgeTest, TwoThreadsPostTwoEventsEachDeliveredOnce)
     EXPECT_TRUE(eventLog().empty());
 }
 
+TEST_F(CUIEventBridgeTest, AStandingEventIsDeliveredOncePerPostUntilRemoved)
+{
+    CAttrMap attrs = valueMap("standing");
+    attrs.setText("listener", listener->getFullName());
+    attrs.setInt("listener-id", listener->getListenerId());
+    attrs.setText("listener-proc", "data");
+    const int32_t number = bridge->addStandingEvent(attrs);
+    ASSERT_GE(number, CUIEventBridge::kStandingBase);
+    // Changing the caller's map later changes nothing of the copy.
+    attrs.setText("value", "changed");
+    std::thread([&] {
+        EXPECT_EQ(bridge->postStandingEvent(number), nullptr);
+        EXPECT_EQ(bridge->postStandingEvent(number), nullptr);
+    }).join();
+    EXPECT_TRUE(eventLog().empty());
+    CMessageQueue::pump();
+    EXPECT_EQ(eventLog(), (Lines{"data ui.listener sender=- event=- value=standing",
+                                 "data ui.listener sender=- event=- value=standing"}));
+    // Posts on their way when it is removed are ignored; unknown numbers fail.
+    eventLog().clear();
+    EXPECT_EQ(bridge->postStandingEvent(number), nullptr);
+    bridge->removeStandingEvent(number);
+    CMessageQueue::pump();
+    EXPECT_TRUE(eventLog().empty());
+    CError* error = bridge->postStandingEvent(12);
+    EXPECT_NE(error, nullptr);
+    delete error;
+}
+
 TEST_F(CUIEventBridgeTest, AnEmptyEventIsCarriedLikeAnyOther)
 {
     CAttrMap empty;

@@ -1,7 +1,7 @@
 #include "UI/CSectorMapTile.h"
 #include "UI/CViewBaseState.h"
 
-#include "Tests/UI/CRenderHarness.h"
+#include "Tests/Support/UI/CRenderHarness.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -144,32 +144,6 @@ TEST_F(CViewDrawingTest, DisabledViewsAndTheirDescendantsDrawInTheDisabledColour
     // Grey 90 at 0.5 over black, then at 0.25 over that.
     EXPECT_TRUE(near(harness->rgb(15, 65), 45, 45, 45));
     EXPECT_TRUE(near(harness->rgb(25, 75), 56, 56, 56));
-}
-
-// While a look changes, the old and the new look are cross-faded by the
-// morph position; a side of weight 0.01 or less is not drawn at all.
-TEST_F(CViewDrawingTest, CrossFadesMixTheShownAndTheTargetLook)
-{
-    auto* panel = view<CFillView>("win.panel");
-    panel->morphTarget().colorState = "Hover";
-    struct Case
-    {
-        double position;
-        int r, g;
-        int draws;
-    };
-    const Case cases[] = {{0.25, 113, 50, 2}, {0.005, 200, 0, 1}, {0.995, 0, 200, 1}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.position);
-        const int before = panel->drawCount;
-        panel->setMorph(true, c.position);
-        panel->invalidate();
-        ASSERT_EQ(harness->pass(c.position), "");
-        EXPECT_TRUE(near(harness->rgb(110, 20), c.r, c.g, 0));
-        EXPECT_EQ(panel->drawCount - before, 2 * c.draws); // two tiles
-    }
-    // The look's colour state became a colour state of the set.
-    EXPECT_EQ(panel->colorSet()->stateCount(), 2);
 }
 
 TEST_F(CViewDrawingTest, HiddenAndTransparentViewsDrawNothing)

@@ -5,7 +5,7 @@
 
 #include "UI/CValueGraph.h"
 
-#include "Tests/UI/CRenderHarness.h"
+#include "Tests/Support/UI/CRenderHarness.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>

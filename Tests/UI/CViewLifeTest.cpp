@@ -272,7 +272,9 @@ TEST_F(CViewLifeTest, RootsWithoutPaletteBindTheDynamicPalette)
     EXPECT_EQ(dyn->colorSet()->dynamicPalette(), palette);
     EXPECT_EQ(dyn->colorSet()->palette(), nullptr);
 
-    palette->setColor("Red", solidColor(7, 8, 9));
+    auto* redEntry = dynamic_cast<CDynamicColor*>(root->findObject("ui.palette.Red"));
+    ASSERT_NE(redEntry, nullptr);
+    redEntry->addListColor(solidColor(7, 8, 9));
     const CColor* red = child->colorSet()->getColor(0);
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->red(0), 7);
@@ -312,7 +314,8 @@ TEST_F(CViewLifeTest, MissingWindowSharedDataLeavesNoScratchLayers)
 
     // A half-opaque view then draws straight into the tile.
     CView* child = nullptr;
-    ASSERT_EQ(create(made, "test:fill-view", "child", child, {{"placement", "full"}, {"color", "Red"}, {"opacity", "0.5"}}),
+    ASSERT_EQ(create(made, "test:fill-view", "child", child,
+                     {{"placement", "full"}, {"width", "full"}, {"height", "full"}, {"color", "Red"}, {"opacity", "0.5"}}),
               "");
     ASSERT_EQ(set(made, "width", "20"), "");
     ASSERT_EQ(set(made, "height", "20"), "");

@@ -7,6 +7,7 @@
 #include "Core/ResourceDirectory.h"
 #include "Other/CPalette.h"
 #include "Platform/CThread.h"
+#include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CUIElementClassTable.h"
 #include "UI/CView.h"
@@ -17,6 +18,8 @@
 #include "Tests/Core/CObjectTestClasses.h"
 #include "Tests/Core/CObjectTestSupport.h"
 #include "Tests/Other/CImageTestFixtures.h"
+#include "Tests/Support/UI/CFillView.h"
+#include "Tests/Support/UI/CSameThreadBridge.h"
 #include "Tests/UI/CGfxResourceSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +28,6 @@
 #include <vector>
 
 namespace zyn {
-
-// Events on the tree's own thread run at once; nothing is ever posted.
-class CSameThreadBridge : public CObjectEventBridge
-{
-public:
-    CError* post(const CAttrMap&) override { return nullptr; }
-};
-
-// A view that fills its visible area with its colour 0 and counts its draws.
-class CFillView : public CView
-{
-public:
-    void draw() override
-    {
-        ++drawCount;
-        paintColorSlot(lastStandardSlot(), colorSet()->getColor(0), 0);
-    }
-    int drawCount = 0;
-};
 
 // A view that draws image 0 of its image set (in its range) "image-dx"
 // pixels right of its top-left corner, repeated across its area when "tile"
@@ -103,6 +87,8 @@ inline void registerViewTestClasses()
     delete CElementClassTable::registerAll();
     delete CUIElementClassTable::registerAll();
     delete CObject::registerCreator("test:dynamic-palette", &CObject::createInstance<CDynamicPalette>,
+                                    &CObject::registerHandlers);
+    delete CObject::registerCreator("test:dynamic-color", &CObject::createInstance<CDynamicColor>,
                                     &CObject::registerHandlers);
     delete CObject::registerCreator("test:fill-view", &CObject::createInstance<CFillView>, &CView::registerHandlers);
     delete CObject::registerCreator("test:image-view", &CObject::createInstance<CImageView>,

@@ -12,7 +12,7 @@ namespace zyn {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+constexpr double kRealDftPi = 3.141592653589793;
 
 bool isPowerOfTwo(int32_t n)
 {
@@ -41,7 +41,7 @@ void realDftBuildTable(int32_t n, int32_t* bitReverse, double* table)
 {
     const int32_t quarter = n / 4;
     const int32_t eighth = quarter / 2;
-    const double step = 2.0 * kPi / double(n);
+    const double step = 2.0 * kRealDftPi / double(n);
     // Both halves of the quarter from the function that is accurate there.
     for (int32_t i = 0; i <= quarter; ++i)
         table[i] = i <= eighth ? std::cos(step * i) : std::sin(step * (quarter - i));

@@ -2,6 +2,7 @@
 
 #include "Audio/CAudioElementClassTable.h"
 #include "Core/CElementClassTable.h"
+#include "Other/COtherElementClassTable.h"
 #include "UI/CUIElementClassTable.h"
 
 #include <vector>
@@ -13,7 +14,8 @@ const CElementClassRow* moduleElementClasses()
     static const std::vector<CElementClassRow> rows = [] {
         std::vector<CElementClassRow> all;
         for (const CElementClassRow* table :
-             {CElementClassTable::rows(), CAudioElementClassTable::rows(), CUIElementClassTable::rows()}) {
+             {CElementClassTable::rows(), COtherElementClassTable::rows(), CAudioElementClassTable::rows(),
+              CUIElementClassTable::rows()}) {
             for (const CElementClassRow* row = table; row->factory; ++row)
                 all.push_back(*row);
         }

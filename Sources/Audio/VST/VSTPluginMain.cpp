@@ -1,15 +1,21 @@
-// The module's one exported symbol: the host calls it with its callback to
-// create an instance.
+// The module's one exported symbol: the host calls it with its callback once
+// for every instance it wants.
 
+#include "Audio/VST/PluginInstance.h"
 #include "Core/LibraryStartup.h"
 #include "Platform/CFloatControlGuard.h"
 
-extern "C" __attribute__((visibility("default"))) void* VSTPluginMain(void* hostCallback)
+extern "C" __attribute__((visibility("default"))) zyn::AEffect* VSTPluginMain(zyn::audioMasterCallback host)
 {
-    zyn::CFloatControlGuard guard;
-    // Without an application (start-up failed) there is nothing to create.
-    if (!hostCallback || !zyn::isApplicationRunning())
+    if (!host)
         return nullptr;
-    // Instances arrive with the host wrapper.
-    return nullptr;
+    // A host older than 2.0 answers 0 and gets nothing; its control word is
+    // not even looked at.
+    if (host(nullptr, zyn::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
+        return nullptr;
+    zyn::CFloatControlGuard guard;
+    // Without an application (start-up failed) there is nothing to build on.
+    if (!zyn::isApplicationRunning())
+        return nullptr;
+    return zyn::createPluginInstance(host);
 }

@@ -28,6 +28,7 @@
 #include "Core/CObject.h"
 #include "Core/CResourceMap.h"
 #include "Core/ResourceDirectory.h"
+#include "Other/COtherElementClassTable.h"
 #include "UI/CUIElementClassTable.h"
 
 #include <algorithm>
@@ -253,7 +254,8 @@ private:
         static const bool registered = [] {
             // The shipped definition also holds the editor's graphics resources.
             for (const CElementClassRow* table :
-                 {CElementClassTable::rows(), CAudioElementClassTable::rows(), CUIElementClassTable::rows()}) {
+                 {CElementClassTable::rows(), COtherElementClassTable::rows(), CAudioElementClassTable::rows(),
+                  CUIElementClassTable::rows()}) {
                 for (const CElementClassRow* row = table; row->factory; ++row) {
                     CObject::Factory factory;
                     CClassInfo* info;

@@ -1,4 +1,4 @@
-#include "Tests/UI/CRenderHarness.h"
+#include "Tests/Support/UI/CRenderHarness.h"
 
 #include "Core/CError.h"
 #include "UI/CSectorMapTile.h"
@@ -7,11 +7,25 @@
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 
-#include "Tests/Core/CStreamTestSupport.h"
-
 #include <cmath>
 
 namespace zyn {
+
+namespace {
+
+// The error's first line, narrowed; the error is deleted.
+std::string harnessMessage(CError* error)
+{
+    if (!error)
+        return std::string();
+    CString line = error->lineCount() > 0 ? error->line(0) : CString();
+    line.narrow();
+    std::string text(line.chars());
+    delete error;
+    return text;
+}
+
+} // namespace
 
 CRenderHarness::CRenderHarness(CView* rootView) : m_root(rootView)
 {
@@ -23,17 +37,17 @@ std::string CRenderHarness::pass(double uiTime)
     m_drawn.clear();
     if (CObject* window = m_root->findWindowObject())
         if (CError* error = window->sendEvent("render"))
-            return takeMessage(error);
+            return harnessMessage(error);
     CUIClock::set(uiTime);
     CSectorMap* grid = m_root->sectorMap();
     if (grid->isRebuilding())
         return "";
     if (CError* error = m_root->area()->updateLayout())
-        return takeMessage(error);
+        return harnessMessage(error);
     // The window follows its root view's size.
     const CViewRect& size = m_root->area()->totalRect();
     if (CError* error = grid->resize(m_root, size.width, size.height))
-        return takeMessage(error);
+        return harnessMessage(error);
     drainRepaintList();
     drawTiles();
     return "";

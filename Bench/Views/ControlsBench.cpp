@@ -1,0 +1,368 @@
+// A window of about 300 views at 800 x 500 and scale 1.0: 16 bordered
+// panels, each with a gradient, a tiled texture and 17 plain frames.
+// BM_FirstLayoutAndDraw lays a freshly built window out and draws every
+// tile (target: under 10 ms); BM_OneAttributeChange changes the width of one
+// small frame, then lays out and redraws what that touched (target: under
+// 0.5 ms). The render pass here stands in for the window's own, as the
+// tests' render harness does.
+
+#include "Core/CElementClassTable.h"
+#include "Core/CError.h"
+#include "Core/CNotifyServer.h"
+#include "Core/CObject.h"
+#include "Core/CObjectEventBridge.h"
+#include "Core/COutputStream.h"
+#include "Core/CResourceMap.h"
+#include "Core/ResourceDirectory.h"
+#include "Other/CColor.h"
+#include "Other/CImage.h"
+#include "Other/CImageLayer.h"
+#include "Other/CImageSet.h"
+#include "Other/CPalette.h"
+#include "Platform/CThread.h"
+#include "UI/CSectorMap.h"
+#include "UI/CSectorMapTile.h"
+#include "UI/CUIClock.h"
+#include "UI/CUIElementClassTable.h"
+#include "UI/CValueGraph.h"
+#include "UI/CView.h"
+#include "UI/CViewArea.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zyn;
+
+void check(CError* error)
+{
+    if (error) {
+        CError::logAndDelete(error);
+        std::fprintf(stderr, "benchmark set-up failed\n");
+        std::exit(1);
+    }
+}
+
+class CBytesStream : public COutputStream
+{
+public:
+    CError* write(const void* data, int32_t count) override
+    {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + count);
+        return nullptr;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+class CNoBridge : public CObjectEventBridge
+{
+public:
+    CError* post(const CAttrMap&) override { return nullptr; }
+};
+
+// A resource record: the u32 size, then the payload.
+std::vector<uint8_t> record(CDataSet& set)
+{
+    CBytesStream out;
+    check(set.writeStream(out));
+    const uint32_t size = uint32_t(out.bytes.size());
+    std::vector<uint8_t> bytes(4 + out.bytes.size());
+    for (int i = 0; i < 4; ++i)
+        bytes[size_t(i)] = uint8_t(size >> (8 * i));
+    if (size > 0)
+        std::memcpy(bytes.data() + 4, out.bytes.data(), size);
+    return bytes;
+}
+
+CColor solid(uint8_t red, uint8_t green, uint8_t blue)
+{
+    std::vector<uint8_t> ramp(CColor::kRampBytes);
+    for (int i = 0; i < 256; ++i) {
+        ramp[size_t(i)] = red;
+        ramp[size_t(256 + i)] = green;
+        ramp[size_t(512 + i)] = blue;
+    }
+    CColor color;
+    color.setRamp(ramp.data());
+    return color;
+}
+
+CImage* solidImage(int32_t colorIndex, int32_t width, int32_t height, bool hollow)
+{
+    std::vector<uint8_t> pixels(size_t(width * height * 4), 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            pixels[size_t((y * width + x) * 4 + 3)] = hollow && x > 0 && y > 0 ? 0 : 200;
+    auto* layer = new CImageLayer();
+    check(layer->encode(1.0, colorIndex, pixels.data(), width, height, 32, 0, 0, 0, 0, 0.0, 1, true));
+    auto* image = new CImage();
+    image->addLayer(layer);
+    return image;
+}
+
+// Resources of the window: a palette and an image set whose images 0 to 7
+// are 6 x 6 frame pieces and range "Texture" a 32 x 32 cell.
+void addResources()
+{
+    static std::vector<uint8_t> paletteRecord, imagesRecord;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    check(CElementClassTable::registerAll());
+    check(CUIElementClassTable::registerAll());
+    CPalette palette;
+    palette.setColor("Default", solid(1, 2, 3));
+    palette.setColor("Panel", solid(40, 44, 52));
+    palette.setColor("PanelEdge", solid(90, 96, 110));
+    palette.setColor("Light", solid(255, 255, 255));
+    palette.setColor("Knob", solid(200, 120, 40));
+    paletteRecord = record(palette);
+    CImageSet images;
+    images.setScale(1.0);
+    for (int32_t i = 0; i < 8; ++i)
+        images.setImage(i, solidImage(0, 6, 6, false));
+    images.setRange("Texture", 8, 8);
+    images.setImage(8, solidImage(0, 32, 32, true));
+    imagesRecord = record(images);
+    const ResourceDirectoryEntry directory[] = {{paletteRecord.data(), "bench/views/main.pal"},
+                                                {imagesRecord.data(), "bench/views/frames.is"},
+                                                {nullptr, nullptr}};
+    check(CResourceMap::fill(directory));
+}
+
+template <class T = CObject>
+T* make(CObject* parent, const char* tag, const std::string& name,
+        std::initializer_list<std::pair<const char*, std::string>> attrs = {})
+{
+    CAttrMap map;
+    for (const auto& [key, value] : attrs)
+        map.setText(key, value.c_str());
+    T* made = nullptr;
+    check(parent->createChild(made, tag, name.c_str(), false, &map, nullptr));
+    return made;
+}
+
+std::string border(int x, int y)
+{
+    return "L" + std::to_string(x) + " T" + std::to_string(y);
+}
+
+// The shared tree with the palette and image set, and an editor tree with
+// the window.
+class CBenchWindow
+{
+public:
+    CBenchWindow()
+    {
+        addResources();
+        m_shared = new CObject();
+        m_shared->initBase();
+        CObject::setSharedObject(m_shared);
+        CObject* pal = make(m_shared, "core:object", "pal");
+        make(pal, "palette", "Main", {{"file", "bench/views/main.pal"}});
+        CObject* is = make(m_shared, "core:object", "is");
+        make(is, "imageset", "frames", {{"file", "bench/views/frames.is"}});
+
+        m_root = new CObject();
+        m_root->initBase();
+        m_root->setNotifyServer(new CNotifyServer());
+        m_root->setThreadBinding(CThread::currentId(), &m_bridge);
+        CObject* ui = make(m_root, "core:object", "ui");
+        make(ui, "ui:window-shared-data", "window-shared-data");
+        window = make<CView>(m_root, "ui:frame", "win",
+                             {{"is-root-view", "true"},
+                              {"palette", "Main"},
+                              {"width", "800"},
+                              {"height", "500"},
+                              {"image-set", "shared::is.frames"}});
+        make(window, "ui:window-renderer", "window-renderer");
+        const std::string frames = "shared::is.frames";
+        for (int panel = 0; panel < 16; ++panel) {
+            const int px = (panel % 4) * 200 + 5, py = (panel / 4) * 125 + 5;
+            auto* p = make<CView>(window, "ui:frame", "panel" + std::to_string(panel),
+                                  {{"placement", "overlay"},
+                                   {"alignment-h", "left"},
+                                   {"alignment-v", "top"},
+                                   {"outer-border", border(px, py)},
+                                   {"width", "190"},
+                                   {"height", "115"},
+                                   {"has-borders", "true"},
+                                   {"image-set", frames},
+                                   {"color", "PanelEdge"}});
+            make(p, "ui:overlay-gradient", "gradient",
+                 {{"placement", "overlay"},
+                  {"width", "190"},
+                  {"height", "115"},
+                  {"is-tiling-x", "true"},
+                  {"is-tiling-y", "true"},
+                  {"color", "Light"},
+                  {"draw-opacity", "0.2"}});
+            make(p, "ui:picture", "texture",
+                 {{"placement", "overlay"},
+                  {"width", "190"},
+                  {"height", "115"},
+                  {"is-tiling-x", "true"},
+                  {"is-tiling-y", "true"},
+                  {"image-set", frames},
+                  {"image-set-range", "Texture"},
+                  {"color", "Light"},
+                  {"draw-opacity", "0.1"}});
+            for (int knob = 0; knob < 17; ++knob) {
+                auto* k = make<CView>(p, "ui:frame", "knob" + std::to_string(knob),
+                                      {{"placement", "overlay"},
+                                       {"alignment-h", "left"},
+                                       {"alignment-v", "top"},
+                                       {"outer-border", border(8 + (knob % 6) * 30, 8 + (knob / 6) * 34)},
+                                       {"width", "24"},
+                                       {"height", "24"},
+                                       {"image-set", frames},
+                                       {"color", "Knob"}});
+                if (panel == 5 && knob == 7)
+                    changing = k;
+            }
+        }
+    }
+
+    ~CBenchWindow()
+    {
+        CObject::destroyTree(m_root);
+        CObject::setSharedObject(nullptr);
+        CObject::destroyTree(m_shared);
+    }
+
+    // One render pass: layout, grid size, dirty tiles drawn (static views
+    // restored from each tile's cache where it is valid).
+    void pass(double uiTime)
+    {
+        if (CObject* renderer = window->findWindowObject())
+            check(renderer->sendEvent("render"));
+        CUIClock::set(uiTime);
+        CSectorMap* grid = window->sectorMap();
+        check(window->area()->updateLayout());
+        const CViewRect& size = window->area()->totalRect();
+        check(grid->resize(window, size.width, size.height));
+        CValueGraph* graph = window->area()->graph();
+        if (CValueGraph::AreaList* areas = graph->takeList(CValueGraph::kToRepaint)) {
+            for (CViewArea* area : *areas) {
+                auto* view = area ? dynamic_cast<CView*>(area->owner()) : nullptr;
+                if (!view)
+                    continue;
+                if (view->isWholeDirty() || view->dirtyRects().isEmpty())
+                    grid->markViewDirty(area->clipRect(), view);
+                else
+                    for (const CViewRect* rect : view->dirtyRects())
+                        grid->markViewDirty(*rect, view);
+                view->clearDirty();
+            }
+            graph->releaseList(areas);
+        }
+        ++m_frame;
+        for (const CSectorMap::TilePos& p : grid->dirtyTiles())
+            drawTile(*grid, p);
+        grid->dirtyTiles().clear();
+        grid->drawnTiles().clear();
+    }
+
+    CView* window = nullptr;
+    CView* changing = nullptr;
+
+private:
+    void drawTile(CSectorMap& grid, const CSectorMap::TilePos& p)
+    {
+        CSectorMapTile* tile = grid.tile(p.column, p.row);
+        if (!tile)
+            return;
+        tile->drawList.clear();
+        for (auto* entry = tile->views.begin(); entry; entry = tile->views.next(entry))
+            for (CView* view : entry->value)
+                if (view->isShown() && view->isDrawable(m_frame))
+                    tile->drawList.add(view);
+        CPixelRect clip{0, 0, CSectorMap::kTileSize, CSectorMap::kTileSize};
+        bool skipping = false;
+        if (tile->isCacheValid) {
+            const CViewRect& d = tile->dirtyRect;
+            auto inTile = [](int32_t v) { return v < 0 ? 0 : (v > CSectorMap::kTileSize ? CSectorMap::kTileSize : v); };
+            const int32_t x0 = int32_t(std::floor(d.x)) - CSectorMap::kTileSize * p.column;
+            const int32_t y0 = int32_t(std::floor(d.y)) - CSectorMap::kTileSize * p.row;
+            const int32_t x1 = x0 + int32_t(std::floor(d.width)) + 1, y1 = y0 + int32_t(std::floor(d.height)) + 1;
+            clip = CPixelRect{inTile(x0), inTile(y0), inTile(x1) - inTile(x0), inTile(y1) - inTile(y0)};
+            check(tile->copyFrom(tile->cache, clip));
+            skipping = true;
+        }
+        for (CView* view : tile->drawList) {
+            if (view->isDynamic()) {
+                skipping = false;
+                if (!tile->isCacheValid) {
+                    check(tile->cache.copyAllFrom(*tile));
+                    tile->isCacheValid = true;
+                }
+            } else if (skipping) {
+                continue;
+            }
+            view->drawToTile(*tile, p.column, p.row, clip);
+        }
+        if (!tile->isCacheValid) {
+            check(tile->cache.copyAllFrom(*tile));
+            tile->isCacheValid = true;
+        }
+        tile->dirtyRect = CViewRect{};
+        tile->drawList.clear();
+    }
+
+    CObject* m_shared = nullptr;
+    CObject* m_root = nullptr;
+    CNoBridge m_bridge;
+    int32_t m_frame = 0;
+};
+
+int32_t countViews(CObject* object)
+{
+    int32_t count = dynamic_cast<CView*>(object) ? 1 : 0;
+    for (int32_t i = 0; i < object->getChildCount(); ++i)
+        count += countViews(object->getChild(i));
+    return count;
+}
+
+void BM_FirstLayoutAndDraw(benchmark::State& state)
+{
+    int32_t views = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* window = new CBenchWindow();
+        views = countViews(window->window);
+        state.ResumeTiming();
+        window->pass(0.0);
+        state.PauseTiming();
+        delete window;
+        state.ResumeTiming();
+    }
+    state.counters["views"] = views;
+}
+BENCHMARK(BM_FirstLayoutAndDraw)->Unit(benchmark::kMillisecond);
+
+void BM_OneAttributeChange(benchmark::State& state)
+{
+    CBenchWindow window;
+    window.pass(0.0);
+    double t = 0.0;
+    bool wide = false;
+    for (auto _ : state) {
+        wide = !wide;
+        check(window.changing->setAttrValue("width", CAttrValue::fromString(wide ? "26" : "24"), true));
+        window.pass(t += 0.01);
+    }
+}
+BENCHMARK(BM_OneAttributeChange)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

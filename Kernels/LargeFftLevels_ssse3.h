@@ -1,0 +1,157 @@
+#pragma once
+
+// The large-order complex FFT of the classes whose plans join paired blocks
+// by column passes over a 32 x 32-tiled bit reversal (the SSSE3 and SSE4.1
+// classes), parameterised by the class's plan: a struct of
+//   kOuterOrder[m], kChunkOrder[m], kBlockFftLimit, kTiledBitReverseOrder,
+//   kTiledBitReverseWork
+//   bitReverseInPlace, bitReverseCopy, bitReverseTile, checkedBlockCopy,
+//   blockForward, blockInverse, scale    the class's members
+// Internal linkage: every file that includes this compiles its own copy with
+// its own instruction-set flags.
+
+#include "Kernels/KernelAssert.h"
+#include "Kernels/LargeFftPasses_sse2.h"
+#include "Kernels/RealFftSpec.h"
+
+#include <cstdint>
+
+namespace zyn::fft_sse2 {
+namespace {
+
+// 32 x 32 tiles: the plans of every class that includes this tile so.
+constexpr int64_t kTileSide = 32;
+constexpr int64_t kTileElements = kTileSide * kTileSide;
+constexpr int64_t kSecondTileOffsetBytes = 16 * kTileElements;
+// Out of place the tiles are gathered from the source up to this complex
+// order; above it the source is copied first, in pieces of 64 MiB.
+constexpr int32_t kGatherFromSourceUpTo = 21;
+constexpr int64_t kCopyPieceElements = int64_t(1) << 22;
+
+// The tile of columns c .. c + 31 of all 32 rows, reversed in the first work tile.
+template <class Plan>
+void gatherReversedTile(const double* data, int64_t column, int64_t rowStride, double* tile, const int32_t* swap)
+{
+    gatherRowsPairs(data + 2 * column, tile, rowStride, kTileSide, kTileSide);
+    Plan::bitReverseTile(tile, kTileElements, swap);
+}
+
+void scatterTile(double* data, int64_t column, int64_t rowStride, const double* tile)
+{
+    scatterRowsPairs(data + 2 * column, tile, rowStride, kTileSide, kTileSide, 0);
+}
+
+// Puts the 2^n elements into bit-reversed order in dst. From complex order
+// 18 the array is seen as 32 rows of 2^n / 32 elements: tile i (columns 32 i
+// to 32 i + 31) and its partner exchange places while each is reversed
+// within itself, so element (r, i, c) lands at (rev5(c), rev(i), rev5(r)).
+template <class Plan>
+void bitReverseWhole(const RealFftSpec* spec, const double* src, double* dst, int32_t n, uint8_t* work)
+{
+    const int64_t count = int64_t(1) << n;
+    const int32_t* table = spec->bitReverseTable;
+    if (n < Plan::kTiledBitReverseOrder) {
+        if (src == dst)
+            Plan::bitReverseInPlace(dst, count, table);
+        else
+            Plan::bitReverseCopy(src, dst, count, table);
+        return;
+    }
+    if (src != dst && n > kGatherFromSourceUpTo) {
+        for (int64_t e = 0; e < count; e += kCopyPieceElements)
+            Plan::checkedBlockCopy(src + 2 * e, dst + 2 * e, int32_t(16 * kCopyPieceElements));
+        src = dst;
+    }
+    const int64_t tiles = count / kTileElements;
+    const int64_t rowStride = count / kTileSide;
+    const int32_t* swap = table + tiles;
+    double* first = reinterpret_cast<double*>(work);
+    double* second = reinterpret_cast<double*>(work + kSecondTileOffsetBytes);
+    if (src != dst) {
+        for (int64_t i = 0; i < tiles; ++i) {
+            gatherReversedTile<Plan>(src, table[i], rowStride, first, swap);
+            scatterTile(dst, kTileSide * i, rowStride, first);
+        }
+        return;
+    }
+    for (int64_t i = 0; i < tiles; ++i) {
+        const int64_t column = kTileSide * i, partner = table[i];
+        if (column > partner)
+            continue;
+        gatherReversedTile<Plan>(dst, column, rowStride, first, swap);
+        if (column == partner) {
+            scatterTile(dst, column, rowStride, first);
+            continue;
+        }
+        gatherReversedTile<Plan>(dst, partner, rowStride, second, swap);
+        scatterTile(dst, partner, rowStride, first);
+        scatterTile(dst, column, rowStride, second);
+    }
+}
+
+// One level of 2^m bit-reversed elements in place: its blocks, then the
+// column passes over its outer bits, chunk by chunk in the work area.
+template <class Plan, bool Forward>
+void runLevel(const RealFftSpec* spec, double* data, int32_t m, int32_t depth, uint8_t* work)
+{
+    const int32_t outer = Plan::kOuterOrder[m];
+    const int64_t g = int64_t(1) << (m - outer);
+    const int64_t rows = int64_t(1) << outer;
+    const bool scaled = (Forward ? spec->forwardScaled : spec->inverseScaled) != 0;
+    for (int64_t b = 0; b < rows; ++b) {
+        double* block = data + 2 * b * g;
+        if (m - outer > Plan::kBlockFftLimit) {
+            runLevel<Plan, Forward>(spec, block, m - outer, depth + 1, work);
+            continue;
+        }
+        if constexpr (Forward)
+            Plan::blockForward(block, g, spec->complexTwiddles, work, 0);
+        else
+            Plan::blockInverse(block, g, spec->complexTwiddles, work, 0);
+        if (scaled)
+            Plan::scale(spec->scale, block, int32_t(2 * g));
+    }
+    const int64_t columns = int64_t(1) << (Plan::kChunkOrder[m] - outer);
+    double* chunk = reinterpret_cast<double*>(work);
+    const double* cursor = spec->levelTwiddles[depth];
+    ZYN_KERNEL_ASSERT(cursor);
+    for (int64_t c0 = 0; c0 < g; c0 += columns) {
+        gatherRowsPairs(data + 2 * c0, chunk, g, rows, columns);
+        int64_t t = columns, groups = rows;
+        for (int32_t done = 0; done < outer;) {
+            const int32_t rest = outer - done;
+            if (rest == 2 || rest == 4 || rest == 6) {
+                groups /= 4;
+                cursor = radix4Pass<Forward>(chunk, t, groups, cursor);
+                t *= 4;
+                done += 2;
+            } else {
+                groups /= 8;
+                cursor = radix8Pass<Forward>(chunk, t, groups, cursor);
+                t *= 8;
+                done += 3;
+            }
+        }
+        scatterRowsPairs(data + 2 * c0, chunk, g, rows, columns, depth == 0 ? 1 : 0);
+    }
+}
+
+template <class Plan>
+[[maybe_unused]] bool validLarge(const RealFftSpec* spec, const double* src, const double* dst, int32_t n,
+                                 const uint8_t* work)
+{
+    return spec && src && dst && work && (reinterpret_cast<uintptr_t>(work) & 31) == 0 && n >= 17 && n <= 27 &&
+           spec->order == n + 1 && spec->bitReverseTable && spec->complexTwiddles && spec->levelTwiddles[0] &&
+           spec->workSize >= Plan::kTiledBitReverseWork;
+}
+
+template <class Plan, bool Forward>
+void largeTransform(const RealFftSpec* spec, const double* src, double* dst, int32_t n, uint8_t* work)
+{
+    ZYN_KERNEL_ASSERT(validLarge<Plan>(spec, src, dst, n, work));
+    bitReverseWhole<Plan>(spec, src, dst, n, work);
+    runLevel<Plan, Forward>(spec, dst, n, 0, work);
+}
+
+} // namespace
+} // namespace zyn::fft_sse2

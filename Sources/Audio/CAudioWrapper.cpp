@@ -1,0 +1,586 @@
+#include "Audio/CAudioWrapper.h"
+
+#include "Audio/CAudioCCTable.h"
+#include "Audio/CAudioCreationContext.h"
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioProcessDefBase.h"
+#include "Audio/CAudioVizCollector.h"
+#include "Audio/CAudioWrapperInput.h"
+#include "Audio/COrvikContext.h"
+#include "Audio/COrvikContextObject.h"
+#include "Audio/Processes/CModOutput.h"
+#include "Core/CApplication.h"
+#include "Core/CError.h"
+#include "Core/CGlobalData.h"
+#include "Core/CMemoryBlock.h"
+#include "Core/CMemoryReader.h"
+#include "Core/CMemoryWriteBuffer.h"
+#include "Core/CObject.h"
+#include "Core/CPtrArray.h"
+#include "Core/LibraryStartup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zyn {
+
+namespace {
+
+constexpr uint32_t wrapperTag(const char (&text)[5])
+{
+    return uint32_t(uint8_t(text[0])) | uint32_t(uint8_t(text[1])) << 8 | uint32_t(uint8_t(text[2])) << 16 |
+           uint32_t(uint8_t(text[3])) << 24;
+}
+
+constexpr uint32_t kWrapperPresetTag = wrapperTag("aprs");
+constexpr uint32_t kWrapperBankTag = wrapperTag("abnk");
+
+// True for exactly "1" or "true".
+bool wrapperFlag(const CString& text)
+{
+    return text == CString("1") || text == CString("true");
+}
+
+CString wrapperGlobal(const char* name, const char* defaultText)
+{
+    return CApplicationData::readString(CGlobalData::instance(), CString(name), CString(defaultText));
+}
+
+int32_t wrapperRound(double value)
+{
+    return int32_t(std::lround(value));
+}
+
+} // namespace
+
+CAudioWrapper::CAudioWrapper() = default;
+
+CAudioWrapper::~CAudioWrapper()
+{
+    if (m_context)
+        m_context->flush();
+    if (m_input)
+        m_input->disconnect();
+    if (m_rootProcess)
+        m_rootProcess->disconnect();
+    delete m_input;
+    m_input = nullptr;
+    CAudioProcessBase* root = m_rootProcess;
+    m_rootProcess = nullptr;
+    delete root;
+    CModOutput* output = m_output;
+    m_output = nullptr;
+    delete output;
+    // The host parameters must not call back into a wrapper that is going.
+    if (m_extParams)
+        for (int32_t i = 0; i < m_extParams->count(); ++i)
+            if (CAudioExtParam* item = m_extParams->entry(i))
+                item->setHost(i, nullptr);
+    if (m_root)
+        CObject::destroyTree(m_root);
+    m_root = nullptr;
+}
+
+int32_t CAudioWrapper::setWindowSize(int32_t, int32_t)
+{
+    return 0;
+}
+
+int32_t CAudioWrapper::parseSettingInt(const CString& text, bool& ok)
+{
+    ok = false;
+    return text.toInt(0, &ok);
+}
+
+int32_t CAudioWrapper::offlineOversamplingMode(int32_t level, double sampleRate)
+{
+    int64_t mode = level;
+    if (sampleRate < 72000.0)
+        mode = int64_t(level) + 1;
+    else if (sampleRate >= 144000.0)
+        mode = int64_t(level) - 1;
+    return int32_t(std::clamp<int64_t>(mode, 0, 3));
+}
+
+int32_t CAudioWrapper::hostIndexOf(const CAudioParam* param, int32_t element, int32_t group) const
+{
+    const auto found = m_hostParamMap.find(param);
+    if (found == m_hostParamMap.end())
+        return -1;
+    const auto index = found->second.find(element * 256 + group);
+    return index == found->second.end() ? -1 : index->second;
+}
+
+bool CAudioWrapper::pluginCodeOf(const CString& text, uint32_t& code)
+{
+    if (text.length() != 4)
+        return false;
+    code = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        code = code << 8 | uint32_t(text.at(i) & 0xFF);
+    return true;
+}
+
+bool CAudioWrapper::parseVersionText(const CString& text, int32_t& major, int32_t& minor, int32_t& build)
+{
+    CPtrArray<CString> parts;
+    text.split(parts, u'.', true);
+    if (parts.count() != 2 && parts.count() != 3)
+        return false;
+    auto part = [&](int32_t index) {
+        bool ok = false;
+        const int32_t value = parseSettingInt(*parts[index], ok);
+        return ok ? value : -1;
+    };
+    major = part(0);
+    minor = part(1);
+    build = parts.count() == 3 ? part(2) : 0;
+    // A part above 255 would spill into its neighbour of the host's number.
+    return major >= 0 && minor >= 0 && build >= 0 && major <= 255 && minor <= 255 && build <= 255;
+}
+
+CError* CAudioWrapper::acquirePluginCode()
+{
+    const CString& code = m_project->getAttrString(CString("plugin-code"));
+    if (!pluginCodeOf(code, m_uniqueId))
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CAudioWrapper_acquirePluginCode_PluginCodeError Invalid plug-in code in "
+                                   "string '%1'."),
+                           code);
+    return nullptr;
+}
+
+CError* CAudioWrapper::parseVersion()
+{
+    const CString& text = m_project->getAttrString(CString("app-version"));
+    if (!parseVersionText(text, m_versionMajor, m_versionMinor, m_versionBuild))
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CAudioWrapper_parseVersion_InvalidVersion Invalid version specification "
+                                   "in string '%1'."),
+                           text);
+    return nullptr;
+}
+
+CError* CAudioWrapper::init()
+{
+    if (!isApplicationRunning())
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CAudioWrapper_init_NoApp No application object created."));
+    if (CError* e = CApplication::initRootObject(m_root, CString()))
+        return CError::add(e, ZYN_HERE);
+    const CObject* shared = CObject::sharedObject();
+    const CObject* audio = shared ? shared->findObject(CString("audio")) : nullptr;
+    if (!audio)
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CObject_findObjectChecked_FindError Unable to find object '%1' ('%2')"),
+                           CString("shared::audio"), CString("shared::audio"));
+    CObject* plugin = nullptr;
+    if (CError* e = m_root->createChild(plugin, audio->getAttrString(CString("plugin-tag")), CString("plugin"), true,
+                                        nullptr, nullptr))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = m_root->findObjectChecked(m_plugin, CString("plugin")))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = m_root->findObjectChecked(m_project, CString("shared::project")))
+        return CError::add(e, ZYN_HERE);
+
+    m_appName = m_project->getAttrString(CString("app-name"));
+    m_vendorName = m_project->getAttrString(CString("app-vendor"));
+    if (m_appName.isEmpty())
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CAudioWrapper_init_PluginNameEmpty Plug-in name is empty."));
+    if (m_vendorName.isEmpty())
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CAudioWrapper_init_VendorNameEmpty Vendor name is empty."));
+    m_intChannelCount = m_project->getAttrInt(CString("plugin-intchannel-count"));
+    if (m_intChannelCount < 1 || m_intChannelCount > kMaxChannels)
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CAudioWrapper_init_InvalidIntChannelCount Invalid "
+                                   "'plugin-intchannel-count' attribute value."));
+    m_groupCount = m_project->getAttrInt(CString("plugin-group-count"));
+    if (m_groupCount < 1 || m_groupCount > kMaxGroups)
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CAudioWrapper_init_InvalidGroupCount Invalid 'plugin-group-count' "
+                                   "attribute value."));
+    if (CError* e = acquirePluginCode())
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = parseVersion())
+        return CError::add(e, ZYN_HERE);
+
+    COrvikContextObject* contextObject = nullptr;
+    if (CError* e = m_root->findObjectChecked(contextObject, CString("plugin.orvik-context")))
+        return CError::add(e, ZYN_HERE);
+    m_context = contextObject->context();
+    CError* found = m_root->findObjectChecked(m_env, CString("plugin.audio-env"));
+    if (!found)
+        found = m_root->findObjectChecked(m_collector, CString("plugin.param-collector"));
+    if (!found)
+        found = m_root->findObjectChecked(m_vizCollector, CString("plugin.viz-collector"));
+    if (!found)
+        found = m_root->findObjectChecked(m_extParams, CString("plugin.ext-param-list"));
+    if (!found)
+        found = m_root->findObjectChecked(m_ccTable, CString("plugin.cctable"));
+    if (!found)
+        found = m_root->findObjectChecked(m_registry, CString("plugin.param-registry"));
+    if (!found)
+        found = m_root->findObjectChecked(m_mainDef, CString("shared::audio.modMain"));
+    if (!found)
+        found = m_root->findObjectChecked(m_outputDef, CString("shared::audio.modOutput"));
+    if (found)
+        return CError::add(found, ZYN_HERE);
+
+    m_paramOversamplingMode = m_collector->getParam(CString("plugin.modMain.host-oversampling-mode"));
+    m_paramOffline = m_collector->getParam(CString("plugin.modMain.host-offline"));
+    m_paramLatencyChange = m_collector->getParam(CString("plugin.modMain.host-latency-change"));
+    m_realtimeOversamplingMode = m_project->getAttrInt(CString("auto-oversampling-rtmode"));
+    m_vizAlwaysActive = m_project->getAttrBool(CString("is-viz-always-active"));
+    m_useHostTempo = m_project->getAttrBool(CString("use-host-bpm"));
+    if (m_useHostTempo) {
+        m_hostTempo = -1.0;
+        m_paramBpm = m_collector->getParam(CString("plugin.modMain.host-bpm"));
+    }
+    m_useHostRecording = m_project->getAttrBool(CString("use-host-recording"));
+    if (m_useHostRecording) {
+        m_hostRecording = false;
+        m_paramRec = m_collector->getParam(CString("plugin.modMain.host-rec"));
+    }
+
+    if (CError* e = createProcesses())
+        return CError::add(e, ZYN_HERE);
+
+    m_windowWidth = wrapperRound(m_project->getAttrInt(CString("window-width")) * uiScale());
+    m_windowHeight = wrapperRound(m_project->getAttrInt(CString("window-height")) * uiScale());
+    m_useWindowResizing = m_project->getAttrBool(CString("use-window-resizing"));
+    if (m_useWindowResizing)
+        m_paramWindowSize = m_collector->getParam(CString("plugin.modMain.main-window-size"));
+
+    for (int32_t i = 0; i < m_extParams->count(); ++i) {
+        CAudioExtParam* item = m_extParams->entry(i);
+        if (!item)
+            continue;
+        item->setHost(i, this);
+        m_hostParamMap[item->param()][item->elementIndex() * 256 + item->group()] = i;
+    }
+
+    m_inputChannelCount = 1;
+    m_outputChannelCount = 1;
+    m_sidechainChannelCount = 0;
+    m_configChanged = true;
+
+    bool ok = false;
+    m_offlineOversamplingLevel = parseSettingInt(wrapperGlobal("oversampling-level", "1"), ok);
+    if (!ok)
+        m_offlineOversamplingLevel = 1;
+    m_forceTwoChannels = wrapperFlag(wrapperGlobal("force-2ch", "0"));
+
+    const int32_t mode = m_realtimeOversamplingMode - 1;
+    if (mode != m_currentOversamplingMode) {
+        m_currentOversamplingMode = mode;
+        setParamValue(m_paramOversamplingMode, mode, true, m_env->time, nullptr);
+    }
+    return nullptr;
+}
+
+CError* CAudioWrapper::createProcesses()
+{
+    const CAudioCreationContext creation{m_env, m_context, m_collector};
+    if (CError* e = m_mainDef->createProcess(&m_rootProcess, CString("plugin.modMain"), creation, 0.0, 0, 0, {}))
+        return CError::add(e, ZYN_HERE);
+    CAudioProcessBase* output = nullptr;
+    if (CError* e = m_outputDef->createProcess(&output, CString("plugin.modOutput"), creation, 0.0, 0, 0, {}))
+        return CError::add(e, ZYN_HERE);
+    m_output = dynamic_cast<CModOutput*>(output);
+    if (!m_output) {
+        delete output;
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_CAudioWrapper_init_InvalidOutProcessType Output process object "
+                                   "'shared::audio.modOutput' is not of required 'CModOutput' type."));
+    }
+    m_input = new CAudioWrapperInput(m_context);
+    m_input->configure(m_env->sampleRate, 1);
+    if (CError* e = m_input->addLink(m_rootProcess, 0, 0))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = m_rootProcess->addLink(m_output, 0, 0))
+        return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
+
+void CAudioWrapper::finishInit()
+{
+    m_collector->assignParamsToRegistries();
+    startProcessing();
+    stopProcessing();
+    m_started = true;
+}
+
+void CAudioWrapper::startProcessing()
+{
+    {
+        CCriticalSectionLock hold(m_env->lock);
+        if (m_env->active)
+            return;
+        m_env->active = 1;
+    }
+    restartProcessing();
+    m_context->flush();
+}
+
+void CAudioWrapper::stopProcessing()
+{
+    {
+        CCriticalSectionLock hold(m_env->lock);
+        if (!m_env->active)
+            return;
+        m_env->active = 0;
+    }
+    restartProcessing();
+    m_rootProcess->reset();
+    m_output->reset();
+    m_vizCollector->reset();
+    m_context->flush();
+}
+
+void CAudioWrapper::restartProcessing()
+{
+    bool changed = false;
+    int32_t inputs = 0;
+    double rate = 0.0;
+    {
+        CCriticalSectionLock hold(m_env->lock);
+        changed = m_configChanged;
+        m_configChanged = false;
+        inputs = m_inputChannelCount;
+        rate = m_env->sampleRate;
+    }
+    if (changed)
+        m_input->configure(rate, inputs);
+    m_vizCollector->processBlock();
+    m_collector->dispatchEvents(m_env->time);
+    const int32_t latency = m_env->latency;
+    // One frame of silence primes the graph in the current configuration:
+    // its processes are made and report their latency.
+    for (int32_t c = 0; c < m_input->channels(); ++c) {
+        const OrvikBufferRef buffer = m_context->allocDoubles(1);
+        if (double* data = m_context->data(buffer))
+            data[0] = 0.0;
+        m_input->publish(c, buffer, 1);
+        m_context->release(buffer);
+    }
+    m_input->finishPiece(1);
+    m_rootProcess->process();
+    int32_t counters[kMaxChannels] = {};
+    drainOutput(nullptr, false, 1, 0, counters);
+    m_env->time += 1.0 / m_env->sampleRate;
+    if (m_env->latency != latency)
+        onLatencyChange();
+}
+
+void CAudioWrapper::changeSampleRate(double sampleRate)
+{
+    // Zero, negative and NaN rates would poison every later computation.
+    if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
+        return;
+    CCriticalSectionLock hold(m_env->lock);
+    if (sampleRate == m_env->sampleRate)
+        return;
+    m_env->sampleRate = sampleRate;
+    m_configChanged = true;
+}
+
+void CAudioWrapper::setOffline(bool offline)
+{
+    if (offline != m_hostOfflineState) {
+        m_hostOfflineState = offline;
+        setParamValue(m_paramOffline, offline ? 1.0 : 0.0, true, m_env->time, nullptr);
+    }
+    const int32_t mode = offline ? offlineOversamplingMode(m_offlineOversamplingLevel, m_env->sampleRate)
+                                 : m_realtimeOversamplingMode - 1;
+    if (mode != m_currentOversamplingMode) {
+        m_currentOversamplingMode = mode;
+        setParamValue(m_paramOversamplingMode, mode, true, m_env->time, nullptr);
+    }
+}
+
+void CAudioWrapper::setHostTempo(double tempo)
+{
+    if (!m_useHostTempo || tempo == m_hostTempo)
+        return;
+    m_hostTempo = tempo;
+    setParamValue(m_paramBpm, tempo, true, m_env->time, nullptr);
+}
+
+void CAudioWrapper::setHostRecording(bool recording)
+{
+    if (!m_useHostRecording || recording == m_hostRecording)
+        return;
+    m_hostRecording = recording;
+    setParamValue(m_paramRec, recording ? 1.0 : 0.0, true, m_env->time, nullptr);
+}
+
+void CAudioWrapper::onLatencyChange()
+{
+    m_latencyReport = true;
+    m_latencyAcknowledged = false;
+    setParamValue(m_paramLatencyChange, 1.0, false, 0.0, nullptr);
+}
+
+void CAudioWrapper::acknowledgeLatency()
+{
+    if (m_latencyAcknowledged)
+        return;
+    m_latencyReport = false;
+    m_latencyAcknowledged = true;
+    setParamValue(m_paramLatencyChange, 0.0, false, 0.0, nullptr);
+}
+
+void CAudioWrapper::setParamValue(CAudioParam* param, double value, bool, double, const void* origin)
+{
+    if (!param)
+        return;
+    CAudioParamChange change;
+    {
+        CCriticalSectionLock hold(param->lock());
+        if (!param->info().isValid() || param->info().layout().dataType != CAudioParamLayout::kReal)
+            return;
+        change.layout = param->info().layout();
+    }
+    change.group = 0;
+    change.firstElement = 0;
+    change.elementCount = 1;
+    change.source = origin ? origin : param;
+    // One value, or one element's worth when the element is wider.
+    double values[8] = {value, value, value, value, value, value, value, value};
+    if (change.layout.elementSize > 8)
+        return;
+    change.values = values;
+    // Stamped changes take effect at the next dispatch, which runs at the
+    // environment's time: the offset from it is 0.
+    param->setValues(change, nullptr, CAudioParamChangeContext());
+}
+
+void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32_t offset, int32_t frames)
+{
+    for (int32_t c = 0; c < m_input->channels(); ++c) {
+        const OrvikBufferRef buffer = m_context->allocDoubles(frames);
+        if (double* data = m_context->data(buffer)) {
+            const void* channel = inputs ? inputs[c] : nullptr;
+            if (!channel)
+                std::fill(data, data + frames, 0.0);
+            else if (doubleInput)
+                std::memcpy(data, static_cast<const double*>(channel) + offset, size_t(frames) * sizeof(double));
+            else
+                for (int32_t i = 0; i < frames; ++i)
+                    data[i] = double(static_cast<const float*>(channel)[offset + i]);
+        }
+        m_input->publish(c, buffer, frames);
+        m_context->release(buffer);
+    }
+    m_input->finishPiece(frames);
+    m_rootProcess->process();
+}
+
+void CAudioWrapper::advanceTime(int32_t frames)
+{
+    m_env->time += frames / m_env->sampleRate;
+}
+
+void CAudioWrapper::writeOutputs(void* const* outputs, int32_t frames, int32_t offset)
+{
+    int32_t counters[kMaxChannels] = {};
+    drainOutput(outputs, true, frames, offset, counters);
+    if (!outputs)
+        return;
+    const bool doubleOutput = m_output->isDoublePrecision();
+    const int32_t channels = std::min(m_output->outputChannelCount(), kMaxChannels);
+    for (int32_t c = 0; c < channels; ++c) {
+        if (!outputs[c] || counters[c] >= frames)
+            continue;
+        if (doubleOutput)
+            std::fill(static_cast<double*>(outputs[c]) + offset + counters[c],
+                      static_cast<double*>(outputs[c]) + offset + frames, 0.0);
+        else
+            std::fill(static_cast<float*>(outputs[c]) + offset + counters[c],
+                      static_cast<float*>(outputs[c]) + offset + frames, 0.0f);
+    }
+}
+
+void CAudioWrapper::drainOutput(void* const* outputs, bool copy, int32_t frames, int32_t offset, int32_t counters[])
+{
+    const bool doubleOutput = m_output->isDoublePrecision();
+    const int32_t channels = std::min(m_output->outputChannelCount(), kMaxChannels);
+    while (m_output->prepareRun()) {
+        const int32_t run = m_output->runnableLength();
+        m_context->flush();
+        const CAudioProcessPort* port = copy ? m_output->findPort(0) : nullptr;
+        for (int32_t k = 0; port && k < port->channelCount; ++k) {
+            const int32_t c = port->channels[k].key;
+            if (c < 0 || c >= channels)
+                continue;
+            const int32_t n = std::min(frames - counters[c], run);
+            const double* data = port->slots[k] ? m_context->data(port->slots[k]->buffer) : nullptr;
+            if (n > 0 && data && outputs && outputs[c]) {
+                const int32_t at = offset + counters[c];
+                if (doubleOutput)
+                    std::memcpy(static_cast<double*>(outputs[c]) + at, data, size_t(n) * sizeof(double));
+                else
+                    for (int32_t i = 0; i < n; ++i)
+                        static_cast<float*>(outputs[c])[at + i] = float(data[i]);
+            }
+            if (n > 0)
+                counters[c] += n;
+        }
+        if (m_output->finishRun())
+            break;
+    }
+}
+
+CError* CAudioWrapper::getChunkData(CMemoryBlock& block, bool preset, bool header)
+{
+    CMemoryWriteBuffer buffer;
+    if (CError* e = preset ? m_registry->acquirePreset(false, -1, -1, buffer) : m_registry->acquireBank(false, buffer))
+        return CError::add(e, ZYN_HERE);
+    // Built aside: a failure leaves the host's last chunk as it was.
+    CMemoryBlock payload;
+    buffer.getData(payload, true);
+    if (header) {
+        const uint32_t zeros[4] = {0, 0, 0, 0};
+        if (CError* e = buffer.write(zeros, sizeof zeros))
+            return CError::add(e, ZYN_HERE);
+    }
+    if (CError* e = buffer.writeCompressedData(payload, preset ? kWrapperPresetTag : kWrapperBankTag))
+        return CError::add(e, ZYN_HERE);
+    CMemoryBlock chunk;
+    buffer.getData(chunk, true);
+    block = chunk;
+    return nullptr;
+}
+
+CError* CAudioWrapper::setChunkData(const void* data, int32_t size, bool preset, bool header)
+{
+    if (!data || size < 0)
+        return CError::add(nullptr, ZYN_HERE, CString(), CString("No chunk data."));
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    if (header) {
+        if (size <= kChunkHeadBytes)
+            return nullptr;
+        bytes += kChunkHeadBytes;
+        size -= kChunkHeadBytes;
+    }
+    CMemoryReader reader(bytes, size);
+    CMemoryBlock payload;
+    if (CError* e = reader.readCompressedData(payload, preset ? kWrapperPresetTag : kWrapperBankTag))
+        return CError::add(e, ZYN_HERE);
+    CMemoryReader in(payload.data(), payload.size());
+    if (CError* e = preset ? m_registry->activatePreset(in, true, -1) : m_registry->activateBank(in, true))
+        return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
+
+} // namespace zyn

@@ -1,0 +1,33 @@
+#include "Audio/CAudioWrapperInput.h"
+
+#include "Audio/COrvikContext.h"
+
+namespace zyn {
+
+CAudioWrapperInput::CAudioWrapperInput(COrvikContext* context)
+{
+    setContext(nullptr, context, nullptr);
+}
+
+void CAudioWrapperInput::configure(double sampleRate, int32_t channels)
+{
+    setOutputSampleRate(sampleRate);
+    clearOutputChannels();
+    for (int32_t c = 0; c < channels; ++c)
+        addOutputChannel(c, 0, 0);
+    openOutputQueues();
+    m_channels = channels;
+    m_rate = sampleRate;
+}
+
+void CAudioWrapperInput::publish(int32_t channel, OrvikBufferRef buffer, int32_t frames)
+{
+    publishBuffer(channel, buffer, frames);
+}
+
+void CAudioWrapperInput::finishPiece(int32_t frames)
+{
+    advanceTime(frames / m_rate);
+}
+
+} // namespace zyn

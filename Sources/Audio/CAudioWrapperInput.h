@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Audio/CAudioProcessBase.h"
+
+#include <cstdint>
+
+namespace zyn {
+
+class COrvikContext;
+
+// The host's end of an instance's audio graph: a source with no inputs whose
+// output channels 0 to n - 1 carry the host's input channels at the current
+// sample rate. The wrapper hands it one context buffer per channel and piece.
+class CAudioWrapperInput : public CAudioProcessBase
+{
+public:
+    explicit CAudioWrapperInput(COrvikContext* context);
+
+    // A new input format: rate and channel count. Audio published before
+    // stays queued in order downstream.
+    void configure(double sampleRate, int32_t channels);
+    // Passes a filled context buffer of `frames` frames on as channel c.
+    void publish(int32_t channel, OrvikBufferRef buffer, int32_t frames);
+    // After every channel of a piece: the input's time moves on.
+    void finishPiece(int32_t frames);
+
+    int32_t channels() const { return m_channels; }
+    double rate() const { return m_rate; }
+
+private:
+    int32_t m_channels = 0;
+    double m_rate = 44100.0;
+};
+
+} // namespace zyn

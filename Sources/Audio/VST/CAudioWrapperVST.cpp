@@ -1,0 +1,524 @@
+#include "Audio/VST/CAudioWrapperVST.h"
+
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioVizCollector.h"
+#include "Audio/Processes/CModOutput.h"
+#include "Audio/VST/VstText.h"
+#include "Core/CError.h"
+#include "Core/CGlobalData.h"
+#include "Core/CObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace zyn {
+
+namespace {
+
+// Hosts below this version get two channels: they cannot take more.
+constexpr int32_t kVstFullChannelsVersion = 2300;
+// Vendor-specific requests of one host family: parameter value to text and
+// text to value, answered with this marker.
+constexpr int32_t kVstValueToText = 7;
+constexpr int32_t kVstTextToValue = 27;
+constexpr intptr_t kVstExtensionAnswer = 0xBEEF;
+constexpr int32_t kVstExtensionCodeUpper = vstFourCharCode('s', 't', 'C', 'A');
+constexpr int32_t kVstExtensionCodeLower = vstFourCharCode('s', 't', 'C', 'a');
+constexpr int32_t kVstExtensionWheel = vstFourCharCode('W', 'h', 'e', 'e');
+constexpr int32_t kVstExtensionUid = vstFourCharCode('F', 'U', 'I', 'D');
+// Text to value: at most this many characters of the host's text are read.
+constexpr size_t kVstValueTextLimit = 255;
+
+struct CategoryRow
+{
+    const char* name;
+    int32_t category;
+};
+
+constexpr CategoryRow kVstCategories[] = {
+    {"kPlugCategUnknown", 0},    {"kPlugCategEffect", 1},       {"kPlugCategSynth", 2},
+    {"kPlugCategAnalysis", 3},   {"kPlugCategMastering", 4},    {"kPlugCategSpacializer", 5},
+    {"kPlugCategRoomFx", 6},     {"kPlugSurroundFx", 7},        {"kPlugCategRestoration", 8},
+    {"kPlugCategOfflineProcess", 9}, {"kPlugCategShell", 10},   {"kPlugCategGenerator", 11},
+};
+
+struct CapabilityRow
+{
+    const char* text;
+    intptr_t answer;
+};
+
+constexpr CapabilityRow kVstCapabilities[] = {
+    {"hasCockosExtensions", intptr_t(0xBEEF0000)},
+    {"receiveVstMidiEvent", 1},
+    {"receiveVstTimeInfo", 1},
+};
+
+// Host texts are 8-bit: a 16-bit character keeps its low byte.
+void vstCopyString(char* target, size_t bufferSize, const CString& text)
+{
+    if (!target || bufferSize == 0)
+        return;
+    size_t n = 0;
+    for (; n + 1 < bufferSize && int32_t(n) < text.length(); ++n)
+        target[n] = char(text.at(int32_t(n)) & 0xFF);
+    target[n] = 0;
+}
+
+CString vstPresetPart(const CString& name)
+{
+    CString bank;
+    CString preset;
+    splitBankPresetName(name, bank, preset);
+    return preset;
+}
+
+} // namespace
+
+CAudioWrapperVST::CAudioWrapperVST(audioMasterCallback host) : AudioEffectX(host, 1, 1)
+{
+}
+
+CAudioWrapperVST::~CAudioWrapperVST()
+{
+    deallocateArrangement(&m_inputArrangement);
+    deallocateArrangement(&m_outputArrangement);
+    // The wrapper part, which owns the object tree, goes next; the effect
+    // part (and its editor) after it.
+}
+
+intptr_t CAudioWrapperVST::capabilityAnswer(const char* text)
+{
+    if (!text)
+        return 0;
+    for (const CapabilityRow& row : kVstCapabilities)
+        if (std::strcmp(row.text, text) == 0)
+            return row.answer;
+    return 0;
+}
+
+int32_t CAudioWrapperVST::categoryOf(const CString& name)
+{
+    for (const CategoryRow& row : kVstCategories)
+        if (name == CString(row.name))
+            return row.category;
+    return 0;
+}
+
+CError* CAudioWrapperVST::init()
+{
+    if (CError* e = CAudioWrapper::init())
+        return CError::add(e, ZYN_HERE);
+    const int32_t hostVersion = getMasterVersion();
+    char text[kVstMaxProductStrLen + 1];
+    if (getHostProductString(text))
+        m_hostProduct = CString(text);
+    if (getHostVendorString(text))
+        m_hostVendor = CString(text);
+    m_doublePrecision = false;
+
+    m_fullChannelsAllowed =
+        hostVersion >= kVstFullChannelsVersion && !m_forceTwoChannels && !(m_hostProduct == CString("Sony ACID Pro"));
+    const bool lockWanted = [&] {
+        if (CApplicationData::readString(CGlobalData::instance(), CString("vst-func-sync"), CString("0")) ==
+                CString("1") ||
+            CApplicationData::readString(CGlobalData::instance(), CString("vst-func-sync"), CString("0")) ==
+                CString("true"))
+            return true;
+        for (const char* pattern : {"*WaveLab*", "*Samplitude*", "*Tracktion*"})
+            if (m_hostProduct.matchWildcard(CString(pattern)))
+                return true;
+        return false;
+    }();
+    if (lockWanted)
+        m_wrapperLock = std::make_unique<CCriticalSection>(4000);
+
+    setUniqueID(int32_t(m_uniqueId));
+    setNumPrograms(m_registry->getProgramCount());
+    setNumParams(m_extParams->count());
+    programsAreChunks(true);
+    canProcessReplacing(true);
+    canDoubleReplacing(true);
+    if (!m_fullChannelsAllowed)
+        m_intChannelCount = 2;
+    setNumInputs(m_intChannelCount);
+    setNumOutputs(m_intChannelCount);
+    finishInit();
+    // The editor stays off until the user-interface definitions ship: a host
+    // would offer a window that could only show an error.
+    return nullptr;
+}
+
+void CAudioWrapperVST::updateOffline()
+{
+    const bool offline = getCurrentProcessLevel() == kVstProcessLevelOffline;
+    if (offline != m_hostOffline) {
+        m_hostOffline = offline;
+        setOffline(offline);
+    }
+}
+
+void CAudioWrapperVST::resume()
+{
+    std::unique_ptr<CCriticalSectionLock> hold;
+    if (m_wrapperLock)
+        hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
+    m_env->blockLength = getBlockSize();
+    changeSampleRate(double(getSampleRate()));
+    updateOffline();
+    const int32_t in = m_inputArrangement ? m_inputArrangement->numChannels : getNumInputs();
+    const int32_t out = m_outputArrangement ? m_outputArrangement->numChannels : getNumOutputs();
+    m_inputDouble = m_doublePrecision;
+    m_outputDouble = m_doublePrecision;
+    {
+        CCriticalSectionLock envHold(m_env->lock);
+        if (in != m_inputChannelCount) {
+            m_inputChannelCount = in;
+            m_configChanged = true;
+        }
+        if (out != m_outputChannelCount) {
+            m_outputChannelCount = out;
+            m_configChanged = true;
+        }
+    }
+    m_output->setDoublePrecision(m_outputDouble);
+    m_output->setOutputChannelCount(out);
+    startProcessing();
+    setInitialDelay(m_env->latency);
+    acknowledgeLatency();
+}
+
+void CAudioWrapperVST::suspend()
+{
+    std::unique_ptr<CCriticalSectionLock> hold;
+    if (m_wrapperLock)
+        hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
+    stopProcessing();
+}
+
+void CAudioWrapperVST::followHostState()
+{
+    updateOffline();
+    if (!m_useHostTempo && !m_useHostRecording)
+        return;
+    int32_t filter = 0;
+    if (m_useHostTempo)
+        filter |= kVstTempoValid;
+    if (m_useHostRecording)
+        filter |= kVstTransportPlaying | kVstTransportCycleActive | kVstTransportRecording;
+    const VstTimeInfo* time = getTimeInfo(filter);
+    if (!time)
+        return;
+    if ((time->flags & kVstTempoValid) && std::isfinite(time->tempo))
+        setHostTempo(time->tempo);
+    if (m_useHostRecording)
+        setHostRecording((time->flags & kVstTransportRecording) != 0);
+}
+
+template <typename T>
+void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
+{
+    constexpr bool isDouble = sizeof(T) == sizeof(double);
+    std::unique_ptr<CCriticalSectionLock> hold;
+    if (m_wrapperLock)
+        hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
+    followHostState();
+    const int32_t latency = m_env->latency;
+    m_vizCollector->processBlock();
+    m_collector->dispatchEvents(m_env->time);
+    // The buffers are of the callback's sample type, whatever precision the
+    // host announced: reading doubles as floats would be noise.
+    m_output->setDoublePrecision(isDouble);
+    if (inputs && outputs && frames > 0) {
+        // A suspended instance has no configuration to run: silence.
+        const int32_t written = m_env->active ? m_output->outputChannelCount() : 0;
+        if (written > 0) {
+            for (int32_t offset = 0; offset < frames; offset += kPieceFrames) {
+                const int32_t m = frames - offset < kPieceFrames ? frames - offset : kPieceFrames;
+                feedPiece(reinterpret_cast<const void* const*>(inputs), isDouble, offset, m);
+                writeOutputs(reinterpret_cast<void* const*>(outputs), m, offset);
+            }
+            advanceTime(frames);
+        }
+        // Outputs beyond the arrangement the host chose still belong to the
+        // host's block: they get silence, not what the buffers held.
+        for (int32_t c = written; c < getNumOutputs(); ++c)
+            if (outputs[c])
+                std::fill(outputs[c], outputs[c] + frames, T(0));
+    }
+    m_output->setDoublePrecision(m_outputDouble);
+    if (m_env->latency != latency)
+        onLatencyChange();
+    if (m_latencyReport) {
+        m_latencyReport = false;
+        ioChanged();
+    }
+}
+
+void CAudioWrapperVST::processReplacing(float** inputs, float** outputs, int32_t sampleFrames)
+{
+    processBlock(inputs, outputs, sampleFrames);
+}
+
+void CAudioWrapperVST::processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames)
+{
+    processBlock(inputs, outputs, sampleFrames);
+}
+
+void CAudioWrapperVST::setParameter(int32_t index, float value)
+{
+    if (index < 0 || index >= m_extParams->count())
+        return;
+    if (CAudioExtParam* item = m_extParams->entry(index))
+        item->setNormalized(double(value));
+}
+
+float CAudioWrapperVST::getParameter(int32_t index)
+{
+    if (index < 0 || index >= m_extParams->count())
+        return 0.0f;
+    const CAudioExtParam* item = m_extParams->entry(index);
+    return item ? float(item->lastNormalized()) : 0.0f;
+}
+
+int32_t CAudioWrapperVST::getProgram()
+{
+    return m_registry->getCurrentProgram();
+}
+
+void CAudioWrapperVST::setProgram(int32_t program)
+{
+    AudioEffectX::setProgram(program);
+    m_registry->setCurrentProgram(program, static_cast<AudioEffect*>(this));
+}
+
+void CAudioWrapperVST::setProgramName(const char* name)
+{
+    char text[kVstMaxProgNameLen];
+    vstCopyText(text, sizeof text, name, kVstMaxProgNameLen);
+    CString full = m_registry->id();
+    full.append(CString(":"));
+    full.append(CString(text));
+    CCriticalSectionLock hold(m_registry->lock());
+    m_registry->renameCurrentPreset(full, true, true, true, static_cast<AudioEffect*>(this), nullptr, -1);
+}
+
+void CAudioWrapperVST::getProgramName(char* name)
+{
+    vstCopyString(name, kVstMaxProgNameLen, vstPresetPart(m_registry->getCurrentProgramName()));
+}
+
+bool CAudioWrapperVST::getProgramNameIndexed(int32_t, int32_t index, char* text)
+{
+    if (index < 0 || index >= m_registry->getProgramCount())
+        return false;
+    vstCopyString(text, kVstMaxProgNameLen, vstPresetPart(m_registry->getProgramName(index)));
+    return true;
+}
+
+void CAudioWrapperVST::getParameterLabel(int32_t index, char* label)
+{
+    CAudioExtParam* item = index >= 0 && index < m_extParams->count() ? m_extParams->entry(index) : nullptr;
+    vstCopyString(label, kVstMaxParamStrLen, item ? item->getLabel() : CString());
+}
+
+void CAudioWrapperVST::getParameterDisplay(int32_t index, char* text)
+{
+    CAudioExtParam* item = index >= 0 && index < m_extParams->count() ? m_extParams->entry(index) : nullptr;
+    vstCopyString(text, kVstMaxParamStrLen, item ? item->getDisplayText() : CString());
+}
+
+void CAudioWrapperVST::getParameterName(int32_t index, char* text)
+{
+    CAudioExtParam* item = index >= 0 && index < m_extParams->count() ? m_extParams->entry(index) : nullptr;
+    vstCopyString(text, kVstMaxParamStrLen, item ? item->extName() : CString());
+}
+
+int32_t CAudioWrapperVST::getChunk(void** data, bool isPreset)
+{
+    if (CError* e = getChunkData(m_chunk, isPreset, true)) {
+        CError::logAndDelete(e);
+        *data = nullptr;
+        return 0;
+    }
+    *data = m_chunk.data();
+    return m_chunk.size();
+}
+
+int32_t CAudioWrapperVST::setChunk(void* data, int32_t byteSize, bool isPreset)
+{
+    if (CError* e = setChunkData(data, byteSize, isPreset, true)) {
+        CError::logAndDelete(e);
+        return 0;
+    }
+    return 1;
+}
+
+bool CAudioWrapperVST::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
+{
+    if (!input || !output || input->numChannels < 0 || output->numChannels < 0)
+        return false;
+    if (input->numChannels > getNumInputs() || output->numChannels > getNumOutputs())
+        return false;
+    if (input->numChannels != output->numChannels && output->numChannels != 1 && output->numChannels != 2)
+        return false;
+    // Both copies are made before either replaces a kept one.
+    VstSpeakerArrangement* in = nullptr;
+    VstSpeakerArrangement* out = nullptr;
+    if (!matchArrangement(&in, input) || !matchArrangement(&out, output)) {
+        deallocateArrangement(&in);
+        return false;
+    }
+    deallocateArrangement(&m_inputArrangement);
+    deallocateArrangement(&m_outputArrangement);
+    m_inputArrangement = in;
+    m_outputArrangement = out;
+    return true;
+}
+
+bool CAudioWrapperVST::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output)
+{
+    const bool both = m_inputArrangement && m_outputArrangement;
+    *input = both ? m_inputArrangement : nullptr;
+    *output = both ? m_outputArrangement : nullptr;
+    return both;
+}
+
+bool CAudioWrapperVST::setProcessPrecision(int32_t precision)
+{
+    if (precision != kVstProcessPrecision32 && precision != kVstProcessPrecision64)
+        return false;
+    m_doublePrecision = precision == kVstProcessPrecision64;
+    m_inputDouble = m_doublePrecision;
+    m_outputDouble = m_doublePrecision;
+    m_output->setDoublePrecision(m_doublePrecision);
+    m_output->setOutputChannelCount(m_outputChannelCount);
+    return true;
+}
+
+int32_t CAudioWrapperVST::processEvents(VstEvents*)
+{
+    // MIDI is accepted and has no use in this instance.
+    return 1;
+}
+
+bool CAudioWrapperVST::getEffectName(char* name)
+{
+    vstCopyString(name, kVstMaxEffectNameLen, m_appName);
+    return true;
+}
+
+bool CAudioWrapperVST::getVendorString(char* text)
+{
+    vstCopyString(text, kVstMaxVendorStrLen, m_vendorName);
+    return true;
+}
+
+bool CAudioWrapperVST::getProductString(char* text)
+{
+    CString product = m_vendorName;
+    product.append(CString(" "));
+    product.append(m_appName);
+    vstCopyString(text, kVstMaxProductStrLen, product);
+    return true;
+}
+
+int32_t CAudioWrapperVST::getVendorVersion()
+{
+    // Each part is 0 to 255: initialisation refuses anything else.
+    return m_versionMajor << 16 | m_versionMinor << 8 | m_versionBuild;
+}
+
+intptr_t CAudioWrapperVST::vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt)
+{
+    if (index == kVstValueToText || index == kVstTextToValue) {
+        if (!ptr)
+            return 0;
+        char* text = static_cast<char*>(ptr);
+        CAudioExtParam* item =
+            value >= 0 && value < m_extParams->count() ? m_extParams->entry(int32_t(value)) : nullptr;
+        if (!item) {
+            text[0] = 0;
+            return kVstExtensionAnswer;
+        }
+        if (index == kVstValueToText) {
+            vstCopyString(text, kVstMaxParamStrLen, item->normalizedToText(double(opt)));
+            return kVstExtensionAnswer;
+        }
+        // The host's text is read to a bound, and the answer written within
+        // the parameter text size the host's buffer has at least.
+        char input[kVstValueTextLimit + 1];
+        vstCopyText(input, sizeof input, text, kVstValueTextLimit);
+        const double normalised = item->textToNormalized(CString(input));
+        if (std::isnan(normalised)) {
+            text[0] = 0;
+            return kVstExtensionAnswer;
+        }
+        std::snprintf(text, kVstMaxParamStrLen + 1, "%f", normalised);
+        return kVstExtensionAnswer;
+    }
+    if (index == kVstExtensionCodeUpper || index == kVstExtensionCodeLower) {
+        if (value == kVstExtensionWheel)
+            return 0; // no editor
+        if (value == kVstExtensionUid && ptr) {
+            uint8_t guid[16] = {};
+            std::memset(ptr, 0, 16);
+            const CString& text = m_project->getAttrString(CString("plugin-uuid"));
+            if (!text.parseGuid(guid))
+                return 0;
+            std::memcpy(ptr, guid, 16);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+intptr_t CAudioWrapperVST::canDo(const char* text)
+{
+    return capabilityAnswer(text);
+}
+
+int32_t CAudioWrapperVST::getPlugCategory()
+{
+    return categoryOf(m_project->getAttrString(CString("plugin-category-vst")));
+}
+
+void CAudioWrapperVST::automateParam(int32_t hostIndex, double normalised)
+{
+    if (!m_started || !hasHost())
+        return;
+    callHost(audioMasterAutomate, hostIndex, 0, nullptr, float(normalised));
+}
+
+void CAudioWrapperVST::updateDisplay()
+{
+    if (m_started)
+        AudioEffectX::updateDisplay();
+}
+
+void CAudioWrapperVST::beginEdit(int32_t hostIndex)
+{
+    if (m_started)
+        AudioEffectX::beginEdit(hostIndex);
+}
+
+void CAudioWrapperVST::endEdit(int32_t hostIndex)
+{
+    if (m_started)
+        AudioEffectX::endEdit(hostIndex);
+}
+
+int32_t CAudioWrapperVST::setWindowSize(int32_t, int32_t)
+{
+    // Without an editor there is no window to size.
+    return 0;
+}
+
+} // namespace zyn

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Audio/CAudioWrapper.h"
+#include "Audio/VST/AudioEffectX.h"
+#include "Core/CMemoryBlock.h"
+
+#include <memory>
+
+namespace zyn {
+
+// One plug-in instance as a VST 2.4 host sees it: the effect role on top of
+// the host-independent wrapper. The host's calls become the wrapper's
+// operations; the wrapper's calls back (automation, edits, display) go to the
+// host.
+class CAudioWrapperVST : public AudioEffectX, public CAudioWrapper
+{
+public:
+    explicit CAudioWrapperVST(audioMasterCallback host);
+    ~CAudioWrapperVST() override;
+
+    ZYN_MUST_CHECK CError* init() override;
+
+    // --- the host's calls ---
+    void suspend() override;
+    void resume() override;
+    void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) override;
+    void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames) override;
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    int32_t getProgram() override;
+    void setProgram(int32_t program) override;
+    void setProgramName(const char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(int32_t index, char* label) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterName(int32_t index, char* text) override;
+    int32_t getChunk(void** data, bool isPreset) override;
+    int32_t setChunk(void* data, int32_t byteSize, bool isPreset) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) override;
+    bool getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output) override;
+    bool setProcessPrecision(int32_t precision) override;
+    int32_t processEvents(VstEvents* events) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t getVendorVersion() override;
+    intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
+    intptr_t canDo(const char* text) override;
+    int32_t getPlugCategory() override;
+
+    // --- the wrapper's calls towards the host ---
+    void automateParam(int32_t hostIndex, double normalised) override;
+    void updateDisplay() override;
+    void beginEdit(int32_t hostIndex) override;
+    void endEdit(int32_t hostIndex) override;
+    int32_t setWindowSize(int32_t width, int32_t height) override;
+
+    // What initialisation learnt of the host; for tests.
+    const CString& hostProduct() const { return m_hostProduct; }
+    const CString& hostVendor() const { return m_hostVendor; }
+    bool hasWrapperLock() const { return m_wrapperLock != nullptr; }
+
+    // The capability texts and the categories the instance knows.
+    static intptr_t capabilityAnswer(const char* text);
+    static int32_t categoryOf(const CString& name);
+
+private:
+    template <typename T>
+    void processBlock(T** inputs, T** outputs, int32_t frames);
+    void followHostState();
+    void updateOffline();
+
+    std::unique_ptr<CCriticalSection> m_wrapperLock;
+    CMemoryBlock m_chunk;
+    VstSpeakerArrangement* m_inputArrangement = nullptr;
+    VstSpeakerArrangement* m_outputArrangement = nullptr;
+    CString m_hostProduct;
+    CString m_hostVendor;
+    bool m_hostOffline = false;
+    bool m_doublePrecision = false;
+};
+
+} // namespace zyn

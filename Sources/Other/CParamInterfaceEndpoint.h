@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Core/CMemoryReader.h"
+#include "Platform/CCriticalSection.h"
+
+namespace zyn {
+
+class CObject;
+
+// An object at one end of the parameter interface: the connectors run each
+// message as one of its commands, one message at a time under its message
+// lock, with its message reader pointed at the message's bytes. Commands
+// read their payloads from that reader.
+class CParamInterfaceEndpoint
+{
+public:
+    CParamInterfaceEndpoint() = default;
+    virtual ~CParamInterfaceEndpoint() = default;
+    CParamInterfaceEndpoint(const CParamInterfaceEndpoint&) = delete;
+    CParamInterfaceEndpoint& operator=(const CParamInterfaceEndpoint&) = delete;
+
+    // The object whose command map names the messages.
+    virtual CObject* endpointObject() = 0;
+
+    CCriticalSection& messageLock() { return m_messageLock; }
+    CMemoryReader& messageReader() { return m_messageReader; }
+
+private:
+    CCriticalSection m_messageLock{CCriticalSection::kDefaultSpinCount};
+    CMemoryReader m_messageReader{nullptr, 0};
+};
+
+} // namespace zyn
