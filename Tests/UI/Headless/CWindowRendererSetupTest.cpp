@@ -4,6 +4,7 @@
 #include "Platform/CWindowGeometry.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CUIClock.h"
+#include "UI/CViewArea.h"
 #include "UI/CWindowClass.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -209,17 +210,25 @@ protected:
 
 TEST_F(CWindowPlacementTest, AlignmentPlacesThePopupRelativeToItsOpener)
 {
+    // Origin 420, 340; the opener's rectangle O in its 300 x 200 window as
+    // the layout placed it; popup 80 x 40; pointer at -1500, -40.
+    const CViewRect o = view("main.panel.button")->area()->totalRect();
+    ASSERT_EQ(o.width, 40.0);
+    ASSERT_EQ(o.height, 10.0);
     struct Row
     {
         const char* alignment;
         double x, y;
     };
-    // Origin 420, 340; opener at 20, 30 (40 x 10) of a 300 x 200 window;
-    // popup 80 x 40; pointer at -1500, -40.
     const Row rows[] = {
-        {"bottom", 420, 340},        {"bottom-center", 510, 340}, {"bottom-local-center", 400, 340},
-        {"center", 510, 380},        {"center-overlay", 400, 325}, {"left", 320, 300},
-        {"right", 700, 300},         {"cursor", -1495, -37},
+        {"bottom", 420, 340},
+        {"bottom-center", 420 - o.x + 110, 340},
+        {"bottom-local-center", 400, 340},
+        {"center", 420 - o.x + 110, 340 - o.y - 10 + 80},
+        {"center-overlay", 400, 325},
+        {"left", 420 - 80 - o.x, 340 - o.y - 10},
+        {"right", 420 - o.x + 300, 340 - o.y - 10},
+        {"cursor", -1495, -37},
     };
     shared->hidInfo().x = -1500;
     shared->hidInfo().y = -40;
