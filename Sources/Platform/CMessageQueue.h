@@ -16,6 +16,10 @@ public:
     // (kInvalidWindowHandle for an unknown window, kNotEnoughQuota when the
     // queue is full).
     static uint32_t post(void* window, uint32_t message, int32_t lparam);
+    // The same with both parameters. The quit message is refused
+    // (kInvalidParameter): a plug-in that posts it ends its host's message
+    // loop.
+    static uint32_t postMessage(void* window, uint32_t message, uint64_t wparam, int64_t lparam);
     // Takes the oldest message posted to the calling thread itself; false
     // when there is none.
     static bool takeThreadMessage(CPostedMessage& message);

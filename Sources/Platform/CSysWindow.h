@@ -1,15 +1,19 @@
 #pragma once
 
 #include "Platform/CWindowProc.h"
+#include "Platform/CWindowSpec.h"
 
 #include <cstdint>
+#include <string>
 
 namespace zyn {
 
-// Window classes and hidden message windows. A window belongs to the thread
-// that created it: messages posted to it are dispatched by that thread's pump
-// (CMessageQueue::pump). The Posix backend is headless: windows exist only
-// as handles with a class procedure, user data and timers.
+// Window classes, windows and hidden message windows. A window belongs to the
+// thread that created it: messages posted to it are dispatched by that
+// thread's pump (CMessageQueue::pump). The Posix backend is headless: a
+// window is a record (rectangle, kind, parent or owner, Z order, visibility,
+// title) with an offscreen surface of its client size, and the test control
+// of CHeadlessDesktop injects input into it.
 class CSysWindow
 {
 public:
@@ -30,13 +34,24 @@ public:
     // owned by the calling thread; null with errorCode set on failure.
     // Message-only, so that it needs no desktop (hosts without a display).
     static void* createHidden(const char16_t* className, uint32_t& errorCode);
-    // Destroys the window and its timers; its posted messages are dropped.
+    // A child window or a popup of the class, hidden; null with errorCode set
+    // on failure (no display, unknown class, a child without parent).
+    static void* create(const CWindowSpec& spec, uint32_t& errorCode);
+    // Destroys the window, its child windows and the popups it owns, with
+    // their timers; their posted messages are dropped.
     static void destroy(void* window);
     static bool exists(void* window);
 
     // The pointer-sized user data of the window (null until set).
     static void setUserData(void* window, void* data);
     static void* getUserData(void* window);
+
+    static bool setTitle(void* window, const char16_t* title);
+    static std::u16string getTitle(void* window);
+
+    // Runs the window's procedure with the message now and returns its
+    // result (0 for a window that does not exist).
+    static int64_t send(void* window, uint32_t message, uint64_t wparam, int64_t lparam);
 
     // What the system does with a message the class does not handle.
     static int64_t defaultProc(void* window, uint32_t message, uint64_t wparam, int64_t lparam);

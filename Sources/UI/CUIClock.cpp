@@ -25,6 +25,16 @@ void CUIClock::advance(uint32_t tickMs)
     g_now = seconds - g_base;
 }
 
+void CUIClock::advance64(uint64_t tickMs)
+{
+    const double seconds = double(tickMs) / 1000.0;
+    if (!g_hasBase) {
+        g_base = seconds;
+        g_hasBase = true;
+    }
+    g_now = seconds - g_base;
+}
+
 void CUIClock::set(double seconds)
 {
     g_now = seconds;

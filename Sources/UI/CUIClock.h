@@ -15,6 +15,9 @@ public:
     // The render pass: tick count in milliseconds; the first call sets the
     // base, so the clock starts at 0.
     static void advance(uint32_t tickMs);
+    // The same from a tick count that does not wrap, so the clock never
+    // jumps back after 49.7 days of uptime.
+    static void advance64(uint64_t tickMs);
     // For test clocks that drive render passes themselves.
     static void set(double seconds);
 };

@@ -5,6 +5,7 @@
 #include "Platform/CSysWindow.h"
 #include "Platform/CSystemError.h"
 #include "UI/BridgeWindowProc.h"
+#include "UI/CWindowProc.h"
 
 namespace zyn {
 
@@ -36,10 +37,8 @@ CWindowClass::~CWindowClass()
 
 CError* CWindowClass::init(const CString& prefix)
 {
-    // The user-interface windows' own procedure comes with the window
-    // renderer; until then the class answers every message by default.
     m_windowClassName = className(prefix, "UIWindow");
-    uint32_t code = CSysWindow::registerClass(m_windowClassName.wchars(), &CSysWindow::defaultProc,
+    uint32_t code = CSysWindow::registerClass(m_windowClassName.wchars(), &uiWindowProc,
                                               CSysWindow::kStyleDoubleClicks | CSysWindow::kStyleRedrawOnResize |
                                                   CSysWindow::kStyleArrowCursor);
     if (code == CSystemError::kSuccess)

@@ -1,6 +1,7 @@
 #include "UI/CWindowCloser.h"
 
 #include "Core/CClassInfo.h"
+#include "Core/CError.h"
 #include "UI/CView.h"
 
 namespace zyn {
@@ -14,7 +15,11 @@ int32_t CWindowCloser::addQueue(const CString& targetName)
 
 void CWindowCloser::appendToQueue(int32_t queueId, const CString& windowName)
 {
-    CWindowCloseQueue& queue = m_queues.findOrInsert(queueId)->value;
+    // Only a queue that addQueue made: an unknown id must not make one.
+    auto* node = m_queues.find(queueId);
+    if (!node)
+        return;
+    CWindowCloseQueue& queue = node->value;
     queue.windows.add(new CString(windowName));
     queue.answered.add(0);
     queue.accepted.add(0);
@@ -28,7 +33,8 @@ const CWindowCloseQueue* CWindowCloser::findQueue(int32_t queueId) const
 
 CError* CWindowCloser::processQueue(int32_t queueId)
 {
-    m_queues.findOrInsert(queueId);
+    if (!m_queues.find(queueId))
+        return nullptr;
     for (int32_t i = 0;; ++i) {
         auto* node = m_queues.find(queueId);
         if (!node || i >= node->value.windows.count())
@@ -42,8 +48,9 @@ CError* CWindowCloser::processQueue(int32_t queueId)
         attrs.setInt("queue-id", queueId);
         attrs.findOrInsert(CString("window-closer"))->value = CAttrValue::fromVerbatimString(getFullName());
         if (CError* error = view->runEvent(CString("pre-close-window"), attrs)) {
-            // A failing window cancels the request; nobody is told.
-            delete error;
+            // A failing window cancels the request; nobody else is asked,
+            // and the failure goes to the log.
+            CError::logAndDelete(CError::add(error, ZYN_HERE, getFullName()));
             m_queues.erase(queueId);
             return nullptr;
         }

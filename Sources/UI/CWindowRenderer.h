@@ -8,7 +8,10 @@
 
 namespace zyn {
 
+class CAttrMap;
+class CAttrValue;
 class CClassInfo;
+class CSectorMap;
 
 // Element "ui:window-renderer": the window object of a window's root view,
 // created as a child of that view (its content view). Enters itself in the
@@ -22,6 +25,87 @@ public:
     ZYN_MUST_CHECK CError* init() override;
     void detach() override;
 
+    // Creates, titles and shows the system window at the window position
+    // (the embedded editor at 0, 0 inside the host's window "ParentWindow"
+    // of the tree's root); popups and helpers are owned by the window in
+    // which their root view was created.
+    ZYN_MUST_CHECK CError* createWindow(double width, double height);
+    // Reads the window's screen position back into the window position and
+    // "actual-x", "actual-y", "x", "y"; a window that cannot be read keeps
+    // the old position.
+    ZYN_MUST_CHECK CError* updateActualPosition();
+    // False when the other window lies below this one in the Z order; true
+    // otherwise, also while this renderer has no window.
+    bool isCoveredBy(const CWindowRenderer* other) const;
+    // The renderer of the window in which this window's root view was
+    // created, or null.
+    CWindowRenderer* findParentWindow() const;
+
+    bool isMainWindow() const { return m_isMainWindow; }
+    bool isPopupWindow() const { return m_isPopupWindow; }
+    bool isChildWindow() const { return m_isChildWindow; }
+    double windowX() const { return m_windowX; }
+    double windowY() const { return m_windowY; }
+    void setWindowPosition(double x, double y)
+    {
+        m_windowX = x;
+        m_windowY = y;
+    }
+
+    // One frame: "render" to the listeners, the clock, the layout, the
+    // views' invalidations into dirty tiles, the dirty tiles redrawn (each
+    // restored from its cache of static views where that is valid), a
+    // pending move or resize, the redrawn tiles invalidated in the window.
+    ZYN_MUST_CHECK CError* renderPass();
+    // The host's editor idle: renders the embedded main window when the
+    // host drives the refresh.
+    void onEditorIdle();
+    // Handler of "render-timer": a pass unless the host's idle drives it.
+    ZYN_MUST_CHECK virtual CError* onRenderTimer();
+    // Handler of "paint": copies every tile under the update rectangle to
+    // the paint context.
+    ZYN_MUST_CHECK virtual CError* onPaint(CAttrMap& event);
+    uint32_t frameNumber() const { return m_frameNumber; }
+    // A move or resize of the window waits for the next pass.
+    void setBoundsPending() { m_isBoundsPending = true; }
+    // Whether the host's idle calls render the embedded main window
+    // ("builtin-refresh"); off until the global settings say otherwise.
+    void setBuiltinRefresh(bool on) { m_isBuiltinRefresh = on; }
+
+    // Placement. Handler of "x" and "y": the window goes to them.
+    ZYN_MUST_CHECK virtual CError* attrXY(CAttrValue& value);
+    // Brings the tile grid, the position and (with move, else in the next
+    // pass) the system window in line with the root view.
+    ZYN_MUST_CHECK CError* applyWindowBounds(bool move);
+    // The window position from the root view's "window-alignment".
+    ZYN_MUST_CHECK CError* alignWindow();
+    // Keeps the window inside the work area of its monitor.
+    ZYN_MUST_CHECK CError* clampToMonitor();
+    ZYN_MUST_CHECK virtual CError* onConstrainWindow();
+    ZYN_MUST_CHECK virtual CError* onUpdateWindowOrigin();
+    // Popups: the recorded popup, activation inside and outside its tree.
+    ZYN_MUST_CHECK virtual CError* onPopupChanged(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onActivateWindow();
+    ZYN_MUST_CHECK virtual CError* onDeactivateWindow();
+    ZYN_MUST_CHECK virtual CError* onDeactivateTimer();
+    ZYN_MUST_CHECK virtual CError* onPopupClose();
+    // Keys and keyboard focus: the editing shortcuts to the view that holds
+    // the focus; the focus moved by a text view, cleared when the window
+    // loses the system focus (unless a text view just took it).
+    ZYN_MUST_CHECK virtual CError* onKeyPress(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onKeyRelease(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onFocusLost();
+    ZYN_MUST_CHECK virtual CError* onChangeKeyFocus(CAttrMap& event);
+    // A text view taking the focus sets this UI-clock time, until which a
+    // focus loss is ignored.
+    void setFocusLostGuardTime(double uiTime) { m_focusLostGuardTime = uiTime; }
+    bool isPositionChanged() const { return m_isPositionChanged; }
+    void clearPositionChanged() { m_isPositionChanged = false; }
+    bool isBoundsPending() const { return m_isBoundsPending; }
+
+    // "mouse-button-reset" and "popup-position-timer" do nothing.
+    ZYN_MUST_CHECK virtual CError* onMouseButtonReset();
+    ZYN_MUST_CHECK virtual CError* onPopupPositionTimer();
     // Handler of "close-window": closes this window and those it owns.
     ZYN_MUST_CHECK virtual CError* onCloseWindow();
     // "content-ready": the root view's tree exists and is laid out.
@@ -29,17 +113,68 @@ public:
     // sizing the native window come with the window placement; until then
     // both only succeed.
     ZYN_MUST_CHECK virtual CError* onContentReady();
-    ZYN_MUST_CHECK virtual CError* onUpdateWindowBounds();
+    ZYN_MUST_CHECK virtual CError* onUpdateWindowBounds(CAttrMap& event);
 
     CView* contentView() const { return m_contentView; }
+
+    // The renderer's own system window (null while none exists) and the
+    // top-level window that holds it: the host's window for the embedded
+    // editor, else the window itself.
+    void* windowHandle() const { return m_windowHandle; }
+    void* topLevelWindow() const { return m_topLevelWindow; }
+    void setWindowHandles(void* window, void* topLevel)
+    {
+        m_windowHandle = window;
+        m_topLevelWindow = topLevel;
+    }
+    // The root view's "is-helper-window": a virtual keyboard, which leaves the
+    // keyboard focus where it is.
+    bool isHelperWindow() const { return m_isHelperWindow; }
+    // A leave notice has been asked for since the pointer last left.
+    bool isTrackingMouseLeave() const { return m_isTrackingMouseLeave; }
+    void setTrackingMouseLeave(bool tracking) { m_isTrackingMouseLeave = tracking; }
+    // The device context of the paint in progress.
+    void* paintDC() const { return m_paintDC; }
+    void setPaintDC(void* context) { m_paintDC = context; }
+    // The root view's width and height in pixels, rounded.
+    void getRootViewSize(int32_t& width, int32_t& height) const;
     CTarget<CWindowSharedData*>& sharedData() { return m_sharedData; }
 
     static void registerHandlers(CClassInfo& info);
 
 private:
+    // Destroys the system window, if any; the renderer stays.
+    void destroyWindow();
+    // Pass steps: the repaint list into dirty tiles; the draw lists; the
+    // drawing of the dirty tiles.
+    void markRepaintedViews(CSectorMap& grid);
+    ZYN_MUST_CHECK CError* raiseKeyEvent(CAttrMap& event, bool press);
+    void drawDirtyTiles(CSectorMap& grid);
+
     CView* m_contentView = nullptr;
     CTarget<CWindowSharedData*> m_sharedData;
     bool m_isListed = false;
+    void* m_windowHandle = nullptr;
+    void* m_topLevelWindow = nullptr;
+    void* m_paintDC = nullptr;
+    bool m_isHelperWindow = false;
+    bool m_isMainWindow = false;
+    bool m_isPopupWindow = false;
+    bool m_isChildWindow = false;
+    bool m_isPluginWindow = false;
+    bool m_isPositionChanged = false;
+    double m_focusLostGuardTime = 0.0;
+    double m_constrainY = 0.0;
+    double m_windowOriginX = 0.0;
+    double m_windowOriginY = 0.0;
+    bool m_isBoundsPending = false;
+    bool m_isBuiltinRefresh = false;
+    uint32_t m_frameNumber = 0;
+    double m_windowX = 0.0;
+    double m_windowY = 0.0;
+    double m_actualX = 0.0;
+    double m_actualY = 0.0;
+    bool m_isTrackingMouseLeave = false;
 };
 
 } // namespace zyn

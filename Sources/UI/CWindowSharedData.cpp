@@ -1,7 +1,12 @@
 #include "UI/CWindowSharedData.h"
 
 #include "Core/CClassInfo.h"
+#include "Core/CAttrMap.h"
+#include "Core/CError.h"
+#include "Core/CTrace.h"
+#include "UI/CView.h"
 #include "UI/CWindowRenderer.h"
+#include "UI/KeyboardHook.h"
 
 namespace zyn {
 
@@ -28,6 +33,87 @@ void CWindowSharedData::removeOpenWindow(const CString& rendererName)
     }
 }
 
+namespace {
+
+CWindowRenderer* sharedRendererNamed(const CObject* from, const CString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    return dynamic_cast<CWindowRenderer*>(from->findObject(name));
+}
+
+} // namespace
+
+CWindowRenderer* CWindowSharedData::getPopupWindow() const
+{
+    return sharedRendererNamed(this, m_popupWindowName);
+}
+
+CView* CWindowSharedData::getPopupRootView() const
+{
+    CWindowRenderer* popup = getPopupWindow();
+    return popup ? popup->contentView() : nullptr;
+}
+
+CWindowRenderer* CWindowSharedData::getMouseDownWindow() const
+{
+    return sharedRendererNamed(this, m_mouseDownWindowName);
+}
+
+CView* CWindowSharedData::getKeyFocusView() const
+{
+    return m_keyFocusViewName.isEmpty() ? nullptr : dynamic_cast<CView*>(findObject(m_keyFocusViewName));
+}
+
+CError* CWindowSharedData::setKeyFocusView(CWindowRenderer* renderer, CView* view, bool isTab)
+{
+    if (m_isFocusBusy)
+        return nullptr;
+    m_isFocusBusy = true;
+    struct CFocusBusyReset
+    {
+        bool& busy;
+        ~CFocusBusyReset() { busy = false; }
+    } reset{m_isFocusBusy};
+
+    CWindowRenderer* oldWindow = sharedRendererNamed(this, m_keyFocusWindowName);
+    CView* oldView = getKeyFocusView();
+    if (view == oldView)
+        return nullptr;
+    const CString newWindowName = renderer ? renderer->getFullName() : CString();
+    bool oldWindowOpen = false;
+    for (const CString* name : m_openWindows)
+        oldWindowOpen = oldWindowOpen || *name == m_keyFocusWindowName;
+    if (oldView && oldWindow && oldWindowOpen) {
+        if (!oldView->isDisabledInTree())
+            if (CError* error = oldView->runEvent("blur"))
+                return CError::add(error, ZYN_HERE, getFullName());
+        detachKeyboardHook(oldWindow->windowHandle());
+    }
+    m_keyFocusViewName = CString();
+    if (view && view->isFocusable() && !view->isDisabledInTree()) {
+        m_keyFocusViewName = view->getFullName();
+        if (renderer)
+            attachKeyboardHook(renderer->windowHandle());
+        CAttrMap attrs;
+        attrs.findOrInsertCStr("is-tab")->value = CAttrValue::fromBool(isTab);
+        if (CError* error = view->runEvent("focus", attrs))
+            return CError::add(error, ZYN_HERE, getFullName());
+    }
+    m_keyFocusWindowName = newWindowName;
+    return nullptr;
+}
+
+CWindowRenderer* CWindowSharedData::findWindowOfTopLevel(void* topLevelWindow) const
+{
+    for (const CString* name : m_openWindows) {
+        CWindowRenderer* renderer = sharedRendererNamed(this, *name);
+        if (renderer && renderer->topLevelWindow() == topLevelWindow)
+            return renderer;
+    }
+    return nullptr;
+}
+
 CError* CWindowSharedData::closeWindowTree(CWindowRenderer* renderer)
 {
     CWindowCloser* closer = m_closer.getChecked();
@@ -49,9 +135,16 @@ CError* CWindowSharedData::closeWindowTree(CWindowRenderer* renderer)
 CError* CWindowSharedData::queueTreeWindows(CWindowCloser* closer, int32_t queueId, CObject* contentView, bool modal)
 {
     for (int32_t i = m_openWindows.count() - 1; i >= 0; --i) {
-        CWindowRenderer* window = nullptr;
-        if (CError* error = findObjectChecked(window, *m_openWindows[i]))
-            return CError::add(error, ZYN_HERE, getFullName());
+        // An entry whose renderer is gone is dropped: kept, it would make
+        // every later close of this editor fail.
+        auto* window = dynamic_cast<CWindowRenderer*>(findObject(*m_openWindows[i]));
+        if (!window) {
+            CString name = *m_openWindows[i];
+            name.narrow();
+            CTrace::write(getFullName(), "Stale open window '%s' dropped", name.chars());
+            m_openWindows.removeAt(i);
+            continue;
+        }
         CView* view = window->contentView();
         if (!view || !contentView)
             continue;

@@ -4,6 +4,7 @@
 #include "Core/CPtrArray.h"
 #include "Core/CTarget.h"
 #include "Core/MustCheck.h"
+#include "UI/CHIDInfo.h"
 #include "UI/CLinearBitmap.h"
 #include "UI/CWindowCloser.h"
 
@@ -34,8 +35,37 @@ public:
 
     CTarget<CWindowCloser*>& closer() { return m_closer; }
 
+    // The popup window and the window of the last mouse-button press, by the
+    // full names of their renderers; the look-ups resolve them from here and
+    // give null for an empty name or one that names no renderer (any more).
+    void setPopupWindow(const CString& rendererName) { m_popupWindowName = rendererName; }
+    // The popup and the view that opened it, recorded together.
+    void setPopupWindows(const CString& openerName, const CString& rendererName)
+    {
+        m_popupOpenerName = openerName;
+        m_popupWindowName = rendererName;
+    }
+    const CString& popupOpenerName() const { return m_popupOpenerName; }
+    // The popup window's root view, null without a popup window.
+    CView* getPopupRootView() const;
+    void setMouseDownWindow(const CString& rendererName) { m_mouseDownWindowName = rendererName; }
+    CWindowRenderer* getPopupWindow() const;
+    CWindowRenderer* getMouseDownWindow() const;
+    // Moves the keyboard focus to a focusable, enabled view of the renderer's
+    // window (null for none): "blur" on the view that had it, the keyboard
+    // hook moved to the new window, "focus" with "is-tab" on the new view.
+    // A call made while one runs (from "blur" or "focus") does nothing.
+    ZYN_MUST_CHECK CError* setKeyFocusView(CWindowRenderer* renderer, CView* view, bool isTab);
+    CView* getKeyFocusView() const;
+
+    // The open window whose top-level window is this system window, or null.
+    CWindowRenderer* findWindowOfTopLevel(void* topLevelWindow) const;
+
     // The three layers views draw through: opacity, old state, new state.
     CLinearBitmap& scratchBitmap(int32_t index) { return m_scratch[index]; }
+
+    // The pointer, button and modifier state of this editor's windows.
+    CHIDInfo& hidInfo() { return m_hidInfo; }
 
     // The pointer position in screen pixels.
     double mouseX() const { return m_mouseX; }
@@ -62,7 +92,14 @@ private:
 
     CTarget<CWindowCloser*> m_closer;
     CPtrArray<CString> m_openWindows;
+    CString m_popupWindowName;
+    CString m_popupOpenerName;
+    CString m_keyFocusViewName;
+    CString m_keyFocusWindowName;
+    bool m_isFocusBusy = false;
+    CString m_mouseDownWindowName;
     CLinearBitmap m_scratch[3];
+    CHIDInfo m_hidInfo;
     double m_mouseX = 0.0;
     double m_mouseY = 0.0;
 };

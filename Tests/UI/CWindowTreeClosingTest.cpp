@@ -1,3 +1,4 @@
+#include "Platform/CThread.h"
 #include "UI/CUIElementClassTable.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
@@ -78,6 +79,8 @@ protected:
     {
         CRecorderFixture::SetUp();
         registerClosingTestClasses();
+        // Windows live on their owner's thread.
+        root->setThreadBinding(CThread::currentId(), &bridge);
         ui = make<CObject>(root, "core:object", "ui");
         shared = make<CWindowSharedData>(ui, "ui:window-shared-data", "window-shared-data");
         closer = make<CWindowCloser>(shared, "ui:window-closer", "window-closer");
@@ -127,6 +130,7 @@ protected:
         return names;
     }
 
+    CSameThreadBridge bridge;
     CObject* ui = nullptr;
     CWindowSharedData* shared = nullptr;
     CWindowCloser* closer = nullptr;
@@ -182,32 +186,23 @@ TEST_F(CWindowTreeClosingTest, ModalClosingWindowStandsWithTheModalOnes)
                                                     "perform ui.main.panel.confirm.window-renderer"}));
 }
 
-TEST_F(CWindowTreeClosingTest, StaleOpenWindowEntryFailsBeforeAnyoneIsAsked)
+// A renderer that left without taking its entry along (or a name that is no
+// renderer) must not make every later close of the editor fail.
+TEST_F(CWindowTreeClosingTest, StaleOpenWindowEntriesAreDroppedWithATraceLine)
 {
-    const struct { const char* entry; const char* message; } cases[] = {
-        {"ui.gone.window-renderer", "Unable to find object 'ui.gone.window-renderer' ('ui.gone.window-renderer')"},
-        {"ui.main.panel", "Incompatible type of object 'ui.main.panel' ('ui.main.panel')"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.entry);
-        shared->addOpenWindow(c.entry);
+    for (const char* entry : {"ui.gone.window-renderer", "ui.main.panel"}) {
+        SCOPED_TRACE(entry);
+        shared->addOpenWindow(entry);
         eventLog().clear();
-        CError* error = rendererOf(main)->runEvent("close-window");
-        ASSERT_NE(error, nullptr);
-        EXPECT_EQ(narrowText(error->line(0)), c.message);
-        std::vector<std::string> locations;
-        for (int32_t i = 1; i < error->lineCount(); ++i)
-            locations.push_back(narrowText(error->line(i)));
-        delete error;
-        ASSERT_GE(locations.size(), 3u);
-        EXPECT_EQ(locations[0].rfind("Sources/Core/CObject( ", 0), 0u) << locations[0];
-        EXPECT_NE(locations[1].find("Sources/UI/CWindowSharedData( "), std::string::npos);
-        EXPECT_NE(locations[1].find("// ui.window-shared-data"), std::string::npos);
-        EXPECT_TRUE(std::any_of(locations.begin() + 2, locations.end(), [](const std::string& line) {
-            return line.find("Sources/UI/CWindowRenderer( ") == 0 && line.find("// ui.main.window-renderer") != std::string::npos;
-        }));
-        EXPECT_TRUE(eventLog().empty());
-        shared->removeOpenWindow(c.entry);
+        CTraceCapture trace;
+        EXPECT_EQ(takeMessage(rendererOf(popup)->runEvent("close-window")), "");
+        EXPECT_EQ(eventLog(), (std::vector<std::string>{"ask ui.main.panel.popup",
+                                                        "perform ui.main.panel.popup.window-renderer"}));
+        EXPECT_TRUE(std::any_of(trace.lines.begin(), trace.lines.end(), [entry](const std::string& line) {
+            return line.find(std::string("Stale open window '") + entry + "' dropped") != std::string::npos;
+        })) << ::testing::PrintToString(trace.lines);
+        const std::vector<std::string> names = openWindowNames();
+        EXPECT_EQ(std::count(names.begin(), names.end(), std::string(entry)), 0);
     }
 }
 
@@ -219,12 +214,24 @@ TEST_F(CWindowTreeClosingTest, AnswersDecideTheClose)
     EXPECT_EQ(eventLog(), (std::vector<std::string>{"ask ui.main.panel.confirm", "ask ui.main.panel.popup"}));
     EXPECT_FALSE(closer->hasQueue(1));
 
-    // A failing view cancels the request silently.
+    // A failing view cancels the request; its error goes to the log.
     eventLog().clear();
     EXPECT_EQ(popup->setAttrValue("answer", CAttrValue::fromString("fail"), true), nullptr);
-    EXPECT_EQ(shared->closeWindowTree(rendererOf(main)), nullptr);
+    {
+        CTraceCapture trace;
+        EXPECT_EQ(shared->closeWindowTree(rendererOf(main)), nullptr);
+        EXPECT_TRUE(std::any_of(trace.lines.begin(), trace.lines.end(), [](const std::string& line) {
+            return line.find("Handler failed.") != std::string::npos;
+        })) << ::testing::PrintToString(trace.lines);
+    }
     EXPECT_EQ(eventLog(), (std::vector<std::string>{"ask ui.main.panel.confirm", "ask ui.main.panel.popup"}));
     EXPECT_FALSE(closer->hasQueue(2));
+
+    // An id no queue has does nothing and makes no queue.
+    EXPECT_EQ(closer->processQueue(99), nullptr);
+    closer->appendToQueue(99, "ui.main");
+    EXPECT_FALSE(closer->hasQueue(99));
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"ask ui.main.panel.confirm", "ask ui.main.panel.popup"}));
 
     // An answer given later completes the close then.
     eventLog().clear();

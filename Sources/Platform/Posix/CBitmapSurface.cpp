@@ -1,6 +1,7 @@
 #include "Platform/CBitmapSurface.h"
 
 #include "Platform/CSystemError.h"
+#include "Platform/Posix/CHeadlessDC.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,15 +34,21 @@ CBitmapSurface::Step CBitmapSurface::create(int32_t width, int32_t height, uint3
         errorCode = CSystemError::kNotEnoughMemory;
         return Step::kCreateSection;
     }
+    auto* dc = new (std::nothrow) CHeadlessDC{this, 0, 0, false, {}};
+    if (!dc) {
+        errorCode = CSystemError::kNotEnoughMemory;
+        return Step::kCreateContext;
+    }
     auto* pixels = static_cast<uint8_t*>(::operator new(size_t(bytes), kAlignment, std::nothrow));
     if (!pixels) {
+        delete dc;
         errorCode = CSystemError::kNotEnoughMemory;
         return Step::kCreateSection;
     }
     m_pixels = pixels;
     m_width = width;
     m_height = height;
-    m_context = this;
+    m_context = dc;
     return Step::kNone;
 }
 
@@ -52,6 +59,7 @@ void CBitmapSurface::release()
     m_pixels = nullptr;
     m_width = 0;
     m_height = 0;
+    delete static_cast<CHeadlessDC*>(m_context);
     m_context = nullptr;
 }
 
@@ -61,13 +69,28 @@ void CBitmapSurface::flush()
 
 void CBitmapSurface::blit(void* targetContext, int32_t x, int32_t y) const
 {
-    auto* target = static_cast<CBitmapSurface*>(targetContext);
+    const auto* dc = static_cast<const CHeadlessDC*>(targetContext);
+    CBitmapSurface* target = dc ? dc->surface : nullptr;
     if (!m_pixels || !target || target->isEmpty())
         return;
-    const int64_t left = std::max<int64_t>(x, 0);
-    const int64_t top = std::max<int64_t>(y, 0);
-    const int64_t right = std::min<int64_t>(int64_t(x) + m_width, target->m_width);
-    const int64_t bottom = std::min<int64_t>(int64_t(y) + m_height, target->m_height);
+    // Logical x, y lands on target pixel x - origin; the clip narrows the
+    // target's bounds.
+    x = int32_t(int64_t(x) - dc->originX);
+    y = int32_t(int64_t(y) - dc->originY);
+    int64_t clipLeft = 0;
+    int64_t clipTop = 0;
+    int64_t clipRight = target->m_width;
+    int64_t clipBottom = target->m_height;
+    if (dc->clipped) {
+        clipLeft = std::max<int64_t>(clipLeft, dc->clip.left);
+        clipTop = std::max<int64_t>(clipTop, dc->clip.top);
+        clipRight = std::min<int64_t>(clipRight, dc->clip.right);
+        clipBottom = std::min<int64_t>(clipBottom, dc->clip.bottom);
+    }
+    const int64_t left = std::max<int64_t>(x, clipLeft);
+    const int64_t top = std::max<int64_t>(y, clipTop);
+    const int64_t right = std::min<int64_t>(int64_t(x) + m_width, clipRight);
+    const int64_t bottom = std::min<int64_t>(int64_t(y) + m_height, clipBottom);
     if (left >= right || top >= bottom)
         return;
     for (int64_t row = top; row < bottom; ++row) {

@@ -3,9 +3,11 @@
 #include "Platform/CSysWindow.h"
 #include "Platform/CSystemError.h"
 #include "Platform/CThread.h"
+#include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessWindows.h"
 
 #include <cstddef>
+#include <set>
 
 namespace zyn {
 
@@ -13,11 +15,14 @@ namespace {
 
 // The system's limit of waiting posted messages per thread: a thread that
 // stops pumping cannot make its queue grow without bound.
-constexpr size_t kQueueLimit = 10000;
+constexpr size_t kHeadlessQueueLimit = 10000;
 
 // The next message for the calling thread's pump, under the lock: a posted
-// one first, then a due timer. False when nothing is waiting.
-bool takeNext(CPostedMessage& message, CWindowProc& proc)
+// one first, then a paint of a window with an update region, then a due
+// timer. Between two other messages a window is painted at most once, so
+// that a procedure that never validates cannot keep the pump busy. False when
+// nothing is waiting.
+bool takeNextHeadless(CPostedMessage& message, CWindowProc& proc, std::set<void*>& painted)
 {
     auto& queue = CHeadlessWindows::ownQueue();
     while (!queue.empty()) {
@@ -27,10 +32,20 @@ bool takeNext(CPostedMessage& message, CWindowProc& proc)
             continue;
         if (CHeadlessWindow* window = CHeadlessWindows::find(message.window)) {
             proc = window->proc;
+            painted.clear();
             return true;
         }
     }
     const uint32_t self = CThread::currentId();
+    for (auto& [handle, window] : CHeadlessWindows::windows()) {
+        if (window.ownerThread != self || !window.hasUpdate || painted.count(handle) ||
+            !CHeadlessWindows::isShown(handle))
+            continue;
+        painted.insert(handle);
+        message = CPostedMessage{handle, CWindowMessageId::kPaint, 0, 0};
+        proc = window.proc;
+        return true;
+    }
     const uint64_t now = CHeadlessWindows::clock();
     for (auto& [handle, window] : CHeadlessWindows::windows()) {
         if (window.ownerThread != self)
@@ -41,6 +56,7 @@ bool takeNext(CPostedMessage& message, CWindowProc& proc)
             timer.due = now + timer.elapseMs;
             message = CPostedMessage{handle, CSysWindow::kTimerMessage, uint64_t(id), 0};
             proc = window.proc;
+            painted.clear();
             return true;
         }
     }
@@ -51,6 +67,13 @@ bool takeNext(CPostedMessage& message, CWindowProc& proc)
 
 uint32_t CMessageQueue::post(void* window, uint32_t message, int32_t lparam)
 {
+    return postMessage(window, message, 0, int64_t(lparam));
+}
+
+uint32_t CMessageQueue::postMessage(void* window, uint32_t message, uint64_t wparam, int64_t lparam)
+{
+    if (message == CWindowMessageId::kQuit)
+        return CSystemError::kInvalidParameter;
     std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
     std::deque<CPostedMessage>* queue = nullptr;
     if (window) {
@@ -61,9 +84,9 @@ uint32_t CMessageQueue::post(void* window, uint32_t message, int32_t lparam)
     } else {
         queue = &CHeadlessWindows::ownQueue();
     }
-    if (queue->size() >= kQueueLimit)
+    if (queue->size() >= kHeadlessQueueLimit)
         return CSystemError::kNotEnoughQuota;
-    queue->push_back(CPostedMessage{window, message, 0, int64_t(lparam)});
+    queue->push_back(CPostedMessage{window, message, wparam, lparam});
     return CSystemError::kSuccess;
 }
 
@@ -84,12 +107,13 @@ bool CMessageQueue::takeThreadMessage(CPostedMessage& message)
 int32_t CMessageQueue::pump()
 {
     int32_t count = 0;
+    std::set<void*> painted;
     for (;;) {
         CPostedMessage message;
         CWindowProc proc = nullptr;
         {
             std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
-            if (!takeNext(message, proc))
+            if (!takeNextHeadless(message, proc, painted))
                 return count;
         }
         // The procedure runs without the lock: it may post, create or

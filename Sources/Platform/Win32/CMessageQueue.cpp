@@ -8,7 +8,14 @@ namespace zyn {
 
 uint32_t CMessageQueue::post(void* window, uint32_t message, int32_t lparam)
 {
-    if (PostMessageA(static_cast<HWND>(window), message, 0, LPARAM(lparam)))
+    return postMessage(window, message, 0, int64_t(lparam));
+}
+
+uint32_t CMessageQueue::postMessage(void* window, uint32_t message, uint64_t wparam, int64_t lparam)
+{
+    if (message == WM_QUIT)
+        return CSystemError::kInvalidParameter;
+    if (PostMessageA(static_cast<HWND>(window), message, WPARAM(wparam), LPARAM(lparam)))
         return CSystemError::kSuccess;
     return uint32_t(GetLastError());
 }

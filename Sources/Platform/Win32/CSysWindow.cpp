@@ -69,6 +69,31 @@ void* CSysWindow::createHidden(const char16_t* className, uint32_t& errorCode)
     return window;
 }
 
+void* CSysWindow::create(const CWindowSpec& spec, uint32_t& errorCode)
+{
+    const bool child = spec.kind == CWindowSpec::Kind::kChild;
+    if (!spec.className || (child && !spec.parent)) {
+        errorCode = CSystemError::kInvalidParameter;
+        return nullptr;
+    }
+    DWORD style = WS_CLIPSIBLINGS | (child ? WS_CHILD : WS_POPUP);
+    DWORD exStyle = 0;
+    if (spec.tool)
+        exStyle |= WS_EX_TOOLWINDOW;
+    if (spec.topmost && !child)
+        exStyle |= WS_EX_TOPMOST;
+    HWND window = CreateWindowExW(exStyle, wide(spec.className), spec.title ? wide(spec.title) : nullptr, style,
+                                  spec.x, spec.y, spec.width, spec.height, static_cast<HWND>(spec.parent), nullptr,
+                                  instance(), nullptr);
+    if (!window) {
+        const DWORD code = GetLastError();
+        errorCode = code ? uint32_t(code) : CSystemError::kInvalidWindowHandle;
+        return nullptr;
+    }
+    errorCode = CSystemError::kSuccess;
+    return window;
+}
+
 void CSysWindow::destroy(void* window)
 {
     DestroyWindow(static_cast<HWND>(window));
@@ -89,9 +114,33 @@ void* CSysWindow::getUserData(void* window)
     return reinterpret_cast<void*>(GetWindowLongPtrA(static_cast<HWND>(window), GWLP_USERDATA));
 }
 
+bool CSysWindow::setTitle(void* window, const char16_t* title)
+{
+    return SetWindowTextW(static_cast<HWND>(window), title ? wide(title) : L"");
+}
+
+std::u16string CSysWindow::getTitle(void* window)
+{
+    const int length = GetWindowTextLengthW(static_cast<HWND>(window));
+    if (length <= 0)
+        return std::u16string();
+    std::u16string title(size_t(length) + 1, u'\0');
+    const int copied = GetWindowTextW(static_cast<HWND>(window), reinterpret_cast<wchar_t*>(title.data()), length + 1);
+    title.resize(size_t(copied > 0 ? copied : 0));
+    return title;
+}
+
+int64_t CSysWindow::send(void* window, uint32_t message, uint64_t wparam, int64_t lparam)
+{
+    return SendMessageW(static_cast<HWND>(window), message, WPARAM(wparam), LPARAM(lparam));
+}
+
 int64_t CSysWindow::defaultProc(void* window, uint32_t message, uint64_t wparam, int64_t lparam)
 {
-    return DefWindowProcA(static_cast<HWND>(window), message, WPARAM(wparam), LPARAM(lparam));
+    // The classes are registered as Unicode classes, so their messages carry
+    // UTF-16 text (WM_SETTEXT, WM_GETTEXT): the ANSI default would read the
+    // title as bytes and keep its first character only.
+    return DefWindowProcW(static_cast<HWND>(window), message, WPARAM(wparam), LPARAM(lparam));
 }
 
 } // namespace zyn

@@ -9,4 +9,9 @@ uint32_t CTickCount::now()
     return uint32_t(GetTickCount());
 }
 
+uint64_t CTickCount::now64()
+{
+    return uint64_t(GetTickCount64());
+}
+
 } // namespace zyn
