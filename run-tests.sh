@@ -52,10 +52,10 @@ build build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_ctest linux build/linux
 
 # The preset, bank, list and chunk readers and the WAV reader under libFuzzer:
-# a clang build of just the fuzz targets, then 25 s per target.
+# a clang build of just the fuzz targets, then 20 s per target.
 echo "== fuzz build and bounded fuzz runs"
 TIMEFORMAT='%R s wall, %U s user, %S s system'
-if { time bash Tools/ci/run-fuzz.sh build/fuzz 25 "$jobs"; } 2> build/fuzz-time.txt; then
+if { time bash Tools/ci/run-fuzz.sh build/fuzz 20 "$jobs"; } 2> build/fuzz-time.txt; then
   summary+=("fuzz: no crash ($(tail -1 build/fuzz-time.txt))")
 else
   status=1

@@ -1,10 +1,18 @@
 // Fuzzes the wrapper's setChunk, as a host restoring a saved project calls
 // it, on a live instance. The first byte selects a program chunk (bit 0 set)
-// or a bank chunk; the rest is the chunk, host head included. A refused
-// chunk must leave the state as it was: the program and bank chunks the
-// instance hands out before and after are the same.
+// or a bank chunk, and whether the rest is the chunk itself, host head
+// included, or (bit 1 set) the payload that this target packs into a chunk:
+// mutated chunks rarely get past the compressed record's checks, packed
+// payloads reach the registry's activation. A refused chunk must leave the
+// state as it was: the program and bank chunks the instance hands out before
+// and after are the same.
 
 #include "Tests/Fuzz/CFuzzInstance.h"
+
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
+#include "Core/CMemoryWriteBuffer.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +21,9 @@
 
 namespace zyn::fuzz {
 namespace {
+
+constexpr uint8_t kProgram = 1;
+constexpr uint8_t kPayload = 2;
 
 CMemoryBlock chunkOf(CAudioWrapperVST& instance, bool preset)
 {
@@ -27,11 +38,28 @@ bool same(const CMemoryBlock& a, const CMemoryBlock& b)
     return a.size() == b.size() && (!a.size() || !std::memcmp(a.data(), b.data(), size_t(a.size())));
 }
 
+// The payload in the host chunk layout: a zero head, then the compressed
+// record of the chunk's kind.
+std::vector<uint8_t> packed(const uint8_t* payload, int32_t size, bool preset)
+{
+    CMemoryWriteBuffer out;
+    const uint32_t zeros[4] = {0, 0, 0, 0};
+    CError* e = out.write(zeros, sizeof zeros);
+    if (!e)
+        e = out.writeCompressedData(payload, size, preset ? CAudioPreset::kRecordTag : CAudioPresetBank::kRecordTag);
+    if (e)
+        failStartup(e, "packing a chunk");
+    CMemoryBlock block;
+    out.getData(block, true);
+    return bytesOf(block);
+}
+
 void run(const uint8_t* data, int32_t size)
 {
     CAudioWrapperVST& instance = fuzzInstance();
-    const bool preset = data[0] & 1;
-    std::vector<uint8_t> chunk(data + 1, data + size);
+    const bool preset = data[0] & kProgram;
+    std::vector<uint8_t> chunk =
+        data[0] & kPayload ? packed(data + 1, size - 1, preset) : std::vector<uint8_t>(data + 1, data + size);
     const CMemoryBlock programBefore = chunkOf(instance, true);
     const CMemoryBlock bankBefore = chunkOf(instance, false);
     if (instance.setChunk(chunk.data(), int32_t(chunk.size()), preset))
@@ -42,18 +70,35 @@ void run(const uint8_t* data, int32_t size)
     }
 }
 
+// The registry's program or bank stream, as a chunk carries it.
+std::vector<uint8_t> payloadOf(CAudioWrapperVST& instance, bool preset)
+{
+    CMemoryWriteBuffer out;
+    CAudioParamRegistry* registry = instance.paramRegistry();
+    if (CError* e = preset ? registry->acquirePreset(false, -1, -1, out) : registry->acquireBank(false, out))
+        failStartup(e, "acquiring a payload");
+    CMemoryBlock block;
+    out.getData(block, true);
+    return bytesOf(block);
+}
+
 void writeSeeds()
 {
     CAudioWrapperVST& instance = fuzzInstance();
     const CMemoryBlock program = chunkOf(instance, true);
     const CMemoryBlock bank = chunkOf(instance, false);
-    writeSeed("program-chunk", withSelector(1, program.data(), program.size()));
+    writeSeed("program-chunk", withSelector(kProgram, program.data(), program.size()));
     writeSeed("bank-chunk", withSelector(0, bank.data(), bank.size()));
+    const std::vector<uint8_t> bankPayload = payloadOf(instance, false);
+    writeSeed("bank-payload", withSelector(kPayload, bankPayload.data(), int32_t(bankPayload.size())));
     // Every factory program as a host saves it after switching to it.
     for (int32_t i = 0; i < instance.getNumPrograms(); ++i) {
         instance.setProgram(i);
         const CMemoryBlock chunk = chunkOf(instance, true);
-        writeSeed("factory-program-" + std::to_string(i), withSelector(1, chunk.data(), chunk.size()));
+        writeSeed("factory-program-" + std::to_string(i), withSelector(kProgram, chunk.data(), chunk.size()));
+        const std::vector<uint8_t> payload = payloadOf(instance, true);
+        writeSeed("factory-program-payload-" + std::to_string(i),
+                  withSelector(kProgram | kPayload, payload.data(), int32_t(payload.size())));
     }
     instance.setProgram(0);
 }
