@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine (as root) and builds and tests everything:
-# the Linux build, the sanitizer build and the Windows x64 cross build, whose
-# tests run under wine64. Exits non-zero on any failure.
+# the Linux build, bounded libFuzzer runs (a clang build), the sanitizer
+# build and the Windows x64 cross build, whose tests run under wine64. Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$PWD
@@ -10,7 +11,7 @@ jobs=$(nproc)
 packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev googletest libgmock-dev libbenchmark-dev
           libfftw3-dev mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
           pkg-config libfreetype-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-dev
-          qemu-user-static)
+          qemu-user-static clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -49,6 +50,18 @@ run_ctest() { # <label> <dir> [ctest args...]
 echo "== Linux build"
 build build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_ctest linux build/linux
+
+# The preset, bank, list and chunk readers and the WAV reader under libFuzzer:
+# a clang build of just the fuzz targets, then 20 s per target.
+echo "== fuzz build and bounded fuzz runs"
+TIMEFORMAT='%R s wall, %U s user, %S s system'
+if { time bash Tools/ci/run-fuzz.sh build/fuzz 20 "$jobs"; } 2> build/fuzz-time.txt; then
+  summary+=("fuzz: no crash ($(tail -1 build/fuzz-time.txt))")
+else
+  status=1
+  cat build/fuzz-time.txt
+  summary+=("fuzz: FAILED (inputs kept in build/fuzz/fuzz-corpus)")
+fi
 
 echo "== sanitizer build"
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DZYN_SANITIZE=ON -DZYN_BUILD_BENCH=OFF

@@ -150,6 +150,9 @@ private:
     // of its member.
     ZYN_MUST_CHECK CError* checkItems(const CAudioPreset& preset, bool toDefaults, bool includePersistent,
                                       const CAudioParamChangeContext& context);
+    // The same for a preset applied later (a bank's programs), with the
+    // member lock taken here.
+    ZYN_MUST_CHECK CError* checkPreset(const CAudioPreset& preset, bool includePersistent);
     bool isWritable(CAudioParam* param, bool includePersistent) const;
     void notifyListeners(const void* source);
     CString fullPresetName(const CString& ownName) const;

@@ -144,6 +144,18 @@ CError* CAudioParamRegistry::checkItems(const CAudioPreset& preset, bool toDefau
     return nullptr;
 }
 
+CError* CAudioParamRegistry::checkPreset(const CAudioPreset& preset, bool includePersistent)
+{
+    CCriticalSectionLock hold(m_memberLock);
+    mergePendingMembers();
+    SBatch batch{CAudioParamChangeContext()};
+    CError* error = checkItems(preset, false, includePersistent, batch.context);
+    // As applyPreset: whatever resolving the members queued reaches the
+    // audio side.
+    batch.deliver(m_collector);
+    return error ? errorHere(error, __LINE__) : nullptr;
+}
+
 CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool toDefaults, bool includePersistent,
                                          const CAudioParamChangeContext& context, int32_t group, int32_t element,
                                          bool truncate)

@@ -64,7 +64,10 @@ CError* CAudioParamRegistry::activatePreset(CInputStream& in, bool hostState, in
         context.undoItem = item;
         context.eventQueue = &queue;
         error = applyPreset(preset, false, hostState, context, group, -1, false);
-        renameCurrentPreset(preset.name(), false, true, true, this, item, group < 0 ? 0 : group, &queue);
+        // A refused preset names nothing: the program keeps its name with
+        // the values it keeps.
+        if (!error)
+            renameCurrentPreset(preset.name(), false, true, true, this, item, group < 0 ? 0 : group, &queue);
         m_collector->queueEvents(queue);
     }
     if (m_undo)
@@ -88,6 +91,12 @@ CError* CAudioParamRegistry::activateBank(CInputStream& in, bool hostState)
         if (!belongsTo(*bank.preset(i), m_id))
             return CError::add(nullptr, ZYN_HERE, getFullName(),
                                "@zynstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
+    }
+    // Every program is checked before the session takes any: a refused bank
+    // leaves the programs, their histories and the live state as they were.
+    for (int32_t i = 0; i < n; ++i) {
+        if (CError* e = checkPreset(*bank.preset(i), hostState))
+            return errorHere(e, __LINE__);
     }
     for (int32_t i = 0; i < n; ++i) {
         m_session->preset(i)->assign(*bank.preset(i));

@@ -342,12 +342,24 @@ TEST_F(CAudioParamRegistryTest, ActivationReturnsTheErrorOfADamagedItem)
     CFixtureReader in(bytes);
     EXPECT_NE(takeMessage(master->activatePreset(in, true, -1)).find(kCutShort), std::string::npos);
     EXPECT_EQ(values(outGain(), 0), std::vector<double>{1});
+    // Nor is it named after the refused preset.
+    EXPECT_EQ(narrowText(master->getProgramName(0)), "168a:Default");
 
-    CAudioPresetBank bank;
-    bank.addPreset()->assign(broken);
-    const Bytes bb = bankBytes(bank);
-    CFixtureReader inBank(bb);
-    EXPECT_NE(takeMessage(master->activateBank(inBank, true)).find(kCutShort), std::string::npos);
+    // A bank with a damaged program anywhere is refused before the session
+    // takes any of its programs.
+    const CAudioPreset good = preset("168a:Good", {{"modOutGain.gain", realState({{5}})}});
+    for (int32_t damaged : {0, 1}) {
+        SCOPED_TRACE(damaged);
+        CAudioPresetBank bank;
+        bank.addPreset()->assign(damaged == 0 ? broken : good);
+        bank.addPreset()->assign(damaged == 1 ? broken : good);
+        const Bytes bb = bankBytes(bank);
+        CFixtureReader inBank(bb);
+        EXPECT_NE(takeMessage(master->activateBank(inBank, true)).find(kCutShort), std::string::npos);
+        EXPECT_EQ(narrowText(master->getProgramName(0)), "168a:Default");
+        EXPECT_EQ(narrowText(master->getProgramName(1)), "168a:Presence");
+        EXPECT_EQ(values(outGain(), 0), std::vector<double>{1});
+    }
 }
 
 TEST_F(CAudioParamRegistryTest, BanksReplaceProgramsOfTheMasterOnly)
