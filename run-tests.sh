@@ -69,7 +69,10 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   run_ctest sanitizer build/asan
 
 echo "== Windows x64 build"
-build build/win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_BUILD_BENCH=OFF
+# Optimised as the Linux build, without debug information: nothing reads it
+# under wine here, and it makes the cross build's compiles and links slow.
+build build/win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DZYN_BUILD_BENCH=OFF
 # One wineserver for the whole run, ready before the first test: otherwise
 # every test pays the start-up and ctest can hang on wine's service pipes.
 export WINEPREFIX="$root/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
