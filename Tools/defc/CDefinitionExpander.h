@@ -19,7 +19,7 @@ namespace zyn {
 //   <macro name="m" params="a b=1"> a compile-time macro: its body elements are
 //     ...body...                    written wherever <use macro="m" a="..."/>
 //   </macro>                        stands, with "$(a)" replaced in attribute
-//                                   names and values; a parameter without "="
+//                                   values; a parameter without "="
 //                                   must be given; <slot/> in the body takes
 //                                   the children of the <use>
 //   <schema href="schema.xml"/>     (a child of the root) the defaults and

@@ -45,10 +45,10 @@ void CDefinitionValidator::validate()
         if (child->tag == "template")
             if (const std::string* name = child->findAttribute("name"))
                 m_templates.emplace(*name, child.get());
+    checkFixedPaths();
     for (const Node& node : m_nodes)
         if (node.element != &m_root)
             checkElement(node);
-    checkFixedPaths();
 }
 
 void CDefinitionValidator::index(const CXmlElement& element, const Node* parent, bool inTemplate)
