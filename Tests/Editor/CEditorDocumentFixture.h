@@ -53,7 +53,8 @@ public:
         m_folder.reset();
     }
 
-    // The timers' and the windows' classes, as the module registers them at start.
+    // The timers' and the windows' classes, as the module registers them at
+    // start (again after a test reset the desktop).
     static void initWindowClasses()
     {
         ASSERT_EQ(takeMessage(CTimerClass::instance().init("Zynthar Brisal BSQ vst ")), "");
