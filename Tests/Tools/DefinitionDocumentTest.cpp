@@ -397,3 +397,25 @@ TEST_F(DefinitionDocumentTest, DecompiledOutputCompilesToTheSameBytes)
 
 } // namespace
 } // namespace zyn
+
+namespace zyn {
+namespace {
+
+// The editor's own document compiles, passes its schema's validation, and
+// its decompiled form compiles to the same bytes.
+TEST_F(DefinitionDocumentTest, TheEditorDocumentValidatesAndSurvivesDecompiling)
+{
+    const std::string document = std::string(ZYN_TEST_DATA_DIR) + "/../../Resources/UserInterface/UserInterface.xml";
+    const char* const defc = CToolProcess::definitionCompiler();
+    const CToolProcess::Result compiled =
+        CToolProcess::run(defc, {"--stats", document, scratch.path("ui.bin")}, scratch);
+    ASSERT_EQ(compiled.exitCode, 0) << compiled.errorText;
+    EXPECT_NE(compiled.outputText.find(" root children, "), std::string::npos) << compiled.outputText;
+    ASSERT_EQ(CToolProcess::run(defc, {"--decompile", scratch.path("ui.bin"), scratch.path("ui.xml")}, scratch).exitCode,
+              0);
+    ASSERT_EQ(CToolProcess::run(defc, {scratch.path("ui.xml"), scratch.path("again.bin")}, scratch).exitCode, 0);
+    EXPECT_EQ(scratch.read("again.bin"), scratch.read("ui.bin"));
+}
+
+} // namespace
+} // namespace zyn
