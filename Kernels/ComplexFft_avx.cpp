@@ -252,24 +252,61 @@ ZYN_AVX_INLINE void storeFirstPassPair(double* wa, int64_t j, const Duo (&z)[R])
     }
 }
 
-// First pass of the whole transform over butterflies j0 .. j1 - 1: the column
-// of butterfly j is entry j r / 4 of the bit-reversal table (halved), its
-// inputs lie n / r values apart.
-template <bool Forward, int R>
-void firstPassGather(const double* src, double* wa, int64_t n, const int32_t* table, int64_t j0, int64_t j1)
+// Four outputs of two butterflies as one four-lane block each: those of the
+// low halves at lo, those of the high halves at hi.
+ZYN_AVX_INLINE void storeDuoBlocksApart(double* lo, double* hi, Duo z0, Duo z1, Duo z2, Duo z3)
 {
-    const int64_t leg = 2 * (n / R);
-    const int step = R / 4;
-    for (int64_t j = j0; j < j1; j += 2) {
+    const __m256d re01 = _mm256_unpacklo_pd(z0.v, z1.v), im01 = _mm256_unpackhi_pd(z0.v, z1.v);
+    const __m256d re23 = _mm256_unpacklo_pd(z2.v, z3.v), im23 = _mm256_unpackhi_pd(z2.v, z3.v);
+    _mm256_storeu_pd(lo, _mm256_permute2f128_pd(re01, re23, 0x20));
+    _mm256_storeu_pd(lo + 4, _mm256_permute2f128_pd(im01, im23, 0x20));
+    _mm256_storeu_pd(hi, _mm256_permute2f128_pd(re01, re23, 0x31));
+    _mm256_storeu_pd(hi + 4, _mm256_permute2f128_pd(im01, im23, 0x31));
+}
+
+// First pass of the whole transform, through the bit-reversal table: the
+// column of butterfly j is entry j r / 4 (halved), its inputs lie n / r values
+// apart. For j < n / 16 the column c_j is a multiple of r / 4: radix 8
+// takes the columns c_j and c_j + 1 per step (butterflies j and j + n / 16,
+// outputs at 8 j and 8 j + n / 2), radix 4 the columns c_j .. c_j + 3
+// (butterflies j, j + n / 8, j + n / 16 and j + 3 n / 16, outputs at 4 j,
+// 4 j + n / 2, 4 j + n / 4 and 4 j + 3 n / 4): every load is a whole 32 bytes.
+template <bool Forward>
+void firstPassGather8(const double* src, double* wa, int64_t n, const int32_t* table)
+{
+    const int64_t leg = 2 * (n / 8);
+    for (int64_t j = 0; j < n / 16; ++j) {
         // Entries are non-negative offsets in doubles.
-        const double* a = src + (uint32_t(table[j * step]) & ~1u);
-        const double* b = src + (uint32_t(table[(j + 1) * step]) & ~1u);
-        Duo y[R], z[R];
+        const double* a = src + uint32_t(table[2 * j]);
+        Duo y[8], z[8];
 #pragma GCC unroll 8
-        for (int t = 0; t < R; ++t)
-            y[t] = loadDuo(a + t * leg, b + t * leg);
-        butterflyR<Forward, R>(y, z);
-        storeFirstPassPair<R>(wa, j, z);
+        for (int t = 0; t < 8; ++t)
+            y[t] = {_mm256_loadu_pd(a + t * leg)};
+        butterfly8<Forward>(y, z);
+        double* lo = wa + 16 * j;
+        double* hi = lo + n;
+        storeDuoBlocksApart(lo, hi, z[0], z[1], z[2], z[3]);
+        storeDuoBlocksApart(lo + 8, hi + 8, z[4], z[5], z[6], z[7]);
+    }
+}
+
+template <bool Forward>
+void firstPassGather4(const double* src, double* wa, int64_t n, const int32_t* table)
+{
+    const int64_t leg = 2 * (n / 4);
+    for (int64_t j = 0; j < n / 16; ++j) {
+        const double* a = src + uint32_t(table[j]);
+        Duo y01[4], y23[4], z01[4], z23[4];
+#pragma GCC unroll 4
+        for (int t = 0; t < 4; ++t) {
+            y01[t] = {_mm256_loadu_pd(a + t * leg)};
+            y23[t] = {_mm256_loadu_pd(a + t * leg + 4)};
+        }
+        butterfly4<Forward>(y01[0], y01[1], y01[2], y01[3], z01);
+        butterfly4<Forward>(y23[0], y23[1], y23[2], y23[3], z23);
+        double* p = wa + 8 * j;
+        storeDuoBlocksApart(p, p + n, z01[0], z01[1], z01[2], z01[3]);
+        storeDuoBlocksApart(p + n / 2, p + 3 * (n / 2), z23[0], z23[1], z23[2], z23[3]);
     }
 }
 
@@ -363,9 +400,9 @@ __attribute__((noinline)) void runFirstPass(int radix, FirstPass first, double* 
 {
     if (first.table) {
         if (radix == 4)
-            firstPassGather<Forward, 4>(first.src, wa, n, first.table, j0, j1);
+            firstPassGather4<Forward>(first.src, wa, n, first.table);
         else
-            firstPassGather<Forward, 8>(first.src, wa, n, first.table, j0, j1);
+            firstPassGather8<Forward>(first.src, wa, n, first.table);
     } else {
         if (radix == 4)
             firstPassBlock<Forward, 4>(first.src, wa, j0, j1);
@@ -397,8 +434,13 @@ void transform(FirstPass first, double* wa, double* out, Output lastOutput, int6
         while (chunkPasses < passes && span * radices[chunkPasses] <= kChunkValues)
             span *= radices[chunkPasses++];
     const double* tw = twiddles;
+    // The gathered first pass sweeps the whole array (its reads are spread
+    // over it anyway); a block's first pass goes chunk by chunk.
+    if (first.table)
+        runFirstPass<Forward>(radices[0], first, wa, n, 0, n / radices[0]);
     for (int64_t c = 0; c < n; c += chunk) {
-        runFirstPass<Forward>(radices[0], first, wa, n, c / radices[0], (c + chunk) / radices[0]);
+        if (!first.table)
+            runFirstPass<Forward>(radices[0], first, wa, n, c / radices[0], (c + chunk) / radices[0]);
         if (n <= kChunkValues)
             break;
         tw = twiddles;
