@@ -1,95 +1,211 @@
 #include "Kernels/FftCodelets.h"
 
-#include "Kernels/FftButterflies_sse2.h"
-#include "Kernels/FftCodeletConstants.h"
+#include <immintrin.h>
 
-#include <emmintrin.h>
+#include <cstdint>
 
-// The AVX class's complex codelet of 64 points: two stages of 8-point
-// transforms (over the rows of an 8 x 8 view, then over its columns) joined
-// by the powers of e^(-+ 2 pi i / 64), one complex value per 128-bit vector.
-// The scaled members scale their inputs. The 64 values stay in registers and
-// 16-byte stack slots, which every ABI aligns.
+// The AVX class's complex codelet of 64 points, two adjacent complex values
+// per 256-bit vector. The 64 inputs are viewed as 8 rows of 8 columns (n = j +
+// 8 m): 8-point transforms down the column pairs, the factors W^(j k1) with
+// the 2 x 2 blocks transposed so that each vector then holds two k1 of one
+// column, and 8-point transforms along the rows. Every product and sum is
+// rounded by itself in the order written here; the tests hold the results to
+// a scalar model of the same order, bit for bit. The scaled members scale
+// each input as it is loaded and nothing else. Everything is read into the
+// scratch area before the first store, so the arrays may overlap in any way.
+// The scratch is 32-byte-aligned storage of its own, moved with unaligned
+// instructions: no stack alignment is assumed.
 
 namespace zyn {
 
-using namespace fft_sse2;
-
 namespace {
 
-// cos and sin of 2 pi e / 64 for the exponents e = n r (n, r < 8) that occur.
-constexpr double kCos64[50] = {
-    1.0, 0.9951847266721969, 0.9807852804032304, 0.9569403357322088, 0.9238795325112867, 0.881921264348355,
-    0.8314696123025452, 0.773010453362737, 0.7071067811865476, 0.6343932841636455, 0.5555702330196023,
-    0.4713967368259978, 0.38268343236508984, 0.29028467725446233, 0.19509032201612833, 0.09801714032956077,
-    6.123233995736766e-17, -0.09801714032956065, -0.1950903220161282, -0.29028467725446216, -0.3826834323650897,
-    -0.4713967368259977, -0.555570233019602, -0.6343932841636454, -0.7071067811865475, -0.773010453362737,
-    -0.8314696123025453, -0.8819212643483549, -0.9238795325112867, -0.9569403357322088, -0.9807852804032304,
-    -0.9951847266721968, -1.0, -0.9951847266721969, -0.9807852804032304, -0.9569403357322089, -0.9238795325112868,
-    -0.881921264348355, -0.8314696123025455, -0.7730104533627371, -0.7071067811865477, -0.6343932841636459,
-    -0.5555702330196022, -0.47139673682599786, -0.38268343236509034, -0.29028467725446244, -0.19509032201612866,
-    -0.09801714032956045, -1.8369701987210297e-16, 0.09801714032956009,
-};
-constexpr double kSin64[50] = {
-    0.0, 0.0980171403295606, 0.19509032201612825, 0.29028467725446233, 0.3826834323650898, 0.47139673682599764,
-    0.5555702330196022, 0.6343932841636455, 0.7071067811865475, 0.773010453362737, 0.8314696123025452,
-    0.8819212643483549, 0.9238795325112867, 0.9569403357322089, 0.9807852804032304, 0.9951847266721968, 1.0,
-    0.9951847266721969, 0.9807852804032304, 0.9569403357322089, 0.9238795325112867, 0.881921264348355,
-    0.8314696123025455, 0.7730104533627371, 0.7071067811865476, 0.6343932841636455, 0.5555702330196022,
-    0.47139673682599786, 0.3826834323650899, 0.2902846772544624, 0.1950903220161286, 0.09801714032956083,
-    1.2246467991473532e-16, -0.09801714032956059, -0.19509032201612836, -0.2902846772544621, -0.38268343236508967,
-    -0.47139673682599764, -0.555570233019602, -0.6343932841636453, -0.7071067811865475, -0.7730104533627367,
-    -0.8314696123025452, -0.8819212643483549, -0.9238795325112865, -0.9569403357322088, -0.9807852804032303,
-    -0.9951847266721969, -1.0, -0.9951847266721969,
+#define ZYN_C64_INLINE inline __attribute__((always_inline))
+
+// cos and sin of 2 pi k / 64 over the first octant; sin at k = 2 and 3 one unit
+// in the last place below the nearest double, sin at k = 8 its cosine.
+constexpr double kOctantCos[9] = {1.0,
+                                  0.9951847266721969,
+                                  0.9807852804032304,
+                                  0.9569403357322088,
+                                  0.9238795325112867,
+                                  0.881921264348355,
+                                  0.8314696123025452,
+                                  0.773010453362737,
+                                  0.7071067811865476};
+constexpr double kOctantSin[9] = {0.0,
+                                  0.0980171403295606,
+                                  0.19509032201612825,
+                                  0.29028467725446233,
+                                  0.3826834323650898,
+                                  0.47139673682599764,
+                                  0.5555702330196022,
+                                  0.6343932841636455,
+                                  0.7071067811865476};
+
+struct CosSin
+{
+    double c;
+    double s;
 };
 
-// z e^(-+ 2 pi i e / 64): (a c +- b s) + i (b c -+ a s).
-template <bool Forward>
-ZYN_FFT_INLINE CI twiddle64(CI z, int e)
+// The angle 2 pi a / 64, 0 <= a < 56, reduced to the first octant.
+constexpr CosSin angle64(int a)
 {
-    if (e == 0)
-        return z;
-    if (e == 16)
-        return rotQuarter<Forward>(z);
-    const double c = kCos64[e], s = kSin64[e];
-    const __m128d swapped = _mm_shuffle_pd(z.v, z.v, 1);
-    const __m128d sines = Forward ? _mm_set_pd(-s, s) : _mm_set_pd(s, -s);
-    return {_mm_add_pd(_mm_mul_pd(z.v, _mm_set1_pd(c)), _mm_mul_pd(swapped, sines))};
+    if (a <= 8)
+        return {kOctantCos[a], kOctantSin[a]};
+    if (a <= 16)
+        return {kOctantSin[16 - a], kOctantCos[16 - a]};
+    if (a <= 24)
+        return {-kOctantSin[a - 16], kOctantCos[a - 16]};
+    if (a <= 32)
+        return {-kOctantCos[32 - a], kOctantSin[32 - a]};
+    if (a <= 40)
+        return {-kOctantCos[a - 32], -kOctantSin[a - 32]};
+    if (a <= 48)
+        return {-kOctantSin[48 - a], -kOctantCos[48 - a]};
+    return {kOctantSin[a - 48], -kOctantCos[a - 48]};
+}
+
+// Twiddle entry of fixed index f (1 .. 7) and pair index r (f / 2 .. 3): the
+// angles a = 2 r f and b = (2 r + 1) f as (cos a, cos a, cos b, cos b) and
+// (sin a, -sin a, sin b, -sin b).
+struct TwiddleEntry
+{
+    double cos[4];
+    double sin[4];
+};
+
+constexpr TwiddleEntry twiddleEntry(int f, int r)
+{
+    const CosSin a = angle64(2 * r * f), b = angle64((2 * r + 1) * f);
+    return {{a.c, a.c, b.c, b.c}, {a.s, -a.s, b.s, -b.s}};
+}
+
+// Indexed [f][r]; the pairs that occur are r >= f / 2.
+struct TwiddleBlock
+{
+    TwiddleEntry entry[8][4];
+};
+
+constexpr TwiddleBlock makeTwiddleBlock()
+{
+    TwiddleBlock block{};
+    for (int f = 1; f < 8; ++f)
+        for (int r = f / 2; r < 4; ++r)
+            block.entry[f][r] = twiddleEntry(f, r);
+    return block;
+}
+
+constexpr TwiddleBlock kTwiddles64 = makeTwiddleBlock();
+constexpr double kSqrtHalf64 = 0.7071067811865476;
+
+ZYN_C64_INLINE __m256d add(__m256d a, __m256d b)
+{
+    return _mm256_add_pd(a, b);
+}
+ZYN_C64_INLINE __m256d sub(__m256d a, __m256d b)
+{
+    return _mm256_sub_pd(a, b);
+}
+
+// -i z: the real parts negated, then real and imaginary parts exchanged.
+ZYN_C64_INLINE __m256d rot(__m256d z)
+{
+    const __m256d sign = _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
+    return _mm256_permute_pd(_mm256_xor_pd(z, sign), 5);
+}
+
+// Forward: x C + swap(x) S = x e^(-i alpha); inverse x C - swap(x) S.
+template <bool Forward>
+ZYN_C64_INLINE __m256d twiddle(__m256d x, int f, int r)
+{
+    const TwiddleEntry& e = kTwiddles64.entry[f][r];
+    const __m256d xc = _mm256_mul_pd(x, _mm256_loadu_pd(e.cos));
+    const __m256d ss = _mm256_mul_pd(_mm256_permute_pd(x, 5), _mm256_loadu_pd(e.sin));
+    return Forward ? _mm256_add_pd(xc, ss) : _mm256_sub_pd(xc, ss);
+}
+
+// The 8-point transform of a0 .. a7 into A0 .. A7.
+template <bool Forward>
+ZYN_C64_INLINE void butterfly8(const __m256d (&a)[8], __m256d (&A)[8])
+{
+    const __m256d h = _mm256_set1_pd(kSqrtHalf64);
+    const __m256d s04 = add(a[0], a[4]), d04 = sub(a[0], a[4]);
+    const __m256d s26 = add(a[6], a[2]), d62 = sub(a[6], a[2]);
+    const __m256d s15 = add(a[1], a[5]), d15 = sub(a[1], a[5]);
+    const __m256d s73 = add(a[7], a[3]), d73 = sub(a[7], a[3]);
+    const __m256d e0 = add(s04, s26), e1 = sub(s04, s26);
+    const __m256d o0 = add(s73, s15), o1 = sub(s73, s15);
+    A[0] = add(e0, o0);
+    A[4] = sub(e0, o0);
+    const __m256d ro1 = rot(o1);
+    A[2] = Forward ? sub(e1, ro1) : add(e1, ro1);
+    A[6] = Forward ? add(e1, ro1) : sub(e1, ro1);
+    const __m256d u = _mm256_mul_pd(h, d15), v = _mm256_mul_pd(h, d73);
+    const __m256d dv = sub(v, u), sv = add(v, u);
+    const __m256d r0 = add(d04, sv), r1 = sub(d04, sv);
+    const __m256d t0 = add(d62, dv), t1 = sub(dv, d62);
+    const __m256d rt0 = rot(t0), rt1 = rot(t1);
+    A[1] = Forward ? sub(r0, rt0) : add(r0, rt0);
+    A[7] = Forward ? add(r0, rt0) : sub(r0, rt0);
+    A[3] = Forward ? sub(r1, rt1) : add(r1, rt1);
+    A[5] = Forward ? add(r1, rt1) : sub(r1, rt1);
 }
 
 template <bool Forward, bool Scaled>
 void complex64(const double* src, double* dst, double scale)
 {
-    const bool aligned = ((reinterpret_cast<uintptr_t>(src) | reinterpret_cast<uintptr_t>(dst)) & 15) == 0;
-    CI y[8][8];
-    const __m128d f = _mm_set1_pd(scale);
+    // Vector (k1, q) of the column pass at 4 (4 k1 + q); after the twiddles
+    // vector (j, p) at 4 (4 j + p).
+    alignas(32) double work[128];
+    const __m256d factor = _mm256_set1_pd(scale);
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+        __m256d a[8], A[8];
 #pragma GCC unroll 8
-    for (int n = 0; n < 8; ++n) {
-        CI column[8];
-#pragma GCC unroll 8
-        for (int q = 0; q < 8; ++q) {
-            const double* p = src + 2 * (n + 8 * q);
-            const __m128d v = aligned ? _mm_load_pd(p) : _mm_loadu_pd(p);
-            column[q] = {Scaled ? _mm_mul_pd(v, f) : v};
+        for (int m = 0; m < 8; ++m) {
+            const __m256d x = _mm256_loadu_pd(src + 16 * m + 4 * q);
+            a[m] = Scaled ? _mm256_mul_pd(x, factor) : x;
         }
-        CI out[8];
-        dft8<Forward>(column, out, kSqrtHalf);
+        butterfly8<Forward>(a, A);
 #pragma GCC unroll 8
-        for (int r = 0; r < 8; ++r)
-            y[r][n] = twiddle64<Forward>(out[r], n * r);
+        for (int k1 = 0; k1 < 8; ++k1)
+            _mm256_storeu_pd(work + 4 * (4 * k1 + q), A[k1]);
     }
-#pragma GCC unroll 8
-    for (int r = 0; r < 8; ++r) {
-        CI out[8];
-        dft8<Forward>(y[r], out, kSqrtHalf);
-#pragma GCC unroll 8
-        for (int p = 0; p < 8; ++p) {
-            double* q = dst + 2 * (r + 8 * p);
-            if (aligned)
-                _mm_store_pd(q, out[p].v);
-            else
-                _mm_storeu_pd(q, out[p].v);
+    alignas(32) double regrouped[128];
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p) {
+#pragma GCC unroll 4
+        for (int q = 0; q < 4; ++q) {
+            __m256d v0 = _mm256_loadu_pd(work + 4 * (4 * (2 * p) + q));
+            __m256d v1 = _mm256_loadu_pd(work + 4 * (4 * (2 * p + 1) + q));
+            if (p <= q) {
+                if (p > 0)
+                    v0 = twiddle<Forward>(v0, 2 * p, q);
+                v1 = twiddle<Forward>(v1, 2 * p + 1, q);
+            }
+            __m256d t0 = _mm256_permute2f128_pd(v0, v1, 0x20);
+            __m256d t1 = _mm256_permute2f128_pd(v0, v1, 0x31);
+            if (p > q) {
+                if (q > 0)
+                    t0 = twiddle<Forward>(t0, 2 * q, p);
+                t1 = twiddle<Forward>(t1, 2 * q + 1, p);
+            }
+            _mm256_storeu_pd(regrouped + 4 * (4 * (2 * q) + p), t0);
+            _mm256_storeu_pd(regrouped + 4 * (4 * (2 * q + 1) + p), t1);
         }
+    }
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p) {
+        __m256d a[8], A[8];
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            a[j] = _mm256_loadu_pd(regrouped + 4 * (4 * j + p));
+        butterfly8<Forward>(a, A);
+#pragma GCC unroll 8
+        for (int k2 = 0; k2 < 8; ++k2)
+            _mm256_storeu_pd(dst + 2 * (2 * p + 8 * k2), A[k2]);
     }
 }
 
