@@ -272,7 +272,7 @@ ZYN_AVX_INLINE void storeDuoBlocksApart(double* lo, double* hi, Duo z0, Duo z1, 
 // (butterflies j, j + n / 8, j + n / 16 and j + 3 n / 16, outputs at 4 j,
 // 4 j + n / 2, 4 j + n / 4 and 4 j + 3 n / 4): every load is a whole 32 bytes.
 template <bool Forward>
-void firstPassGather8(const double* src, double* wa, int64_t n, const int32_t* table)
+ZYN_AVX_INLINE void firstPassGather8(const double* src, double* wa, int64_t n, const int32_t* table)
 {
     const int64_t leg = 2 * (n / 8);
     for (int64_t j = 0; j < n / 16; ++j) {
@@ -291,7 +291,7 @@ void firstPassGather8(const double* src, double* wa, int64_t n, const int32_t* t
 }
 
 template <bool Forward>
-void firstPassGather4(const double* src, double* wa, int64_t n, const int32_t* table)
+ZYN_AVX_INLINE void firstPassGather4(const double* src, double* wa, int64_t n, const int32_t* table)
 {
     const int64_t leg = 2 * (n / 4);
     for (int64_t j = 0; j < n / 16; ++j) {
@@ -354,7 +354,7 @@ ZYN_AVX_INLINE void storeOutput(double* p, Quad v)
 // R - 1, four real parts and four imaginary parts. Every step reads all the
 // values it writes first, so in and out may be the same.
 template <bool Forward, int R, Output Out>
-void twiddledPass(const double* in, double* out, int64_t v0, int64_t v1, int64_t b, const double* twiddles)
+ZYN_AVX_INLINE void twiddledPass(const double* in, double* out, int64_t v0, int64_t v1, int64_t b, const double* twiddles)
 {
     const int64_t leg = 2 * b;
     for (int64_t g0 = v0; g0 < v1; g0 += R * b) {
@@ -481,12 +481,74 @@ constexpr int32_t kHighestOrder_avx = 17;
     return src && dst && validLength(n) && (intermediateInDst || work);
 }
 
+struct FixedPlan
+{
+    int32_t passes;
+    int32_t radices[8];
+};
+
+constexpr FixedPlan fixedPlanOf(int32_t k)
+{
+    FixedPlan plan{};
+    plan.passes = complexFftPassPlan_avx(k, plan.radices);
+    return plan;
+}
+
+// Passes P onwards of 2^K values with the span B so far, all fixed at compile
+// time: the strides become constants and the short loops unroll. The same
+// operations as the general path.
+template <bool Forward, int32_t K, int32_t P, int64_t B>
+ZYN_AVX_INLINE void fixedPasses(double* wa, double* out, const double* tw)
+{
+    constexpr FixedPlan plan = fixedPlanOf(K);
+    if constexpr (P < plan.passes) {
+        constexpr int R = plan.radices[P];
+        constexpr int64_t n = int64_t(1) << K;
+        if constexpr (P + 1 < plan.passes) {
+            twiddledPass<Forward, R, Output::Quads>(wa, wa, 0, n, B, tw);
+            fixedPasses<Forward, K, P + 1, B * R>(wa, out, tw + 2 * (R - 1) * B);
+        } else {
+            twiddledPass<Forward, R, Output::Interleaved>(wa, out, 0, n, B, tw);
+        }
+    }
+}
+
+template <bool Forward, int32_t K>
+__attribute__((noinline)) void fixedWhole(const double* src, double* wa, double* dst, const double* twiddles,
+                                          const int32_t* table)
+{
+    constexpr FixedPlan plan = fixedPlanOf(K);
+    constexpr int64_t n = int64_t(1) << K;
+    if constexpr (plan.radices[0] == 4)
+        firstPassGather4<Forward>(src, wa, n, table);
+    else
+        firstPassGather8<Forward>(src, wa, n, table);
+    fixedPasses<Forward, K, 1, plan.radices[0]>(wa, dst, twiddles);
+}
+
+// The lengths up to one chunk with the length fixed at compile time; false
+// for any other.
+template <bool Forward, int32_t K>
+ZYN_AVX_INLINE bool fixedWholeOfLength(const double* src, double* wa, double* dst, int64_t n, const double* twiddles,
+                                       const int32_t* table)
+{
+    if (n == (int64_t(1) << K)) {
+        fixedWhole<Forward, K>(src, wa, dst, twiddles, table);
+        return true;
+    }
+    if constexpr ((int64_t(1) << K) < kChunkValues)
+        return fixedWholeOfLength<Forward, K + 1>(src, wa, dst, n, twiddles, table);
+    else
+        return false;
+}
+
 template <bool Forward>
 void wholeTransform(const double* src, double* dst, int64_t n, const double* twiddles, const int32_t* bitReverse,
                     uint8_t* work)
 {
     double* wa = (src != dst && (reinterpret_cast<uintptr_t>(dst) & 31) == 0) ? dst : reinterpret_cast<double*>(work);
-    transform<Forward>({src, bitReverse}, wa, dst, Output::Interleaved, n, twiddles);
+    if (!fixedWholeOfLength<Forward, kLowestOrder_avx>(src, wa, dst, n, twiddles, bitReverse))
+        transform<Forward>({src, bitReverse}, wa, dst, Output::Interleaved, n, twiddles);
 }
 
 template <bool Forward>
