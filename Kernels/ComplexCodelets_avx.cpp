@@ -4,17 +4,19 @@
 
 #include <cstdint>
 
-// The AVX class's complex codelet of 64 points, two adjacent complex values
-// per 256-bit vector. The 64 inputs are viewed as 8 rows of 8 columns (n = j +
-// 8 m): 8-point transforms down the column pairs, the factors W^(j k1) with
-// the 2 x 2 blocks transposed so that each vector then holds two k1 of one
-// column, and 8-point transforms along the rows. Every product and sum is
-// rounded by itself in the order written here; the tests hold the results to
-// a scalar model of the same order, bit for bit. The scaled members scale
-// each input as it is loaded and nothing else. Everything is read into the
-// scratch area before the first store, so the arrays may overlap in any way.
-// The scratch is 32-byte-aligned storage of its own, moved with unaligned
-// instructions: no stack alignment is assumed.
+// The AVX class's complex codelets of 16, 32 and 64 points, two adjacent
+// complex values per 256-bit vector: 4- or 8-point transforms down the column
+// pairs, the factors W^(j r) with the 2 x 2 blocks transposed (exchanging
+// 128-bit halves) so that each vector then holds two rows of one column, and
+// 4- or 8-point transforms along the rows. The scaled members scale each
+// input as it is loaded and nothing else. Everything is read before the first
+// store, so the arrays may be the same. All moves are unaligned: the results
+// never depend on the alignment.
+//
+// The 64-point members fix every product and sum, rounded by itself in the
+// order written here; the tests hold them to a scalar model of that order,
+// bit for bit. Their scratch is 32-byte-aligned storage of its own, moved
+// with unaligned instructions: no stack alignment is assumed.
 
 namespace zyn {
 
@@ -209,7 +211,193 @@ void complex64(const double* src, double* dst, double scale)
     }
 }
 
+// The 4-point butterfly of the small members: a = y0 + y2, b = y0 - y2, c =
+// y1 + y3, e = -+i (y1 - y3); outputs a + c, b + e, a - c, b - e.
+template <bool Forward>
+ZYN_C64_INLINE __m256d rotDir(__m256d z)
+{
+    // +i z = -(-i z).
+    return Forward ? rot(z) : _mm256_xor_pd(rot(z), _mm256_set1_pd(-0.0));
+}
+
+template <bool Forward>
+ZYN_C64_INLINE void butterfly4(__m256d y0, __m256d y1, __m256d y2, __m256d y3, __m256d (&z)[4])
+{
+    const __m256d a = add(y0, y2), b = sub(y0, y2), c = add(y1, y3), e = rotDir<Forward>(sub(y1, y3));
+    z[0] = add(a, c);
+    z[1] = add(b, e);
+    z[2] = sub(a, c);
+    z[3] = sub(b, e);
+}
+
+// Factors of the small members: the two angles 2 pi e0 / M and 2 pi e1 / M
+// of one vector, as cosines and signed sines.
+template <int M>
+constexpr TwiddleEntry smallTwiddle(int e0, int e1)
+{
+    const CosSin a = angle64(64 / M * e0), b = angle64(64 / M * e1);
+    return {{a.c, a.c, b.c, b.c}, {a.s, -a.s, b.s, -b.s}};
+}
+
+template <bool Forward>
+ZYN_C64_INLINE __m256d twiddleBy(__m256d x, const TwiddleEntry& e)
+{
+    const __m256d xc = _mm256_mul_pd(x, _mm256_loadu_pd(e.cos));
+    const __m256d ss = _mm256_mul_pd(_mm256_permute_pd(x, 5), _mm256_loadu_pd(e.sin));
+    return Forward ? _mm256_add_pd(xc, ss) : _mm256_sub_pd(xc, ss);
+}
+
+// Column pair (0, 1) after the transposition: [Y1(0), Y1(1)] by [1, W] and
+// [Y1(2), Y1(3)] by [W^2, W^3]. Pair (j, j + 1) before it: [Yj(r), Yj+1(r)]
+// by [W^(j r), W^((j + 1) r)], r = 1 .. 3.
+template <int M>
+struct SmallTwiddles
+{
+    TwiddleEntry first[2];
+    TwiddleEntry pairs[M / 8][3];
+};
+
+template <int M>
+constexpr SmallTwiddles<M> makeSmallTwiddles()
+{
+    SmallTwiddles<M> t{};
+    t.first[0] = smallTwiddle<M>(0, 1);
+    t.first[1] = smallTwiddle<M>(2, 3);
+    for (int jp = 1; jp < M / 8; ++jp)
+        for (int r = 1; r < 4; ++r)
+            t.pairs[jp][r - 1] = smallTwiddle<M>(2 * jp * r, (2 * jp + 1) * r);
+    return t;
+}
+
+constexpr SmallTwiddles<16> kTwiddles16 = makeSmallTwiddles<16>();
+constexpr SmallTwiddles<32> kTwiddles32 = makeSmallTwiddles<32>();
+
+template <int M>
+constexpr const SmallTwiddles<M>& smallTwiddles()
+{
+    if constexpr (M == 16)
+        return kTwiddles16;
+    else
+        return kTwiddles32;
+}
+
+// M = 4 C points, z_(j + C q): C = 4 or 8 columns, 4 rows. T[j][rp] holds
+// [Yj(2 rp), Yj(2 rp + 1)] after the first stage, the factors and the
+// transposition.
+template <bool Forward, bool Scaled, int M>
+void complexSmall(const double* src, double* dst, double scale)
+{
+    constexpr int C = M / 4;
+    const SmallTwiddles<M>& tw = smallTwiddles<M>();
+    const __m256d factor = _mm256_set1_pd(scale);
+    __m256d in[4][C / 2];
+#pragma GCC unroll 4
+    for (int q = 0; q < 4; ++q) {
+#pragma GCC unroll 4
+        for (int jp = 0; jp < C / 2; ++jp) {
+            const __m256d x = _mm256_loadu_pd(src + 2 * (2 * jp + C * q));
+            in[q][jp] = Scaled ? _mm256_mul_pd(x, factor) : x;
+        }
+    }
+    __m256d T[C][2];
+#pragma GCC unroll 4
+    for (int jp = 0; jp < C / 2; ++jp) {
+        __m256d y[4];
+        butterfly4<Forward>(in[0][jp], in[1][jp], in[2][jp], in[3][jp], y);
+        if (jp > 0) {
+#pragma GCC unroll 3
+            for (int r = 1; r < 4; ++r)
+                y[r] = twiddleBy<Forward>(y[r], tw.pairs[jp][r - 1]);
+        }
+#pragma GCC unroll 2
+        for (int rp = 0; rp < 2; ++rp) {
+            T[2 * jp][rp] = _mm256_permute2f128_pd(y[2 * rp], y[2 * rp + 1], 0x20);
+            T[2 * jp + 1][rp] = _mm256_permute2f128_pd(y[2 * rp], y[2 * rp + 1], 0x31);
+        }
+        if (jp == 0) {
+            T[1][0] = twiddleBy<Forward>(T[1][0], tw.first[0]);
+            T[1][1] = twiddleBy<Forward>(T[1][1], tw.first[1]);
+        }
+    }
+#pragma GCC unroll 2
+    for (int rp = 0; rp < 2; ++rp) {
+        double* out = dst + 2 * (2 * rp);
+        if constexpr (C == 4) {
+            __m256d z[4];
+            butterfly4<Forward>(T[0][rp], T[1][rp], T[2][rp], T[3][rp], z);
+#pragma GCC unroll 4
+            for (int p = 0; p < 4; ++p)
+                _mm256_storeu_pd(out + 2 * 4 * p, z[p]);
+        } else {
+            const __m256d h = _mm256_set1_pd(kSqrtHalf64);
+            __m256d u[4], v[4];
+#pragma GCC unroll 4
+            for (int j = 0; j < 4; ++j) {
+                u[j] = add(T[j][rp], T[j + 4][rp]);
+                v[j] = sub(T[j][rp], T[j + 4][rp]);
+            }
+            __m256d zu[4];
+            butterfly4<Forward>(u[0], u[1], u[2], u[3], zu);
+            // The odd outputs: the 4-point transform of v0, w8 v1, -+i v2 and
+            // w8^3 v3, the two odd factors formed from sqrt(1/2) v1 and
+            // sqrt(1/2) v3.
+            const __m256d p1 = _mm256_mul_pd(h, v[1]), p3 = _mm256_mul_pd(h, v[3]);
+            const __m256d hd = sub(p1, p3), hs = add(p1, p3);
+            const __m256d rv2 = rotDir<Forward>(v[2]), rhs = rotDir<Forward>(hs);
+            const __m256d a = add(v[0], rv2), b = sub(v[0], rv2);
+            const __m256d c = add(hd, rhs), e = sub(rhs, hd);
+#pragma GCC unroll 4
+            for (int p = 0; p < 4; ++p)
+                _mm256_storeu_pd(out + 2 * 8 * p, zu[p]);
+            _mm256_storeu_pd(out + 2 * 4, add(a, c));
+            _mm256_storeu_pd(out + 2 * 12, add(b, e));
+            _mm256_storeu_pd(out + 2 * 20, sub(a, c));
+            _mm256_storeu_pd(out + 2 * 28, sub(b, e));
+        }
+    }
+}
+
 } // namespace
+
+void complexCodeletForward16_avx(const double* src, double* dst)
+{
+    complexSmall<true, false, 16>(src, dst, 1.0);
+}
+
+void complexCodeletInverse16_avx(const double* src, double* dst)
+{
+    complexSmall<false, false, 16>(src, dst, 1.0);
+}
+
+void complexCodeletForwardScaled16_avx(const double* src, double* dst, double scale)
+{
+    complexSmall<true, true, 16>(src, dst, scale);
+}
+
+void complexCodeletInverseScaled16_avx(const double* src, double* dst, double scale)
+{
+    complexSmall<false, true, 16>(src, dst, scale);
+}
+
+void complexCodeletForward32_avx(const double* src, double* dst)
+{
+    complexSmall<true, false, 32>(src, dst, 1.0);
+}
+
+void complexCodeletInverse32_avx(const double* src, double* dst)
+{
+    complexSmall<false, false, 32>(src, dst, 1.0);
+}
+
+void complexCodeletForwardScaled32_avx(const double* src, double* dst, double scale)
+{
+    complexSmall<true, true, 32>(src, dst, scale);
+}
+
+void complexCodeletInverseScaled32_avx(const double* src, double* dst, double scale)
+{
+    complexSmall<false, true, 32>(src, dst, scale);
+}
 
 void complexCodeletForward64_avx(const double* src, double* dst)
 {
