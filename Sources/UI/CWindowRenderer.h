@@ -103,6 +103,29 @@ public:
     void clearPositionChanged() { m_isPositionChanged = false; }
     bool isBoundsPending() const { return m_isBoundsPending; }
 
+    // Mouse input: the target view of a press, move, wheel turn or release
+    // (capture, click-through, decorative and intercepting views, the
+    // popup), the editor's button and pressed-view state, hover and hint.
+    ZYN_MUST_CHECK virtual CError* onMouseButton(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onMouseXbutton(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onMouseMove(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onMouseWheel(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onMouseExit();
+    // The host's wheel call: a wheel turn at the last known pointer
+    // position, down for a negative distance. Always answers 1.
+    int32_t onHostWheel(bool down);
+    // Auto-click: a text view under the resting pointer is clicked again
+    // every "auto-click-timeout" seconds of the root view.
+    ZYN_MUST_CHECK virtual CError* onAutoClickTimer();
+    ZYN_MUST_CHECK virtual CError* onResetAutoClick();
+    bool isMouseInWindow() const { return m_isMouseInWindow; }
+    double autoClickDueTime() const { return m_autoClickDueTime; }
+    // "is-blocked" of the window (on the renderer or its root view): a modal
+    // window elsewhere takes the input.
+    bool isBlocked() const;
+    double actualX() const { return m_actualX; }
+    double actualY() const { return m_actualY; }
+
     // "mouse-button-reset" and "popup-position-timer" do nothing.
     ZYN_MUST_CHECK virtual CError* onMouseButtonReset();
     ZYN_MUST_CHECK virtual CError* onPopupPositionTimer();
@@ -150,6 +173,13 @@ private:
     void markRepaintedViews(CSectorMap& grid);
     ZYN_MUST_CHECK CError* raiseKeyEvent(CAttrMap& event, bool press);
     void drawDirtyTiles(CSectorMap& grid);
+    // Mouse steps: the button pairing of a press or release, the target of
+    // a button event, and the delivery to it.
+    ZYN_MUST_CHECK CError* handleMouseButton(CAttrMap& event);
+    ZYN_MUST_CHECK CError* dispatchButton(CWindowSharedData& shared, CView* target, CAttrMap& event, int32_t button,
+                                          bool down, double x, double y);
+    // The renderer of the window that shows the view, or null.
+    CWindowRenderer* windowRendererOf(CView* view) const;
 
     CView* m_contentView = nullptr;
     CTarget<CWindowSharedData*> m_sharedData;
@@ -175,6 +205,8 @@ private:
     double m_actualX = 0.0;
     double m_actualY = 0.0;
     bool m_isTrackingMouseLeave = false;
+    bool m_isMouseInWindow = false;
+    double m_autoClickDueTime = 0.0;
 };
 
 } // namespace zyn
