@@ -59,6 +59,7 @@ CError* CWindowRenderer::init()
     m_isHelperWindow = m_contentView->getAttrBool("is-helper-window");
     m_isPopupWindow = m_contentView->getAttrBool("is-popup-window");
     m_sharedData.init(this, CString(kSharedDataPath));
+    m_globalSettings.init(this, CString("ui.global-settings"));
     if (CWindowSharedData* shared = m_sharedData.get()) {
         shared->addOpenWindow(getFullName());
         m_isListed = true;

@@ -3,6 +3,7 @@
 #include "Core/CObject.h"
 #include "Core/CTarget.h"
 #include "Core/MustCheck.h"
+#include "UI/CGlobalSettings.h"
 #include "UI/CView.h"
 #include "UI/CWindowSharedData.h"
 
@@ -69,8 +70,10 @@ public:
     // A move or resize of the window waits for the next pass.
     void setBoundsPending() { m_isBoundsPending = true; }
     // Whether the host's idle calls render the embedded main window
-    // ("builtin-refresh"); off until the global settings say otherwise.
+    // ("builtin-refresh"): the global settings say so at every tick; without
+    // them the value set here stands (off at first).
     void setBuiltinRefresh(bool on) { m_isBuiltinRefresh = on; }
+    bool isBuiltinRefresh();
 
     // Placement. Handler of "x" and "y": the window goes to them.
     ZYN_MUST_CHECK virtual CError* attrXY(CAttrValue& value);
@@ -183,6 +186,7 @@ private:
 
     CView* m_contentView = nullptr;
     CTarget<CWindowSharedData*> m_sharedData;
+    CTarget<CGlobalSettings*> m_globalSettings;
     bool m_isListed = false;
     void* m_windowHandle = nullptr;
     void* m_topLevelWindow = nullptr;

@@ -80,7 +80,6 @@ public:
     void moveMousePointer(double x, double y, bool skipMove);
     // Clears the skip flag and says whether it was set.
     bool takeSkipNextMouseMove();
-    bool isSkipNextMouseMove() const { return m_skipNextMouseMove; }
     // Shows or hides the system pointer once per change of the wanted state.
     void showCursor(bool show);
 
@@ -137,7 +136,6 @@ private:
     CString m_mouseDownWindowName;
     CLinearBitmap m_scratch[3];
     CHIDInfo m_hidInfo;
-    bool m_skipNextMouseMove = false;
     CPtrArray<CString> m_hoverChain;
     CString m_pendingHoverViewName;
     bool m_isHoverBusy = false;

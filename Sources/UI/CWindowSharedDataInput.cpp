@@ -49,14 +49,14 @@ void CWindowSharedData::moveMousePointer(double x, double y, bool skipMove)
     if (!std::isfinite(x) || !std::isfinite(y))
         return;
     m_hidInfo.setProgramPosition(x, y);
-    m_skipNextMouseMove = skipMove;
+    m_hidInfo.skipNextMove = skipMove;
     CCursor::setPosition(pointerPixels(x), pointerPixels(y));
 }
 
 bool CWindowSharedData::takeSkipNextMouseMove()
 {
-    const bool skip = m_skipNextMouseMove;
-    m_skipNextMouseMove = false;
+    const bool skip = m_hidInfo.skipNextMove;
+    m_hidInfo.skipNextMove = false;
     return skip;
 }
 
