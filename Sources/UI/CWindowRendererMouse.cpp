@@ -143,6 +143,12 @@ CError* CWindowRenderer::handleMouseButton(CAttrMap& event)
         return dispatchButton(*shared, target, event, button, true, x, y);
     }
 
+    // A release over a child of the pressed view in the same window belongs
+    // to the pressed view: it gets the release, and no cancel before it.
+    if (!popupRoot && pressed && target && target != pressed && target->isBelowName(pressed->getFullName()) &&
+        target->rootAsView() && pressed->rootAsView() &&
+        target->rootAsView()->getAttrString("window") == pressed->rootAsView()->getAttrString("window"))
+        target = pressed;
     const CString targetName = mouseNameOf(target);
     const CString pressedName = mouseNameOf(pressed);
     if (pressed) {
@@ -168,12 +174,6 @@ CError* CWindowRenderer::handleMouseButton(CAttrMap& event)
             return nullptr;
         return dispatchButton(*shared, target, event, button, false, x, y);
     }
-    // A release over a child of the pressed view in the same window belongs
-    // to the pressed view.
-    if (pressed && target != pressed && target->isBelowName(pressed->getFullName()) && target->rootAsView() &&
-        pressed->rootAsView() &&
-        target->rootAsView()->getAttrString("window") == pressed->rootAsView()->getAttrString("window"))
-        target = pressed;
     if (target != pressed)
         return nullptr;
     return dispatchButton(*shared, target, event, button, false, x, y);
