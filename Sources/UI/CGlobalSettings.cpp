@@ -3,6 +3,7 @@
 #include "Core/CAttrValue.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
+#include "Core/CString.h"
 
 #include <cmath>
 
@@ -14,7 +15,8 @@ namespace {
 // the value is empty, not a number or NaN.
 double settingsPrecision(CAttrValue& value, double fallback)
 {
-    if (value.type() == CAttrValue::kEmpty || !value.ensureForm(CAttrValue::kDouble))
+    if (value.type() == CAttrValue::kEmpty || value.toText().trim().isEmpty() ||
+        !value.ensureForm(CAttrValue::kDouble))
         return fallback;
     const double p = value.toDouble();
     if (std::isnan(p))
