@@ -192,6 +192,8 @@ private:
     void* m_topLevelWindow = nullptr;
     void* m_paintDC = nullptr;
     bool m_isHelperWindow = false;
+    bool m_isMouseInWindow = false;
+    double m_autoClickDueTime = 0.0;
     bool m_isMainWindow = false;
     bool m_isPopupWindow = false;
     bool m_isChildWindow = false;
@@ -209,8 +211,6 @@ private:
     double m_actualX = 0.0;
     double m_actualY = 0.0;
     bool m_isTrackingMouseLeave = false;
-    bool m_isMouseInWindow = false;
-    double m_autoClickDueTime = 0.0;
 };
 
 } // namespace zyn
