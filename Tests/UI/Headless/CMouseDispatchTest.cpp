@@ -1,5 +1,6 @@
 #include "Core/CTrace.h"
 #include "Platform/CCursor.h"
+#include "Platform/CWindowGeometry.h"
 #include "Platform/CWindowInput.h"
 #include "UI/CUIClock.h"
 
@@ -308,6 +309,28 @@ TEST_F(CMouseDispatchTest, TheWindowRimAndBlockedWindowsHoldNoView)
     EXPECT_EQ(shared->findViewAtPoint(x, y, false), view("main.panel.popup.item"));
     ASSERT_EQ(set(popup->contentView(), "is-blocked", "true"), "");
     EXPECT_EQ(shared->findViewAtPoint(x, y, false), nullptr);
+}
+
+} // namespace
+} // namespace zyn
+
+namespace zyn {
+namespace {
+
+// Monitors left of or above the primary one have negative coordinates; the
+// pointer there is as good as anywhere.
+TEST_F(CMouseDispatchTest, WindowsOnMonitorsWithNegativeCoordinatesTakeInput)
+{
+    CHeadlessDesktop::addMonitor(CScreenRect{-1920, -1080, 0, 0}, CScreenRect{-1920, -1080, 0, -40});
+    ASSERT_TRUE(CWindowGeometry::setBounds(main->windowHandle(), -700, -500, 300, 200,
+                                           CWindowGeometry::kNoZOrder | CWindowGeometry::kNoActivate));
+    ASSERT_EQ(takeMessage(main->updateActualPosition()), "");
+    mouseAt(MouseMsg::kLButtonDown, "main.panel.button.icon", 1, 1); // at -649, -464
+    mouseAt(MouseMsg::kLButtonUp, "main.panel.button.icon", 2, 3);
+    EXPECT_EQ(main->actualX(), -700.0);
+    EXPECT_EQ(inputEvents(), (std::vector<std::string>{"press@icon 1 1", "release@icon 2 3"}));
+    EXPECT_EQ(shared->hidInfo().x, -648.0);
+    EXPECT_EQ(shared->hidInfo().y, -462.0);
 }
 
 } // namespace
