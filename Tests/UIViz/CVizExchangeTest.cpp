@@ -275,8 +275,16 @@ TEST_F(CVizExchangeTest, TheRateComesFromVizFpsAndSetsTimerAndStaleTicks)
         int32_t staleTicks;
     };
     const Case cases[] = {
-        {"30.0", 30.0, 8}, {"2", 2.0, 1},   {"1", 1.0, 0},     {"0.5", 1.0, 0},
-        {"-3", 1.0, 0},    {"abc", 1.0, 0}, {nullptr, 1.0, 0}, {"10", 10.0, 3},
+        {"30.0", 30.0, 8},
+        {"2", 2.0, 1},
+        {"1", 1.0, 0},
+        {"0.5", 1.0, 0},
+        {"-3", 1.0, 0},
+        {"abc", 1.0, 0},
+        {nullptr, 1.0, 0},
+        {"10", 10.0, 3},
+        // Beyond any timer: the stale limit saturates.
+        {"1000000000000.0", 1e12, INT32_MAX},
     };
     for (const Case& c : cases) {
         const std::string label = c.fps ? c.fps : "(missing)";

@@ -11,6 +11,7 @@
 #include "UI/Viz/CVizSubscriber.h"
 
 #include <climits>
+#include <cmath>
 
 namespace zyn {
 
@@ -19,16 +20,18 @@ namespace {
 const char* const kTimerCommand = "on-timer";
 const char* const kNamesChangedEvent = "export-slot-names-changed";
 
-// The rate from "viz-fps": below 1, missing, not a number or endless gives 1.
+// The rate from "viz-fps": below 1, missing, not a number or not finite gives 1.
 double vizRateOf(double fps)
 {
-    return fps >= 1.0 && fps <= 1.0e6 ? fps : 1.0;
+    return fps >= 1.0 && std::isfinite(fps) ? fps : 1.0;
 }
 
-// A quarter of a second of ticks, rounded half away from zero.
+// A quarter of a second of ticks, rounded half away from zero; a rate beyond
+// any timer saturates.
 int32_t staleTicksOf(double rate)
 {
-    return int32_t(roundHalfAway(0.25 * rate));
+    const double ticks = roundHalfAway(0.25 * rate);
+    return ticks < double(INT32_MAX) ? int32_t(ticks) : INT32_MAX;
 }
 
 } // namespace
