@@ -13,16 +13,6 @@
 namespace zyn {
 namespace {
 
-// "r g b" within one step of the expected channels (blends round halves).
-::testing::AssertionResult near(const std::string& actual, int r, int g, int b)
-{
-    int ar = 0, ag = 0, ab = 0;
-    if (std::sscanf(actual.c_str(), "%d %d %d", &ar, &ag, &ab) == 3 && std::abs(ar - r) <= 1 && std::abs(ag - g) <= 1
-        && std::abs(ab - b) <= 1)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " is not " << r << " " << g << " " << b;
-}
-
 class CViewDrawingTest : public CViewTreeFixture
 {
 protected:
@@ -67,7 +57,7 @@ TEST_F(CViewDrawingTest, ViewsFillTheirVisiblePartWithOpacityProductsDownTheTree
         {"dynamic view", 205, 15, 0, 0, 200},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(near(harness->rgb(c.x, c.y), c.r, c.g, c.b)) << c.what;
+        EXPECT_TRUE(nearRgb(harness->rgb(c.x, c.y), c.r, c.g, c.b)) << c.what;
     EXPECT_DOUBLE_EQ(view("win.group.inner")->effectiveOpacity(), 0.25);
 }
 
@@ -142,8 +132,8 @@ TEST_F(CViewDrawingTest, DisabledViewsAndTheirDescendantsDrawInTheDisabledColour
     EXPECT_FALSE(view("win.group.inner")->isDisabled());
     ASSERT_EQ(harness->pass(0.1), "");
     // Grey 90 at 0.5 over black, then at 0.25 over that.
-    EXPECT_TRUE(near(harness->rgb(15, 65), 45, 45, 45));
-    EXPECT_TRUE(near(harness->rgb(25, 75), 56, 56, 56));
+    EXPECT_TRUE(nearRgb(harness->rgb(15, 65), 45, 45, 45));
+    EXPECT_TRUE(nearRgb(harness->rgb(25, 75), 56, 56, 56));
 }
 
 TEST_F(CViewDrawingTest, HiddenAndTransparentViewsDrawNothing)
