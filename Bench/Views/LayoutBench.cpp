@@ -1,6 +1,6 @@
 // A window of 800 x 500 at scale 1.0 holding about 300 views: 20 docked rows
 // of 14 inline fill views each, every fifth of them half opaque. Measured
-// through the render harness that stands in for the window's render pass:
+// through the window's own render pass (no system window):
 // - first layout and full draw of the new window (target: under 10 ms);
 // - re-layout and redraw after the width of one view changed (target: under
 //   0.5 ms);
@@ -129,6 +129,9 @@ public:
         m_window = static_cast<CView*>(make(m_root, "bench:fill-view", "win",
                                             {{"is-root-view", "true"}, {"width", "800"}, {"height", "500"},
                                              {"color", "Background"}}));
+        // Made after the root view's first layout, the renderer takes the
+        // window's bounds now, as the document's first child does during it.
+        check(make(m_window, "ui:window-renderer", "window-renderer")->runEvent("update-window-bounds"));
         for (int r = 0; r < kRows; ++r) {
             CObject* row = make(m_window, "bench:fill-view", "row" + std::to_string(r),
                                 {{"placement", "top"}, {"width", "full"}, {"height", "24"},
@@ -163,7 +166,7 @@ public:
         graph->releaseList(graph->takeList(CValueGraph::kToRepaint));
     }
     CView* changing() const { return m_changing; }
-    size_t drawnTiles() const { return m_harness->drawnTiles().size(); }
+    size_t drawnTiles() const { return size_t(m_harness->drawnTileCount()); }
 
 private:
     CObject* m_shared = nullptr;

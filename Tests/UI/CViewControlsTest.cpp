@@ -7,7 +7,7 @@
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CPicture.h"
 
-#include "Tests/UI/CRenderHarness.h"
+#include "Tests/Support/UI/CRenderHarness.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "UI/CSectorMap.h"
 #include "UI/CSectorMapTile.h"
 #include "UI/CViewBaseState.h"
 
@@ -33,7 +34,7 @@ TEST_F(CViewDrawingTest, ViewsFillTheirVisiblePartWithOpacityProductsDownTheTree
 {
     EXPECT_EQ(win->sectorMap()->tilesX(), 3);
     EXPECT_EQ(win->sectorMap()->tilesY(), 2);
-    EXPECT_EQ(harness->drawnTiles().size(), 6u);
+    EXPECT_EQ(harness->drawnTileCount(), 6);
     struct Case
     {
         const char* what;
@@ -94,7 +95,7 @@ TEST_F(CViewDrawingTest, StaticViewsComeFromTheTileCacheWhileADynamicViewRedraws
     blinker->colorSet()->setPrefix("Red");
     blinker->invalidateRect(CViewRect{0, 0, 5, 5});
     ASSERT_EQ(harness->pass(0.1), "");
-    EXPECT_EQ(harness->drawnTiles().size(), 1u);
+    EXPECT_EQ(harness->drawnTileCount(), 1);
     EXPECT_EQ(win->drawCount, winDraws);
     EXPECT_EQ(panel->drawCount, panelDraws);
     EXPECT_EQ(blinker->drawCount, blinkerDraws + 1);
@@ -106,7 +107,7 @@ TEST_F(CViewDrawingTest, StaticViewsComeFromTheTileCacheWhileADynamicViewRedraws
     auto* under = view<CFillView>("win.under");
     EXPECT_EQ(set(under, "color", "Red"), "");
     ASSERT_EQ(harness->pass(0.2), "");
-    EXPECT_EQ(harness->drawnTiles().size(), 2u);
+    EXPECT_EQ(harness->drawnTileCount(), 2);
     EXPECT_EQ(win->drawCount, winDraws + 1); // only the lower tile from scratch
     EXPECT_EQ(harness->rgb(210, 120), "200 0 0");
     EXPECT_EQ(harness->rgb(210, 130), "200 0 0");
@@ -116,7 +117,7 @@ TEST_F(CViewDrawingTest, APaletteSwitchOnTheRootRecoloursEveryView)
 {
     EXPECT_EQ(set(win, "palette", "Alt"), "");
     ASSERT_EQ(harness->pass(0.1), "");
-    EXPECT_EQ(harness->drawnTiles().size(), 6u);
+    EXPECT_EQ(harness->drawnTileCount(), 6);
     EXPECT_EQ(harness->rgb(5, 5), "50 50 50");
     EXPECT_EQ(harness->rgb(120, 20), "0 0 120");
     // A palette the shared tree does not hold is an error and changes nothing.

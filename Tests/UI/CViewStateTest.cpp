@@ -2,7 +2,7 @@
 #include "UI/CViewBaseState.h"
 #include "UI/CViewState.h"
 
-#include "Tests/UI/CRenderHarness.h"
+#include "Tests/Support/UI/CRenderHarness.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>
