@@ -19,8 +19,8 @@
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
 #include "Core/LibraryStartup.h"
-#include "Platform/CMessageQueue.h"
 #include "Other/CColor.h"
+#include "Platform/CMessageQueue.h"
 #include "Platform/CThread.h"
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
@@ -162,9 +162,13 @@ public:
         }
         if (strip != Strip::kNone)
             m_strip = static_cast<CView*>(make(m_window, "bench:fill-view", "strip",
-                                               {{"placement", "overlay"}, {"alignment-h", "left"},
-                                                {"alignment-v", "top"}, {"outer-border", "L380 T100"},
-                                                {"width", "40"}, {"height", "300"}, {"color", "Cell"},
+                                               {{"placement", "overlay"},
+                                                {"alignment-h", "left"},
+                                                {"alignment-v", "top"},
+                                                {"outer-border", "L380 T100"},
+                                                {"width", "40"},
+                                                {"height", "300"},
+                                                {"color", "Cell"},
                                                 {"is-dynamic", strip == Strip::kDynamic ? "true" : "false"}}));
         m_harness = new CRenderHarness(m_window);
     }

@@ -73,8 +73,8 @@ TEST_F(CStyleTest, TheFourSwitchesGiveTheDerivedLook)
          "RealisticPanelGradient"},
     };
     for (const Case& c : cases) {
-        const std::string what = std::string("F") + "01"[c.flat] + " S" + "01"[c.shadows] + " L" +
-                                 "01"[c.spotlight] + " T" + "01"[c.textures];
+        const std::string what = std::string("F") + "01"[c.flat] + " S" + "01"[c.shadows] + " L" + "01"[c.spotlight] +
+                                 " T" + "01"[c.textures];
         ASSERT_EQ(set(globalData, "ui-flat-panels", c.flat ? "true" : "false"), "");
         ASSERT_EQ(set(globalData, "ui-shadows", c.shadows ? "true" : "false"), "");
         ASSERT_EQ(set(globalData, "ui-spotlight", c.spotlight ? "true" : "false"), "");
