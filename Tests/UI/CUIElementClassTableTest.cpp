@@ -42,7 +42,7 @@ TEST_F(CUIElementClassTableTest, ViewFrameworkTagsMakeTheirClassesWithTheirHandl
         {"ui:view-state", &isA<CViewState>, nullptr, nullptr},
         {"ui:style", &isA<CStyle>, "ui-textures", nullptr},
         {"ui:window-closer", &isA<CWindowCloser>, nullptr, "confirm-close-window"},
-        {"ui:window-shared-data", &isA<CWindowSharedData>, nullptr, nullptr},
+        {"ui:window-shared-data", &isA<CWindowSharedData>, "is-show-hints", nullptr},
     };
     for (const Case& c : cases) {
         CObject::Factory factory = nullptr;
