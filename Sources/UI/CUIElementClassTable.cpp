@@ -1,6 +1,8 @@
 #include "UI/CUIElementClassTable.h"
 
 #include "Core/CError.h"
+#include "UI/CGlobalSettings.h"
+#include "UI/CStyle.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
@@ -28,9 +30,11 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:picture", CPicture, CView),
     ZYN_ELEMENT("ui:overlay-global-light", CGlobalTexture, CView),
     ZYN_ELEMENT("ui:overlay-gradient", CGradient, CView),
+    ZYN_ELEMENT("ui:global-settings", CGlobalSettings, CGlobalSettings),
     ZYN_ELEMENT("ui:view-color-slot", CViewColorSlot, CObject),
     ZYN_ELEMENT("ui:view-command", CViewCommand, CObject),
     ZYN_ELEMENT("ui:view-state", CViewState, CObject),
+    ZYN_ELEMENT("ui:style", CStyle, CStyle),
     ZYN_ELEMENT("ui:window-closer", CWindowCloser, CWindowCloser),
     ZYN_ELEMENT("ui:window-renderer", CWindowRenderer, CWindowRenderer),
     ZYN_ELEMENT("ui:window-shared-data", CWindowSharedData, CWindowSharedData),
