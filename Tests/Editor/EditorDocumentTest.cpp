@@ -5,6 +5,8 @@
 
 #include "Core/CStdEventBridge.h"
 #include "Core/CTimer.h"
+#include "UI/CGlobalSettings.h"
+#include "UI/CStyle.h"
 #include "UI/CView.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
@@ -21,7 +23,7 @@ namespace {
 
 // Classes of the document whose element classes are still being built: until
 // they are registered, their elements load as plain objects.
-const std::set<std::string> kAwaitedTags = {"ui:window-opener", "ui:global-settings", "ui:style"};
+const std::set<std::string> kAwaitedTags = {"ui:window-opener"};
 
 using EditorDocumentTest = CEditorDocumentFixture;
 
@@ -40,8 +42,8 @@ TEST_F(EditorDocumentTest, OpensWithEveryFixedPathAndEveryReferenceTarget)
         {"ui.window-shared-data", [](CObject* o) { return dynamic_cast<CWindowSharedData*>(o) != nullptr; }},
         {"ui.window-shared-data.window-closer", [](CObject* o) { return dynamic_cast<CWindowCloser*>(o) != nullptr; }},
         {"ui.window-shared-data.window-opener", [](CObject* o) { return o != nullptr; }},
-        {"ui.global-settings", [](CObject* o) { return o != nullptr; }},
-        {"ui.style", [](CObject* o) { return o != nullptr; }},
+        {"ui.global-settings", [](CObject* o) { return dynamic_cast<CGlobalSettings*>(o) != nullptr; }},
+        {"ui.style", [](CObject* o) { return dynamic_cast<CStyle*>(o) != nullptr; }},
         {"ui.main-window", [](CObject* o) { return dynamic_cast<CView*>(o) != nullptr; }},
         {"ui.main-window.window-renderer", [](CObject* o) { return dynamic_cast<CWindowRenderer*>(o) != nullptr; }},
         {"ui.main-window.window-renderer.render-timer", [](CObject* o) { return dynamic_cast<CTimer*>(o) != nullptr; }},
