@@ -103,6 +103,9 @@ void CWindowRenderer::getRootViewSize(int32_t& width, int32_t& height) const
 
 CError* CWindowRenderer::createWindow(double width, double height)
 {
+    // A second window would leave the first behind, still pointing here.
+    if (m_windowHandle)
+        destroyWindow(false);
     CWindowSpec spec;
     spec.className = CWindowClass::instance().getWindowClassName().wchars();
     spec.kind = CWindowSpec::Kind::kPopup;

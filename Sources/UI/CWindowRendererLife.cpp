@@ -134,6 +134,9 @@ CError* CWindowRenderer::onContentReady()
 {
     if (CError* error = showWindow())
         return CError::add(error, ZYN_HERE, getFullName());
+    // A window that could not be shown yet is rendered by whoever shows it.
+    if (!m_isWindowCreated)
+        return nullptr;
     if (CError* error = renderPass())
         return CError::add(error, ZYN_HERE, getFullName());
     if (CError* error = clampToMonitor())
