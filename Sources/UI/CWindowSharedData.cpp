@@ -169,7 +169,7 @@ CError* CWindowSharedData::queueTreeWindows(CWindowCloser* closer, int32_t queue
             continue;
         const bool inTree = view == contentView || view->isBelowName(contentView->getFullName());
         if (inTree && view->getAttrBool("is-modal-window") == modal)
-            closer->appendToQueue(queueId, view->getFullName());
+            closer->addToQueue(queueId, view->getFullName());
     }
     return nullptr;
 }
