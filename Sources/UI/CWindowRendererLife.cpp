@@ -107,7 +107,7 @@ CError* CWindowRenderer::showWindow()
     // its parent's system window to be shown in.
     const CWindowRenderer* parent = m_isMainWindow ? nullptr : findParentWindow();
     if (!m_isMainWindow && (!parent || !parent->topLevelWindow())) {
-        CTrace::write(getFullName(), "Window without a parent window is not shown.");
+        CTrace::write(getFullName(), "Window not shown: it has no parent window (yet).");
         return nullptr;
     }
     if (m_isPopupWindow)
