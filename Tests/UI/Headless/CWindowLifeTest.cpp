@@ -59,6 +59,17 @@ public:
     std::vector<CAttrMap> posted;
 };
 
+// A window view that refuses to be closed.
+class CStubbornView : public CView
+{
+public:
+    ZYN_MUST_CHECK CError* onPreCloseWindow(CAttrMap& attrs) override
+    {
+        logEvent("refused by " + narrowText(getFullName()));
+        return answerCloseWindow(attrs, false);
+    }
+};
+
 // WindowLifeTree.xml: the main window of 300 x 200 at 100, 50 on the
 // primary monitor, and a second monitor left of it.
 class CWindowLifeTest : public CViewTreeFixture
@@ -67,6 +78,12 @@ protected:
     void SetUp() override
     {
         CViewTreeFixture::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            delete CObject::registerCreator("test:stubborn-view", &CObject::createInstance<CStubbornView>,
+                                            &CView::registerHandlers);
+        }
         CHeadlessDesktop::reset();
         CHeadlessDesktop::addMonitor(CScreenRect{-1920, 0, 0, 1080}, CScreenRect{-1920, 0, 0, 1040});
         setUiScaleForTests(1.0);
@@ -277,6 +294,16 @@ TEST_F(CWindowLifeTest, ClosingAsksEveryNestedWindowAndDestroysThemWhenAllAgreed
     std::vector<void*> windows;
     for (CView* window : {main, popup, dialog, settings})
         windows.push_back(rendererOf(window)->windowHandle());
+
+    // One refusal anywhere in the tree keeps every window open.
+    CView* stubborn = open(dialog, "test:stubborn-dialog", "stubborn", CAttrMap());
+    eventLog().clear();
+    ASSERT_EQ(takeMessage(mainRenderer->runEvent("close-window")), "");
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"refused by main.button.popup-1.dialog.stubborn"}));
+    for (void* window : windows)
+        EXPECT_TRUE(CSysWindow::exists(window));
+    EXPECT_TRUE(queue.posted.empty());
+    CObject::destroyTree(stubborn);
 
     // The popup with its dialog: the opener hears of it, the record goes.
     ASSERT_EQ(takeMessage(rendererOf(popup)->runEvent("close-window")), "");
