@@ -8,7 +8,6 @@
 #include "UI/CSectorMap.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowClass.h"
-#include "UI/KeyboardHook.h"
 
 #include <cmath>
 
