@@ -3,7 +3,6 @@
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CTrace.h"
-#include "Core/Rounding.h"
 #include "Platform/CCursor.h"
 #include "UI/CHIDInfo.h"
 #include "UI/CViewArea.h"
@@ -81,13 +80,11 @@ CHIDInfo* CView::getMouseInfo()
 
 void CView::setMousePosition(double x, double y, bool skipMove)
 {
-    CHIDInfo* mouse = getMouseInfo();
+    CWindowSharedData* shared = windowSharedData().get();
     // Monitors left of or above the primary one have negative coordinates.
-    if (!mouse || !isScreenCoordinate(x) || !isScreenCoordinate(y))
+    if (!shared || !isScreenCoordinate(x) || !isScreenCoordinate(y))
         return;
-    mouse->setProgramPosition(x, y);
-    mouse->skipNextMove = skipMove;
-    CCursor::setPosition(int32_t(roundHalfAway(x)), int32_t(roundHalfAway(y)));
+    shared->moveMousePointer(x, y, skipMove);
 }
 
 void CView::setMousePositionInWindow(double x, double y, bool skipMove)
