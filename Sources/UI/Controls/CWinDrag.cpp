@@ -1,7 +1,6 @@
 #include "UI/Controls/CWinDrag.h"
 
 #include "Core/CError.h"
-#include "UI/CHIDInfo.h"
 
 namespace zyn {
 
@@ -20,12 +19,10 @@ CObject* CWinDrag::windowObject() const
     return path.isEmpty() ? nullptr : findObject(path);
 }
 
-bool CWinDrag::pointer(double& x, double& y)
+void CWinDrag::deinit()
 {
-    CHIDInfo* mouse = getMouseInfo();
-    x = mouse ? mouse->x : 0.0;
-    y = mouse ? mouse->y : 0.0;
-    return mouse != nullptr;
+    m_dragInfo.end();
+    CFrame::deinit();
 }
 
 CError* CWinDrag::onMousePress(CAttrMap& attrs)
@@ -38,7 +35,10 @@ CError* CWinDrag::onMousePress(CAttrMap& attrs)
     m_isDragging = true;
     m_dragStartX = window->getAttrDouble("actual-x");
     m_dragStartY = window->getAttrDouble("actual-y");
-    pointer(m_pointerStartX, m_pointerStartY);
+    // The drag stays with the mouse state after the release, so that the
+    // program's own pointer moves never count, until the next press.
+    if (CError* error = m_dragInfo.begin(this, nullptr, false, false, false))
+        return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }
 
@@ -52,12 +52,11 @@ CError* CWinDrag::onMouseMove(CAttrMap& attrs)
     CObject* window = windowObject();
     if (!window)
         return nullptr;
-    double x = 0.0, y = 0.0;
-    pointer(x, y);
-    if (CError* error = window->setAttrReal("x", m_dragStartX + (x - m_pointerStartX), false))
+    m_dragInfo.update(false);
+    if (CError* error = window->setAttrReal("x", m_dragStartX + m_dragInfo.totalX(), false))
         return CError::add(error, ZYN_HERE, getFullName());
     // The handler of "y" reads both and moves the window once.
-    if (CError* error = window->setAttrReal("y", m_dragStartY + (y - m_pointerStartY), true))
+    if (CError* error = window->setAttrReal("y", m_dragStartY + m_dragInfo.totalY(), true))
         return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }

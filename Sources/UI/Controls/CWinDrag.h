@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/CDragInfo.h"
 #include "UI/Controls/CFrame.h"
 
 namespace zyn {
@@ -12,6 +13,8 @@ class CWinDrag : public CFrame
 {
 public:
     ZYN_MUST_CHECK CError* init() override;
+    // A drag still running when the editor goes ends here.
+    void deinit() override;
     ZYN_MUST_CHECK CError* onMousePress(CAttrMap& attrs) override;
     ZYN_MUST_CHECK CError* onMouseMove(CAttrMap& attrs) override;
     ZYN_MUST_CHECK CError* onMouseRelease(CAttrMap& attrs) override;
@@ -20,19 +23,16 @@ public:
     bool isDragging() const { return m_isDragging; }
 
 private:
-    // The pointer in screen pixels, from the editor's mouse state.
-    bool pointer(double& x, double& y);
     // The window renderer the root view names in "window", looked up on
     // every use: the renderer is built after a root view that is itself the
     // drag view, and a closed window simply stops resolving.
     CObject* windowObject() const;
 
+    CDragInfo m_dragInfo;
     bool m_isDragEnabled = false;
     bool m_isDragging = false;
     double m_dragStartX = 0.0;
     double m_dragStartY = 0.0;
-    double m_pointerStartX = 0.0;
-    double m_pointerStartY = 0.0;
 };
 
 } // namespace zyn

@@ -590,13 +590,13 @@ TEST_F(CWindowLifeTest, DragWindowsFollowThePointerAndStayOnAMonitorWhenReleased
         ASSERT_NE(drag, nullptr);
         CWindowRenderer* renderer = rendererOf(drag);
         CHIDInfo& mouse = shared->hidInfo();
-        mouse.x = row.pressX;
-        mouse.y = row.pressY;
+        mouse.x = mouse.lastX = row.pressX;
+        mouse.y = mouse.lastY = row.pressY;
         CAttrMap event;
         ASSERT_EQ(takeMessage(drag->runEvent("mouse-press", event)), "");
         EXPECT_EQ(drag->isDragging(), row.draggable);
-        mouse.x = row.moveX;
-        mouse.y = row.moveY;
+        mouse.x = mouse.lastX = row.moveX;
+        mouse.y = mouse.lastY = row.moveY;
         ASSERT_EQ(takeMessage(drag->runEvent("mouse-move", event)), "");
         EXPECT_EQ(screenRect(renderer), (CScreenRect{row.movedX, row.movedY, row.movedX + 80, row.movedY + 40}));
         ASSERT_EQ(takeMessage(drag->runEvent("mouse-release", event)), "");
