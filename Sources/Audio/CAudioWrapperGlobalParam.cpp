@@ -11,7 +11,31 @@
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryWriteBuffer.h"
 
+#include <cmath>
+
 namespace zyn {
+
+namespace {
+
+// The text an item holds for a value: the converter's own text when the
+// converter reads it back. An enumeration writes its state name but reads
+// integers only, so its value would never return from the store: such a
+// value is stored as its plain number, which every converter reads.
+CString globalParamText(const CAudioParamConverter& converter, const CAudioParamInfo& info, double value,
+                        const CAudioParamData& data)
+{
+    CString text;
+    converter.valueToText(text, info, 0, value, data, CAudioParamConverter::kTextStandard);
+    bool ok = false;
+    converter.textToValue(info, 0, text, &ok);
+    if (ok)
+        return text;
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 2147483647.0)
+        return CString::fromInt(int32_t(value));
+    return CString::fromDouble(value, 9);
+}
+
+} // namespace
 
 CAudioWrapper::CGlobalParam::CGlobalParam()
 {
@@ -47,8 +71,7 @@ void CAudioWrapper::CGlobalParam::bind(CAudioParamCollector* collector, const CS
         const CAudioParamInfo& info = m_param->info();
         CAudioParamConverter* converter = info.isValid() ? info.converter(0) : nullptr;
         if (converter && info.defaultGroupCount() > 0 && info.defaultValueCount(0) > 0)
-            converter->valueToText(m_defaultText, info, 0, info.defaultValues(0)[0], m_param->values().data(),
-                                   CAudioParamConverter::kTextStandard);
+            m_defaultText = globalParamText(*converter, info, info.defaultValues(0)[0], m_param->values().data());
         attach(collector, m_param);
         applyText(storedText());
     }
@@ -95,7 +118,7 @@ void CAudioWrapper::CGlobalParam::notify(const CBridgeNotification* data)
         CAudioParamConverter* converter = info.isValid() ? info.converter(0) : nullptr;
         if (!converter || values.groupCount() < 1 || values.elementCount(0) < 1)
             return;
-        converter->valueToText(text, info, 0, values.values(0)[0], values.data(), CAudioParamConverter::kTextStandard);
+        text = globalParamText(*converter, info, values.values(0)[0], values.data());
         CMemoryWriteBuffer buffer;
         if (CError* e = buffer.writeString(text)) {
             CError::logAndDelete(e);
