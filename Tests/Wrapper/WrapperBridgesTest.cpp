@@ -7,6 +7,7 @@
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamInfo.h"
 #include "Core/CApplicationData.h"
 #include "Core/CBridge.h"
 #include "Core/CGlobalData.h"
@@ -431,6 +432,67 @@ TEST(WrapperBridgesTest, AStoredTextTheConverterRefusesLeavesTheValueAsItWas)
         EXPECT_EQ(firstValue(paramOf(*later, "meter-rmstime")), 0.3);
     }
     setFirstValue(paramOf(*running, "meter-rmstime"), 0.3);
+}
+
+// Sets elements 0 and 1 of group 0.
+void setPair(CAudioParam* param, double first, double second)
+{
+    const double values[2] = {first, second};
+    CAudioParamChange change;
+    {
+        CCriticalSectionLock hold(param->lock());
+        change.layout = param->info().layout();
+    }
+    change.elementCount = 2;
+    change.values = values;
+    change.source = &change;
+    param->setValues(change, nullptr, CAudioParamChangeContext());
+}
+
+TEST(WrapperBridgesTest, TheWindowSizeFollowsItsParameterAtTheInterfaceScale)
+{
+    CProjectSetting resizing("use-window-resizing", "true");
+    setUiScaleForTests(1.25);
+    auto wrapper = makeInstance();
+    setUiScaleForTests(1.0);
+    ASSERT_TRUE(wrapper);
+    EXPECT_EQ(wrapper->windowWidth(), 1000);
+    EXPECT_EQ(wrapper->windowHeight(), 600);
+    // Not described: the size stays.
+    EXPECT_EQ(wrapper->syncWindowSizeForTest(), 0);
+
+    CAudioParamInfo info;
+    info.layout().elementSize = 1;
+    info.setParamName(CString("main-window-size"));
+    info.converterNames().add(new CString("shared::audio.paramcvt.real"));
+    ASSERT_EQ(info.parseConverterNames(), nullptr);
+    ASSERT_EQ(info.convertMinMaxValues(CString("100"), CString("4000")), nullptr);
+    ASSERT_EQ(info.parseDefValues(CString("800,480")), nullptr);
+    CAudioParam* size = paramOf(*wrapper, "main-window-size");
+    size->setInfo(info, nullptr, CAudioParamChangeContext());
+
+    struct Case
+    {
+        double width, height;
+        std::vector<std::pair<int32_t, int32_t>> asked;
+    };
+    setUiScaleForTests(1.25);
+    const Case cases[] = {
+        {600.0, 400.0, {{750, 500}}},
+        // The same size again asks nothing.
+        {600.0, 400.0, {}},
+        // Halves away from zero.
+        {602.0, 402.0, {{753, 503}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        wrapper->sizes.clear();
+        setPair(size, c.width, c.height);
+        EXPECT_EQ(wrapper->sizes, c.asked);
+    }
+    EXPECT_EQ(wrapper->windowWidth(), 753);
+    EXPECT_EQ(wrapper->windowHeight(), 503);
+    setUiScaleForTests(1.0);
 }
 
 } // namespace
