@@ -99,8 +99,7 @@ void CAudioWrapper::importChannelLabels()
             if (m_channelLabels.empty())
                 return;
             size_t same = 0;
-            while (same < m_channelLabels.size() &&
-                   m_channelLabels[same] == param->getStringValue(0, int32_t(same)))
+            while (same < m_channelLabels.size() && m_channelLabels[same] == param->getStringValue(0, int32_t(same)))
                 ++same;
             if (same == m_channelLabels.size())
                 return;

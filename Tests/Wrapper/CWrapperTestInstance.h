@@ -56,15 +56,13 @@ public:
         std::lock_guard<std::mutex> hold(host.m_lock);
         host.m_calls.push_back({effect, opcode, index, value});
         switch (opcode) {
-        case audioMasterVersion:
-            return 2400;
+        case audioMasterVersion: return 2400;
         case audioMasterGetProductString:
         case audioMasterGetVendorString:
             if (ptr)
                 static_cast<char*>(ptr)[0] = 0;
             return 0;
-        default:
-            return 0;
+        default: return 0;
         }
     }
 
@@ -167,8 +165,8 @@ public:
         CAttrMap connectorAttrs;
         connectorAttrs.setText("base-connector", "plugin.interface-base-connector");
         CParamInterfaceClientConnectorUni* connector = nullptr;
-        EXPECT_EQ(ui->createChild(connector, "other:param-interface-client-connector-uni",
-                                  "interface-client-connector", false, nullptr, &connectorAttrs),
+        EXPECT_EQ(ui->createChild(connector, "other:param-interface-client-connector-uni", "interface-client-connector",
+                                  false, nullptr, &connectorAttrs),
                   nullptr);
         CAttrMap clientAttrs;
         clientAttrs.setText("client-connector", "^interface-client-connector");

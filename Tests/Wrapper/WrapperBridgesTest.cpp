@@ -261,8 +261,8 @@ std::unique_ptr<Arrangement> arrangementOf(const Texts& names)
     std::memset(a.get(), 0, sizeof(Arrangement));
     a->head.type = kSpeakerArrUserDefined;
     a->head.numChannels = int32_t(names.size());
-    auto* speakers = reinterpret_cast<VstSpeakerProperties*>(reinterpret_cast<char*>(a.get()) +
-                                                            kVstSpeakerArrangementHeader);
+    auto* speakers =
+        reinterpret_cast<VstSpeakerProperties*>(reinterpret_cast<char*>(a.get()) + kVstSpeakerArrangementHeader);
     for (size_t i = 0; i < names.size(); ++i) {
         // A name of the whole field is left unterminated, as some hosts do,
         // with bytes right behind it.
@@ -276,8 +276,8 @@ bool setArrangement(CTestWrapper& wrapper, const Texts& in, const Texts& out)
 {
     auto inputs = arrangementOf(in);
     auto outputs = arrangementOf(out);
-    return dispatch(wrapper, effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&inputs->head),
-                    &outputs->head) == 1;
+    return dispatch(wrapper, effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&inputs->head), &outputs->head) ==
+           1;
 }
 
 TEST(WrapperBridgesTest, ChannelLabelsFollowTheHostsSpeakerNames)
