@@ -8,6 +8,7 @@
 #include "UI/CGlobalSettings.h"
 #include "UI/CStyle.h"
 #include "UI/CView.h"
+#include "UI/CWindowOpener.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -22,8 +23,8 @@ namespace {
     ::testing::AddGlobalTestEnvironment(new CEditorApplicationEnvironment);
 
 // Classes of the document whose element classes are still being built: until
-// they are registered, their elements load as plain objects.
-const std::set<std::string> kAwaitedTags = {"ui:window-opener"};
+// they are registered, their elements load as plain objects. None is awaited.
+const std::set<std::string> kAwaitedTags = {};
 
 using EditorDocumentTest = CEditorDocumentFixture;
 
@@ -41,7 +42,7 @@ TEST_F(EditorDocumentTest, OpensWithEveryFixedPathAndEveryReferenceTarget)
         {"ui", [](CObject* o) { return dynamic_cast<CStdEventBridge*>(o) != nullptr; }},
         {"ui.window-shared-data", [](CObject* o) { return dynamic_cast<CWindowSharedData*>(o) != nullptr; }},
         {"ui.window-shared-data.window-closer", [](CObject* o) { return dynamic_cast<CWindowCloser*>(o) != nullptr; }},
-        {"ui.window-shared-data.window-opener", [](CObject* o) { return o != nullptr; }},
+        {"ui.window-shared-data.window-opener", [](CObject* o) { return dynamic_cast<CWindowOpener*>(o) != nullptr; }},
         {"ui.global-settings", [](CObject* o) { return dynamic_cast<CGlobalSettings*>(o) != nullptr; }},
         {"ui.style", [](CObject* o) { return dynamic_cast<CStyle*>(o) != nullptr; }},
         {"ui.main-window", [](CObject* o) { return dynamic_cast<CView*>(o) != nullptr; }},

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace zyn {
 
@@ -150,6 +151,7 @@ CError* CAudioWrapperVST::init()
         m_intChannelCount = 2;
     setNumInputs(m_intChannelCount);
     setNumOutputs(m_intChannelCount);
+    rebuildLabels();
     finishInit();
     // The editor stays off until the user-interface definitions ship: a host
     // would offer a window that could only show an error.
@@ -171,7 +173,7 @@ void CAudioWrapperVST::resume()
     if (m_wrapperLock)
         hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
     m_env->blockLength = getBlockSize();
-    changeSampleRate(double(getSampleRate()));
+    changeSampleRate(double(AudioEffect::getSampleRate()));
     updateOffline();
     const int32_t in = m_inputArrangement ? m_inputArrangement->numChannels : getNumInputs();
     const int32_t out = m_outputArrangement ? m_outputArrangement->numChannels : getNumOutputs();
@@ -380,7 +382,29 @@ bool CAudioWrapperVST::setSpeakerArrangement(VstSpeakerArrangement* input, VstSp
     deallocateArrangement(&m_outputArrangement);
     m_inputArrangement = in;
     m_outputArrangement = out;
+    rebuildLabels();
     return true;
+}
+
+void CAudioWrapperVST::rebuildLabels()
+{
+    if (!m_inputArrangement) {
+        rebuildChannelLabels(getNumInputs(), nullptr);
+        return;
+    }
+    // The copy holds numChannels speakers after its head, whatever the
+    // declared array says; a name is read to its field's end at most, since
+    // hosts do not always terminate it.
+    const auto* speakers = reinterpret_cast<const VstSpeakerProperties*>(
+        reinterpret_cast<const char*>(m_inputArrangement) + kVstSpeakerArrangementHeader);
+    std::vector<CString> names;
+    names.reserve(size_t(m_inputArrangement->numChannels));
+    for (int32_t i = 0; i < m_inputArrangement->numChannels; ++i) {
+        char name[kVstMaxNameLen + 1];
+        vstCopyText(name, sizeof name, speakers[i].name, kVstMaxNameLen);
+        names.push_back(CString(name));
+    }
+    rebuildChannelLabels(int32_t(names.size()), names.data());
 }
 
 bool CAudioWrapperVST::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output)
