@@ -24,13 +24,18 @@ namespace {
 
 // Classes of the document whose element classes are still being built: until
 // they are registered, their elements load as plain objects. None is awaited.
+// Loading shows the main window: where no window can be made (wine without a
+// display) the tests report skipped.
 const std::set<std::string> kAwaitedTags = {};
 
 using EditorDocumentTest = CEditorDocumentFixture;
 
 TEST_F(EditorDocumentTest, OpensWithEveryFixedPathAndEveryReferenceTarget)
 {
-    ASSERT_EQ(open(), "");
+    const std::string opened = open();
+    if (opened.find("Unable to create window") != std::string::npos)
+        GTEST_SKIP() << "the main window needs a display here: " << opened;
+    ASSERT_EQ(opened, "");
     EXPECT_EQ(traceLinesWith("Target object not found"), std::vector<std::string>{});
 
     struct Row
@@ -72,7 +77,10 @@ TEST_F(EditorDocumentTest, OpensWithEveryFixedPathAndEveryReferenceTarget)
 
 TEST_F(EditorDocumentTest, EveryTagIsARegisteredClassOrOneStillAwaited)
 {
-    ASSERT_EQ(open(), "");
+    const std::string opened = open();
+    if (opened.find("Unable to create window") != std::string::npos)
+        GTEST_SKIP() << "the main window needs a display here: " << opened;
+    ASSERT_EQ(opened, "");
     for (const std::string& line : traceLinesWith("Creating CObject"))
     {
         const size_t tag = line.find("(tag \"");
@@ -86,7 +94,10 @@ TEST_F(EditorDocumentTest, EveryTagIsARegisteredClassOrOneStillAwaited)
 // setting changes what the style and the windows read.
 TEST_F(EditorDocumentTest, SettingsReachTheirReadersThroughLiveReferences)
 {
-    ASSERT_EQ(open(), "");
+    const std::string opened = open();
+    if (opened.find("Unable to create window") != std::string::npos)
+        GTEST_SKIP() << "the main window needs a display here: " << opened;
+    ASSERT_EQ(opened, "");
     struct Row
     {
         const char* setting;
