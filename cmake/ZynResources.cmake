@@ -40,7 +40,11 @@ function(zyn_add_resource_directory target)
   set(args ${ARG_COMPILED_DEFINITIONS})
   while(args)
     list(POP_FRONT args name xml)
-    _zyn_add_generated_payload("Compiling definition" "${name}" ${xml} ${defc} "${defc_DEPENDS}")
+    # A document may include files and name a schema beside it or below.
+    cmake_path(ABSOLUTE_PATH xml BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE xml_path)
+    cmake_path(GET xml_path PARENT_PATH xml_folder)
+    file(GLOB_RECURSE xml_parts CONFIGURE_DEPENDS ${xml_folder}/*.xml)
+    _zyn_add_generated_payload("Compiling definition" "${name}" ${xml} ${defc} "${defc_DEPENDS};${xml_parts}")
   endwhile()
 
   set(args ${ARG_RECORDS})

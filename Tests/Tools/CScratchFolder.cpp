@@ -14,6 +14,7 @@ std::string CScratchFolder::path(const std::string& name) const
 std::string CScratchFolder::write(const std::string& name, std::string_view bytes) const
 {
     const std::string target = path(name);
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path());
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out)

@@ -13,7 +13,7 @@ class CScratchFolder
 {
 public:
     std::string path(const std::string& name) const;
-    std::string write(const std::string& name, std::string_view bytes) const; // returns the path
+    std::string write(const std::string& name, std::string_view bytes) const; // returns the path; makes folders
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
 

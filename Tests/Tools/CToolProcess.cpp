@@ -57,11 +57,12 @@ CToolProcess::Result CToolProcess::run(const std::string& program, const std::ve
     std::string command = quote(program);
     for (const std::string& argument : arguments)
         command += " " + quote(argument);
-    command += " 2>" + quote(scratch.path("stderr.log")) + "; echo $? >" + quote(scratch.path("exit.log"));
+    command += " >" + quote(scratch.path("stdout.log")) + " 2>" + quote(scratch.path("stderr.log")) + "; echo $? >" + quote(scratch.path("exit.log"));
     Result result;
     if (std::system(command.c_str()) != 0)
         return result;
     result.errorText = scratch.read("stderr.log");
+    result.outputText = scratch.read("stdout.log");
     result.exitCode = std::atoi(scratch.read("exit.log").c_str());
     return result;
 }

@@ -18,6 +18,7 @@ public:
     {
         int exitCode = -1;
         std::string errorText;
+        std::string outputText;
     };
 
     // The tools' paths; null where the test program cannot start them.
@@ -26,8 +27,8 @@ public:
     static const char* graphicsCompiler();
     static const char* presetCompiler();
 
-    // Runs program with the arguments; its stderr and exit code pass through
-    // files in the scratch folder.
+    // Runs program with the arguments; its stdout, stderr and exit code pass
+    // through files in the scratch folder.
     static Result run(const std::string& program, const std::vector<std::string>& arguments,
                       const CScratchFolder& scratch);
 };

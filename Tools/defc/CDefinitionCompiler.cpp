@@ -26,7 +26,16 @@ CDefinitionCompiler::CDefinitionCompiler(std::string fileName)
 
 void CDefinitionCompiler::fail(const CXmlElement& element, const std::string& message) const
 {
-    throw CToolError(m_fileName, element.line, message);
+    throw CToolError(element.file.empty() ? m_fileName : element.file, element.line, message);
+}
+
+std::string CDefinitionCompiler::Statistics::line() const
+{
+    return std::to_string(bytes) + " bytes, " + std::to_string(strings) + " strings (pool " +
+           std::to_string(poolBytes) + " bytes), " + std::to_string(rootChildren) + " root children, " +
+           std::to_string(elements) + " elements, " + std::to_string(templates) + " templates, " +
+           std::to_string(pairs) + " attribute pairs (" + std::to_string(emptyPairs) + " empty, " +
+           std::to_string(falsePairs) + " \"false\")";
 }
 
 std::string CDefinitionCompiler::compile(const CXmlElement& root)
@@ -37,8 +46,12 @@ std::string CDefinitionCompiler::compile(const CXmlElement& root)
     CByteBuffer document;
     if (!m_pool.write(document))
         fail(root, "the string pool exceeds 4 GiB");
+    m_statistics.poolBytes = document.size() - 8;
     document.appendU32(0); // root tag: the empty string
     document.appendBytes(nodes.bytes());
+    m_statistics.bytes = document.size();
+    m_statistics.strings = m_pool.count();
+    m_statistics.rootChildren = root.children.size();
     return document.bytes();
 }
 
@@ -76,8 +89,12 @@ void CDefinitionCompiler::writeElement(CByteBuffer& out, const CXmlElement& elem
 
     out.appendU8(kElementNode);
     out.appendU16(static_cast<uint16_t>(attributes.size()));
+    ++m_statistics.elements;
+    m_statistics.pairs += attributes.size();
     for (const CXmlElement::Attribute* attribute : attributes)
     {
+        m_statistics.emptyPairs += attribute->value.empty() ? 1 : 0;
+        m_statistics.falsePairs += attribute->value == "false" ? 1 : 0;
         out.appendU16(stringIndex(element, attribute->name));
         out.appendU16(stringIndex(element, attribute->value));
     }
@@ -107,6 +124,7 @@ void CDefinitionCompiler::writeTemplate(CByteBuffer& out, const CXmlElement& hol
         fail(holder, "<template name=\"" + *name + "\"> must hold exactly one element, the template's root");
 
     const CXmlElement& root = *holder.children.front();
+    ++m_statistics.templates;
     const uint16_t rootTag = stringIndex(root, root.tag);
     out.appendU8(kTemplateRecord);
     out.appendU16(rootTag);

@@ -21,7 +21,26 @@ class CDefinitionCompiler
 public:
     explicit CDefinitionCompiler(std::string fileName);
 
+    // What a compiled document holds, for the statistics line.
+    struct Statistics
+    {
+        size_t bytes = 0;
+        size_t strings = 0;
+        size_t poolBytes = 0;
+        size_t rootChildren = 0;
+        size_t elements = 0; // the root and template roots included
+        size_t templates = 0;
+        size_t pairs = 0;
+        size_t emptyPairs = 0;
+        size_t falsePairs = 0;
+
+        // "<n> bytes, <n> strings (pool <n> bytes), <n> root children, <n> elements, <n> templates,
+        // <n> attribute pairs (<n> empty, <n> "false")"
+        std::string line() const;
+    };
+
     std::string compile(const CXmlElement& root);
+    const Statistics& statistics() const { return m_statistics; }
 
 private:
     enum class NameRule
@@ -37,6 +56,7 @@ private:
 
     std::string m_fileName;
     CStringPool m_pool;
+    Statistics m_statistics;
 };
 
 } // namespace zyn

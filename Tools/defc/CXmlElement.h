@@ -26,6 +26,7 @@ public:
     }
 
     std::string tag;
+    std::string file; // the file it was read from (includes bring others)
     int line = 0; // where the start tag begins
     std::vector<Attribute> attributes; // in document order
     std::vector<std::unique_ptr<CXmlElement>> children;

@@ -269,6 +269,7 @@ std::unique_ptr<CXmlElement> CXmlReader::readStartTag(bool& selfClosing)
     const size_t start = m_pos;
     auto element = std::make_unique<CXmlElement>();
     element->line = lineAt(start);
+    element->file = m_fileName;
     ++m_pos;
     element->tag = readName("an element name after '<'");
     for (;;)

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "Audio/CAudioElementClassTable.h"
+#include "Core/CApplication.h"
+#include "Core/CElementClassTable.h"
+#include "Core/CNotifyServer.h"
+#include "Core/CObject.h"
+#include "Core/CTimerClass.h"
+#include "Core/CTrace.h"
+#include "Core/ResourceDirectory.h"
+#include "Other/COtherElementClassTable.h"
+#include "Platform/CAppDataFolders.h"
+#include "UI/CUIElementClassTable.h"
+#include "UI/CWindowClass.h"
+
+#include "Tests/Core/CObjectTestSupport.h"
+#include "Tests/Core/CStreamTestSupport.h"
+#include "Tests/Platform/CTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zyn {
+
+// The application as the module starts it, with every element class and the
+// real shared definitions, once for the test program. The settings stores
+// live in a temporary folder, so no test touches the user's settings.
+class CEditorApplicationEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_folder = std::make_unique<CTempFolder>();
+        const std::u16string user = m_folder->path(u"user");
+        const std::u16string common = m_folder->path(u"common");
+        CAppDataFolders::setOverride(user.c_str(), common.c_str());
+        for (const CElementClassRow* table : {CElementClassTable::rows(), COtherElementClassTable::rows(),
+                                              CAudioElementClassTable::rows(), CUIElementClassTable::rows()})
+            for (const CElementClassRow* row = table; row->factory; ++row)
+                m_rows.push_back(*row);
+        m_rows.push_back({nullptr, nullptr, nullptr});
+        m_app = std::make_unique<CApplication>(m_rows.data(), g_resourceDirectory);
+        ASSERT_EQ(takeMessage(m_app->init()), "");
+        initWindowClasses();
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        CAppDataFolders::clearOverride();
+        m_folder.reset();
+    }
+
+    // The timers' and the windows' classes, as the module registers them at
+    // start (again after a test reset the desktop).
+    static void initWindowClasses()
+    {
+        ASSERT_EQ(takeMessage(CTimerClass::instance().init("Zynthar Brisal BSQ vst ")), "");
+        ASSERT_EQ(takeMessage(CWindowClass::instance().init("Zynthar Brisal BSQ vst ")), "");
+    }
+
+private:
+    std::unique_ptr<CTempFolder> m_folder;
+    std::vector<CElementClassRow> m_rows;
+    std::unique_ptr<CApplication> m_app;
+};
+
+// An editor root as the editor builds it: its own notify server and the
+// host's window, then the editor document loaded into it.
+class CEditorDocumentFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override { close(); }
+
+    // "" or the error's lines; the trace of the load stays in `trace`.
+    std::string open(void* parentWindow = nullptr)
+    {
+        close();
+        trace = std::make_unique<CTraceCapture>();
+        root = new CObject();
+        root->initBase();
+        root->setNotifyServer(new CNotifyServer());
+        if (parentWindow)
+            if (CError* error = root->setAttrPtr("ParentWindow", parentWindow))
+                return takeMessage(error);
+        return takeMessage(root->loadDefinition("UserInterface.xml", true));
+    }
+
+    void close()
+    {
+        if (root)
+            CObject::destroyTree(root);
+        root = nullptr;
+    }
+
+    // The trace lines holding the text.
+    std::vector<std::string> traceLinesWith(const std::string& text) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : trace->lines)
+            if (line.find(text) != std::string::npos)
+                found.push_back(line);
+        return found;
+    }
+
+    CObject* root = nullptr;
+    std::unique_ptr<CTraceCapture> trace;
+};
+
+} // namespace zyn
