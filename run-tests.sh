@@ -26,10 +26,21 @@ fi
 
 bash Tools/ci/check-sources.sh
 
+# Each phase's wall and CPU time go to the summary: CI has a time limit, and
+# these say where the time goes.
+mkdir -p build
+timing=$root/build/phase-times.txt
+: > "$timing"
+timed() { # <label> <command...>
+  local label=$1; shift
+  local TIMEFORMAT="$label: %R s wall, %U s user, %S s system"
+  { time "$@" 2>&4; } 4>&2 2>>"$timing"
+}
+
 build() { # <dir> <cmake args...>
   local dir=$1; shift
   cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  timed "build $dir" cmake --build "$dir" -j "$jobs"
 }
 
 status=0
@@ -37,7 +48,7 @@ summary=()
 run_ctest() { # <label> <dir> [ctest args...]
   local label=$1 dir=$2; shift 2
   echo "== $label tests"
-  if ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" > "$dir/ctest.log" 2>&1; then
+  if timed "$label tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" > "$dir/ctest.log" 2>&1; then
     summary+=("$label: $(grep -E 'tests passed' "$dir/ctest.log" | tail -1)")
   else
     status=1
@@ -48,7 +59,10 @@ run_ctest() { # <label> <dir> [ctest args...]
 }
 
 echo "== Linux build"
-build build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimised as a release, without debug information: nothing reads it here,
+# and it is a good part of the compile time of the test programs.
+build build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 run_ctest linux build/linux
 
 # One file through the Linux module inside a real host (Ardour, no display),
@@ -64,12 +78,10 @@ fi
 # The preset, bank, list and chunk readers and the WAV reader under libFuzzer:
 # a clang build of just the fuzz targets, then 20 s per target.
 echo "== fuzz build and bounded fuzz runs"
-TIMEFORMAT='%R s wall, %U s user, %S s system'
-if { time bash Tools/ci/run-fuzz.sh build/fuzz 20 "$jobs"; } 2> build/fuzz-time.txt; then
-  summary+=("fuzz: no crash ($(tail -1 build/fuzz-time.txt))")
+if timed "fuzz build and runs" bash Tools/ci/run-fuzz.sh build/fuzz 20 "$jobs"; then
+  summary+=("fuzz: no crash")
 else
   status=1
-  cat build/fuzz-time.txt
   summary+=("fuzz: FAILED (inputs kept in build/fuzz/fuzz-corpus)")
 fi
 
@@ -112,7 +124,7 @@ mkdir -p "$WINEPREFIX"
 "$wine64" cmd /c exit >/dev/null 2>&1 || true
 run_ctest windows build/win64 -j 2
 echo "== render through the Linux module and the DLL"
-if bash Tools/ci/render-compare.sh build/linux build/win64; then
+if timed "render compare" bash Tools/ci/render-compare.sh build/linux build/win64; then
   summary+=("render: Linux module and DLL agree")
 else
   status=1
@@ -125,4 +137,6 @@ unset DISPLAY
 
 echo "== summary"
 printf '%s\n' "${summary[@]}"
+echo "== time per phase"
+cat "$timing"
 exit $status

@@ -7,6 +7,8 @@
 // answer: the collector writes "viz-data" into a new message buffer and the
 // editor's reader takes it apart.
 //
+// VizExchangeBench.cpp: the whole round trip from the editor's exchange.
+//
 // On a shared, loaded machine read the fastest of several repetitions:
 //   --benchmark_repetitions=10
 

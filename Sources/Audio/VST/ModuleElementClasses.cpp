@@ -4,6 +4,7 @@
 #include "Core/CElementClassTable.h"
 #include "Other/COtherElementClassTable.h"
 #include "UI/CUIElementClassTable.h"
+#include "UI/Viz/CUIVizElementClassTable.h"
 
 #include <vector>
 
@@ -15,7 +16,7 @@ const CElementClassRow* moduleElementClasses()
         std::vector<CElementClassRow> all;
         for (const CElementClassRow* table :
              {CElementClassTable::rows(), COtherElementClassTable::rows(), CAudioElementClassTable::rows(),
-              CUIElementClassTable::rows()}) {
+              CUIElementClassTable::rows(), CUIVizElementClassTable::rows()}) {
             for (const CElementClassRow* row = table; row->factory; ++row)
                 all.push_back(*row);
         }
