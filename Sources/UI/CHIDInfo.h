@@ -22,6 +22,9 @@ public:
     bool leftButton = false;
     bool rightButton = false;
     bool shift = false;
+    // The program moved the pointer: the next mouse move is its own echo,
+    // not a move of the user's. Kept per editor.
+    bool skipNextMove = false;
 
     // Modifiers and buttons from the hardware's key state now (the host's
     // wheel call carries none); the position stays.

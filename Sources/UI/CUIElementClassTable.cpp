@@ -1,6 +1,7 @@
 #include "UI/CUIElementClassTable.h"
 
 #include "Core/CError.h"
+#include "UI/CGlobalSettings.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
@@ -28,6 +29,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:picture", CPicture, CView),
     ZYN_ELEMENT("ui:overlay-global-light", CGlobalTexture, CView),
     ZYN_ELEMENT("ui:overlay-gradient", CGradient, CView),
+    ZYN_ELEMENT("ui:global-settings", CGlobalSettings, CGlobalSettings),
     ZYN_ELEMENT("ui:view-color-slot", CViewColorSlot, CObject),
     ZYN_ELEMENT("ui:view-command", CViewCommand, CObject),
     ZYN_ELEMENT("ui:view-state", CViewState, CObject),

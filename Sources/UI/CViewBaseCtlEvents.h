@@ -38,6 +38,10 @@ public:
     // view names no window that exists.
     ZYN_MUST_CHECK CError* sendFocusLost();
 
+    // Text views keep the keyboard focus on a right press elsewhere and
+    // take repeated clicks while the pointer rests on them.
+    virtual bool isTextView() const { return false; }
+
     bool isClickThrough() const { return m_isClickThrough; }
     bool isFocusable() const { return m_isFocusable; }
     bool isIntercepting() const { return m_isIntercepting; }

@@ -59,6 +59,7 @@ CError* CWindowRenderer::init()
     m_isHelperWindow = m_contentView->getAttrBool("is-helper-window");
     m_isPopupWindow = m_contentView->getAttrBool("is-popup-window");
     m_sharedData.init(this, CString(kSharedDataPath));
+    m_globalSettings.init(this, CString("ui.global-settings"));
     if (CWindowSharedData* shared = m_sharedData.get()) {
         shared->addOpenWindow(getFullName());
         m_isListed = true;
@@ -263,6 +264,13 @@ void CWindowRenderer::registerHandlers(CClassInfo& info)
     info.setEventHandler("focus-lost", ZYN_EVENT_THUNK(CWindowRenderer, onFocusLost));
     info.setEventHandler("change-key-focus", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onChangeKeyFocus));
     info.setEventHandler("popup-close", ZYN_EVENT_THUNK(CWindowRenderer, onPopupClose));
+    info.setEventHandler("mouse-button", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onMouseButton));
+    info.setEventHandler("mouse-xbutton", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onMouseXbutton));
+    info.setEventHandler("mouse-move", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onMouseMove));
+    info.setEventHandler("mouse-wheel", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onMouseWheel));
+    info.setEventHandler("mouse-exit", ZYN_EVENT_THUNK(CWindowRenderer, onMouseExit));
+    info.setEventHandler("auto-click-timer", ZYN_EVENT_THUNK(CWindowRenderer, onAutoClickTimer));
+    info.setEventHandler("reset-auto-click", ZYN_EVENT_THUNK(CWindowRenderer, onResetAutoClick));
     info.setAttrHandler("x", ZYN_ATTR_THUNK(CWindowRenderer, attrXY));
     info.setAttrHandler("y", ZYN_ATTR_THUNK(CWindowRenderer, attrXY));
 }

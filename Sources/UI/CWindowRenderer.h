@@ -3,6 +3,7 @@
 #include "Core/CObject.h"
 #include "Core/CTarget.h"
 #include "Core/MustCheck.h"
+#include "UI/CGlobalSettings.h"
 #include "UI/CView.h"
 #include "UI/CWindowSharedData.h"
 
@@ -73,8 +74,10 @@ public:
     // A move or resize of the window waits for the next pass.
     void setBoundsPending() { m_isBoundsPending = true; }
     // Whether the host's idle calls render the embedded main window
-    // ("builtin-refresh"); off until the global settings say otherwise.
+    // ("builtin-refresh"): the global settings say so at every tick; without
+    // them the value set here stands (off at first).
     void setBuiltinRefresh(bool on) { m_isBuiltinRefresh = on; }
+    bool isBuiltinRefresh();
 
     // Placement. Handler of "x" and "y": the window goes to them.
     ZYN_MUST_CHECK virtual CError* attrXY(CAttrValue& value);
@@ -106,6 +109,29 @@ public:
     bool isPositionChanged() const { return m_isPositionChanged; }
     void clearPositionChanged() { m_isPositionChanged = false; }
     bool isBoundsPending() const { return m_isBoundsPending; }
+
+    // Mouse input: the target view of a press, move, wheel turn or release
+    // (capture, click-through, decorative and intercepting views, the
+    // popup), the editor's button and pressed-view state, hover and hint.
+    ZYN_MUST_CHECK virtual CError* onMouseButton(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onMouseXbutton(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onMouseMove(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onMouseWheel(CAttrMap& event);
+    ZYN_MUST_CHECK virtual CError* onMouseExit();
+    // The host's wheel call: a wheel turn at the last known pointer
+    // position, down for a negative distance. Always answers 1.
+    int32_t onHostWheel(bool down);
+    // Auto-click: a text view under the resting pointer is clicked again
+    // every "auto-click-timeout" seconds of the root view.
+    ZYN_MUST_CHECK virtual CError* onAutoClickTimer();
+    ZYN_MUST_CHECK virtual CError* onResetAutoClick();
+    bool isMouseInWindow() const { return m_isMouseInWindow; }
+    double autoClickDueTime() const { return m_autoClickDueTime; }
+    // "is-blocked" of the window (on the renderer or its root view): a modal
+    // window elsewhere takes the input.
+    bool isBlocked() const;
+    double actualX() const { return m_actualX; }
+    double actualY() const { return m_actualY; }
 
     // "mouse-button-reset" and "popup-position-timer" do nothing.
     ZYN_MUST_CHECK virtual CError* onMouseButtonReset();
@@ -154,14 +180,24 @@ private:
     void markRepaintedViews(CSectorMap& grid);
     ZYN_MUST_CHECK CError* raiseKeyEvent(CAttrMap& event, bool press);
     void drawDirtyTiles(CSectorMap& grid);
+    // Mouse steps: the button pairing of a press or release, the target of
+    // a button event, and the delivery to it.
+    ZYN_MUST_CHECK CError* handleMouseButton(CAttrMap& event);
+    ZYN_MUST_CHECK CError* dispatchButton(CWindowSharedData& shared, CView* target, CAttrMap& event, int32_t button,
+                                          bool down, double x, double y);
+    // The renderer of the window that shows the view, or null.
+    CWindowRenderer* windowRendererOf(CView* view) const;
 
     CView* m_contentView = nullptr;
     CTarget<CWindowSharedData*> m_sharedData;
+    CTarget<CGlobalSettings*> m_globalSettings;
     bool m_isListed = false;
     void* m_windowHandle = nullptr;
     void* m_topLevelWindow = nullptr;
     void* m_paintDC = nullptr;
     bool m_isHelperWindow = false;
+    bool m_isMouseInWindow = false;
+    double m_autoClickDueTime = 0.0;
     bool m_isMainWindow = false;
     bool m_isPopupWindow = false;
     bool m_isChildWindow = false;

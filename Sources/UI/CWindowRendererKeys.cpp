@@ -27,7 +27,7 @@ CError* CWindowRenderer::raiseKeyEvent(CAttrMap& event, bool press)
     CWindowSharedData* shared = m_sharedData.get();
     if (shared)
         shared->hidInfo().setModifiersFromKeyEvent(event);
-    if (getAttrBool("is-blocked"))
+    if (isBlocked())
         return nullptr;
     const bool alt = event.findOrInsertCStr("is-alt")->value.toBool();
     const bool ctrl = event.findOrInsertCStr("is-ctrl")->value.toBool();

@@ -160,15 +160,22 @@ void CWindowRenderer::drawDirtyTiles(CSectorMap& grid)
     }
 }
 
+bool CWindowRenderer::isBuiltinRefresh()
+{
+    if (const CGlobalSettings* settings = m_globalSettings.get())
+        m_isBuiltinRefresh = settings->isBuiltinRefresh();
+    return m_isBuiltinRefresh;
+}
+
 void CWindowRenderer::onEditorIdle()
 {
-    if (m_isPluginWindow && m_isMainWindow && m_isBuiltinRefresh)
+    if (m_isPluginWindow && m_isMainWindow && isBuiltinRefresh())
         CError::logAndDelete(renderPass());
 }
 
 CError* CWindowRenderer::onRenderTimer()
 {
-    if (m_isBuiltinRefresh && m_isMainWindow && m_isPluginWindow)
+    if (m_isMainWindow && m_isPluginWindow && isBuiltinRefresh())
         return nullptr;
     if (CError* error = renderPass())
         return CError::add(error, ZYN_HERE, getFullName());

@@ -155,19 +155,10 @@ CError* CWindowSharedData::queueTreeWindows(CWindowCloser* closer, int32_t queue
     return nullptr;
 }
 
-CView* CWindowSharedData::findViewAtPoint(double, double, int32_t)
-{
-    return nullptr;
-}
-
-CError* CWindowSharedData::updateHoverView(CView*)
-{
-    return nullptr;
-}
-
 void CWindowSharedData::registerHandlers(CClassInfo& info)
 {
     CObject::registerHandlers(info);
+    info.setAttrHandler("is-show-hints", ZYN_ATTR_THUNK(CWindowSharedData, attrIsShowHints));
 }
 
 } // namespace zyn

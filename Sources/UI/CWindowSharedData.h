@@ -10,6 +10,7 @@
 
 namespace zyn {
 
+class CAttrValue;
 class CClassInfo;
 class CView;
 class CWindowRenderer;
@@ -67,27 +68,62 @@ public:
     // The pointer, button and modifier state of this editor's windows.
     CHIDInfo& hidInfo() { return m_hidInfo; }
 
-    // The pointer position in screen pixels.
-    double mouseX() const { return m_mouseX; }
-    double mouseY() const { return m_mouseY; }
-    void setMousePosition(double x, double y)
-    {
-        m_mouseX = x;
-        m_mouseY = y;
-    }
-    // The topmost view under a screen point across the windows (mode 0
-    // normal, 1 hint lookup), or null. Hit testing across windows comes with
-    // the window placement; until then no view is found.
-    CView* findViewAtPoint(double x, double y, int32_t mode);
-    // Makes the view the hovered one. Comes with the hover chain; until then
-    // it changes nothing.
+    // The pointer position in screen pixels, as the last mouse event or
+    // program move left it.
+    double mouseX() const { return m_hidInfo.x; }
+    double mouseY() const { return m_hidInfo.y; }
+    // Moves the system pointer for the program (screen pixels; monitors left
+    // of or above the primary one have negative coordinates): the mouse
+    // state and its listeners first, then the pointer. With skipMove the
+    // mouse move that the system reports for it is ignored, in this editor
+    // only.
+    void moveMousePointer(double x, double y, bool skipMove);
+    // Clears the skip flag and says whether it was set.
+    bool takeSkipNextMouseMove();
+    // Shows or hides the system pointer once per change of the wanted state.
+    void showCursor(bool show);
+
+    // The topmost view under a screen point across the open windows, or
+    // null; wantHint asks the tile grid for views that carry a hint even when
+    // they are decorative.
+    CView* findViewAtPoint(double x, double y, bool wantHint);
+    // Makes the view (null for none) the innermost of the hover chain: the
+    // views that leave it get "mouse-exit", those that join it
+    // "mouse-enter" (innermost first, disabled ones skipped) and the others
+    // "mouse-top-exit". A request made by an event handler meanwhile is run
+    // afterwards (only the last one).
     ZYN_MUST_CHECK CError* updateHoverView(CView* view);
+    // The full names of the hover chain, innermost first.
+    const CPtrArray<CString>& hoverChain() const { return m_hoverChain; }
+    // Shows the view's hint (or its nearest ancestor's) in the status object
+    // of its window; null clears the hint of the renderer's window.
+    ZYN_MUST_CHECK CError* setHintView(CView* view, CWindowRenderer* renderer);
+    // Shows the current hint view's text again after it changed.
+    ZYN_MUST_CHECK CError* updateHintView();
+    CView* getHintView() const;
+    ZYN_MUST_CHECK virtual CError* attrIsShowHints(CAttrValue& value);
+
+    // The mouse button held since its press ('L', 'R', 'M', 'X'), or '?'.
+    static constexpr int32_t kNoButton = '?';
+    int32_t pressedButton() const { return m_pressedButton; }
+    void setPressedButton(int32_t button) { m_pressedButton = button; }
+    // The view that takes every mouse event while its button is held, and
+    // the view that took the last press; null stores an empty name.
+    void setCaptureView(CView* view);
+    void setPressedView(CView* view);
+    CView* getCaptureView() const;
+    CView* getPressedView() const;
+    bool hasCaptureViewName() const { return !m_captureViewName.isEmpty(); }
 
     static void registerHandlers(CClassInfo& info);
 
 private:
     // One pass over the open windows, latest first, queueing the content
     // views of the closing tree whose modal flag equals modal.
+    // One change of the hover chain, while the busy flag is set.
+    ZYN_MUST_CHECK CError* changeHoverChain(CView* view);
+    // The hint view's text into the status object of the renderer's window.
+    ZYN_MUST_CHECK CError* showHint(CWindowRenderer* renderer);
     ZYN_MUST_CHECK CError* queueTreeWindows(CWindowCloser* closer, int32_t queueId, CObject* contentView, bool modal);
 
     CTarget<CWindowCloser*> m_closer;
@@ -100,8 +136,16 @@ private:
     CString m_mouseDownWindowName;
     CLinearBitmap m_scratch[3];
     CHIDInfo m_hidInfo;
-    double m_mouseX = 0.0;
-    double m_mouseY = 0.0;
+    CPtrArray<CString> m_hoverChain;
+    CString m_pendingHoverViewName;
+    bool m_isHoverBusy = false;
+    bool m_isHoverPending = false;
+    CString m_hintViewName;
+    CString m_hintWindowName;
+    bool m_isShowHints = true;
+    int32_t m_pressedButton = kNoButton;
+    CString m_captureViewName;
+    CString m_pressedViewName;
 };
 
 } // namespace zyn
