@@ -61,10 +61,6 @@ public:
     // The host's editor idle: renders the embedded main window when the
     // host drives the refresh.
     void onEditorIdle();
-    // The host's wheel call (it carries a direction only): "mouse-wheel"
-    // with "delta" -1 when down, else +1, at the pointer and with the
-    // buttons and modifiers of the key state now. Always handled.
-    bool onHostWheel(bool down);
     // Handler of "render-timer": a pass unless the host's idle drives it.
     ZYN_MUST_CHECK virtual CError* onRenderTimer();
     // Handler of "paint": copies every tile under the update rectangle to

@@ -7,7 +7,6 @@
 #include "Audio/VST/ModuleElementClasses.h"
 #include "Audio/VST/ModuleWindowClasses.h"
 #include "Core/CAttrMap.h"
-#include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/LibraryStartup.h"
@@ -29,15 +28,10 @@ namespace {
 class CWheelRecordingRenderer : public CWindowRenderer
 {
 public:
-    ZYN_MUST_CHECK CError* onWheelEvent(CAttrMap& event)
+    ZYN_MUST_CHECK CError* onMouseWheel(CAttrMap& event) override
     {
         deltas.push_back(event.findOrInsertCStr("delta")->value.toInt());
-        return nullptr;
-    }
-    static void registerHandlers(CClassInfo& info)
-    {
-        CWindowRenderer::registerHandlers(info);
-        info.setEventHandler("mouse-wheel", ZYN_EVENT_DATA_THUNK(CWheelRecordingRenderer, onWheelEvent));
+        return CWindowRenderer::onMouseWheel(event);
     }
     std::vector<int32_t> deltas;
 };
@@ -81,7 +75,7 @@ void startEditorTestLibrary()
             return false;
         }
         delete CObject::registerCreator("test:wheel-renderer", &CObject::createInstance<CWheelRecordingRenderer>,
-                                        &CWheelRecordingRenderer::registerHandlers);
+                                        &CWindowRenderer::registerHandlers);
         // An error window that waits for a user would stop the run.
         CErrorWindow::setCloseAtOnce(true);
         return true;

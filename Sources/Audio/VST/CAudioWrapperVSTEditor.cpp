@@ -114,7 +114,7 @@ void CAudioWrapperVSTEditor::idle()
 
 bool CAudioWrapperVSTEditor::onWheel(float distance)
 {
-    return m_renderer ? m_renderer->onHostWheel(distance < 0.0f) : false;
+    return m_renderer ? m_renderer->onHostWheel(distance < 0.0f) != 0 : false;
 }
 
 void CAudioWrapperVSTEditor::destroyEditorTree()
