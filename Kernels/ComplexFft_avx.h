@@ -4,9 +4,15 @@
 
 namespace zyn {
 
-// The iterative complex FFT of the AVX class: the contracts of
-// ComplexFft_sse2.h for n = 2^m up to 2^17 elements, with the tables its own
-// set-up builds (the AVX pass plan, buildComplexTwiddles_avx).
+// The iterative complex FFT of the AVX class, n = 2^m from 32 to 2^17 values,
+// with the tables its own set-up builds (the AVX pass plan, four-lane entries
+// of buildComplexTwiddles_avx). The whole transforms read interleaved values
+// through the bit-reversal table and write interleaved values; the work area
+// is the destination when it is apart from the source and 32-byte aligned,
+// else the work buffer (n values). The block transforms take a block in
+// bit-reversed order and leave it in place, interleaved when last is 1, else
+// in the two-lane split blocks (re0 re1 im0 im1) that the large orders'
+// column passes read; an unaligned block runs in the work buffer.
 void complexFftForward_avx(const double* src, double* dst, int64_t n, const double* twiddles, const int32_t* bitReverse,
                            uint8_t* work);
 void complexFftInverse_avx(const double* src, double* dst, int64_t n, const double* twiddles, const int32_t* bitReverse,

@@ -67,11 +67,11 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletForwardScaled4_sse2),
      scaled(realCodeletFwd8Scaled_ssse3), scaled(realCodeletFwd16Scaled_ssse3),
      scaled(realCodeletFwd32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
-     plain(complexCodeletFwd4_ssse3), plain(complexCodeletFwd8_ssse3), plain(complexCodeletFwd16_ssse3),
-     plain(complexCodeletForward32_sse2), plain(complexCodeletForward64_avx), scaled(complexCodelet1Scaled_sse2),
+     plain(complexCodeletFwd4_ssse3), plain(complexCodeletFwd8_ssse3), plain(complexCodeletForward16_avx),
+     plain(complexCodeletForward32_avx), plain(complexCodeletForward64_avx), scaled(complexCodelet1Scaled_sse2),
      scaled(complexCodelet2Scaled_sse2), scaled(complexCodeletFwd4Scaled_ssse3),
-     scaled(complexCodeletFwd8Scaled_ssse3), scaled(complexCodeletFwd16Scaled_ssse3),
-     scaled(complexCodeletForwardScaled32_sse2), scaled(complexCodeletForwardScaled64_avx)},
+     scaled(complexCodeletFwd8Scaled_ssse3), scaled(complexCodeletForwardScaled16_avx),
+     scaled(complexCodeletForwardScaled32_avx), scaled(complexCodeletForwardScaled64_avx)},
     // 5: inverse, baseline
     {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletInverse4_sse41),
      plain(realCodeletInverse8_sse2), plain(realCodeletInverse16_sse2), plain(realCodeletInverse32_sse2),
@@ -116,11 +116,11 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletInverseScaled4_sse2),
      scaled(realCodeletInv8Scaled_ssse3), scaled(realCodeletInv16Scaled_ssse3),
      scaled(realCodeletInv32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
-     plain(complexCodeletInv4_ssse3), plain(complexCodeletInv8_ssse3), plain(complexCodeletInv16_ssse3),
-     plain(complexCodeletInverse32_sse2), plain(complexCodeletInverse64_avx), scaled(complexCodelet1Scaled_sse2),
+     plain(complexCodeletInv4_ssse3), plain(complexCodeletInv8_ssse3), plain(complexCodeletInverse16_avx),
+     plain(complexCodeletInverse32_avx), plain(complexCodeletInverse64_avx), scaled(complexCodelet1Scaled_sse2),
      scaled(complexCodelet2Scaled_sse2), scaled(complexCodeletInv4Scaled_ssse3),
-     scaled(complexCodeletInv8Scaled_ssse3), scaled(complexCodeletInv16Scaled_ssse3),
-     scaled(complexCodeletInverseScaled32_sse2), scaled(complexCodeletInverseScaled64_avx)},
+     scaled(complexCodeletInv8Scaled_ssse3), scaled(complexCodeletInverseScaled16_avx),
+     scaled(complexCodeletInverseScaled32_avx), scaled(complexCodeletInverseScaled64_avx)},
 };
 
 } // namespace zyn

@@ -119,7 +119,15 @@ void complexCodeletInv16Scaled_movbe(const double* src, double* dst, double scal
 void complexCodeletFwd32Scaled_movbe(const double* src, double* dst, double scale);
 void complexCodeletInv32Scaled_movbe(const double* src, double* dst, double scale);
 
-// The AVX class's complex codelets of 64 points (scaled: the inputs).
+// The AVX class's complex codelets of 16, 32 and 64 points (scaled: the inputs).
+void complexCodeletForward16_avx(const double* src, double* dst);
+void complexCodeletInverse16_avx(const double* src, double* dst);
+void complexCodeletForwardScaled16_avx(const double* src, double* dst, double scale);
+void complexCodeletInverseScaled16_avx(const double* src, double* dst, double scale);
+void complexCodeletForward32_avx(const double* src, double* dst);
+void complexCodeletInverse32_avx(const double* src, double* dst);
+void complexCodeletForwardScaled32_avx(const double* src, double* dst, double scale);
+void complexCodeletInverseScaled32_avx(const double* src, double* dst, double scale);
 void complexCodeletForward64_avx(const double* src, double* dst);
 void complexCodeletInverse64_avx(const double* src, double* dst);
 void complexCodeletForwardScaled64_avx(const double* src, double* dst, double scale);

@@ -137,11 +137,32 @@ uint8_t* buildComplexTwiddles_ssse3(int32_t k, const double* sine, int32_t d, do
     return buildPassTwiddles(k, radices, passes, sine, d, dst);
 }
 
+// The AVX class's four-lane entries: for positions j .. j + 3 and each power
+// s = 1 .. r - 1, the four real parts, then the four imaginary parts.
 uint8_t* buildComplexTwiddles_avx(int32_t k, const double* sine, int32_t d, double* dst)
 {
+    if (k <= 3)
+        return reinterpret_cast<uint8_t*>(dst);
     int32_t radices[8] = {};
-    const int32_t passes = k <= 3 ? 0 : complexFftPassPlan_avx(k, radices);
-    return buildPassTwiddles(k, radices, passes, sine, d, dst);
+    const int32_t passes = complexFftPassPlan_avx(k, radices);
+    double* out = dst;
+    int64_t span = radices[0];
+    for (int32_t p = 1; p < passes; ++p) {
+        const int64_t r = radices[p];
+        const int64_t S = r * span;
+        for (int64_t j = 0; j < span; j += 4) {
+            for (int64_t s = 1; s < r; ++s) {
+                for (int64_t q = 0; q < 4; ++q) {
+                    const TwiddleAngle w = sineTableAngle(sine, d, s * (j + q), S);
+                    out[q] = w.c;
+                    out[4 + q] = -w.s;
+                }
+                out += 8;
+            }
+        }
+        span = S;
+    }
+    return alignUp32(dst + 2 * (int64_t(1) << k));
 }
 
 uint8_t* buildPairedSplitTwiddlesForward(int32_t order, int32_t twoLevelOrder, const double* sine, int32_t d,

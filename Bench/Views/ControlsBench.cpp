@@ -3,8 +3,7 @@
 // BM_FirstLayoutAndDraw lays a freshly built window out and draws every
 // tile (target: under 10 ms); BM_OneAttributeChange changes the width of one
 // small frame, then lays out and redraws what that touched (target: under
-// 0.5 ms). The render pass here stands in for the window's own, as the
-// tests' render harness does.
+// 0.5 ms). Each pass is the window renderer's own, without a system window.
 
 #include "Core/CElementClassTable.h"
 #include "Core/CError.h"
@@ -20,13 +19,10 @@
 #include "Other/CImageSet.h"
 #include "Other/CPalette.h"
 #include "Platform/CThread.h"
-#include "UI/CSectorMap.h"
-#include "UI/CSectorMapTile.h"
-#include "UI/CUIClock.h"
 #include "UI/CUIElementClassTable.h"
-#include "UI/CValueGraph.h"
 #include "UI/CView.h"
-#include "UI/CViewArea.h"
+
+#include "Tests/Support/UI/CRenderHarness.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -184,7 +181,9 @@ public:
                               {"width", "800"},
                               {"height", "500"},
                               {"image-set", "shared::is.frames"}});
-        make(window, "ui:window-renderer", "window-renderer");
+        // Made after the root view's first layout, the renderer takes the
+        // window's bounds now, as the document's first child does during it.
+        check(make(window, "ui:window-renderer", "window-renderer")->runEvent("update-window-bounds"));
         const std::string frames = "shared::is.frames";
         for (int panel = 0; panel < 16; ++panel) {
             const int px = (panel % 4) * 200 + 5, py = (panel / 4) * 125 + 5;
@@ -234,94 +233,32 @@ public:
 
     ~CBenchWindow()
     {
+        m_harness.reset();
         CObject::destroyTree(m_root);
         CObject::setSharedObject(nullptr);
         CObject::destroyTree(m_shared);
     }
 
-    // One render pass: layout, grid size, dirty tiles drawn (static views
-    // restored from each tile's cache where it is valid).
+    // One render pass of the window's renderer at that clock time.
     void pass(double uiTime)
     {
-        if (CObject* renderer = window->findWindowObject())
-            check(renderer->sendEvent("render"));
-        CUIClock::set(uiTime);
-        CSectorMap* grid = window->sectorMap();
-        check(window->area()->updateLayout());
-        const CViewRect& size = window->area()->totalRect();
-        check(grid->resize(window, size.width, size.height));
-        CValueGraph* graph = window->area()->graph();
-        if (CValueGraph::AreaList* areas = graph->takeList(CValueGraph::kToRepaint)) {
-            for (CViewArea* area : *areas) {
-                auto* view = area ? dynamic_cast<CView*>(area->owner()) : nullptr;
-                if (!view)
-                    continue;
-                if (view->isWholeDirty() || view->dirtyRects().isEmpty())
-                    grid->markViewDirty(area->clipRect(), view);
-                else
-                    for (const CViewRect* rect : view->dirtyRects())
-                        grid->markViewDirty(*rect, view);
-                view->clearDirty();
-            }
-            graph->releaseList(areas);
+        if (!m_harness)
+            m_harness = std::make_unique<CRenderHarness>(window);
+        const std::string message = m_harness->pass(uiTime);
+        if (!message.empty()) {
+            std::fprintf(stderr, "render pass failed: %s\n", message.c_str());
+            std::exit(1);
         }
-        ++m_frame;
-        for (const CSectorMap::TilePos& p : grid->dirtyTiles())
-            drawTile(*grid, p);
-        grid->dirtyTiles().clear();
-        grid->drawnTiles().clear();
     }
 
     CView* window = nullptr;
     CView* changing = nullptr;
 
 private:
-    void drawTile(CSectorMap& grid, const CSectorMap::TilePos& p)
-    {
-        CSectorMapTile* tile = grid.tile(p.column, p.row);
-        if (!tile)
-            return;
-        tile->drawList.clear();
-        for (auto* entry = tile->views.begin(); entry; entry = tile->views.next(entry))
-            for (CView* view : entry->value)
-                if (view->isShown() && view->isDrawable(m_frame))
-                    tile->drawList.add(view);
-        CPixelRect clip{0, 0, CSectorMap::kTileSize, CSectorMap::kTileSize};
-        bool skipping = false;
-        if (tile->isCacheValid) {
-            const CViewRect& d = tile->dirtyRect;
-            auto inTile = [](int32_t v) { return v < 0 ? 0 : (v > CSectorMap::kTileSize ? CSectorMap::kTileSize : v); };
-            const int32_t x0 = int32_t(std::floor(d.x)) - CSectorMap::kTileSize * p.column;
-            const int32_t y0 = int32_t(std::floor(d.y)) - CSectorMap::kTileSize * p.row;
-            const int32_t x1 = x0 + int32_t(std::floor(d.width)) + 1, y1 = y0 + int32_t(std::floor(d.height)) + 1;
-            clip = CPixelRect{inTile(x0), inTile(y0), inTile(x1) - inTile(x0), inTile(y1) - inTile(y0)};
-            check(tile->copyFrom(tile->cache, clip));
-            skipping = true;
-        }
-        for (CView* view : tile->drawList) {
-            if (view->isDynamic()) {
-                skipping = false;
-                if (!tile->isCacheValid) {
-                    check(tile->cache.copyAllFrom(*tile));
-                    tile->isCacheValid = true;
-                }
-            } else if (skipping) {
-                continue;
-            }
-            view->drawToTile(*tile, p.column, p.row, clip);
-        }
-        if (!tile->isCacheValid) {
-            check(tile->cache.copyAllFrom(*tile));
-            tile->isCacheValid = true;
-        }
-        tile->dirtyRect = CViewRect{};
-        tile->drawList.clear();
-    }
-
     CObject* m_shared = nullptr;
     CObject* m_root = nullptr;
     CNoBridge m_bridge;
-    int32_t m_frame = 0;
+    std::unique_ptr<CRenderHarness> m_harness;
 };
 
 int32_t countViews(CObject* object)

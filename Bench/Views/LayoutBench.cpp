@@ -1,11 +1,17 @@
 // A window of 800 x 500 at scale 1.0 holding about 300 views: 20 docked rows
 // of 14 inline fill views each, every fifth of them half opaque. Measured
-// through the render harness that stands in for the window's render pass:
+// through the window's own render pass (no system window):
 // - first layout and full draw of the new window (target: under 10 ms);
 // - re-layout and redraw after the width of one view changed (target: under
 //   0.5 ms);
 // - the layout part of that alone: the pass that moves the row's views and
 //   queues them for repainting.
+// And the render pass of that window with its (headless) system window:
+// - a pass with nothing dirty (target: under 20 us);
+// - one dirty rectangle of 40 x 300 redrawn and painted (target: under 1 ms):
+//   a dynamic strip over the static rows, whose tiles restore their static
+//   views from the cache, and the same strip static, whose tiles are drawn
+//   whole.
 
 #include "Core/CAttrMap.h"
 #include "Core/CElementClassTable.h"
@@ -14,6 +20,7 @@
 #include "Core/CObject.h"
 #include "Core/LibraryStartup.h"
 #include "Other/CColor.h"
+#include "Platform/CMessageQueue.h"
 #include "Platform/CThread.h"
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
@@ -21,6 +28,8 @@
 #include "UI/CValueGraph.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
+#include "UI/CWindowClass.h"
+#include "UI/CWindowRenderer.h"
 
 #include "Tests/Support/UI/CFillView.h"
 #include "Tests/Support/UI/CRenderHarness.h"
@@ -44,8 +53,10 @@ constexpr int kViewsPerRow = 14;
 void check(CError* error)
 {
     if (error) {
-        CError::logAndDelete(error);
-        std::fprintf(stderr, "benchmark set-up failed\n");
+        CString line = error->lineCount() > 0 ? error->line(0) : CString();
+        line.narrow();
+        std::fprintf(stderr, "benchmark set-up failed: %s\n", line.chars());
+        delete error;
         std::exit(1);
     }
 }
@@ -108,7 +119,10 @@ void addColor(CObject* palette, const char* name, const CColor& color)
 class CBenchWindow
 {
 public:
-    CBenchWindow()
+    // Strip: none, a dynamic one or a static one.
+    enum class Strip { kNone, kDynamic, kStatic };
+
+    explicit CBenchWindow(Strip strip = Strip::kNone)
     {
         registerClasses();
         setUiScaleForTests(1.0);
@@ -129,6 +143,10 @@ public:
         m_window = static_cast<CView*>(make(m_root, "bench:fill-view", "win",
                                             {{"is-root-view", "true"}, {"width", "800"}, {"height", "500"},
                                              {"color", "Background"}}));
+        // Made after the root view's first layout, the renderer takes the
+        // window's bounds now, as the document's first child does during it.
+        check(make(m_window, "ui:window-renderer", "window-renderer", {{"is-main-window", "true"}})
+                  ->runEvent("update-window-bounds"));
         for (int r = 0; r < kRows; ++r) {
             CObject* row = make(m_window, "bench:fill-view", "row" + std::to_string(r),
                                 {{"placement", "top"}, {"width", "full"}, {"height", "24"},
@@ -142,6 +160,16 @@ public:
                     m_changing = static_cast<CView*>(cell);
             }
         }
+        if (strip != Strip::kNone)
+            m_strip = static_cast<CView*>(make(m_window, "bench:fill-view", "strip",
+                                               {{"placement", "overlay"},
+                                                {"alignment-h", "left"},
+                                                {"alignment-v", "top"},
+                                                {"outer-border", "L380 T100"},
+                                                {"width", "40"},
+                                                {"height", "300"},
+                                                {"color", "Cell"},
+                                                {"is-dynamic", strip == Strip::kDynamic ? "true" : "false"}}));
         m_harness = new CRenderHarness(m_window);
     }
     ~CBenchWindow()
@@ -163,7 +191,16 @@ public:
         graph->releaseList(graph->takeList(CValueGraph::kToRepaint));
     }
     CView* changing() const { return m_changing; }
-    size_t drawnTiles() const { return m_harness->drawnTiles().size(); }
+    CView* strip() const { return m_strip; }
+    // The system window of the headless backend, painted from the tiles.
+    void openWindow()
+    {
+        check(CWindowClass::instance().init("BrisalBench"));
+        check(m_harness->renderer()->createWindow(800, 500));
+        checkPass(pass());
+        CMessageQueue::pump();
+    }
+    size_t drawnTiles() const { return size_t(m_harness->drawnTileCount()); }
 
 private:
     CObject* m_shared = nullptr;
@@ -171,6 +208,7 @@ private:
     CSameThreadBridge m_bridge;
     CView* m_window = nullptr;
     CView* m_changing = nullptr;
+    CView* m_strip = nullptr;
     CRenderHarness* m_harness = nullptr;
     int m_time = 0;
 };
@@ -220,6 +258,32 @@ void BM_LayoutAfterOneChange(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LayoutAfterOneChange)->Unit(benchmark::kMicrosecond);
+
+void BM_RenderPassNothingDirty(benchmark::State& state)
+{
+    CBenchWindow window(CBenchWindow::Strip::kDynamic);
+    window.openWindow();
+    for (auto _ : state)
+        checkPass(window.pass());
+    state.counters["tiles"] = double(window.drawnTiles());
+}
+BENCHMARK(BM_RenderPassNothingDirty)->Unit(benchmark::kMicrosecond);
+
+// Argument 1: the strip is dynamic; 0: static.
+void BM_RedrawDirtyRectangle(benchmark::State& state)
+{
+    CBenchWindow window(state.range(0) ? CBenchWindow::Strip::kDynamic : CBenchWindow::Strip::kStatic);
+    window.openWindow();
+    size_t tiles = 0;
+    for (auto _ : state) {
+        window.strip()->invalidate();
+        checkPass(window.pass());
+        tiles = window.drawnTiles();
+        CMessageQueue::pump();
+    }
+    state.counters["tiles"] = double(tiles);
+}
+BENCHMARK(BM_RedrawDirtyRectangle)->Arg(1)->Arg(0)->ArgName("dynamic")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -20,6 +20,11 @@ public:
     static void advance64(uint64_t tickMs);
     // For test clocks that drive render passes themselves.
     static void set(double seconds);
+    // Tests and benchmarks that choose the time of a render pass: until
+    // release, passes set the clock to these seconds instead of the tick
+    // count's.
+    static void hold(double seconds);
+    static void release();
 };
 
 } // namespace zyn

@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/CStyle.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
@@ -33,6 +34,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:view-color-slot", CViewColorSlot, CObject),
     ZYN_ELEMENT("ui:view-command", CViewCommand, CObject),
     ZYN_ELEMENT("ui:view-state", CViewState, CObject),
+    ZYN_ELEMENT("ui:style", CStyle, CStyle),
     ZYN_ELEMENT("ui:window-closer", CWindowCloser, CWindowCloser),
     ZYN_ELEMENT("ui:window-renderer", CWindowRenderer, CWindowRenderer),
     ZYN_ELEMENT("ui:window-shared-data", CWindowSharedData, CWindowSharedData),

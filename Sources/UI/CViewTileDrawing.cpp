@@ -7,6 +7,7 @@
 #include "UI/CViewColorSet.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zyn {
 
@@ -38,6 +39,19 @@ bool intersect(const CPixelRect& a, const CPixelRect& b, CPixelRect& out)
     return out.width > 0 && out.height > 0;
 }
 
+// The pixels of a window rectangle inside a tile whose top-left corner is at
+// the origin, rounded outwards so that no partly covered pixel is lost, and
+// kept within the tile's coordinate range.
+CPixelRect tilePixels(const CViewRect& rect, int32_t originX, int32_t originY)
+{
+    const auto within = [](double v) { return v < -65536.0 ? -65536.0 : (v > 65536.0 ? 65536.0 : v); };
+    const int32_t left = int32_t(std::floor(within(rect.x - originX)));
+    const int32_t top = int32_t(std::floor(within(rect.y - originY)));
+    const int32_t right = int32_t(std::ceil(within(rect.x + rect.width - originX)));
+    const int32_t bottom = int32_t(std::ceil(within(rect.y + rect.height - originY)));
+    return CPixelRect{left, top, right - left, bottom - top};
+}
+
 } // namespace
 
 void CView::selectColorVariant(const CString& variant)
@@ -59,11 +73,17 @@ void CView::drawToTile(CLinearBitmap& tile, int32_t column, int32_t row, const C
     m_tileRow = row;
     m_tileOriginX = column * m_tileWidth;
     m_tileOriginY = row * m_tileHeight;
-    m_tileClip = clip;
+    // The view draws, and its layers are copied and blended, over its
+    // visible part in this tile only: a small half-opaque view must not cost
+    // a layer of the whole tile.
+    CPixelRect region;
+    if (!intersect(clip, tilePixels(visible, m_tileOriginX, m_tileOriginY), region))
+        return;
+    m_tileClip = region;
 
     // Without scratch layers (no window shared data) the view draws straight
     // into the tile.
-    const bool layered = effectiveOpacity() < 0.999 && copyInto(m_scratch[kOpacityLayer], tile, clip);
+    const bool layered = effectiveOpacity() < 0.999 && copyInto(m_scratch[kOpacityLayer], tile, region);
     if (layered)
         m_drawSurface = m_scratch[kOpacityLayer];
     CLinearBitmap* surface = m_drawSurface;
@@ -76,21 +96,21 @@ void CView::drawToTile(CLinearBitmap& tile, int32_t column, int32_t row, const C
     } else {
         const double m = morphPosition();
         const bool canFade = m_scratch[kOldStateLayer] && m_scratch[kNewStateLayer];
-        if (canFade && copyInto(m_scratch[kOldStateLayer], *surface, clip)) {
+        if (canFade && copyInto(m_scratch[kOldStateLayer], *surface, region)) {
             m_drawSurface = m_scratch[kOldStateLayer];
             m_drawImageRange = shownAppearance().imageRange;
             if (1.0 - m > kMinWeight) {
                 selectColorVariant(shownAppearance().colorState);
                 draw();
-                surface->blendFrom(*m_scratch[kOldStateLayer], 1.0 - m, clip);
+                surface->blendFrom(*m_scratch[kOldStateLayer], 1.0 - m, region);
             }
-            if (copyInto(m_scratch[kNewStateLayer], *surface, clip)) {
+            if (copyInto(m_scratch[kNewStateLayer], *surface, region)) {
                 m_drawSurface = m_scratch[kNewStateLayer];
                 m_drawImageRange = morphTarget().imageRange;
                 if (m > kMinWeight) {
                     selectColorVariant(morphTarget().colorState);
                     draw();
-                    surface->blendFrom(*m_scratch[kNewStateLayer], m, clip);
+                    surface->blendFrom(*m_scratch[kNewStateLayer], m, region);
                 }
             }
         } else {
@@ -105,11 +125,11 @@ void CView::drawToTile(CLinearBitmap& tile, int32_t column, int32_t row, const C
 
     if (m_debugArea && m_lastStandardSlot < m_slots.count()) {
         CPixelRect piece, marked;
-        if (m_slots[m_lastStandardSlot]->pieceAt(column, row, piece) && intersect(piece, clip, marked))
+        if (m_slots[m_lastStandardSlot]->pieceAt(column, row, piece) && intersect(piece, region, marked))
             m_drawSurface->xorRect(marked, 255, 255, 255, 64);
     }
     if (layered)
-        tile.blendFrom(*m_scratch[kOpacityLayer], effectiveOpacity(), clip);
+        tile.blendFrom(*m_scratch[kOpacityLayer], effectiveOpacity(), region);
 }
 
 bool CView::isDrawable(int32_t frame)

@@ -67,6 +67,9 @@ public:
     // the paint context.
     ZYN_MUST_CHECK virtual CError* onPaint(CAttrMap& event);
     uint32_t frameNumber() const { return m_frameNumber; }
+    // Tiles redrawn since the renderer was made, nested passes included:
+    // for diagnostics and the benchmarks.
+    uint64_t drawnTileTotal() const { return m_drawnTileTotal; }
     // A move or resize of the window waits for the next pass.
     void setBoundsPending() { m_isBoundsPending = true; }
     // Whether the host's idle calls render the embedded main window
@@ -206,6 +209,7 @@ private:
     bool m_isBoundsPending = false;
     bool m_isBuiltinRefresh = false;
     uint32_t m_frameNumber = 0;
+    uint64_t m_drawnTileTotal = 0;
     double m_windowX = 0.0;
     double m_windowY = 0.0;
     double m_actualX = 0.0;

@@ -157,6 +157,7 @@ void CWindowRenderer::drawDirtyTiles(CSectorMap& grid)
         tile->dirtyRect = CViewRect{};
         tile->drawList.clear();
         grid.drawnTiles().add(p);
+        ++m_drawnTileTotal;
     }
 }
 

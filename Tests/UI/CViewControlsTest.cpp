@@ -7,7 +7,7 @@
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CPicture.h"
 
-#include "Tests/UI/CRenderHarness.h"
+#include "Tests/Support/UI/CRenderHarness.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -73,16 +73,6 @@ Bytes framesBytes()
     set.setRange("Light", 32, 32);
     set.setImage(32, controlImage(controlLayer(0, 16, 8, all)));
     return writtenBytes(set);
-}
-
-// "r g b" within tolerance of the expected channels.
-::testing::AssertionResult nearRgb(const std::string& actual, int r, int g, int b, int tolerance = 1)
-{
-    int ar = 0, ag = 0, ab = 0;
-    if (std::sscanf(actual.c_str(), "%d %d %d", &ar, &ag, &ab) == 3 && std::abs(ar - r) <= tolerance &&
-        std::abs(ag - g) <= tolerance && std::abs(ab - b) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " is not " << r << " " << g << " " << b;
 }
 
 // ControlsTree.xml drawn once at clock 0.

@@ -1,3 +1,4 @@
+#include "UI/CSectorMap.h"
 #include "UI/CSectorMapTile.h"
 #include "UI/CViewBaseState.h"
 
@@ -12,16 +13,6 @@
 
 namespace zyn {
 namespace {
-
-// "r g b" within one step of the expected channels (blends round halves).
-::testing::AssertionResult near(const std::string& actual, int r, int g, int b)
-{
-    int ar = 0, ag = 0, ab = 0;
-    if (std::sscanf(actual.c_str(), "%d %d %d", &ar, &ag, &ab) == 3 && std::abs(ar - r) <= 1 && std::abs(ag - g) <= 1
-        && std::abs(ab - b) <= 1)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " is not " << r << " " << g << " " << b;
-}
 
 class CViewDrawingTest : public CViewTreeFixture
 {
@@ -43,7 +34,7 @@ TEST_F(CViewDrawingTest, ViewsFillTheirVisiblePartWithOpacityProductsDownTheTree
 {
     EXPECT_EQ(win->sectorMap()->tilesX(), 3);
     EXPECT_EQ(win->sectorMap()->tilesY(), 2);
-    EXPECT_EQ(harness->drawnTiles().size(), 6u);
+    EXPECT_EQ(harness->drawnTileCount(), 6);
     struct Case
     {
         const char* what;
@@ -67,7 +58,7 @@ TEST_F(CViewDrawingTest, ViewsFillTheirVisiblePartWithOpacityProductsDownTheTree
         {"dynamic view", 205, 15, 0, 0, 200},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(near(harness->rgb(c.x, c.y), c.r, c.g, c.b)) << c.what;
+        EXPECT_TRUE(nearRgb(harness->rgb(c.x, c.y), c.r, c.g, c.b)) << c.what;
     EXPECT_DOUBLE_EQ(view("win.group.inner")->effectiveOpacity(), 0.25);
 }
 
@@ -104,7 +95,7 @@ TEST_F(CViewDrawingTest, StaticViewsComeFromTheTileCacheWhileADynamicViewRedraws
     blinker->colorSet()->setPrefix("Red");
     blinker->invalidateRect(CViewRect{0, 0, 5, 5});
     ASSERT_EQ(harness->pass(0.1), "");
-    EXPECT_EQ(harness->drawnTiles().size(), 1u);
+    EXPECT_EQ(harness->drawnTileCount(), 1);
     EXPECT_EQ(win->drawCount, winDraws);
     EXPECT_EQ(panel->drawCount, panelDraws);
     EXPECT_EQ(blinker->drawCount, blinkerDraws + 1);
@@ -116,7 +107,7 @@ TEST_F(CViewDrawingTest, StaticViewsComeFromTheTileCacheWhileADynamicViewRedraws
     auto* under = view<CFillView>("win.under");
     EXPECT_EQ(set(under, "color", "Red"), "");
     ASSERT_EQ(harness->pass(0.2), "");
-    EXPECT_EQ(harness->drawnTiles().size(), 2u);
+    EXPECT_EQ(harness->drawnTileCount(), 2);
     EXPECT_EQ(win->drawCount, winDraws + 1); // only the lower tile from scratch
     EXPECT_EQ(harness->rgb(210, 120), "200 0 0");
     EXPECT_EQ(harness->rgb(210, 130), "200 0 0");
@@ -126,7 +117,7 @@ TEST_F(CViewDrawingTest, APaletteSwitchOnTheRootRecoloursEveryView)
 {
     EXPECT_EQ(set(win, "palette", "Alt"), "");
     ASSERT_EQ(harness->pass(0.1), "");
-    EXPECT_EQ(harness->drawnTiles().size(), 6u);
+    EXPECT_EQ(harness->drawnTileCount(), 6);
     EXPECT_EQ(harness->rgb(5, 5), "50 50 50");
     EXPECT_EQ(harness->rgb(120, 20), "0 0 120");
     // A palette the shared tree does not hold is an error and changes nothing.
@@ -142,8 +133,8 @@ TEST_F(CViewDrawingTest, DisabledViewsAndTheirDescendantsDrawInTheDisabledColour
     EXPECT_FALSE(view("win.group.inner")->isDisabled());
     ASSERT_EQ(harness->pass(0.1), "");
     // Grey 90 at 0.5 over black, then at 0.25 over that.
-    EXPECT_TRUE(near(harness->rgb(15, 65), 45, 45, 45));
-    EXPECT_TRUE(near(harness->rgb(25, 75), 56, 56, 56));
+    EXPECT_TRUE(nearRgb(harness->rgb(15, 65), 45, 45, 45));
+    EXPECT_TRUE(nearRgb(harness->rgb(25, 75), 56, 56, 56));
 }
 
 TEST_F(CViewDrawingTest, HiddenAndTransparentViewsDrawNothing)

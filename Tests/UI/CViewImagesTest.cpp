@@ -1,8 +1,8 @@
 #include "Other/CImage.h"
 #include "Other/CImageLayer.h"
 #include "Other/CImageSet.h"
+#include "UI/CSectorMap.h"
 #include "UI/CSectorMapTile.h"
-
 #include "UI/CValueGraph.h"
 
 #include "Tests/Support/UI/CRenderHarness.h"

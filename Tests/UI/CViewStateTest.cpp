@@ -2,7 +2,7 @@
 #include "UI/CViewBaseState.h"
 #include "UI/CViewState.h"
 
-#include "Tests/UI/CRenderHarness.h"
+#include "Tests/Support/UI/CRenderHarness.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -360,16 +360,6 @@ TEST_F(CViewStateTest, ASecondElementOfOneNameReplacesTheFirst)
     EXPECT_EQ(setState(plain, "hover", true), "");
     EXPECT_TRUE(plain->isStateSet("hover"));
     EXPECT_EQ(text(plain, "title"), "");
-}
-
-// "near" within one step per channel, as blends round halves.
-::testing::AssertionResult nearRgb(const std::string& actual, int r, int g, int b)
-{
-    int ar = 0, ag = 0, ab = 0;
-    if (std::sscanf(actual.c_str(), "%d %d %d", &ar, &ag, &ab) == 3 && std::abs(ar - r) <= 1 && std::abs(ag - g) <= 1
-        && std::abs(ab - b) <= 1)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << actual << " is not " << r << " " << g << " " << b;
 }
 
 // The button draws Red; "hover" cross-fades it to Red_Hover over 0.2 s,

@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -150,6 +152,16 @@ protected:
 
     CSameThreadBridge bridge;
 };
+
+// "r g b" within tolerance of the expected channels (blends round halves).
+inline ::testing::AssertionResult nearRgb(const std::string& actual, int r, int g, int b, int tolerance = 1)
+{
+    int ar = 0, ag = 0, ab = 0;
+    if (std::sscanf(actual.c_str(), "%d %d %d", &ar, &ag, &ab) == 3 && std::abs(ar - r) <= tolerance &&
+        std::abs(ag - g) <= tolerance && std::abs(ab - b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << actual << " is not " << r << " " << g << " " << b;
+}
 
 // "x y w h" of a rectangle, for compact comparisons.
 inline std::string rectText(const CViewRect& r)

@@ -13,8 +13,12 @@ build=$1
 seconds=${2:-25}
 jobs=${3:-$(nproc)}
 
+# Line tables only: a report names the file and line, and full debug
+# information would double the build, which is most of this step's time.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DZYN_FUZZ=ON >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DZYN_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
 cmake --build "$build" --target zyn_fuzz -j "$jobs"
 
 status=0

@@ -1,44 +1,39 @@
 #pragma once
 
-#include "UI/CSectorMap.h"
-
 #include <array>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace zyn {
 
-class CObject;
 class CView;
+class CWindowRenderer;
 
-// Stands in for a window's render pass in tests and benchmarks: raises "render" on the
-// window object, sets the user-interface clock to the test's time, lays the
-// window out, sizes the tile grid to the root view, turns the repaint list
-// into dirty tiles and draws them (restoring each tile's cache of its static
-// views where it is valid). Tests then read the tiles.
+// Drives a window's own render pass (its "ui:window-renderer") at chosen
+// user-interface clock times, for tests and benchmarks, with or without a
+// system window; then reads the window's tiles.
 class CRenderHarness
 {
 public:
     explicit CRenderHarness(CView* rootView);
 
-    // One pass at that clock time; "" or the error's first line.
+    // One pass with the clock at uiTime; "" or the error's first line.
     std::string pass(double uiTime);
 
     // Bytes blue, green, red and the fourth of a window pixel.
     std::array<uint8_t, 4> pixel(int32_t x, int32_t y) const;
     // "r g b" of a window pixel.
     std::string rgb(int32_t x, int32_t y) const;
-    const std::vector<CSectorMap::TilePos>& drawnTiles() const { return m_drawn; }
-    int32_t frame() const { return m_frame; }
+    // Tiles the last pass redrew.
+    int32_t drawnTileCount() const { return m_drawnTiles; }
+    // The renderer's frame number.
+    int32_t frame() const;
+    CWindowRenderer* renderer() const { return m_renderer; }
 
 private:
-    void drainRepaintList();
-    void drawTiles();
-
     CView* m_root;
-    int32_t m_frame = 0;
-    std::vector<CSectorMap::TilePos> m_drawn;
+    CWindowRenderer* m_renderer;
+    int32_t m_drawnTiles = 0;
 };
 
 } // namespace zyn
