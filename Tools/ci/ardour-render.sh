@@ -41,8 +41,17 @@ params=$(IFS=';'; echo "${settings[*]}")
 SESS_DIR=$work/s SESS_NAME=s PLUGIN="Brisal BSQ" PARAMS="$params" \
   ardour7-lua "$here/ardour/session.lua" >"$work/session.log" 2>&1 || { cat "$work/session.log"; exit 1; }
 python3 "$here/ardour/session.py" inject "$work/s/s.ardour" "$work/in.wav" "$frames"
-ardour7-export -b float -o "$work/ardour.wav" "$work/s" s >"$work/export.log" 2>&1 ||
-  { cat "$work/export.log"; exit 1; }
+# The exporter now and then stops at its start and waits for ever on this
+# machine: it gets a bounded time (the render takes seconds) and one retry.
+exported=0
+for attempt in 1 2; do
+  if timeout 120 ardour7-export -b float -o "$work/ardour.wav" "$work/s" s >"$work/export.log" 2>&1; then
+    exported=1
+    break
+  fi
+  echo "ardour7-export attempt $attempt did not finish" >&2
+done
+((exported)) || { cat "$work/export.log"; exit 1; }
 
 args=()
 for setting in "${settings[@]}"; do
