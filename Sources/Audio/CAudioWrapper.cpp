@@ -5,6 +5,7 @@
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioExtParam.h"
 #include "Audio/CAudioExtParamList.h"
+#include "Audio/CAudioInterfaceBase.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamChangeContext.h"
@@ -12,6 +13,7 @@
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CAudioVizCollector.h"
+#include "Audio/CAudioWrapperGlobalParam.h"
 #include "Audio/CAudioWrapperInput.h"
 #include "Audio/COrvikContext.h"
 #include "Audio/COrvikContextObject.h"
@@ -61,12 +63,21 @@ int32_t wrapperRound(double value)
 
 } // namespace
 
-CAudioWrapper::CAudioWrapper() = default;
+CAudioWrapper::CAudioWrapper()
+{
+    m_programChangeBridge.owner = this;
+}
 
 CAudioWrapper::~CAudioWrapper()
 {
     if (m_context)
         m_context->flush();
+    // Before the tree goes: a store notification from another instance, a
+    // registry or parameter change must find no bridge of this wrapper.
+    releaseBridges();
+    // The interface base keeps no pointer to a provider that is going.
+    if (m_interfaceBase)
+        m_interfaceBase->setDataProvider(nullptr);
     if (m_input)
         m_input->disconnect();
     if (m_rootProcess)
@@ -87,6 +98,10 @@ CAudioWrapper::~CAudioWrapper()
     if (m_root)
         CObject::destroyTree(m_root);
     m_root = nullptr;
+    m_winSizeListener.reset();
+    for (auto it = m_globalParams.rbegin(); it != m_globalParams.rend(); ++it)
+        delete *it;
+    m_globalParams.clear();
 }
 
 int32_t CAudioWrapper::setWindowSize(int32_t, int32_t)
@@ -224,6 +239,8 @@ CError* CAudioWrapper::init()
     if (!found)
         found = m_root->findObjectChecked(m_vizCollector, CString("plugin.viz-collector"));
     if (!found)
+        found = m_root->findObjectChecked(m_interfaceBase, CString("plugin.interface-base"));
+    if (!found)
         found = m_root->findObjectChecked(m_extParams, CString("plugin.ext-param-list"));
     if (!found)
         found = m_root->findObjectChecked(m_ccTable, CString("plugin.cctable"));
@@ -258,8 +275,14 @@ CError* CAudioWrapper::init()
     m_windowWidth = wrapperRound(m_project->getAttrInt(CString("window-width")) * uiScale());
     m_windowHeight = wrapperRound(m_project->getAttrInt(CString("window-height")) * uiScale());
     m_useWindowResizing = m_project->getAttrBool(CString("use-window-resizing"));
-    if (m_useWindowResizing)
+    if (m_useWindowResizing) {
         m_paramWindowSize = m_collector->getParam(CString("plugin.modMain.main-window-size"));
+        syncWindowSize();
+        m_winSizeListener = std::make_unique<CWinSizeParamListener>();
+        m_winSizeListener->owner = this;
+        m_winSizeListener->attach(m_collector, m_paramWindowSize);
+    }
+    bindGlobalParams();
 
     for (int32_t i = 0; i < m_extParams->count(); ++i) {
         CAudioExtParam* item = m_extParams->entry(i);
@@ -314,6 +337,8 @@ CError* CAudioWrapper::createProcesses()
 
 void CAudioWrapper::finishInit()
 {
+    m_interfaceBase->setDataProvider(this);
+    m_programChangeBridge.attach(m_registry, nullptr);
     m_collector->assignParamsToRegistries();
     startProcessing();
     stopProcessing();
@@ -328,6 +353,9 @@ void CAudioWrapper::startProcessing()
             return;
         m_env->active = 1;
     }
+    m_interfaceBase->sendStartViz(-1);
+    if (!m_vizAlwaysActive)
+        m_interfaceBase->sendClearClient();
     restartProcessing();
     m_context->flush();
 }
@@ -343,7 +371,11 @@ void CAudioWrapper::stopProcessing()
     restartProcessing();
     m_rootProcess->reset();
     m_output->reset();
+    if (!m_vizAlwaysActive)
+        m_interfaceBase->sendStopViz(-1);
     m_vizCollector->reset();
+    if (m_vizAlwaysActive)
+        m_interfaceBase->sendClearClient();
     m_context->flush();
 }
 
@@ -359,8 +391,10 @@ void CAudioWrapper::restartProcessing()
         inputs = m_inputChannelCount;
         rate = m_env->sampleRate;
     }
-    if (changed)
+    if (changed) {
+        m_interfaceBase->sendIOChannelCounts(-1);
         m_input->configure(rate, inputs);
+    }
     m_vizCollector->processBlock();
     m_collector->dispatchEvents(m_env->time);
     const int32_t latency = m_env->latency;
@@ -387,11 +421,14 @@ void CAudioWrapper::changeSampleRate(double sampleRate)
     // Zero, negative and NaN rates would poison every later computation.
     if (!(sampleRate > 0.0) || !std::isfinite(sampleRate))
         return;
-    CCriticalSectionLock hold(m_env->lock);
-    if (sampleRate == m_env->sampleRate)
-        return;
-    m_env->sampleRate = sampleRate;
-    m_configChanged = true;
+    {
+        CCriticalSectionLock hold(m_env->lock);
+        if (sampleRate == m_env->sampleRate)
+            return;
+        m_env->sampleRate = sampleRate;
+        m_configChanged = true;
+    }
+    m_interfaceBase->sendSampleRate(-1);
 }
 
 void CAudioWrapper::setOffline(bool offline)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Audio/CAudioExtParamHostBridge.h"
+#include "Audio/CAudioInterfaceDataProvider.h"
+#include "Core/COwnedBridge.h"
 #include "Core/CString.h"
 #include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
@@ -8,10 +10,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace zyn {
 
+class CApplicationData;
 class CAudioEnv;
+class CAudioInterfaceBase;
 class CAudioExtParamList;
 class CAudioParam;
 class CAudioParamCollector;
@@ -33,9 +38,37 @@ class COrvikContext;
 // precision, offline state, tempo, latency) and turns it into the graph's
 // state, and packs the parameter state into chunks. A host framework derives
 // from it and supplies the calls back to its host.
-class CAudioWrapper : public CAudioExtParamHostBridge
+//
+// It is also the interface base's data provider, and keeps a few bridges:
+// settings mirrored between parameters and the application-data stores
+// (shared by every instance of the process), the display update asked of
+// the host when the registry changes, and the window size that follows a
+// parameter.
+class CAudioWrapper : public CAudioExtParamHostBridge, public CAudioInterfaceDataProvider
 {
 public:
+    // A parameter mirrored into an item of an application-data store:
+    // defined in CAudioWrapperGlobalParam.h.
+    class CGlobalParam;
+
+    // Asks the host to update its display when the registry changed, unless
+    // the wrapper itself made the change.
+    class CProgramChangeBridge : public COwnedBridge<CAudioWrapper>
+    {
+    public:
+        ~CProgramChangeBridge() override;
+        void notify(const CBridgeNotification* data) override;
+    };
+
+    // Asks the host for a new editor size when the window-size parameter
+    // changed.
+    class CWinSizeParamListener : public COwnedBridge<CAudioWrapper>
+    {
+    public:
+        ~CWinSizeParamListener() override;
+        void notify(const CBridgeNotification* data) override;
+    };
+
     static constexpr int32_t kPieceFrames = 512;
     static constexpr int32_t kMaxChannels = 32;
     static constexpr int32_t kMaxGroups = 8;
@@ -95,8 +128,37 @@ public:
     CAudioExtParamList* extParamList() const { return m_extParams; }
     // The host index of a parameter's element in a group, or -1.
     int32_t hostIndexOf(const CAudioParam* param, int32_t element, int32_t group) const;
+    CAudioInterfaceBase* interfaceBase() const { return m_interfaceBase; }
+    // A copy of the host's input channel labels.
+    std::vector<CString> channelLabels();
+    int32_t globalParamCount() const { return int32_t(m_globalParams.size()); }
+
+    // --- data provider ---
+    uint32_t getInternalChannelCount() override;
+    uint32_t getGroupCount() override;
+    uint32_t getInputChannelCount() override;
+    uint32_t getOutputChannelCount() override;
+    uint32_t getSidechainChannelCount() override;
+    double getSampleRate() override;
+    void beginParamEdit(CAudioParam* param, int32_t group, int32_t element) override;
+    void endParamEdit(CAudioParam* param, int32_t group, int32_t element) override;
+    void importChannelLabels() override;
 
 protected:
+    // One label per host input: the names given (null: "IN1", "IN2", ...).
+    // Takes the provider lock.
+    void rebuildChannelLabels(int32_t count, const CString* names);
+    // The window size from the window-size parameter at the current
+    // user-interface scale; asks the host once started. 0 when the size
+    // does not follow the parameter, else the host's answer or 1.
+    int32_t syncWindowSize();
+    CGlobalParam* newGlobalParam();
+    // The settings mirrored between parameters and the stores.
+    void bindGlobalParams();
+    // Detaches the bridges towards the host and the stores, deletes the
+    // global parameters: nothing calls back into a wrapper that is going.
+    void releaseBridges();
+
     ZYN_MUST_CHECK CError* acquirePluginCode();
     ZYN_MUST_CHECK CError* parseVersion();
     void finishInit();
@@ -131,6 +193,7 @@ protected:
     COrvikContext* m_context = nullptr;
     CAudioParamCollector* m_collector = nullptr;
     CAudioVizCollector* m_vizCollector = nullptr;
+    CAudioInterfaceBase* m_interfaceBase = nullptr;
     CAudioCCTable* m_ccTable = nullptr;
     CAudioProcessDefBase* m_mainDef = nullptr;
     CAudioProcessDefBase* m_outputDef = nullptr;
@@ -182,6 +245,13 @@ protected:
 
     CCriticalSection m_providerLock{4000};
     bool m_started = false;
+
+    CProgramChangeBridge m_programChangeBridge;
+    std::unique_ptr<CWinSizeParamListener> m_winSizeListener;
+    // Owned; deleted from the last to the first.
+    std::vector<CGlobalParam*> m_globalParams;
+    // Provider lock held.
+    std::vector<CString> m_channelLabels;
 
 private:
     ZYN_MUST_CHECK CError* createProcesses();

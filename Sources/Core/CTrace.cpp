@@ -24,6 +24,11 @@ void CTrace::setLogPath(const CString& path)
     g_firstWrite = true;
 }
 
+bool CTrace::hasLogPath()
+{
+    return !g_logPath.isEmpty();
+}
+
 void CTrace::setListener(CTraceListener* listener)
 {
     g_listener = listener;

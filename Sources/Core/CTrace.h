@@ -20,6 +20,9 @@ public:
         __attribute__((format(printf, 2, 3)));
 
     static void setLogPath(const CString& path);
+    // Whether lines go to a log file: error texts shown to the user then
+    // carry their location lines too.
+    static bool hasLogPath();
     static void setListener(CTraceListener* listener);
 };
 

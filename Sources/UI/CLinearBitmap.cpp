@@ -114,10 +114,17 @@ void drawLayerRow(uint8_t* dst, const uint8_t* run, int32_t skip, int32_t remain
             skip = 0;
         }
         const int32_t n = std::min(remaining, length);
-        if (kind == CRunLengthBlock::kBlended && Bpp == 2 && !Scaled && packed) {
-            blendRampRun_sse2(dst, run, n, packed);
+        if (kind == CRunLengthBlock::kBlended && Bpp == 2 && packed) {
+            if constexpr (Scaled)
+                blendRampRunScaled_sse2(dst, run, n, packed, weight);
+            else
+                blendRampRun_sse2(dst, run, n, packed);
             dst += n * 4;
             run += n * Bpp;
+        } else if (kind == CRunLengthBlock::kOpaque && Bpp == 2 && Scaled && packed) {
+            opaqueRampRunScaled_sse2(dst, run, n, packed, weight);
+            dst += n * 4;
+            run += n * (Bpp - 1);
         } else if (kind == CRunLengthBlock::kBlended) {
             for (int32_t i = 0; i < n; ++i, dst += 4, run += Bpp) {
                 const uint32_t alpha = run[Bpp - 1];

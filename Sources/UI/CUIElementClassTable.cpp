@@ -8,12 +8,15 @@
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
 #include "UI/CWindowCloser.h"
+#include "UI/CWindowOpener.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CWinDrag.h"
+#include "UI/Controls/CWinErrorMessage.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -36,6 +39,9 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:view-state", CViewState, CObject),
     ZYN_ELEMENT("ui:style", CStyle, CStyle),
     ZYN_ELEMENT("ui:window-closer", CWindowCloser, CWindowCloser),
+    ZYN_ELEMENT("ui:window-opener", CWindowOpener, CWindowOpener),
+    ZYN_ELEMENT("ui:window-drag", CWinDrag, CView),
+    ZYN_ELEMENT("ui:win-error-message", CWinErrorMessage, CWinErrorMessage),
     ZYN_ELEMENT("ui:window-renderer", CWindowRenderer, CWindowRenderer),
     ZYN_ELEMENT("ui:window-shared-data", CWindowSharedData, CWindowSharedData),
     ZYN_ELEMENT("palette", CPaletteObject, CPaletteObject),

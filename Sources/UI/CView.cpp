@@ -180,54 +180,6 @@ CError* CView::setDisabled(bool disabled)
     return nullptr;
 }
 
-// --- window commands ---
-
-CError* CView::onCloseWindow()
-{
-    return nullptr;
-}
-
-CError* CView::onPreCloseWindow(CAttrMap& attrs)
-{
-    if (CError* error = answerCloseWindow(attrs, true))
-        return CError::add(error, ZYN_HERE, getFullName());
-    return nullptr;
-}
-
-CError* CView::answerCloseWindow(CAttrMap& attrs, bool accepted)
-{
-    CAttrMap::Node* closerName = attrs.find(CString("window-closer"));
-    CAttrMap::Node* queueId = attrs.find(CString("queue-id"));
-    CObject* closer = closerName ? findObject(closerName->value.toText()) : nullptr;
-    if (!closer)
-        return nullptr;
-    CAttrMap answer;
-    answer.setInt("queue-id", queueId ? queueId->value.toInt() : 0);
-    answer.findOrInsert(CString("window"))->value = CAttrValue::fromVerbatimString(getFullName());
-    CError* error = closer->runEvent(accepted ? CString("confirm-close-window") : CString("deny-close-window"), answer);
-    return error ? CError::add(error, ZYN_HERE, getFullName()) : nullptr;
-}
-
-CError* CView::onPopupClosed()
-{
-    return nullptr;
-}
-
-CError* CView::onPopupCreated(CAttrMap&)
-{
-    return nullptr;
-}
-
-CError* CView::onPopupToggle(CAttrMap&)
-{
-    return nullptr;
-}
-
-CError* CView::onPopupResult(CAttrMap&)
-{
-    return nullptr;
-}
-
 CError* CView::onRequestViewAreaUpdates()
 {
     m_areaUpdatesRequested = true;

@@ -14,6 +14,7 @@ class CBrush;
 class CBrushSet;
 class CClassInfo;
 class CColor;
+class CHIDInfo;
 class CImage;
 class CImageLayer;
 class CImageSet;
@@ -73,6 +74,31 @@ public:
 
     // Answers the close request named by attrs at the closer it names.
     ZYN_MUST_CHECK CError* answerCloseWindow(CAttrMap& attrs, bool accepted);
+
+    // --- windows of the view ---
+    // The popup this view opened last, as "popup-created" reported it.
+    const CString& popupWindowName() const { return m_popupWindowName; }
+    bool isPopupOpen() const { return m_isPopupOpen; }
+    // Shows the error (consumed) in the editor's error popup, opened from
+    // this view; false for a null error.
+    bool showErrorWindow(CError* error, const CString& title, bool allowCopy);
+    // The system window of the view's window, or null.
+    void* getWindowHandle() const;
+    // The pointer relative to the view's clip (useClip) or total rectangle,
+    // and whether it lies inside; (-1, -1) and false without a window.
+    bool getMousePosInView(double& x, double& y, bool useClip);
+    // The editor's pointer state, or null without window shared data.
+    CHIDInfo* getMouseInfo();
+    // Moves the pointer to a screen point (negative on monitors left of or
+    // above the primary one); with skipMove the editor takes the next mouse
+    // move for the program's own.
+    void setMousePosition(double x, double y, bool skipMove);
+    // The same for a point relative to the view's total rectangle.
+    void setMousePositionInWindow(double x, double y, bool skipMove);
+    // Shows or hides the system pointer, once per change.
+    void showCursor(bool show);
+    // Raises "update-scroller" for the scroll bars that follow this view.
+    ZYN_MUST_CHECK CError* updateScroller();
 
     // Takes the rectangles of a layout pass: colour slots, tile grid, window
     // bounds, "view-area-update", scroll ratios.

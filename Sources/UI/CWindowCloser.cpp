@@ -13,7 +13,7 @@ int32_t CWindowCloser::addQueue(const CString& targetName)
     return id;
 }
 
-void CWindowCloser::appendToQueue(int32_t queueId, const CString& windowName)
+void CWindowCloser::addToQueue(int32_t queueId, const CString& windowName)
 {
     // Only a queue that addQueue made: an unknown id must not make one.
     auto* node = m_queues.find(queueId);

@@ -23,7 +23,7 @@ public:
     // A new queue whose target is the given full name; ids start at 1.
     int32_t addQueue(const CString& targetName);
     // Appends a view to ask, unanswered; creates the queue when missing.
-    void appendToQueue(int32_t queueId, const CString& windowName);
+    void addToQueue(int32_t queueId, const CString& windowName);
     // Asks the queued views in order, then performs the close when all
     // agreed meanwhile.
     ZYN_MUST_CHECK CError* processQueue(int32_t queueId);

@@ -8,7 +8,6 @@
 #include "UI/CSectorMap.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowClass.h"
-#include "UI/KeyboardHook.h"
 
 #include <cmath>
 
@@ -63,6 +62,8 @@ CError* CWindowRenderer::init()
     if (CWindowSharedData* shared = m_sharedData.get()) {
         shared->addOpenWindow(getFullName());
         m_isListed = true;
+        if (m_isMainWindow)
+            shared->setMainWindow(getFullName());
         if (m_isPopupWindow) {
             const CString& openerPath = m_contentView->getAttrString("opener");
             CObject* opener = openerPath.isEmpty() ? nullptr : findObject(openerPath);
@@ -79,23 +80,8 @@ void CWindowRenderer::detach()
             shared->removeOpenWindow(getFullName());
         m_isListed = false;
     }
-    destroyWindow();
+    destroyWindow(false);
     CObject::detach();
-}
-
-void CWindowRenderer::destroyWindow()
-{
-    if (!m_windowHandle)
-        return;
-    // Keys diverted to a window that is gone would be lost.
-    if (!m_isHelperWindow)
-        detachKeyboardHook(m_windowHandle);
-    // No message may reach this renderer once its window is going.
-    CSysWindow::setUserData(m_windowHandle, nullptr);
-    CSysWindow::destroy(m_windowHandle);
-    if (m_topLevelWindow == m_windowHandle)
-        m_topLevelWindow = nullptr;
-    m_windowHandle = nullptr;
 }
 
 void CWindowRenderer::getRootViewSize(int32_t& width, int32_t& height) const
@@ -117,6 +103,9 @@ void CWindowRenderer::getRootViewSize(int32_t& width, int32_t& height) const
 
 CError* CWindowRenderer::createWindow(double width, double height)
 {
+    // A second window would leave the first behind, still pointing here.
+    if (m_windowHandle)
+        destroyWindow(false);
     CWindowSpec spec;
     spec.className = CWindowClass::instance().getWindowClassName().wchars();
     spec.kind = CWindowSpec::Kind::kPopup;
@@ -237,11 +226,6 @@ CError* CWindowRenderer::onCloseWindow()
     return nullptr;
 }
 
-CError* CWindowRenderer::onContentReady()
-{
-    return nullptr;
-}
-
 
 void CWindowRenderer::registerHandlers(CClassInfo& info)
 {
@@ -252,6 +236,9 @@ void CWindowRenderer::registerHandlers(CClassInfo& info)
     info.setEventHandler("mouse-button-reset", ZYN_EVENT_THUNK(CWindowRenderer, onMouseButtonReset));
     info.setEventHandler("popup-position-timer", ZYN_EVENT_THUNK(CWindowRenderer, onPopupPositionTimer));
     info.setEventHandler("content-ready", ZYN_EVENT_THUNK(CWindowRenderer, onContentReady));
+    info.setEventHandler("close-app", ZYN_EVENT_THUNK(CWindowRenderer, onCloseApp));
+    info.setEventHandler("perform-close-window", ZYN_EVENT_THUNK(CWindowRenderer, onPerformCloseWindow));
+    info.setEventHandler("winpos-store-timer", ZYN_EVENT_THUNK(CWindowRenderer, onWinposStoreTimer));
     info.setEventHandler("update-window-bounds", ZYN_EVENT_DATA_THUNK(CWindowRenderer, onUpdateWindowBounds));
     info.setEventHandler("update-window-origin", ZYN_EVENT_THUNK(CWindowRenderer, onUpdateWindowOrigin));
     info.setEventHandler("constrain-window", ZYN_EVENT_THUNK(CWindowRenderer, onConstrainWindow));

@@ -9,6 +9,7 @@
 
 namespace zyn {
 
+class CApplicationData;
 class CAttrMap;
 class CAttrValue;
 class CClassInfo;
@@ -137,12 +138,32 @@ public:
     ZYN_MUST_CHECK virtual CError* onPopupPositionTimer();
     // Handler of "close-window": closes this window and those it owns.
     ZYN_MUST_CHECK virtual CError* onCloseWindow();
-    // "content-ready": the root view's tree exists and is laid out.
-    // "update-window-bounds": the root view has new rectangles. Showing and
-    // sizing the native window come with the window placement; until then
-    // both only succeed.
+    // "content-ready": the root view's tree exists and is laid out; the
+    // window is shown (once), rendered, kept on its monitor and told where
+    // the pointer is. "update-window-bounds": the root view has new
+    // rectangles.
     ZYN_MUST_CHECK virtual CError* onContentReady();
     ZYN_MUST_CHECK virtual CError* onUpdateWindowBounds(CAttrMap& event);
+    // "close-app" (the system's close request): closes a free-standing main
+    // window; the editor inside a host is closed by the host alone.
+    ZYN_MUST_CHECK virtual CError* onCloseApp();
+    // "perform-close-window": every view of the close request agreed.
+    ZYN_MUST_CHECK virtual CError* onPerformCloseWindow();
+    // "winpos-store-timer": stores a moved window's position.
+    ZYN_MUST_CHECK virtual CError* onWinposStoreTimer();
+
+    // First showing: alignment, stored position, tile grid, system window,
+    // timers. Later calls only re-apply the bounds.
+    ZYN_MUST_CHECK CError* showWindow();
+    // Moves the window to its stored offset from its parent window.
+    ZYN_MUST_CHECK CError* restoreWindowPosition();
+    // The application-data item of this window's position, relative to its
+    // parent window; false (no item) for a window without a parent window.
+    bool windowPositionItemName(CString& name) const;
+    // Destroys the system window, if any; with stopTimers the timers stop
+    // driving the renderer too. The renderer stays.
+    void destroyWindow(bool stopTimers);
+    bool isWindowCreated() const { return m_isWindowCreated; }
 
     CView* contentView() const { return m_contentView; }
 
@@ -172,8 +193,12 @@ public:
     static void registerHandlers(CClassInfo& info);
 
 private:
-    // Destroys the system window, if any; the renderer stays.
-    void destroyWindow();
+    // The renderer's timers (children "render-timer" and so on) start or stop
+    // driving their handlers.
+    void listenTimers();
+    void unlistenTimers();
+    // The store of this window's position items.
+    CApplicationData& positionStore() const;
     // Pass steps: the repaint list into dirty tiles; the draw lists; the
     // drawing of the dirty tiles.
     void markRepaintedViews(CSectorMap& grid);
@@ -215,6 +240,11 @@ private:
     double m_actualX = 0.0;
     double m_actualY = 0.0;
     bool m_isTrackingMouseLeave = false;
+    bool m_isWindowCreated = false;
+    CObject* m_autoClickTimer = nullptr;
+    CObject* m_deactivateTimer = nullptr;
+    CObject* m_renderTimer = nullptr;
+    CObject* m_winposStoreTimer = nullptr;
 };
 
 } // namespace zyn

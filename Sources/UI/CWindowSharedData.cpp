@@ -5,6 +5,7 @@
 #include "Core/CError.h"
 #include "Core/CTrace.h"
 #include "UI/CView.h"
+#include "UI/CWindowOpener.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/KeyboardHook.h"
 
@@ -43,6 +44,24 @@ CWindowRenderer* sharedRendererNamed(const CObject* from, const CString& name)
 }
 
 } // namespace
+
+CWindowRenderer* CWindowSharedData::getMainWindow() const
+{
+    return sharedRendererNamed(this, m_mainWindowName);
+}
+
+CError* CWindowSharedData::openWindow(const CString& opener, const CString& tag, const CString& name,
+                                      const CAttrMap& request, const CString& awaited, bool showErrors)
+{
+    auto* windowOpener = dynamic_cast<CWindowOpener*>(findObject(CString(".window-opener")));
+    if (!windowOpener)
+        return CError::add(nullptr, ZYN_HERE, getFullName(),
+                           "@zynstr_CWindowSharedData_openWindow_NoOpener Window opener '%1' not found.",
+                           CString(".window-opener"));
+    if (CError* error = windowOpener->addRequest(opener, tag, name, request, awaited, showErrors))
+        return CError::add(error, ZYN_HERE, getFullName());
+    return nullptr;
+}
 
 CWindowRenderer* CWindowSharedData::getPopupWindow() const
 {
@@ -150,7 +169,7 @@ CError* CWindowSharedData::queueTreeWindows(CWindowCloser* closer, int32_t queue
             continue;
         const bool inTree = view == contentView || view->isBelowName(contentView->getFullName());
         if (inTree && view->getAttrBool("is-modal-window") == modal)
-            closer->appendToQueue(queueId, view->getFullName());
+            closer->addToQueue(queueId, view->getFullName());
     }
     return nullptr;
 }

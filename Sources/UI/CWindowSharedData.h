@@ -36,6 +36,18 @@ public:
 
     CTarget<CWindowCloser*>& closer() { return m_closer; }
 
+    // The editor's main window, recorded by its renderer; null when it has
+    // none (any more).
+    void setMainWindow(const CString& rendererName) { m_mainWindowName = rendererName; }
+    CWindowRenderer* getMainWindow() const;
+    // Popup windows are named "popup-1", "popup-2" ... across the editor.
+    int32_t nextPopupNumber() { return ++m_popupCounter; }
+    // Hands a popup request to the window opener (child "window-opener"):
+    // the object named tag is created as child name of the view opener from
+    // the request's attributes once no object awaited exists any more.
+    ZYN_MUST_CHECK CError* openWindow(const CString& opener, const CString& tag, const CString& name,
+                                      const CAttrMap& request, const CString& awaited, bool showErrors);
+
     // The popup window and the window of the last mouse-button press, by the
     // full names of their renderers; the look-ups resolve them from here and
     // give null for an empty name or one that names no renderer (any more).
@@ -127,6 +139,8 @@ private:
     ZYN_MUST_CHECK CError* queueTreeWindows(CWindowCloser* closer, int32_t queueId, CObject* contentView, bool modal);
 
     CTarget<CWindowCloser*> m_closer;
+    CString m_mainWindowName;
+    int32_t m_popupCounter = 0;
     CPtrArray<CString> m_openWindows;
     CString m_popupWindowName;
     CString m_popupOpenerName;

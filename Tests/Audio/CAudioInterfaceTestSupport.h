@@ -27,6 +27,7 @@
 #include "Other/CParamInterfaceBaseConnectorUni.h"
 #include "Other/CParamInterfaceClientConnectorUni.h"
 #include "Platform/CMessageQueue.h"
+#include "Tests/Audio/CAudioClassTablesTestSupport.h"
 #include "Tests/Audio/CAudioRegistryTestSupport.h"
 #include "Tests/Core/CStreamTestSupport.h"
 #include "Tests/Core/CTestBridgeWindow.h"
@@ -238,17 +239,9 @@ protected:
     {
         static bool registered = false;
         if (!registered) {
-            CObject::Factory factory;
-            CClassInfo* info;
-            if (!CObject::findCreator("core:object", factory, info)) {
-                ASSERT_EQ(takeMessage(CElementClassTable::registerAll()), "");
-            }
-            if (!CObject::findCreator("other:param-interface-base-connector-uni", factory, info)) {
-                ASSERT_EQ(takeMessage(COtherElementClassTable::registerAll()), "");
-            }
-            if (!CObject::findCreator("audio:param", factory, info)) {
-                ASSERT_EQ(takeMessage(CAudioElementClassTable::registerAll()), "");
-            }
+            registerAudioClassTables();
+            if (HasFatalFailure())
+                return;
             ASSERT_EQ(takeMessage(CObject::registerCreator("test:interface-client",
                                                            &CObject::createInstance<CSpyInterfaceClient>,
                                                            &CAudioInterfaceClient::registerHandlers)),

@@ -447,6 +447,31 @@ TEST_F(PluginAnswersTest, IdentityComesFromTheProjectDefinitions)
     EXPECT_EQ(text(effGetParamDisplay, 0, kVstMaxParamStrLen), "Off");
 }
 
+TEST_F(PluginAnswersTest, ProgramChangesAskTheHostToUpdateItsDisplay)
+{
+    // Creation, opening and resuming change no program the host shows.
+    EXPECT_EQ(m_host.count(audioMasterUpdateDisplay), 0);
+    char name[kVstMaxProgNameLen] = "Mine";
+    struct Case
+    {
+        const char* what;
+        int32_t opcode;
+        intptr_t value;
+        void* ptr;
+    };
+    const Case cases[] = {
+        {"switch", effSetProgram, 1, nullptr},
+        {"rename", effSetProgramName, 0, name},
+        {"switch back", effSetProgram, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const int64_t before = m_host.count(audioMasterUpdateDisplay);
+        m_plugin->dispatch(c.opcode, 0, c.value, c.ptr);
+        EXPECT_GT(m_host.count(audioMasterUpdateDisplay), before) << c.what;
+    }
+    EXPECT_EQ(text(effGetProgramNameIndexed, 1), "Mine");
+}
+
 TEST_F(PluginAnswersTest, OldOrNarrowHostsGetTwoChannels)
 {
     struct Case

@@ -3,6 +3,7 @@
 #include "Kernels/ComplexFft_avx.h"
 #include "Kernels/FftTwiddles_sse2.h"
 #include "Tests/Kernels/KernelClassSupport.h"
+#include "Tests/Kernels/ComplexFftTables.h"
 #include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,29 +21,6 @@ namespace {
 
 using test::GuardedBuffer;
 using test::randomDoubles;
-
-// The tables of one length as the AVX set-up builds them.
-struct AvxFftTables
-{
-    std::vector<int32_t> bitReverse;
-    GuardedBuffer sine;
-    GuardedBuffer twiddles;
-
-    explicit AvxFftTables(int32_t m)
-        : bitReverse((size_t(1) << m) / 4 + 8), sine(((size_t(1) << (m + 1)) / 4 + 1) * 8 + 64),
-          twiddles((size_t(16) << m) + 64)
-    {
-        initBitReverseTable(m, bitReverse.data());
-        const double* q = constantSineTable1024();
-        int32_t d = kConstantSineTableOrder;
-        if (m + 1 > d) {
-            d = m + 1;
-            buildSinCosTable_sse2(d, sine.doubles());
-            q = sine.doubles();
-        }
-        buildComplexTwiddles_avx(m, q, d, twiddles.doubles());
-    }
-};
 
 // Largest error over a spread of bins against the long-double DFT, relative
 // to the largest bin.
@@ -82,7 +60,7 @@ TEST(ComplexFftAvx, WholeTransformAgainstTheDftInPlaceAndAtEveryOffset)
     for (int32_t m = 5; m <= 17; ++m) {
         const int64_t n = int64_t(1) << m;
         const size_t bytes = size_t(n) * 16;
-        AvxFftTables tables(m);
+        test::ComplexFftTables tables(m, buildComplexTwiddles_avx);
         const auto input = randomDoubles(size_t(2 * n), 170 + m);
         for (const AvxDirection& dir : kAvxDirections) {
             // Apart into an aligned destination: the work buffer is not touched.
@@ -121,7 +99,7 @@ TEST(ComplexFftAvx, BlockTransformGivesTheWholeTransformsBits)
     for (int32_t m : {11, 14, 17}) {
         const int64_t n = int64_t(1) << m;
         const size_t bytes = size_t(n) * 16;
-        AvxFftTables tables(m);
+        test::ComplexFftTables tables(m, buildComplexTwiddles_avx);
         const auto input = randomDoubles(size_t(2 * n), 270 + m);
         for (const AvxDirection& dir : kAvxDirections) {
             GuardedBuffer whole(bytes), work(bytes);

@@ -2,6 +2,7 @@
 #include "Kernels/BitReverse_sse2.h"
 #include "Kernels/ComplexFft_sse2.h"
 #include "Kernels/FftTwiddles_sse2.h"
+#include "Tests/Kernels/ComplexFftTables.h"
 #include "Tests/Kernels/KernelTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,29 +13,6 @@ namespace {
 using test::GuardedBuffer;
 using test::naiveComplexBin;
 using test::randomDoubles;
-
-// The tables of one length, built as the spec record set-up builds them.
-struct ComplexTables
-{
-    std::vector<int32_t> bitReverse;
-    GuardedBuffer sine;
-    GuardedBuffer twiddles;
-
-    explicit ComplexTables(int32_t m)
-        : bitReverse((size_t(1) << m) / 4 + 8), sine(((size_t(1) << (m + 1)) / 4 + 1) * 8 + 64),
-          twiddles((size_t(16) << m) + 64)
-    {
-        initBitReverseTable(m, bitReverse.data());
-        const double* q = constantSineTable1024();
-        int32_t d = kConstantSineTableOrder;
-        if (m + 1 > d) {
-            d = m + 1;
-            buildSinCosTable_sse2(d, sine.doubles());
-            q = sine.doubles();
-        }
-        buildComplexTwiddles_sse2(m, q, d, twiddles.doubles());
-    }
-};
 
 // Bins checked against the long-double DFT: all of them for small n, a spread
 // of them above.
@@ -79,7 +57,7 @@ TEST(ComplexFft, WholeTransformsAgainstNaiveDft)
     for (int32_t m = 4; m <= 14; ++m) {
         const int64_t n = int64_t(1) << m;
         const size_t bytes = size_t(n) * 16;
-        ComplexTables tables(m);
+        test::ComplexFftTables tables(m, buildComplexTwiddles_sse2);
         const auto input = randomDoubles(2 * n, 40 + m);
         for (const Direction& dir : kDirections) {
             // Out of place into an aligned destination: the work area stays as it was.
@@ -142,7 +120,7 @@ TEST(ComplexFft, ImpulseAndTone)
 {
     const int32_t m = 9;
     const int64_t n = int64_t(1) << m;
-    ComplexTables tables(m);
+    test::ComplexFftTables tables(m, buildComplexTwiddles_sse2);
     std::vector<double> work(2 * n), out(2 * n), impulse(2 * n, 0.0), tone(2 * n);
     impulse[0] = 1.0;
     for (int64_t j = 0; j < n; ++j) {

@@ -173,9 +173,10 @@ TEST(CLinearBitmapLayerTest, ClippedDrawingSkipsInsideAndAcrossRuns)
     }
 }
 
-// Large 2-byte layers are drawn from a packed ramp, four blended pixels at a
-// time; one row at a time (below the packing threshold) they are drawn pixel
-// by pixel. Both must give the same bytes.
+// Large 2-byte layers are drawn from a packed ramp, four pixels at a time;
+// one row at a time (below the packing threshold) they are drawn pixel by
+// pixel. Both must give the same bytes at every weight, plain and scaled,
+// for blended runs and for the opaque run of columns 20 to 26.
 TEST(CLinearBitmapLayerTest, LargeLayersDrawLikeSmallOnes)
 {
     const int32_t width = 43;
@@ -183,10 +184,11 @@ TEST(CLinearBitmapLayerTest, LargeLayersDrawLikeSmallOnes)
     std::vector<Pixel> source;
     for (int32_t y = 0; y < rows; ++y)
         for (int32_t x = 0; x < width; ++x)
-            source.push_back(Pixel{uint8_t(x * 7 + y), 0, 0, uint8_t(x == 20 ? 255 : 4 + (x * 11 + y * 5) % 245)});
+            source.push_back(
+                Pixel{uint8_t(x * 7 + y), 0, 0, uint8_t(x >= 20 && x <= 26 ? 255 : 4 + (x * 11 + y * 5) % 245)});
     CImageLayer layer;
     encodeLayer(layer, source, width, 2);
-    for (double opacity : {1.0, 0.5}) {
+    for (double opacity : {1.0, kWeight32640, kWeight32639, 0.5, 1.0 / 32768.0, 0.0}) {
         SCOPED_TRACE(opacity);
         CLinearBitmap whole, byRows;
         makeBitmap(whole, width + 2, rows, Pixel{90, 140, 210, 0x11});
@@ -195,7 +197,9 @@ TEST(CLinearBitmapLayerTest, LargeLayersDrawLikeSmallOnes)
         for (int32_t y = 0; y < rows; ++y)
             byRows.drawImageLayer(layer, 1, 0, CPixelRect{0, y, width + 2, 1}, rampColor(1.0), opacity, false);
         EXPECT_EQ(pixelsOf(whole), pixelsOf(byRows));
-        EXPECT_NE(pixelAt(whole, 5, 3), (Pixel{90, 140, 210, 0x11}));
+        if (opacity > 0.01) {
+            EXPECT_NE(pixelAt(whole, 5, 3), (Pixel{90, 140, 210, 0x11}));
+        }
     }
     // One pixel by hand: position 10, alpha 128 over (100, 100, 100).
     std::vector<Pixel> flat(size_t(40 * 30), Pixel{10, 0, 0, 128});

@@ -24,8 +24,13 @@ protected:
     {
         CViewTreeFixture::SetUp();
         ASSERT_EQ(CWindowClass::instance().init("Zynthar Brisal BSQ vst "), nullptr);
-        ASSERT_EQ(load("RenderTree.xml"), "");
+        // The document shows its window: without a display there is none.
+        const std::string loaded = load("RenderTree.xml");
+        if (loaded.find("Unable to create window") != std::string::npos)
+            GTEST_SKIP() << "no window can be created here: " << loaded;
+        ASSERT_EQ(loaded, "");
         renderer = view<CWindowRenderer>("win.window-renderer");
+        renderer->destroyWindow(true); // the test makes its own
     }
     void TearDown() override
     {

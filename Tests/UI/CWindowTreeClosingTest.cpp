@@ -229,7 +229,7 @@ TEST_F(CWindowTreeClosingTest, AnswersDecideTheClose)
 
     // An id no queue has does nothing and makes no queue.
     EXPECT_EQ(closer->processQueue(99), nullptr);
-    closer->appendToQueue(99, "ui.main");
+    closer->addToQueue(99, "ui.main");
     EXPECT_FALSE(closer->hasQueue(99));
     EXPECT_EQ(eventLog(), (std::vector<std::string>{"ask ui.main.panel.confirm", "ask ui.main.panel.popup"}));
 

@@ -14,6 +14,7 @@
 #include "Other/COtherElementClassTable.h"
 #include "Other/CParamInterfaceClientConnector.h"
 #include "Platform/CMessageQueue.h"
+#include "Tests/Audio/CAudioClassTablesTestSupport.h"
 #include "Tests/Core/CObjectTestSupport.h"
 #include "Tests/Core/CTestBridgeWindow.h"
 #include "Tests/UIViz/CVizExchangeTestSupport.h"
@@ -175,17 +176,11 @@ protected:
     {
         static bool registered = false;
         if (!registered) {
+            registerAudioClassTables();
+            if (HasFatalFailure())
+                return;
             CObject::Factory factory;
             CClassInfo* info;
-            if (!CObject::findCreator("core:object", factory, info)) {
-                ASSERT_EQ(takeMessage(CElementClassTable::registerAll()), "");
-            }
-            if (!CObject::findCreator("other:param-interface-base-connector-uni", factory, info)) {
-                ASSERT_EQ(takeMessage(COtherElementClassTable::registerAll()), "");
-            }
-            if (!CObject::findCreator("audio:param", factory, info)) {
-                ASSERT_EQ(takeMessage(CAudioElementClassTable::registerAll()), "");
-            }
             if (!CObject::findCreator("ui:view", factory, info)) {
                 ASSERT_EQ(takeMessage(CUIElementClassTable::registerAll()), "");
             }

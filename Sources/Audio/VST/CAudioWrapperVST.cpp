@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace zyn {
 
@@ -159,6 +160,7 @@ CError* CAudioWrapperVST::init()
     // A press in the editor takes the keyboard focus, but for the one host
     // whose windows then lose their keys.
     setClickTakesFocus(!(m_hostVendor == CString("Steinberg")));
+    rebuildLabels();
     finishInit();
     if (CAudioWrapperVSTEditor::isOffered())
         setEditor(new (std::nothrow) CAudioWrapperVSTEditor(this, m_root, m_windowWidth, m_windowHeight));
@@ -180,7 +182,7 @@ void CAudioWrapperVST::resume()
     if (m_wrapperLock)
         hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
     m_env->blockLength = getBlockSize();
-    changeSampleRate(double(getSampleRate()));
+    changeSampleRate(double(AudioEffect::getSampleRate()));
     updateOffline();
     const int32_t in = m_inputArrangement ? m_inputArrangement->numChannels : getNumInputs();
     const int32_t out = m_outputArrangement ? m_outputArrangement->numChannels : getNumOutputs();
@@ -400,7 +402,29 @@ bool CAudioWrapperVST::setSpeakerArrangement(VstSpeakerArrangement* input, VstSp
     deallocateArrangement(&m_outputArrangement);
     m_inputArrangement = in;
     m_outputArrangement = out;
+    rebuildLabels();
     return true;
+}
+
+void CAudioWrapperVST::rebuildLabels()
+{
+    if (!m_inputArrangement) {
+        rebuildChannelLabels(getNumInputs(), nullptr);
+        return;
+    }
+    // The copy holds numChannels speakers after its head, whatever the
+    // declared array says; a name is read to its field's end at most, since
+    // hosts do not always terminate it.
+    const auto* speakers = reinterpret_cast<const VstSpeakerProperties*>(
+        reinterpret_cast<const char*>(m_inputArrangement) + kVstSpeakerArrangementHeader);
+    std::vector<CString> names;
+    names.reserve(size_t(m_inputArrangement->numChannels));
+    for (int32_t i = 0; i < m_inputArrangement->numChannels; ++i) {
+        char name[kVstMaxNameLen + 1];
+        vstCopyText(name, sizeof name, speakers[i].name, kVstMaxNameLen);
+        names.push_back(CString(name));
+    }
+    rebuildChannelLabels(int32_t(names.size()), names.data());
 }
 
 bool CAudioWrapperVST::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output)

@@ -71,6 +71,9 @@ private:
     void processBlock(T** inputs, T** outputs, int32_t frames);
     void followHostState();
     void updateOffline();
+    // The channel labels from the kept input arrangement's speaker names,
+    // or numbered for the inputs when the host set none.
+    void rebuildLabels();
 
     std::unique_ptr<CCriticalSection> m_wrapperLock;
     CMemoryBlock m_chunk;

@@ -1,5 +1,7 @@
 #include "Tests/UI/Headless/CMouseTreeFixture.h"
 
+#include <cmath>
+
 namespace zyn {
 namespace {
 

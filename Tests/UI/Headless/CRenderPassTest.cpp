@@ -32,6 +32,8 @@ protected:
         near = view<CFillView>("win.near");
         far = view<CFillView>("win.far");
         renderer = view<CWindowRenderer>("win.window-renderer");
+        // The document showed the window; these tests make their own.
+        renderer->destroyWindow(true);
     }
     void TearDown() override
     {
@@ -58,11 +60,13 @@ protected:
 
 TEST_F(CRenderPassTest, APassBeforeTheWindowExistsDrawsButInvalidatesNothing)
 {
+    const uint32_t frame = renderer->frameNumber();
+    near->invalidate();
     ASSERT_EQ(takeMessage(renderer->renderPass()), "");
-    EXPECT_EQ(renderer->frameNumber(), 1u);
+    EXPECT_EQ(renderer->frameNumber(), frame + 1);
     EXPECT_EQ(win->sectorMap()->tilesX(), 3); // sized by the layout's bounds update
     EXPECT_EQ(win->sectorMap()->tilesY(), 2);
-    EXPECT_EQ(near->drawCount, 1);
+    EXPECT_EQ(near->drawCount, 2); // once when the document showed the window
     EXPECT_EQ(renderer->windowHandle(), nullptr);
     EXPECT_TRUE(win->sectorMap()->drawnTiles().isEmpty());
 }

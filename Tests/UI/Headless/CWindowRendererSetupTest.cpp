@@ -34,6 +34,8 @@ protected:
         ASSERT_EQ(CSysWindow::registerClass(kHostWindowClass, &CSysWindow::defaultProc, 0), 0u);
         ASSERT_EQ(load("WindowTree.xml"), "");
         shared = view<CWindowSharedData>("ui.window-shared-data");
+        // The document showed the main window; these tests make their own.
+        renderer("main")->destroyWindow(true);
     }
     void TearDown() override
     {
