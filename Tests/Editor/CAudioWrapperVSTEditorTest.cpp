@@ -13,6 +13,8 @@
 #include "Core/ResourceDirectory.h"
 #include "Other/CParamInterfaceClientConnector.h"
 #include "Platform/CErrorWindow.h"
+#include "Platform/CSysWindow.h"
+#include "Platform/CWindowSpec.h"
 #include "UI/CWindowRenderer.h"
 
 #include <gtest/gtest.h>
@@ -147,18 +149,42 @@ TEST_F(CAudioWrapperVSTEditorTest, TheRectangleComesFromTheWindowSizeAndHoldsWhi
 
 TEST_F(CAudioWrapperVSTEditorTest, OpenBuildsTheTreeThatReachesTheAudioSideAndCloseDestroysIt)
 {
-    int parent = 0;
-    ASSERT_TRUE(editor->open(&parent));
+    // The host's window, which the editor's window goes into.
+    const char16_t* const hostClass = u"ZynEditorTestHostWindow";
+    ASSERT_EQ(CSysWindow::registerClass(hostClass, &CSysWindow::defaultProc, 0), 0u);
+    CWindowSpec spec;
+    spec.className = hostClass;
+    spec.width = 900;
+    spec.height = 600;
+    uint32_t code = 0;
+    void* host = CSysWindow::create(spec, code);
+    if (!host) {
+        CSysWindow::unregisterClass(hostClass);
+        GTEST_SKIP() << "no window can be created here (error " << code << ")";
+    }
+    struct HostWindow
+    {
+        void* window;
+        const char16_t* windowClass;
+        ~HostWindow()
+        {
+            CSysWindow::destroy(window);
+            CSysWindow::unregisterClass(windowClass);
+        }
+    } hostWindow{host, hostClass};
+    void* const parent = host;
+    ASSERT_TRUE(editor->open(parent));
     CObject* root = editor->editorRoot();
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(editor->isOpen());
-    EXPECT_EQ(root->getAttrPtr(CString("ParentWindow")), &parent);
+    EXPECT_EQ(root->getAttrPtr(CString("ParentWindow")), parent);
     auto* const* instanceRoot = static_cast<CObject* const*>(root->getAttrPtr(CString("BaseConnectorRootPtr")));
     ASSERT_NE(instanceRoot, nullptr);
     EXPECT_EQ(*instanceRoot, effect->rootObject());
     EXPECT_TRUE(root->getAttrString(CString("plugin-tech")) == CString("VST PlugIn Technology by Steinberg"));
     ASSERT_NE(editor->windowRenderer(), nullptr);
     EXPECT_EQ(editor->windowRenderer(), root->findObject(CString(CAudioWrapperVSTEditor::kRendererPath)));
+    const uint32_t openingFrames = editor->windowRenderer()->frameNumber();
     // The client connector found the instance's base through the pointer.
     auto* connector =
         dynamic_cast<CParamInterfaceClientConnector*>(root->findObject(CString("ui.interface-client-connector")));
@@ -168,7 +194,7 @@ TEST_F(CAudioWrapperVSTEditorTest, OpenBuildsTheTreeThatReachesTheAudioSideAndCl
     // A second open changes nothing.
     EXPECT_FALSE(editor->open(nullptr));
     EXPECT_EQ(editor->editorRoot(), root);
-    EXPECT_EQ(root->getAttrPtr(CString("ParentWindow")), &parent);
+    EXPECT_EQ(root->getAttrPtr(CString("ParentWindow")), parent);
 
     editor->close();
     EXPECT_EQ(editor->editorRoot(), nullptr);
@@ -177,10 +203,11 @@ TEST_F(CAudioWrapperVSTEditorTest, OpenBuildsTheTreeThatReachesTheAudioSideAndCl
     editor->close();
     editor->idle();
 
-    // Open again: a fresh tree.
-    ASSERT_TRUE(editor->open(nullptr));
+    // Open again: a fresh tree, counting its frames from the start.
+    ASSERT_TRUE(editor->open(parent));
     ASSERT_NE(editor->windowRenderer(), nullptr);
-    EXPECT_EQ(editor->windowRenderer()->frameNumber(), 0u);
+    EXPECT_EQ(editor->windowRenderer()->frameNumber(), openingFrames);
+    editor->close();
 }
 
 TEST_F(CAudioWrapperVSTEditorTest, IdleRendersTheMainWindowWhenTheHostDrivesTheRefresh)
@@ -188,12 +215,13 @@ TEST_F(CAudioWrapperVSTEditorTest, IdleRendersTheMainWindowWhenTheHostDrivesTheR
     editor->idle();
     ASSERT_TRUE(editor->open(nullptr));
     CWindowRenderer* renderer = editor->windowRenderer();
+    const uint32_t opened = renderer->frameNumber();
     editor->idle();
-    EXPECT_EQ(renderer->frameNumber(), 0u);
+    EXPECT_EQ(renderer->frameNumber(), opened);
     renderer->setBuiltinRefresh(true);
     for (int i = 0; i < 3; ++i)
         editor->idle();
-    EXPECT_EQ(renderer->frameNumber(), 3u);
+    EXPECT_EQ(renderer->frameNumber(), opened + 3u);
 }
 
 TEST_F(CAudioWrapperVSTEditorTest, DocumentsThatGiveNoMainWindowRendererLeaveTheEditorClosed)
