@@ -11,7 +11,7 @@ jobs=$(nproc)
 packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev googletest libgmock-dev libbenchmark-dev
           libfftw3-dev mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
           pkg-config libfreetype-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-dev
-          qemu-user-static clang libclang-rt-dev)
+          qemu-user-static clang libclang-rt-dev xvfb ardour)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -65,6 +65,16 @@ build build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 run_ctest linux build/linux
 
+# One file through the Linux module inside a real host (Ardour, no display),
+# compared with the render tool's output of the same file and settings.
+echo "== render through Ardour"
+if bash Tools/ci/ardour-render.sh build/linux; then
+  summary+=("ardour: the real host's render matches the render tool's")
+else
+  status=1
+  summary+=("ardour: FAILED: the real host's render differs")
+fi
+
 # The preset, bank, list and chunk readers and the WAV reader under libFuzzer:
 # a clang build of just the fuzz targets, then 20 s per target.
 echo "== fuzz build and bounded fuzz runs"
@@ -88,10 +98,27 @@ build build/win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -
 # One wineserver for the whole run, ready before the first test: otherwise
 # every test pays the start-up and ctest can hang on wine's service pipes.
 export WINEPREFIX="$root/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY
 wine64=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 "$wineserver" -k 2>/dev/null || true
+# A virtual X display, so that the window tests create real windows. Wine
+# opens windows only when its wineserver starts with DISPLAY set; and X must
+# outlive the wineserver (xvfb-run would stop X first and wine would report a
+# broken connection), so the script runs the server itself.
+display=:$((90 + $$ % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >build/xvfb.log 2>&1 &
+xvfb_pid=$!
+stop_display() {
+  "$wineserver" -k 2>/dev/null || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+}
+trap stop_display EXIT
+for _ in $(seq 50); do
+  [ -e "/tmp/.X11-unix/X${display#:}" ] && break
+  sleep 0.1
+done
+export DISPLAY=$display
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 "$wine64" cmd /c exit >/dev/null 2>&1 || true
@@ -104,6 +131,9 @@ else
   summary+=("render: FAILED: Linux module and DLL differ")
 fi
 "$wineserver" -k 2>/dev/null || true
+stop_display
+trap - EXIT
+unset DISPLAY
 
 echo "== summary"
 printf '%s\n' "${summary[@]}"

@@ -15,6 +15,9 @@ public:
     // the monitor that a rectangle overlaps most, or the nearest one when it
     // overlaps none; false when the system cannot tell.
     static bool workAreaOf(const CScreenRect& rect, CScreenRect& workArea, CScreenRect& monitor);
+    // Whether the system shows windows to a user: true on Windows; false in
+    // the headless backend, whose windows live in memory only.
+    static bool showsWindows();
 };
 
 } // namespace zyn

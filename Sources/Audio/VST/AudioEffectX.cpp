@@ -68,6 +68,11 @@ intptr_t AudioEffectX::vendorSpecific(int32_t, intptr_t, void*, float)
     return 0;
 }
 
+bool AudioEffectX::getParameterProperties(int32_t, VstParameterProperties*)
+{
+    return false;
+}
+
 intptr_t AudioEffectX::canDo(const char*)
 {
     return 0;
@@ -125,6 +130,13 @@ intptr_t AudioEffectX::dispatcher(int32_t opcode, int32_t index, intptr_t value,
         return getVendorVersion();
     case effVendorSpecific:
         return vendorSpecific(index, value, ptr, opt);
+    case effGetParameterProperties: {
+        if (!ptr || index < 0 || index >= getNumParams())
+            return 0;
+        auto* properties = static_cast<VstParameterProperties*>(ptr);
+        std::memset(properties, 0, sizeof *properties);
+        return getParameterProperties(index, properties) ? 1 : 0;
+    }
     case effCanDo:
         return ptr ? canDo(static_cast<const char*>(ptr)) : 0;
     case effGetVstVersion:

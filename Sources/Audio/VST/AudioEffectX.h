@@ -31,6 +31,8 @@ public:
     virtual bool getProductString(char* text);
     virtual int32_t getVendorVersion();
     virtual intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt);
+    // Reached only with 0 <= index < the parameter count and a zeroed record.
+    virtual bool getParameterProperties(int32_t index, VstParameterProperties* properties);
     // Reached only with a text; 1 yes, -1 no, 0 unknown.
     virtual intptr_t canDo(const char* text);
 

@@ -8,15 +8,18 @@
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioVizCollector.h"
 #include "Audio/Processes/CModOutput.h"
+#include "Audio/VST/CAudioWrapperVSTEditor.h"
 #include "Audio/VST/VstText.h"
 #include "Core/CError.h"
 #include "Core/CGlobalData.h"
 #include "Core/CObject.h"
+#include "UI/CWindowProc.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace zyn {
@@ -89,6 +92,9 @@ CAudioWrapperVST::CAudioWrapperVST(audioMasterCallback host) : AudioEffectX(host
 
 CAudioWrapperVST::~CAudioWrapperVST()
 {
+    // The editor's tree talks to the audio tree: it goes first.
+    if (AEffEditor* editor = getEditor())
+        editor->close();
     deallocateArrangement(&m_inputArrangement);
     deallocateArrangement(&m_outputArrangement);
     // The wrapper part, which owns the object tree, goes next; the effect
@@ -151,10 +157,13 @@ CError* CAudioWrapperVST::init()
         m_intChannelCount = 2;
     setNumInputs(m_intChannelCount);
     setNumOutputs(m_intChannelCount);
+    // A press in the editor takes the keyboard focus, but for the one host
+    // whose windows then lose their keys.
+    setClickTakesFocus(!(m_hostVendor == CString("Steinberg")));
     rebuildLabels();
     finishInit();
-    // The editor stays off until the user-interface definitions ship: a host
-    // would offer a window that could only show an error.
+    if (CAudioWrapperVSTEditor::isOffered())
+        setEditor(new (std::nothrow) CAudioWrapperVSTEditor(this, m_root, m_windowWidth, m_windowHeight));
     return nullptr;
 }
 
@@ -343,6 +352,17 @@ void CAudioWrapperVST::getParameterName(int32_t index, char* text)
     vstCopyString(text, kVstMaxParamStrLen, item ? item->extName() : CString());
 }
 
+bool CAudioWrapperVST::getParameterProperties(int32_t index, VstParameterProperties* properties)
+{
+    CAudioExtParam* item = m_extParams->entry(index);
+    if (!item)
+        return false;
+    // Hosts that ask for the properties show this name, not the short one.
+    vstCopyString(properties->label, kVstMaxNameLen, item->extName());
+    vstCopyString(properties->shortLabel, kVstMaxShortLabelLen, item->extName());
+    return true;
+}
+
 int32_t CAudioWrapperVST::getChunk(void** data, bool isPreset)
 {
     if (CError* e = getChunkData(m_chunk, isPreset, true)) {
@@ -490,7 +510,7 @@ intptr_t CAudioWrapperVST::vendorSpecific(int32_t index, intptr_t value, void* p
     }
     if (index == kVstExtensionCodeUpper || index == kVstExtensionCodeLower) {
         if (value == kVstExtensionWheel)
-            return 0; // no editor
+            return getEditor() && getEditor()->onWheel(opt) ? 1 : 0;
         if (value == kVstExtensionUid && ptr) {
             uint8_t guid[16] = {};
             std::memset(ptr, 0, 16);
@@ -539,10 +559,14 @@ void CAudioWrapperVST::endEdit(int32_t hostIndex)
         AudioEffectX::endEdit(hostIndex);
 }
 
-int32_t CAudioWrapperVST::setWindowSize(int32_t, int32_t)
+int32_t CAudioWrapperVST::setWindowSize(int32_t width, int32_t height)
 {
-    // Without an editor there is no window to size.
-    return 0;
+    // Without an editor there is no window to size: a failure, not success.
+    auto* editor = dynamic_cast<CAudioWrapperVSTEditor*>(getEditor());
+    if (!editor)
+        return 0;
+    editor->setSize(width, height);
+    return sizeWindow(width, height) ? 1 : 0;
 }
 
 } // namespace zyn

@@ -59,4 +59,9 @@ bool CDesktop::workAreaOf(const CScreenRect& rect, CScreenRect& workArea, CScree
     return true;
 }
 
+bool CDesktop::showsWindows()
+{
+    return false;
+}
+
 } // namespace zyn

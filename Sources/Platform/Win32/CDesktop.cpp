@@ -31,4 +31,9 @@ bool CDesktop::workAreaOf(const CScreenRect& rect, CScreenRect& workArea, CScree
     return true;
 }
 
+bool CDesktop::showsWindows()
+{
+    return true;
+}
+
 } // namespace zyn
