@@ -68,7 +68,7 @@ run_ctest linux build/linux
 # One file through the Linux module inside a real host (Ardour, no display),
 # compared with the render tool's output of the same file and settings.
 echo "== render through Ardour"
-if bash Tools/ci/ardour-render.sh build/linux; then
+if timed "ardour render" bash Tools/ci/ardour-render.sh build/linux; then
   summary+=("ardour: the real host's render matches the render tool's")
 else
   status=1
