@@ -2,6 +2,7 @@
 // same checks run against the plug-in and against the test host's gain
 // fixture.
 
+#include "Platform/CDesktop.h"
 #include "Platform/CFloatControl.h"
 #include "Tools/host/CHost.h"
 #include "Tools/host/CHostChannels.h"
@@ -435,8 +436,9 @@ TEST_F(PluginAnswersTest, IdentityComesFromTheProjectDefinitions)
     EXPECT_TRUE(flags & effFlagsProgramChunks);
     EXPECT_TRUE(flags & effFlagsCanReplacing);
     EXPECT_TRUE(flags & effFlagsCanDoubleReplacing);
-    // The editor waits for the user-interface definitions.
-    EXPECT_FALSE(flags & effFlagsHasEditor);
+    // The editor comes with its document wherever the platform shows windows,
+    // and nowhere else.
+    EXPECT_EQ((flags & effFlagsHasEditor) != 0, CDesktop::showsWindows());
     EXPECT_EQ(m_plugin->parameterName(0), "Bypass");
     EXPECT_EQ(m_plugin->parameterName(1), "1EQ0");
     EXPECT_EQ(m_plugin->parameterName(17), "1OGain");
