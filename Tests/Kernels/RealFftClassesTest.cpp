@@ -173,8 +173,8 @@ double dftBound(int32_t order)
     return 2.0 * (order + 1) * kUlp;
 }
 
-// The highest order of the tests that compare every order; the debug and
-// sanitizer builds, whose kernels run unoptimised, stop earlier.
+// The highest order of the tests that compare every order; the debug builds,
+// the sanitizer's among them, stop earlier.
 #ifdef NDEBUG
 constexpr int32_t kHighestComparedOrder = 22;
 #else
