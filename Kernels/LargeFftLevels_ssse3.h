@@ -15,6 +15,7 @@
 //   blockForward, blockInverse, scale, gatherRows, scatterRows,
 //   radix4Forward, radix4Inverse, radix8Forward, radix8Inverse
 //                            the class's members
+//   stepForward, stepInverse the class's nested level (runLevel below)
 // Internal linkage: every file that includes this compiles its own copy with
 // its own instruction-set flags.
 
@@ -111,7 +112,10 @@ void runLevel(const RealFftSpec* spec, double* data, int32_t m, int32_t depth, u
     for (int64_t b = 0; b < rows; ++b) {
         double* block = data + 2 * b * g;
         if (m - outer > Plan::kBlockFftLimit) {
-            runLevel<Plan, Forward>(spec, block, m - outer, depth + 1, work);
+            if constexpr (Forward)
+                Plan::stepForward(spec, block, m - outer, depth + 1, work);
+            else
+                Plan::stepInverse(spec, block, m - outer, depth + 1, work);
             continue;
         }
         if constexpr (Forward)

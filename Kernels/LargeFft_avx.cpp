@@ -40,6 +40,8 @@ struct AvxLevels
     static constexpr auto radix4Inverse = fftRadix4PassInv_avx;
     static constexpr auto radix8Forward = fftRadix8PassFwd_avx;
     static constexpr auto radix8Inverse = fftRadix8PassInv_avx;
+    static constexpr auto stepForward = complexFftLargeStepForward_avx;
+    static constexpr auto stepInverse = complexFftLargeStepInverse_avx;
 };
 
 static_assert(kBitReverseTileBits_avx == 5);

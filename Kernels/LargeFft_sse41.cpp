@@ -41,6 +41,8 @@ struct Sse41Levels
     static constexpr auto radix4Inverse = fftRadix4PassInv_ssse3;
     static constexpr auto radix8Forward = fftRadix8PassFwd_ssse3;
     static constexpr auto radix8Inverse = fftRadix8PassInv_ssse3;
+    static constexpr auto stepForward = complexFftLargeStepForward_sse41;
+    static constexpr auto stepInverse = complexFftLargeStepInverse_sse41;
 };
 
 static_assert(kBitReverseTileBits_sse41 == 5);

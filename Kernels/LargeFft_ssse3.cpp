@@ -37,6 +37,8 @@ struct Ssse3Levels
     static constexpr auto radix4Inverse = fftRadix4PassInv_ssse3;
     static constexpr auto radix8Forward = fftRadix8PassFwd_ssse3;
     static constexpr auto radix8Inverse = fftRadix8PassInv_ssse3;
+    static constexpr auto stepForward = complexFftLargeStepForward_ssse3;
+    static constexpr auto stepInverse = complexFftLargeStepInverse_ssse3;
 };
 
 static_assert(kBitReverseTileBits_ssse3 == 5);

@@ -435,5 +435,59 @@ TEST(ColumnPassClasses, PlanStreamsHoldThePassTwiddlesInTheClassesGroups)
     }
 }
 
+// The large-order parts of the sizes at every complex order of both classes,
+// against the decomposition written out here: rows of K bits and tiles of T
+// bits per order, rows of up to 2^16 (SSE4.1) or 2^17 (AVX) values for the
+// block transform, one nested level above. The deepest level takes its row's
+// twiddle table (16 G bytes, 32 more of room) and, unaligned, a row of work;
+// every level its stream (2^(m - 1) complex values) and a column tile of work;
+// the whole-array table (m = 17) or the tile table and two tiles of work.
+struct ColPlanRow
+{
+    int32_t k, t;
+};
+
+ColPlanRow colPlanOf(bool avx, int32_t m)
+{
+    if (avx)
+        return m <= 21 ? ColPlanRow{4, 9} : ColPlanRow{8, 13};
+    return m <= 18 ? ColPlanRow{6, 10} : ColPlanRow{8, 13};
+}
+
+void colLevelSizes(bool avx, int32_t m, int64_t& spec, int64_t& work)
+{
+    const ColPlanRow plan = colPlanOf(avx, m);
+    const int32_t rowOrder = m - plan.k;
+    if (rowOrder > (avx ? 17 : 16)) {
+        colLevelSizes(avx, rowOrder, spec, work);
+    } else {
+        spec = (16 * (int64_t(1) << rowOrder) + 47) / 32 * 32;
+        work = (16 * (int64_t(1) << rowOrder) + 31) / 32 * 32;
+    }
+    spec += 16 * (int64_t(1) << (m - 1));
+    work = std::max(work, 16 * (int64_t(1) << plan.t));
+}
+
+TEST(ColumnPassClasses, LargeSizesAtEveryOrder)
+{
+    for (bool avx : {false, true}) {
+        for (int32_t m = avx ? 18 : 17; m <= 27; ++m) {
+            int64_t spec = 0, work = 0;
+            colLevelSizes(avx, m, spec, work);
+            if (m < 18) {
+                spec += ((int64_t(1) << m) + 35) / 32 * 32;
+            } else {
+                spec += 4 * (int64_t(1) << (m - 10)) + 1056;
+                work = std::max<int64_t>(work, 32768);
+            }
+            int32_t gotSpec = -1, gotInit = -1, gotWork = -1;
+            (avx ? realFftLargeSizes_avx : realFftLargeSizes_sse41)(m, &gotSpec, &gotInit, &gotWork);
+            EXPECT_EQ(gotSpec, spec) << (avx ? "AVX" : "SSE4.1") << " m " << m;
+            EXPECT_EQ(gotInit, 0) << (avx ? "AVX" : "SSE4.1") << " m " << m;
+            EXPECT_EQ(gotWork, work) << (avx ? "AVX" : "SSE4.1") << " m " << m;
+        }
+    }
+}
+
 } // namespace
 } // namespace zyn
