@@ -164,8 +164,7 @@ void gatherRows_avx(const double* src, double* tile, int64_t stride, int64_t row
     }
 }
 
-void scatterRows_avx(double* dst, const double* tile, int64_t stride, int64_t rows, int64_t rowLength,
-                     int32_t convert)
+void scatterRows_avx(double* dst, const double* tile, int64_t stride, int64_t rows, int64_t rowLength, int32_t convert)
 {
     ZYN_KERNEL_ASSERT(dst && tile && rows >= 1 && rowLength >= 4 && rowLength % 4 == 0);
     for (int64_t r = 0; r < rows; ++r) {

@@ -15,8 +15,7 @@ namespace zyn {
 // scatter), stride values apart, into and out of a tile of rows x rowLength
 // values; convert 1 writes each four-lane block as four interleaved values.
 void gatherRows_avx(const double* src, double* tile, int64_t stride, int64_t rows, int64_t rowLength);
-void scatterRows_avx(double* dst, const double* tile, int64_t stride, int64_t rows, int64_t rowLength,
-                     int32_t convert);
+void scatterRows_avx(double* dst, const double* tile, int64_t stride, int64_t rows, int64_t rowLength, int32_t convert);
 
 // One decimation-in-time pass in place over blocks consecutive groups of r
 // spans of t values (t a multiple of 4): span q of a group is the

@@ -11,8 +11,7 @@ namespace {
 // the values and order of writePairedLevelTable (LargeFftPlan_sse2.h), four
 // positions per group, each power as four cosines and then four negated
 // sines.
-double* writeQuadLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d,
-                            double* out)
+double* writeQuadLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d, double* out)
 {
     constexpr int64_t kLanes = 4;
     const int64_t g = int64_t(1) << (v - outerBits);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The sizes and tables of the large-order plan of the classes whose levels
-// are joined by paired column passes over a 32 x 32-tiled bit reversal (the
-// SSSE3, SSE4.1 and AVX classes), parameterised by the class's plan: a struct of
+// are joined by split-block column passes over a 32 x 32-tiled bit reversal
+// (the SSSE3, SSE4.1 and AVX classes), parameterised by the class's plan: a
+// struct of
 //   kOuterOrder[v], kChunkOrder[v]     the plan by complex order
 //   kBlockFftLimit, kTiledBitReverseOrder, kBitReverseTileBits, kTiledBitReverseWork
 //   buildBlockTwiddles(k, sine, d, dst) the iterative transform's table

@@ -228,8 +228,7 @@ struct ColPassCase
 // later passes of strips of 16 and 32 columns, the last pass of a strip with
 // one block) and at the smallest span each member takes.
 constexpr ColPassCase kColPassCases[] = {
-    {8, 32, 8}, {8, 256, 1}, {8, 4, 3}, {4, 16, 16}, {4, 64, 4}, {4, 4, 2},
-    {4, 128, 1}, {4, 32, 1}, {4, 8, 1},
+    {8, 32, 8}, {8, 256, 1}, {8, 4, 3}, {4, 16, 16}, {4, 64, 4}, {4, 4, 2}, {4, 128, 1}, {4, 32, 1}, {4, 8, 1},
 };
 
 TEST(ColumnPassClasses, BothClassesGiveTheModelsBitsAndTheModelIsThePass)
@@ -285,8 +284,8 @@ TEST(ColumnPassClasses, BothClassesGiveTheModelsBitsAndTheModelIsThePass)
                 std::memcpy(tw.data(), stream.data(), tw.size());
                 const double* end = m.pass(tile.doubles(), c.t, c.blocks, tw.doubles());
                 const std::string where = "radix " + std::to_string(c.radix) + " t " + std::to_string(c.t) +
-                                          " blocks " + std::to_string(c.blocks) + " lanes " +
-                                          std::to_string(m.lanes) + (forward ? " forward" : " inverse");
+                                          " blocks " + std::to_string(c.blocks) + " lanes " + std::to_string(m.lanes) +
+                                          (forward ? " forward" : " inverse");
                 // A pass reads (r - 1) t twiddles, the last one t.
                 EXPECT_EQ(end, tw.doubles() + stream.size()) << where;
                 ASSERT_TRUE(tile.guardsIntact() && tw.guardsIntact()) << where;
@@ -339,10 +338,9 @@ TEST(ColumnPassClasses, StripGatherAndScatterAgainstTheIndexModel)
             const int64_t arrayValues = (c.rows - 1) * c.stride + c.length, tileValues = c.rows * c.length;
             const std::vector<double> array = test::numbered(arrayValues);
             for (size_t offset : {0, 8, 16, 24}) {
-                const std::string where = "class " + std::to_string(mv.index) + " stride " +
-                                          std::to_string(c.stride) + " rows " + std::to_string(c.rows) +
-                                          " length " + std::to_string(c.length) + " offset " +
-                                          std::to_string(offset);
+                const std::string where = "class " + std::to_string(mv.index) + " stride " + std::to_string(c.stride) +
+                                          " rows " + std::to_string(c.rows) + " length " + std::to_string(c.length) +
+                                          " offset " + std::to_string(offset);
                 GuardedBuffer src(size_t(arrayValues) * 16, offset), tile(size_t(tileValues) * 16);
                 std::memcpy(src.data(), array.data(), src.size());
                 mv.gather(src.doubles(), tile.doubles(), c.stride, c.rows, c.length);
@@ -350,16 +348,15 @@ TEST(ColumnPassClasses, StripGatherAndScatterAgainstTheIndexModel)
                 ASSERT_EQ(std::memcmp(src.data(), array.data(), src.size()), 0) << where;
                 for (int64_t r = 0; r < c.rows; ++r)
                     for (int64_t v = 0; v < 2 * c.length; ++v)
-                        ASSERT_EQ(tile.doubles()[2 * r * c.length + v], array[size_t(2 * r * c.stride + v)])
-                            << where;
+                        ASSERT_EQ(tile.doubles()[2 * r * c.length + v], array[size_t(2 * r * c.stride + v)]) << where;
 
                 for (int32_t convert : {0, 1}) {
                     std::vector<double> expected(size_t(2 * arrayValues), -1.0);
                     for (int64_t r = 0; r < c.rows; ++r) {
                         const double* row = tile.doubles() + 2 * r * c.length;
                         const std::vector<double> plain(row, row + 2 * c.length);
-                        const std::vector<double> values = convert ? colFromSplit(row, size_t(c.length), mv.lanes)
-                                                                   : plain;
+                        const std::vector<double> values =
+                            convert ? colFromSplit(row, size_t(c.length), mv.lanes) : plain;
                         std::copy(values.begin(), values.end(), expected.begin() + 2 * r * c.stride);
                     }
                     GuardedBuffer dst(size_t(arrayValues) * 16, offset);
@@ -387,8 +384,8 @@ struct ColStreamCase
 
 TEST(ColumnPassClasses, PlanStreamsHoldThePassTwiddlesInTheClassesGroups)
 {
-    for (const ColStreamCase c : {ColStreamCase{4, 17}, ColStreamCase{4, 19}, ColStreamCase{5, 18},
-                                  ColStreamCase{5, 22}}) {
+    for (const ColStreamCase c :
+         {ColStreamCase{4, 17}, ColStreamCase{4, 19}, ColStreamCase{5, 18}, ColStreamCase{5, 22}}) {
         const bool avx = c.index == 5;
         const int32_t lanes = avx ? 4 : 2;
         const int32_t k = avx ? kLargePlanOuterOrder_avx[c.m] : kLargePlanOuterOrder_sse41[c.m];
@@ -399,8 +396,8 @@ TEST(ColumnPassClasses, PlanStreamsHoldThePassTwiddlesInTheClassesGroups)
         buildSinCosTable_sse2(c.m + 1, sine.doubles());
         GuardedBuffer mem(static_cast<size_t>(specBytes));
         RealFftSpec spec{};
-        const uint8_t* end = (avx ? initLargeFftPlan_avx : initLargeFftPlan_sse41)(&spec, c.m, sine.doubles(), c.m + 1,
-                                                                                   mem.data());
+        const uint8_t* end =
+            (avx ? initLargeFftPlan_avx : initLargeFftPlan_sse41)(&spec, c.m, sine.doubles(), c.m + 1, mem.data());
         ASSERT_TRUE(mem.guardsIntact());
         const double* tw = spec.levelTwiddles[0];
         ASSERT_NE(tw, nullptr);
