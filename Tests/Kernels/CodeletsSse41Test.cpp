@@ -328,13 +328,14 @@ void sse41Run(const FftCodeletSlot& slot, const double* src, double* dst, bool s
         slot.plain(src, dst);
 }
 
-// Real entries of 8, 16 and 32 points, both rows, plain and scaled (by a
-// factor whose products round, so that the layer it multiplies shows): the
-// model's bits into another array, in place, and off the 16-byte grid.
+// Real entries of 1 to 32 points, both rows, plain and scaled (by a factor
+// whose products round, so that the layer it multiplies shows): the model's
+// bits into another array, in place, and off the 16-byte grid. The entries
+// up to 4 points are those the rows share with the other classes.
 TEST(CodeletsSse41, RealEntriesFollowTheirOperationOrderBitForBit)
 {
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(4);
-    for (int order = 3; order <= 5; ++order) {
+    for (int order = 0; order <= 5; ++order) {
         const int n = 1 << order;
         const size_t bytes = size_t(n) * sizeof(double);
         for (bool forward : {true, false}) {
