@@ -53,14 +53,10 @@ constexpr C32Factor c32Factor(int e)
     const int q = e / 8, r = e % 8;
     const double c = kC32Cos[r], s = kC32Cos[8 - r];
     switch (q) {
-    case 0:
-        return {c, s};
-    case 1:
-        return {-s, c};
-    case 2:
-        return {-c, -s};
-    default:
-        return {s, -c};
+    case 0: return {c, s};
+    case 1: return {-s, c};
+    case 2: return {-c, -s};
+    default: return {s, -c};
     }
 }
 
@@ -133,8 +129,7 @@ ZYN_C32_SSE41_INLINE void complex32Sse41(const double* src, double* dst, double 
     for (int j = 0; j < 8; ++j) {
         __m128d col[4];
         c32Dft4<Forward>(c32Load<Aligned>(src + 2 * j), c32Load<Aligned>(src + 2 * (j + 8)),
-                         c32Load<Aligned>(src + 2 * (j + 16)), c32Load<Aligned>(src + 2 * (j + 24)),
-                         col);
+                         c32Load<Aligned>(src + 2 * (j + 16)), c32Load<Aligned>(src + 2 * (j + 24)), col);
         Y[0][j] = col[0];
 #pragma GCC unroll 3
         for (int r = 1; r < 4; ++r)

@@ -140,7 +140,8 @@ std::vector<double> sse41ModelForward(const std::vector<double>& x, bool scaled,
         else if (k == 4)
             c[j] = {kSse41ModelHalf * (p - q), -(kSse41ModelHalf * (p + q))};
         else
-            c[j] = {p * sse41ModelCos(k) - q * sse41ModelCos(8 - k), -(p * sse41ModelCos(8 - k) + q * sse41ModelCos(k))};
+            c[j] = {p * sse41ModelCos(k) - q * sse41ModelCos(8 - k),
+                    -(p * sse41ModelCos(8 - k) + q * sse41ModelCos(k))};
     }
     std::vector<Sse41ModelCx> C(static_cast<size_t>(Q));
     if (Q == 2) {
@@ -210,8 +211,8 @@ std::vector<double> sse41ModelInverse(const std::vector<double>& P, bool scaled,
     std::vector<Sse41ModelCx> Z(static_cast<size_t>(Q));
     for (int m = 0; m < Q; ++m) {
         const int bin = 4 * m + 1;
-        Z[m] = bin < H ? Sse41ModelCx{P[2 * bin], P[2 * bin + 1]}
-                       : Sse41ModelCx{P[2 * (N - bin)], -P[2 * (N - bin) + 1]};
+        Z[m] =
+            bin < H ? Sse41ModelCx{P[2 * bin], P[2 * bin + 1]} : Sse41ModelCx{P[2 * (N - bin)], -P[2 * (N - bin) + 1]};
     }
     std::vector<double> B(static_cast<size_t>(H));
     if (Q == 8) {
@@ -311,8 +312,7 @@ std::vector<double> sse41ModelComplex32(const std::vector<double>& x, bool forwa
 std::string sse41Mismatch(const double* got, const std::vector<double>& want)
 {
     for (size_t i = 0; i < want.size(); ++i)
-        if (bitsOf(got[i]) != bitsOf(want[i]))
-        {
+        if (bitsOf(got[i]) != bitsOf(want[i])) {
             char text[128];
             std::snprintf(text, sizeof text, "first difference at %zu: %.17g instead of %.17g", i, got[i], want[i]);
             return text;
@@ -379,7 +379,7 @@ TEST(CodeletsSse41, ComplexEntriesFollowTheirOperationOrderBitForBit)
         size_t dst;
         bool inPlace;
     };
-    const Placement placements[] = {{0, 0, false},  {16, 0, false}, {0, 16, false}, {0, 8, false},
+    const Placement placements[] = {{0, 0, false},  {16, 0, false}, {0, 16, false},  {0, 8, false},
                                     {8, 0, false},  {24, 8, false}, {16, 24, false}, {0, 0, true},
                                     {16, 16, true}, {8, 8, true},   {24, 24, true}};
     constexpr size_t kBytes = 64 * sizeof(double);
@@ -398,8 +398,8 @@ TEST(CodeletsSse41, ComplexEntriesFollowTheirOperationOrderBitForBit)
                     double* out = p.inPlace ? src.doubles() : other.doubles();
                     sse41Run(row[scaled ? kCodeletComplex32ScaledSlot : kCodeletComplex32Slot], src.doubles(), out,
                              scaled, s);
-                    const std::string what = std::string(forward ? "forward" : "inverse") +
-                                             (scaled ? " scaled" : "") + " src +" + std::to_string(p.src) +
+                    const std::string what = std::string(forward ? "forward" : "inverse") + (scaled ? " scaled" : "") +
+                                             " src +" + std::to_string(p.src) +
                                              (p.inPlace ? " in place" : " dst +" + std::to_string(p.dst));
                     EXPECT_EQ(sse41Mismatch(out, scaled ? wantScaled : want), "") << what;
                     if (!p.inPlace) {
