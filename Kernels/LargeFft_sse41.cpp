@@ -1,7 +1,7 @@
 #include "Kernels/LargeFft_sse41.h"
 
 #include "Kernels/BitReverse_ssse3.h"
-#include "Kernels/ComplexFft_ssse3.h"
+#include "Kernels/ComplexFft_sse41.h"
 #include "Kernels/LargeFftLevels_ssse3.h"
 #include "Kernels/LargeFftPlanSse41.h"
 #include "Kernels/VectorUtils_ssse3.h"
@@ -25,8 +25,8 @@ struct Sse41Levels
     static constexpr auto bitReverseCopy = bitReverseCopy_ssse3;
     static constexpr auto bitReverseTile = bitReverseTile_ssse3;
     static constexpr auto checkedBlockCopy = checkedBlockCopy_ssse3;
-    static constexpr auto blockForward = complexFftBlockForward_ssse3;
-    static constexpr auto blockInverse = complexFftBlockInverse_ssse3;
+    static constexpr auto blockForward = complexFftBlockForward_sse41;
+    static constexpr auto blockInverse = complexFftBlockInverse_sse41;
     static constexpr auto scale = scaleVector_ssse3;
 };
 
