@@ -24,46 +24,67 @@ constexpr int32_t kLongestWhole_sse41 = 16;
 // work area, and the first pass reads it line by line.
 constexpr int32_t kLineGatherOrder_sse41 = 12;
 
-// First-pass butterfly g: the gather through the bit-reversal table and the
-// butterfly of the shared first pass.
-template <bool Forward, int R>
-ZYN_FFT_INLINE void gatherButterfly_sse41(const double* src, double* wa, int64_t n, const int32_t* table, int64_t g)
+// From 512 values the first pass runs two butterflies per step.
+constexpr int32_t kPairGatherOrder_sse41 = 9;
+
+// First-pass butterflies g and g + n/(2R) side by side (g < n/(2R)), two
+// lanes of one pair-split butterfly: their columns are the adjacent values t
+// and t + 1, read as one 32-byte pair; the outputs go to positions Rg and
+// R(g + n/(2R)). Per lane the operations of gatherButterfly_sse41.
+template <bool Forward, int R, bool Aligned>
+ZYN_FFT_INLINE void gatherButterflyPair_sse41(const double* src, double* wa, int64_t n, const int32_t* table, int64_t g)
 {
     const int64_t legStride = n / R;
-    // Entries are non-negative double offsets.
     const int64_t t = int64_t(uint32_t(table[g * (R == 8 ? 2 : 1)]) >> 1);
-    CI y[R], z[R];
+    CP y[R], z[R];
 #pragma GCC unroll 8
-    for (int s = 0; s < R; ++s)
-        y[s].v = _mm_loadu_pd(src + 2 * (t + s * legStride));
+    for (int s = 0; s < R; ++s) {
+        const double* p = src + 2 * (t + s * legStride);
+        const __m128d v0 = Aligned ? _mm_load_pd(p) : _mm_loadu_pd(p);
+        const __m128d v1 = Aligned ? _mm_load_pd(p + 2) : _mm_loadu_pd(p + 2);
+        y[s] = {_mm_unpacklo_pd(v0, v1), _mm_unpackhi_pd(v0, v1)};
+    }
     dftR<Forward, R>(y, z);
-    storeGroupPairSplit<R>(wa, g * R, z);
+    double* low = wa + 2 * R * g;
+    double* high = wa + 2 * R * (g + n / (2 * R));
+#pragma GCC unroll 4
+    for (int s = 0; s < R; s += 2) {
+        _mm_store_pd(low + 2 * s, _mm_unpacklo_pd(z[s].re, z[s + 1].re));
+        _mm_store_pd(low + 2 * s + 2, _mm_unpacklo_pd(z[s].im, z[s + 1].im));
+        _mm_store_pd(high + 2 * s, _mm_unpackhi_pd(z[s].re, z[s + 1].re));
+        _mm_store_pd(high + 2 * s + 2, _mm_unpackhi_pd(z[s].im, z[s + 1].im));
+    }
 }
 
-// The whole first pass, four butterflies per step whose columns are c, c + 1,
-// c + 2 and c + 3 (butterflies j, j + n/(2R), j + n/(4R), j + 3n/(4R) for
-// j < n/(4R)): every source line a step reads is used whole while it is in
-// the cache, where the bit-reversed order would fetch it four times.
-template <bool Forward, int R>
-ZYN_FFT_INLINE void gatherByLines_sse41(const double* src, double* wa, int64_t n, const int32_t* table)
+// The whole first pass two butterflies per step; from kLineGatherOrder_sse41
+// the two steps that share the source lines (columns c .. c + 3) run
+// together.
+template <bool Forward, int R, int32_t K, bool Aligned>
+ZYN_FFT_INLINE void gatherPairs_sse41(const double* src, double* wa, const int32_t* table)
 {
-    const int64_t quarter = n / (4 * R);
-    for (int64_t j = 0; j < quarter; ++j) {
-        gatherButterfly_sse41<Forward, R>(src, wa, n, table, j);
-        gatherButterfly_sse41<Forward, R>(src, wa, n, table, j + 2 * quarter);
-        gatherButterfly_sse41<Forward, R>(src, wa, n, table, j + quarter);
-        gatherButterfly_sse41<Forward, R>(src, wa, n, table, j + 3 * quarter);
+    constexpr int64_t n = int64_t(1) << K;
+    constexpr int64_t half = n / (2 * R);
+    if constexpr (K >= kLineGatherOrder_sse41) {
+        for (int64_t j = 0; j < half / 2; ++j) {
+            gatherButterflyPair_sse41<Forward, R, Aligned>(src, wa, n, table, j);
+            gatherButterflyPair_sse41<Forward, R, Aligned>(src, wa, n, table, j + half / 2);
+        }
+    } else {
+        for (int64_t j = 0; j < half; ++j)
+            gatherButterflyPair_sse41<Forward, R, Aligned>(src, wa, n, table, j);
     }
 }
 
 template <bool Forward, int32_t K>
 void wholeFixed_sse41(const double* src, double* dst, const double* twiddles, const int32_t* table, uint8_t* work)
 {
-    constexpr int64_t n = int64_t(1) << K;
-    if constexpr (K >= kLineGatherOrder_sse41) {
+    if constexpr (K >= kPairGatherOrder_sse41) {
         constexpr int R0 = passPlanOf<PlanSse41>(K).radices[0];
         double* wa = (src != dst && aligned16(dst)) ? dst : reinterpret_cast<double*>(work);
-        gatherByLines_sse41<Forward, R0>(src, wa, n, table);
+        if (aligned16(src))
+            gatherPairs_sse41<Forward, R0, K, true>(src, wa, table);
+        else
+            gatherPairs_sse41<Forward, R0, K, false>(src, wa, table);
         runFixedPasses<PlanSse41, Forward, K, 1, R0>(wa, dst, twiddles);
     } else {
         wholeTransformFixed<PlanSse41, Forward, K>(src, dst, twiddles, table, work);
