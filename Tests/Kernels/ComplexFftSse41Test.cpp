@@ -96,7 +96,8 @@ TEST(ComplexFftSse41, WholeTransformGivesTheSharedBitsInPlaceAndOffABoundary)
             ASSERT_EQ(std::memcmp(src.data(), input.data(), bytes), 0) << "source written, m " << m;
             ASSERT_TRUE(untouched(work)) << "work touched, m " << m;
             // In place, and into a destination 8 bytes off: through the work
-            // buffer, the same bits.
+            // buffer, the same bits. A source 8 bytes off into an aligned
+            // destination: unaligned reads, the same bits.
             for (size_t offset : {0, 8}) {
                 GuardedBuffer inPlace(bytes, offset), moved(bytes, 8), work2(bytes);
                 std::memcpy(inPlace.data(), input.data(), bytes);
@@ -106,6 +107,10 @@ TEST(ComplexFftSse41, WholeTransformGivesTheSharedBitsInPlaceAndOffABoundary)
                 ASSERT_EQ(std::memcmp(moved.data(), dst.data(), bytes), 0) << "moved, m " << m;
                 ASSERT_TRUE(inPlace.guardsIntact() && moved.guardsIntact() && work2.guardsIntact());
             }
+            GuardedBuffer shiftedSrc(bytes, 8), apart(bytes);
+            std::memcpy(shiftedSrc.data(), input.data(), bytes);
+            dir.whole(shiftedSrc.doubles(), apart.doubles(), n, tw, rev, nullptr);
+            ASSERT_EQ(std::memcmp(apart.data(), dst.data(), bytes), 0) << "source off a boundary, m " << m;
         }
     }
 }
