@@ -30,7 +30,7 @@ constexpr int32_t kPairGatherOrder_sse41 = 9;
 // First-pass butterflies g and g + n/(2R) side by side (g < n/(2R)), two
 // lanes of one pair-split butterfly: their columns are the adjacent values t
 // and t + 1, read as one 32-byte pair; the outputs go to positions Rg and
-// R(g + n/(2R)). Per lane the operations of gatherButterfly_sse41.
+// R(g + n/(2R)). Per lane the operations of the shared firstPassGather.
 template <bool Forward, int R, bool Aligned>
 ZYN_FFT_INLINE void gatherButterflyPair_sse41(const double* src, double* wa, int64_t n, const int32_t* table, int64_t g)
 {

@@ -13,9 +13,11 @@ namespace zyn {
 // aligned). The block transforms take a block in bit-reversed order and leave
 // it in place, interleaved when last is 1, else in two-lane split blocks (re0
 // re1 im0 im1) for the large orders' column passes; an unaligned block runs
-// in the work buffer. The passes run chunk by chunk while their groups fit a
-// chunk, which changes the order of the work, not its bits: the results equal
-// the SSSE3 class's transforms bit for bit.
+// in the work buffer. From 512 values the whole transform's first pass runs
+// two butterflies per step and from 4096 values in the order of the source
+// lines; the block transform's first pass prefetches an aligned block. These
+// change the order of the work, not its bits: the results equal the SSSE3
+// class's transforms bit for bit.
 void complexFftForward_sse41(const double* src, double* dst, int64_t n, const double* twiddles,
                              const int32_t* bitReverse, uint8_t* work);
 void complexFftInverse_sse41(const double* src, double* dst, int64_t n, const double* twiddles,
