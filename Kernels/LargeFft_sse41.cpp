@@ -1,7 +1,7 @@
 #include "Kernels/LargeFft_sse41.h"
 
 #include "Kernels/BitReverse_ssse3.h"
-#include "Kernels/ComplexFft_ssse3.h"
+#include "Kernels/ComplexFft_sse41.h"
 #include "Kernels/KernelAssert.h"
 #include "Kernels/LargeFftLevels_ssse3.h"
 #include "Kernels/LargeFftPlanSse41.h"
@@ -14,10 +14,10 @@ using namespace fft_sse2;
 
 namespace {
 
-// The SSSE3 class's permutations, strip moves and column passes compute, on
-// the same two-lane split blocks and twiddle stream, exactly what this class
-// needs: they serve it unchanged, under this class's plan (deeper joins from
-// complex order 19) with its own copies and scaling.
+// The class's own block transforms; the SSSE3 class's permutations, strip
+// moves and column passes compute, on the same two-lane split blocks and
+// twiddle stream, exactly what this class needs: they serve it unchanged,
+// under this class's plan (deeper joins from complex order 19).
 struct Sse41Levels
 {
     static constexpr const int32_t* kOuterOrder = kLargePlanOuterOrder_sse41;
@@ -32,8 +32,8 @@ struct Sse41Levels
     static constexpr auto bitReverseCopy = bitReverseCopy_ssse3;
     static constexpr auto bitReverseTile = bitReverseTile_ssse3;
     static constexpr auto checkedBlockCopy = checkedBlockCopy_ssse3;
-    static constexpr auto blockForward = complexFftBlockForward_ssse3;
-    static constexpr auto blockInverse = complexFftBlockInverse_ssse3;
+    static constexpr auto blockForward = complexFftBlockForward_sse41;
+    static constexpr auto blockInverse = complexFftBlockInverse_sse41;
     static constexpr auto scale = scaleVector_ssse3;
     static constexpr auto gatherRows = gatherRows_ssse3;
     static constexpr auto scatterRows = scatterRows_ssse3;

@@ -1,6 +1,6 @@
 #include "Kernels/RealFft_sse41.h"
 
-#include "Kernels/ComplexFft_ssse3.h"
+#include "Kernels/ComplexFft_sse41.h"
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/LargeFftPlanSse41.h"
 #include "Kernels/LargeFft_sse41.h"
@@ -16,9 +16,9 @@ namespace {
 // From this many complex bins (real order 19) the split tables are two-level.
 constexpr int64_t kTwoLevelSplitBins_sse41 = 262144;
 
-// The middle orders run the SSSE3 class's whole transform, whose pass plan
-// and twiddle table this class shares; the scaling and the fills are the
-// SSSE3 class's too.
+// The middle orders run this class's own whole transform on the pass plan and
+// twiddle table it shares with the SSSE3 class; the scaling and the fills are
+// the SSSE3 class's.
 struct Sse41Class
 {
     static constexpr int32_t kForwardRow = kCodeletRowForward_sse41;
@@ -27,8 +27,8 @@ struct Sse41Class
     static constexpr int32_t kHighestOrder = kRealFftHighestOrder;
     static constexpr auto allocateWork = fftWorkAlloc_sse2;
     static constexpr auto releaseWork = fftWorkFree_sse2;
-    static constexpr auto complexForward = complexFftForward_ssse3;
-    static constexpr auto complexInverse = complexFftInverse_ssse3;
+    static constexpr auto complexForward = complexFftForward_sse41;
+    static constexpr auto complexInverse = complexFftInverse_sse41;
     static constexpr auto largeForward = complexFftLargeForward_sse41;
     static constexpr auto largeInverse = complexFftLargeInverse_sse41;
     static constexpr auto splitForward = realSplitForward_sse41;
