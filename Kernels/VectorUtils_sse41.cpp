@@ -90,21 +90,11 @@ inline void copyPiece(const uint8_t* s, uint8_t* d, uint32_t piece)
         storeUnaligned(d + 16, b);
         break;
     }
-    case 16:
-        storeUnaligned(d, loadUnaligned(s));
-        break;
-    case 8:
-        std::memcpy(d, s, 8);
-        break;
-    case 4:
-        std::memcpy(d, s, 4);
-        break;
-    case 2:
-        std::memcpy(d, s, 2);
-        break;
-    default:
-        *d = *s;
-        break;
+    case 16: storeUnaligned(d, loadUnaligned(s)); break;
+    case 8: std::memcpy(d, s, 8); break;
+    case 4: std::memcpy(d, s, 4); break;
+    case 2: std::memcpy(d, s, 2); break;
+    default: *d = *s; break;
     }
 }
 
@@ -181,15 +171,9 @@ void copyFromMisalignedSource(const uint8_t* s, uint8_t* d, uint32_t n)
         d += 16;
         n -= 16;
         switch (offset) {
-        case 4:
-            copyJoined<4>(s, d, n);
-            break;
-        case 8:
-            copyJoined<8>(s, d, n);
-            break;
-        default:
-            copyJoined<12>(s, d, n);
-            break;
+        case 4: copyJoined<4>(s, d, n); break;
+        case 8: copyJoined<8>(s, d, n); break;
+        default: copyJoined<12>(s, d, n); break;
         }
     }
     for (; n >= 64; n -= 64, s += 64, d += 64) {

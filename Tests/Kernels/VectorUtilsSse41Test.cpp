@@ -207,13 +207,13 @@ TEST(MemoryKernelsSse41, JoinedLoadsMatchUnalignedOnesAndStayInsideTheSource)
         for (size_t k = 0; k < 5; ++k) {
             const size_t offset = sourceOffsets[k];
             const size_t size = offset + size_t(count);
-            auto* raw = static_cast<uint8_t*>(::operator new(size, std::align_val_t{16}));
+            auto* raw = static_cast<uint8_t*>(::operator new (size, std::align_val_t{16}));
             for (size_t i = 0; i < size_t(count); ++i)
                 raw[offset + i] = sourceByte(i);
             std::vector<uint8_t> out(size_t(count) + 48, 0xEE);
             uint8_t* dst = out.data() + (16 - reinterpret_cast<uintptr_t>(out.data()) % 16) % 16;
             EXPECT_EQ(blockCopy_sse41(raw + offset, dst, count), dst);
-            ::operator delete(raw, std::align_val_t{16});
+            ::operator delete (raw, std::align_val_t{16});
             results[k].assign(dst, dst + count);
             ASSERT_EQ(dst[count], 0xEE) << count << " " << offset;
         }
@@ -291,8 +291,7 @@ TEST(MemoryKernelsSse41, StreamingCopyReadsAheadAndKeepsTheBytes)
         EXPECT_EQ(probe.calls > 0, c.asks) << c.what;
         // The bytes before the streamed part (the head) are not read ahead.
         const size_t head = (16 - c.dstOffset % 16) % 16;
-        const uint32_t expected =
-            c.streams ? expectedReadAheadXor(c.srcOffset + head, size_t(c.count) - head) : 0u;
+        const uint32_t expected = c.streams ? expectedReadAheadXor(c.srcOffset + head, size_t(c.count) - head) : 0u;
         EXPECT_EQ(readAhead, expected) << c.what;
         for (size_t i = 0; i < span; ++i) {
             const bool inside = i >= c.dstOffset && i < c.dstOffset + size_t(c.count);
