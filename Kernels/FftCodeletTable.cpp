@@ -60,12 +60,14 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      plain(complexCodeletForward32_sse2), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
      scaled(complexCodeletFwd4Scaled_ssse3), scaled(complexCodeletFwd8Scaled_ssse3),
      scaled(complexCodeletFwd16Scaled_ssse3), scaled(complexCodeletForwardScaled32_sse2), kNone, kNone},
-    // 4: forward, AVX (26 slots): the codelets of the rows above up to 32
-    // points and its own of 64.
+    // 4: forward, AVX (26 slots): its own real codelets of 8 and 16 points and
+    // complex ones from 16; the shared ones up to 4 points, which compute the
+    // same bits; the 32-point real and small complex entries of the rows
+    // above, which its drivers never call.
     {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletForward4_sse41),
-     plain(realCodeletFwd8_ssse3), plain(realCodeletFwd16_ssse3), plain(realCodeletFwd32_ssse3),
+     plain(realCodelet8Forward_avx), plain(realCodelet16Forward_avx), plain(realCodeletFwd32_ssse3),
      scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletForwardScaled4_sse2),
-     scaled(realCodeletFwd8Scaled_ssse3), scaled(realCodeletFwd16Scaled_ssse3),
+     scaled(realCodelet8ForwardScaled_avx), scaled(realCodelet16ForwardScaled_avx),
      scaled(realCodeletFwd32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
      plain(complexCodeletFwd4_ssse3), plain(complexCodeletFwd8_ssse3), plain(complexCodeletForward16_avx),
      plain(complexCodeletForward32_avx), plain(complexCodeletForward64_avx), scaled(complexCodelet1Scaled_sse2),
@@ -110,11 +112,11 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      plain(complexCodeletInverse32_sse2), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
      scaled(complexCodeletInv4Scaled_ssse3), scaled(complexCodeletInv8Scaled_ssse3),
      scaled(complexCodeletInv16Scaled_ssse3), scaled(complexCodeletInverseScaled32_sse2), kNone, kNone},
-    // 9: inverse, AVX (26 slots).
+    // 9: inverse, AVX (26 slots), as row 4.
     {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletInverse4_sse41),
-     plain(realCodeletInv8_ssse3), plain(realCodeletInv16_ssse3), plain(realCodeletInv32_ssse3),
+     plain(realCodelet8Inverse_avx), plain(realCodelet16Inverse_avx), plain(realCodeletInv32_ssse3),
      scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletInverseScaled4_sse2),
-     scaled(realCodeletInv8Scaled_ssse3), scaled(realCodeletInv16Scaled_ssse3),
+     scaled(realCodelet8InverseScaled_avx), scaled(realCodelet16InverseScaled_avx),
      scaled(realCodeletInv32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
      plain(complexCodeletInv4_ssse3), plain(complexCodeletInv8_ssse3), plain(complexCodeletInverse16_avx),
      plain(complexCodeletInverse32_avx), plain(complexCodeletInverse64_avx), scaled(complexCodelet1Scaled_sse2),
