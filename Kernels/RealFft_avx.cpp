@@ -42,8 +42,8 @@ struct AvxClass
 
 // The single-level split two bins at a time, interleaved as they are
 // stored: bins k, k + 1 in one vector and their mirrors M - k, M - k - 1 in
-// another (the halves of the mirror load exchanged), so that the only
-// movement across 128-bit halves is that exchange on the way in and out.
+// another, put together from two 16-byte loads, so that nothing moves across
+// 128-bit halves.
 // The products pair each lane with the other part of its bin, the signs go on
 // by exclusive or, and every sum is the pair form's own (a sum commuted, a
 // difference added negated), so the bits are the pair form's. The table
@@ -51,11 +51,6 @@ struct AvxClass
 inline __attribute__((always_inline)) __m256d splitImSign()
 {
     return _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
-}
-
-inline __attribute__((always_inline)) __m256d splitReSign()
-{
-    return _mm256_set_pd(0.0, -0.0, 0.0, -0.0);
 }
 
 // Each of the two table values of a pair of bins in both lanes of its bin.
@@ -67,12 +62,13 @@ inline __attribute__((always_inline)) __m256d splitTableLanes(const double* t)
 template <bool Forward>
 void splitDuos(const double* src, double* dst, int64_t m, const double* table)
 {
-    const __m256d imSign = splitImSign(), reSign = splitReSign();
+    const __m256d imSign = splitImSign();
     for (int64_t k = 1; k < m / 2; k += 2, table += 4) {
         const __m256d f = _mm256_loadu_pd(src + 2 * k);
-        const __m256d g = _mm256_loadu_pd(src + 2 * (m - k - 1));
-        // (re J, -im J) with J the mirrors in the bins' order.
-        const __m256d gc = _mm256_xor_pd(_mm256_permute2f128_pd(g, g, 1), imSign);
+        // The mirrors in the bins' order, loaded half by half; then (re J, -im J).
+        const __m256d g = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(src + 2 * (m - k))),
+                                               _mm_loadu_pd(src + 2 * (m - k - 1)), 1);
+        const __m256d gc = _mm256_xor_pd(g, imSign);
         const __m256d c = splitTableLanes(table), d = splitTableLanes(table + 2);
         const __m256d ab = _mm256_sub_pd(f, gc); // (re K - re J, im K + im J)
         const __m256d ba = _mm256_permute_pd(ab, 5);
@@ -81,18 +77,23 @@ void splitDuos(const double* src, double* dst, int64_t m, const double* table)
             // c = cos / 2, d = 1/2 - sin / 2: (t, u) = (d a + c b, d b - c a).
             const __m256d tu = _mm256_add_pd(_mm256_mul_pd(d, ab), _mm256_mul_pd(_mm256_xor_pd(c, imSign), ba));
             outK = _mm256_add_pd(gc, tu);
-            outJ = _mm256_add_pd(_mm256_xor_pd(f, imSign), _mm256_xor_pd(tu, reSign));
+            // (re K - t, -im K + u): the real lanes subtract, the others add.
+            outJ = _mm256_addsub_pd(_mm256_xor_pd(f, imSign), tu);
         } else {
             // c = cos, d = -sin: (p, q) = (d a - c b, d b + c a).
             const __m256d sd = _mm256_add_pd(f, gc);
-            const __m256d pq = _mm256_add_pd(_mm256_mul_pd(d, ab), _mm256_mul_pd(_mm256_xor_pd(c, reSign), ba));
+            const __m256d pq = _mm256_addsub_pd(_mm256_mul_pd(d, ab), _mm256_mul_pd(c, ba));
             outK = _mm256_add_pd(sd, pq);
-            outJ = _mm256_add_pd(_mm256_xor_pd(sd, imSign), _mm256_xor_pd(pq, reSign));
+            outJ = _mm256_addsub_pd(_mm256_xor_pd(sd, imSign), pq);
         }
         // The bins first, then the mirrors: where they meet (bin M / 2) the
         // mirror's value stays, as in the pair form.
-        _mm256_storeu_pd(dst + 2 * k, outK);
-        _mm256_storeu_pd(dst + 2 * (m - k - 1), _mm256_permute2f128_pd(outJ, outJ, 1));
+        // Stored half by half: the mirrors come out reversed without a
+        // shuffle, and no store straddles two cache lines (bin k is odd).
+        _mm_storeu_pd(dst + 2 * k, _mm256_castpd256_pd128(outK));
+        _mm_storeu_pd(dst + 2 * k + 2, _mm256_extractf128_pd(outK, 1));
+        _mm_storeu_pd(dst + 2 * (m - k), _mm256_castpd256_pd128(outJ));
+        _mm_storeu_pd(dst + 2 * (m - k - 1), _mm256_extractf128_pd(outJ, 1));
     }
 }
 
