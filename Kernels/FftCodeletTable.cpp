@@ -60,14 +60,13 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      plain(complexCodeletForward32_sse2), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
      scaled(complexCodeletFwd4Scaled_ssse3), scaled(complexCodeletFwd8Scaled_ssse3),
      scaled(complexCodeletFwd16Scaled_ssse3), scaled(complexCodeletForwardScaled32_sse2), kNone, kNone},
-    // 4: forward, AVX (26 slots): its own real codelets of 8 and 16 points and
-    // complex ones from 16; the shared ones up to 4 points, which compute the
-    // same bits; the 32-point real and small complex entries of the rows
-    // above, which its drivers never call.
+    // 4: forward, AVX (26 slots): its own complex codelets from 16 points; the
+    // real ones of the rows above, whose split in frequency, constants and
+    // scaled first layer are what this class's real codelets must compute.
     {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletForward4_sse41),
-     plain(realCodelet8Forward_avx), plain(realCodelet16Forward_avx), plain(realCodeletFwd32_ssse3),
+     plain(realCodeletFwd8_ssse3), plain(realCodeletFwd16_ssse3), plain(realCodeletFwd32_ssse3),
      scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletForwardScaled4_sse2),
-     scaled(realCodelet8ForwardScaled_avx), scaled(realCodelet16ForwardScaled_avx),
+     scaled(realCodeletFwd8Scaled_ssse3), scaled(realCodeletFwd16Scaled_ssse3),
      scaled(realCodeletFwd32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
      plain(complexCodeletFwd4_ssse3), plain(complexCodeletFwd8_ssse3), plain(complexCodeletForward16_avx),
      plain(complexCodeletForward32_avx), plain(complexCodeletForward64_avx), scaled(complexCodelet1Scaled_sse2),
@@ -112,11 +111,11 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      plain(complexCodeletInverse32_sse2), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
      scaled(complexCodeletInv4Scaled_ssse3), scaled(complexCodeletInv8Scaled_ssse3),
      scaled(complexCodeletInv16Scaled_ssse3), scaled(complexCodeletInverseScaled32_sse2), kNone, kNone},
-    // 9: inverse, AVX (26 slots), as row 4.
+    // 9: inverse, AVX (26 slots).
     {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletInverse4_sse41),
-     plain(realCodelet8Inverse_avx), plain(realCodelet16Inverse_avx), plain(realCodeletInv32_ssse3),
+     plain(realCodeletInv8_ssse3), plain(realCodeletInv16_ssse3), plain(realCodeletInv32_ssse3),
      scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletInverseScaled4_sse2),
-     scaled(realCodelet8InverseScaled_avx), scaled(realCodelet16InverseScaled_avx),
+     scaled(realCodeletInv8Scaled_ssse3), scaled(realCodeletInv16Scaled_ssse3),
      scaled(realCodeletInv32Scaled_ssse3), plain(complexCodelet1_sse2), plain(complexCodelet2_sse2),
      plain(complexCodeletInv4_ssse3), plain(complexCodeletInv8_ssse3), plain(complexCodeletInverse16_avx),
      plain(complexCodeletInverse32_avx), plain(complexCodeletInverse64_avx), scaled(complexCodelet1Scaled_sse2),

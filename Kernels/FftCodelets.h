@@ -119,16 +119,6 @@ void complexCodeletInv16Scaled_movbe(const double* src, double* dst, double scal
 void complexCodeletFwd32Scaled_movbe(const double* src, double* dst, double scale);
 void complexCodeletInv32Scaled_movbe(const double* src, double* dst, double scale);
 
-// The AVX class's real codelets of 8 and 16 points (scaled: the first layer).
-void realCodelet8Forward_avx(const double* src, double* dst);
-void realCodelet16Forward_avx(const double* src, double* dst);
-void realCodelet8Inverse_avx(const double* src, double* dst);
-void realCodelet16Inverse_avx(const double* src, double* dst);
-void realCodelet8ForwardScaled_avx(const double* src, double* dst, double scale);
-void realCodelet16ForwardScaled_avx(const double* src, double* dst, double scale);
-void realCodelet8InverseScaled_avx(const double* src, double* dst, double scale);
-void realCodelet16InverseScaled_avx(const double* src, double* dst, double scale);
-
 // The AVX class's complex codelets of 16, 32 and 64 points (scaled: the inputs).
 void complexCodeletForward16_avx(const double* src, double* dst);
 void complexCodeletInverse16_avx(const double* src, double* dst);

@@ -14,10 +14,10 @@
 // their network (4-point transforms down the columns, the factors W^(j r)
 // formed as x C + swap(x) S, the 8-point row transform of the 32-point
 // members through sqrt(1/2) v1 and sqrt(1/2) v3), so they are held bit for
-// bit to a scalar model of it at every alignment. The real codelets are held
-// to exact spectra of simple signals here and to the long-double DFT in
-// FftCodeletsClassesTest; the drivers of the class must reach them for the
-// orders that use them, with the spec's scale.
+// bit to a scalar model of it at every alignment. The real codelets of the
+// class's rows are held to exact spectra of simple signals here and to the
+// long-double DFT in FftCodeletsClassesTest; the drivers of the class must
+// reach them for the orders that use them, with the spec's scale.
 
 namespace zyn {
 namespace {
@@ -217,8 +217,10 @@ TEST(SmallCodeletsAvx, RealMembersGiveTheExactSpectraOfSimpleSignals)
         FftCodelet forward;
         FftCodelet inverse;
     };
-    const Member members[] = {{8, realCodelet8Forward_avx, realCodelet8Inverse_avx},
-                              {16, realCodelet16Forward_avx, realCodelet16Inverse_avx}};
+    const FftCodeletSlot* forwardRow = fftCodeletTable[kCodeletRowForward_avx];
+    const FftCodeletSlot* inverseRow = fftCodeletTable[kCodeletRowInverse_avx];
+    const Member members[] = {{8, forwardRow[3].plain, inverseRow[3].plain},
+                              {16, forwardRow[4].plain, inverseRow[4].plain}};
     for (const Member& m : members) {
         const int n = m.points;
         std::vector<double> impulse(static_cast<size_t>(n), 0.0), ones(static_cast<size_t>(n), 1.0), alternating(static_cast<size_t>(n)), out(static_cast<size_t>(n));
@@ -300,10 +302,6 @@ TEST(SmallCodeletsAvx, DriversRunTheRowsRealCodeletsWithTheSpecsScale)
             }
         }
     }
-    EXPECT_EQ(fftCodeletTable[kCodeletRowForward_avx][3].plain, &realCodelet8Forward_avx);
-    EXPECT_EQ(fftCodeletTable[kCodeletRowInverse_avx][4].plain, &realCodelet16Inverse_avx);
-    EXPECT_EQ(fftCodeletTable[kCodeletRowInverse_avx][kCodeletScaledRealSlot + 4].scaled,
-              &realCodelet16InverseScaled_avx);
 }
 
 // Orders 5 to 7 run a complex codelet, the fold and the real split: simple
