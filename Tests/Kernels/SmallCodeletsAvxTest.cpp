@@ -223,7 +223,8 @@ TEST(SmallCodeletsAvx, RealMembersGiveTheExactSpectraOfSimpleSignals)
                               {16, forwardRow[4].plain, inverseRow[4].plain}};
     for (const Member& m : members) {
         const int n = m.points;
-        std::vector<double> impulse(static_cast<size_t>(n), 0.0), ones(static_cast<size_t>(n), 1.0), alternating(static_cast<size_t>(n)), out(static_cast<size_t>(n));
+        std::vector<double> impulse(static_cast<size_t>(n), 0.0), ones(static_cast<size_t>(n), 1.0),
+            alternating(static_cast<size_t>(n)), out(static_cast<size_t>(n));
         impulse[0] = 1.0;
         for (int j = 0; j < n; ++j)
             alternating[size_t(j)] = j % 2 ? -1.0 : 1.0;
@@ -288,7 +289,8 @@ TEST(SmallCodeletsAvx, DriversRunTheRowsRealCodeletsWithTheSpecsScale)
                 std::vector<double> data = x, want(static_cast<size_t>(n));
                 const FftCodeletSlot* row = fftCodeletTable[forward ? kCodeletRowForward_avx : kCodeletRowInverse_avx];
                 const bool scaled = (forward ? header->forwardScaled : header->inverseScaled) != 0;
-                EXPECT_EQ(scaled, flag == realFftScaleBoth || flag == (forward ? realFftScaleForward : realFftScaleInverse));
+                EXPECT_EQ(scaled,
+                          flag == realFftScaleBoth || flag == (forward ? realFftScaleForward : realFftScaleInverse));
                 if (scaled)
                     row[kCodeletScaledRealSlot + order].scaled(x.data(), want.data(), header->scale);
                 else
@@ -316,7 +318,8 @@ TEST(SmallCodeletsAvx, DriversOfOrdersFiveToSevenGiveExactSpectraOfSimpleSignals
         std::vector<uint8_t> specMem(static_cast<size_t>(specBytes)), init(size_t(initBytes) + 1);
         void* spec = nullptr;
         ASSERT_EQ(realFftInitSpec(&spec, order, realFftScaleNone, 1, specMem.data(), init.data()), kernelOk);
-        std::vector<double> impulse(static_cast<size_t>(n), 0.0), ones(static_cast<size_t>(n), 1.0), alternating(static_cast<size_t>(n));
+        std::vector<double> impulse(static_cast<size_t>(n), 0.0), ones(static_cast<size_t>(n), 1.0),
+            alternating(static_cast<size_t>(n));
         impulse[0] = 1.0;
         for (int j = 0; j < n; ++j)
             alternating[size_t(j)] = j % 2 ? -1.0 : 1.0;
