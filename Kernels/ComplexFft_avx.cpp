@@ -200,8 +200,12 @@ ZYN_AVX_INLINE void storeQuad(double* p, Quad v)
 template <bool Forward>
 ZYN_AVX_INLINE Quad mulTwiddle(Quad a, const double* tw)
 {
-    const __m256d c = _mm256_loadu_pd(tw);
-    const __m256d t = _mm256_loadu_pd(tw + 4);
+    __m256d c = _mm256_loadu_pd(tw);
+    __m256d t = _mm256_loadu_pd(tw + 4);
+    // Each part is loaded once into a register: left alone, the compiler
+    // folds the load into both of its products and reads it twice, and the
+    // passes are bound by their loads.
+    __asm__("" : "+x"(c), "+x"(t));
     if constexpr (Forward)
         return {_mm256_sub_pd(_mm256_mul_pd(a.re, c), _mm256_mul_pd(a.im, t)),
                 _mm256_add_pd(_mm256_mul_pd(a.re, t), _mm256_mul_pd(a.im, c))};
