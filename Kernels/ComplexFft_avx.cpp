@@ -368,10 +368,13 @@ ZYN_AVX_INLINE void twiddledPass(const double* in, double* out, int64_t v0, int6
             double* dst = out + 2 * (g0 + k);
             Quad y[R], z[R];
             y[0] = loadQuad(src);
+            __asm__("" : "+x"(y[0].re), "+x"(y[0].im));
 #pragma GCC unroll 8
             for (int t = 1; t < R; ++t) {
                 const int p = reverseSlot<R>(t);
-                y[p] = mulTwiddle<Forward>(loadQuad(src + t * leg), tw + 8 * (p - 1));
+                Quad v = loadQuad(src + t * leg);
+                __asm__("" : "+x"(v.re), "+x"(v.im));
+                y[p] = mulTwiddle<Forward>(v, tw + 8 * (p - 1));
             }
             butterflyR<Forward, R>(y, z);
 #pragma GCC unroll 8
