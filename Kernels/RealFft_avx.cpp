@@ -63,7 +63,6 @@ template <bool Forward>
 void splitDuos(const double* src, double* dst, int64_t m, const double* table)
 {
     const __m256d imSign = splitImSign();
-#pragma GCC unroll 2
     for (int64_t k = 1; k < m / 2; k += 2, table += 4) {
         const __m256d f = _mm256_loadu_pd(src + 2 * k);
         // The mirrors in the bins' order, loaded half by half; then (re J, -im J).
