@@ -467,6 +467,8 @@ void transform(FirstPass first, double* wa, double* out, Output lastOutput, int6
             runTwiddledPass<Forward, Output::Quads>(r, wa, wa, 0, n, b, tw);
         else if (lastOutput == Output::Interleaved)
             runTwiddledPass<Forward, Output::Interleaved>(r, wa, out, 0, n, b, tw);
+        else if (lastOutput == Output::Quads)
+            runTwiddledPass<Forward, Output::Quads>(r, wa, out, 0, n, b, tw);
         else
             runTwiddledPass<Forward, Output::Pairs>(r, wa, out, 0, n, b, tw);
         tw += 2 * (r - 1) * b;
@@ -562,7 +564,10 @@ template <bool Forward>
 void blockTransform(double* data, int64_t n, const double* twiddles, uint8_t* work, int32_t last)
 {
     double* wa = (reinterpret_cast<uintptr_t>(data) & 31) == 0 ? data : reinterpret_cast<double*>(work);
-    transform<Forward>({data, nullptr}, wa, data, last == 1 ? Output::Interleaved : Output::Pairs, n, twiddles);
+    const Output out = last == kBlockLastInterleaved ? Output::Interleaved
+                       : last == kBlockLastQuads     ? Output::Quads
+                                                     : Output::Pairs;
+    transform<Forward>({data, nullptr}, wa, data, out, n, twiddles);
 }
 
 } // namespace

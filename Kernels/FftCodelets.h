@@ -119,6 +119,17 @@ void complexCodeletInv16Scaled_movbe(const double* src, double* dst, double scal
 void complexCodeletFwd32Scaled_movbe(const double* src, double* dst, double scale);
 void complexCodeletInv32Scaled_movbe(const double* src, double* dst, double scale);
 
+// The SSE4.1 class's own codelets: real ones of 32 points (scaled: the first
+// layer) and complex ones of 32 points (scaled: the outputs).
+void realCodelet32Forward_sse41(const double* src, double* dst);
+void realCodelet32Inverse_sse41(const double* src, double* dst);
+void realCodelet32ForwardScaled_sse41(const double* src, double* dst, double scale);
+void realCodelet32InverseScaled_sse41(const double* src, double* dst, double scale);
+void complexCodelet32Forward_sse41(const double* src, double* dst);
+void complexCodelet32Inverse_sse41(const double* src, double* dst);
+void complexCodelet32ForwardScaled_sse41(const double* src, double* dst, double scale);
+void complexCodelet32InverseScaled_sse41(const double* src, double* dst, double scale);
+
 // The AVX class's complex codelets of 16, 32 and 64 points (scaled: the inputs).
 void complexCodeletForward16_avx(const double* src, double* dst);
 void complexCodeletInverse16_avx(const double* src, double* dst);

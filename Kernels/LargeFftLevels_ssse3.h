@@ -1,17 +1,25 @@
 #pragma once
 
-// The large-order complex FFT of the classes whose plans join paired blocks
-// by column passes over a 32 x 32-tiled bit reversal (the SSSE3 and SSE4.1
-// classes), parameterised by the class's plan: a struct of
+// The large-order complex FFT of the classes whose plans join split blocks
+// by column passes over a 32 x 32-tiled bit reversal (the SSSE3, SSE4.1 and
+// AVX classes), parameterised by the class's plan: a struct of
 //   kOuterOrder[m], kChunkOrder[m], kBlockFftLimit, kTiledBitReverseOrder,
 //   kTiledBitReverseWork
+//   kGatherFromSourceUpTo    out of place, the highest complex order whose
+//                            tiles are gathered from the source; above it
+//                            the source is copied first, in pieces of
+//   kCopyPieceValues         values
+//   kBlockLast               what the block transforms leave: the split
+//                            blocks that the class's column passes read
 //   bitReverseInPlace, bitReverseCopy, bitReverseTile, checkedBlockCopy,
-//   blockForward, blockInverse, scale    the class's members
+//   blockForward, blockInverse, scale, gatherRows, scatterRows,
+//   radix4Forward, radix4Inverse, radix8Forward, radix8Inverse
+//                            the class's members
+//   stepForward, stepInverse the class's nested level (runLevel below)
 // Internal linkage: every file that includes this compiles its own copy with
 // its own instruction-set flags.
 
 #include "Kernels/KernelAssert.h"
-#include "Kernels/LargeFftPasses_sse2.h"
 #include "Kernels/RealFftSpec.h"
 
 #include <cstdint>
@@ -23,22 +31,19 @@ namespace {
 constexpr int64_t kTileSide = 32;
 constexpr int64_t kTileElements = kTileSide * kTileSide;
 constexpr int64_t kSecondTileOffsetBytes = 16 * kTileElements;
-// Out of place the tiles are gathered from the source up to this complex
-// order; above it the source is copied first, in pieces of 64 MiB.
-constexpr int32_t kGatherFromSourceUpTo = 21;
-constexpr int64_t kCopyPieceElements = int64_t(1) << 22;
 
 // The tile of columns c .. c + 31 of all 32 rows, reversed in the first work tile.
 template <class Plan>
 void gatherReversedTile(const double* data, int64_t column, int64_t rowStride, double* tile, const int32_t* swap)
 {
-    gatherRowsPairs(data + 2 * column, tile, rowStride, kTileSide, kTileSide);
+    Plan::gatherRows(data + 2 * column, tile, rowStride, kTileSide, kTileSide);
     Plan::bitReverseTile(tile, kTileElements, swap);
 }
 
+template <class Plan>
 void scatterTile(double* data, int64_t column, int64_t rowStride, const double* tile)
 {
-    scatterRowsPairs(data + 2 * column, tile, rowStride, kTileSide, kTileSide, 0);
+    Plan::scatterRows(data + 2 * column, tile, rowStride, kTileSide, kTileSide, 0);
 }
 
 // Puts the 2^n elements into bit-reversed order in dst. From complex order
@@ -57,9 +62,10 @@ void bitReverseWhole(const RealFftSpec* spec, const double* src, double* dst, in
             Plan::bitReverseCopy(src, dst, count, table);
         return;
     }
-    if (src != dst && n > kGatherFromSourceUpTo) {
-        for (int64_t e = 0; e < count; e += kCopyPieceElements)
-            Plan::checkedBlockCopy(src + 2 * e, dst + 2 * e, int32_t(16 * kCopyPieceElements));
+    if (src != dst && n > Plan::kGatherFromSourceUpTo) {
+        static_assert(16 * Plan::kCopyPieceValues <= INT32_MAX);
+        for (int64_t e = 0; e < count; e += Plan::kCopyPieceValues)
+            Plan::checkedBlockCopy(src + 2 * e, dst + 2 * e, int32_t(16 * Plan::kCopyPieceValues));
         src = dst;
     }
     const int64_t tiles = count / kTileElements;
@@ -70,7 +76,7 @@ void bitReverseWhole(const RealFftSpec* spec, const double* src, double* dst, in
     if (src != dst) {
         for (int64_t i = 0; i < tiles; ++i) {
             gatherReversedTile<Plan>(src, table[i], rowStride, first, swap);
-            scatterTile(dst, kTileSide * i, rowStride, first);
+            scatterTile<Plan>(dst, kTileSide * i, rowStride, first);
         }
         return;
     }
@@ -80,12 +86,12 @@ void bitReverseWhole(const RealFftSpec* spec, const double* src, double* dst, in
             continue;
         gatherReversedTile<Plan>(dst, column, rowStride, first, swap);
         if (column == partner) {
-            scatterTile(dst, column, rowStride, first);
+            scatterTile<Plan>(dst, column, rowStride, first);
             continue;
         }
         gatherReversedTile<Plan>(dst, partner, rowStride, second, swap);
-        scatterTile(dst, partner, rowStride, first);
-        scatterTile(dst, column, rowStride, second);
+        scatterTile<Plan>(dst, partner, rowStride, first);
+        scatterTile<Plan>(dst, column, rowStride, second);
     }
 }
 
@@ -106,13 +112,16 @@ void runLevel(const RealFftSpec* spec, double* data, int32_t m, int32_t depth, u
     for (int64_t b = 0; b < rows; ++b) {
         double* block = data + 2 * b * g;
         if (m - outer > Plan::kBlockFftLimit) {
-            runLevel<Plan, Forward>(spec, block, m - outer, depth + 1, work);
+            if constexpr (Forward)
+                Plan::stepForward(spec, block, m - outer, depth + 1, work);
+            else
+                Plan::stepInverse(spec, block, m - outer, depth + 1, work);
             continue;
         }
         if constexpr (Forward)
-            Plan::blockForward(block, g, spec->complexTwiddles, work, 0);
+            Plan::blockForward(block, g, spec->complexTwiddles, work, Plan::kBlockLast);
         else
-            Plan::blockInverse(block, g, spec->complexTwiddles, work, 0);
+            Plan::blockInverse(block, g, spec->complexTwiddles, work, Plan::kBlockLast);
         if (scaled)
             Plan::scale(spec->scale, block, int32_t(2 * g));
     }
@@ -121,23 +130,25 @@ void runLevel(const RealFftSpec* spec, double* data, int32_t m, int32_t depth, u
     const double* cursor = spec->levelTwiddles[depth];
     ZYN_KERNEL_ASSERT(cursor);
     for (int64_t c0 = 0; c0 < g; c0 += columns) {
-        gatherRowsPairs(data + 2 * c0, chunk, g, rows, columns);
+        Plan::gatherRows(data + 2 * c0, chunk, g, rows, columns);
         int64_t t = columns, groups = rows;
         for (int32_t done = 0; done < outer;) {
             const int32_t rest = outer - done;
             if (rest == 2 || rest == 4 || rest == 6) {
                 groups /= 4;
-                cursor = radix4Pass<Forward>(chunk, t, groups, cursor);
+                cursor = Forward ? Plan::radix4Forward(chunk, t, groups, cursor)
+                                 : Plan::radix4Inverse(chunk, t, groups, cursor);
                 t *= 4;
                 done += 2;
             } else {
                 groups /= 8;
-                cursor = radix8Pass<Forward>(chunk, t, groups, cursor);
+                cursor = Forward ? Plan::radix8Forward(chunk, t, groups, cursor)
+                                 : Plan::radix8Inverse(chunk, t, groups, cursor);
                 t *= 8;
                 done += 3;
             }
         }
-        scatterRowsPairs(data + 2 * c0, chunk, g, rows, columns, depth == 0 ? 1 : 0);
+        Plan::scatterRows(data + 2 * c0, chunk, g, rows, columns, depth == 0 ? 1 : 0);
     }
 }
 

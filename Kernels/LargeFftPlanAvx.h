@@ -32,7 +32,10 @@ void realFftLargeSizesLevel_avx(int32_t v, int32_t depth, int32_t* specPart, int
 
 // Builds the bit-reversal table, block twiddles and level tables from start
 // (directly behind the header) and sets the spec's table pointers and
-// workSize. Returns the address behind the last table.
+// workSize. The level tables hold the column passes' twiddles in groups of
+// four positions (four real parts, four imaginary parts per power), the
+// grouping of the class's split blocks. Returns the address behind the last
+// table.
 uint8_t* initLargeFftPlan_avx(RealFftSpec* spec, int32_t L, const double* sine, int32_t d, uint8_t* start);
 uint8_t* initLargeFftPlanLevel_avx(RealFftSpec* spec, int32_t v, const double* sine, int32_t d, int32_t depth,
                                    uint8_t* start);

@@ -16,6 +16,7 @@ struct Sse41LargePlan
     static constexpr int32_t kBitReverseTileBits = kBitReverseTileBits_sse41;
     static constexpr int32_t kTiledBitReverseWork = kTiledBitReverseWork_sse41;
     static constexpr auto buildBlockTwiddles = buildComplexTwiddles_ssse3;
+    static constexpr auto writeLevelTable = writePairedLevelTable;
 };
 
 } // namespace

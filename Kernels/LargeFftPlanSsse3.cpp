@@ -16,6 +16,7 @@ struct Ssse3LargePlan
     static constexpr int32_t kBitReverseTileBits = kBitReverseTileBits_ssse3;
     static constexpr int32_t kTiledBitReverseWork = kTiledBitReverseWork_ssse3;
     static constexpr auto buildBlockTwiddles = buildComplexTwiddles_ssse3;
+    static constexpr auto writeLevelTable = writePairedLevelTable;
 };
 
 } // namespace

@@ -1,11 +1,14 @@
 #pragma once
 
 // The sizes and tables of the large-order plan of the classes whose levels
-// are joined by paired column passes over a 32 x 32-tiled bit reversal (the
-// SSSE3 and SSE4.1 classes), parameterised by the class's plan: a struct of
+// are joined by split-block column passes over a 32 x 32-tiled bit reversal
+// (the SSSE3, SSE4.1 and AVX classes), parameterised by the class's plan: a
+// struct of
 //   kOuterOrder[v], kChunkOrder[v]     the plan by complex order
 //   kBlockFftLimit, kTiledBitReverseOrder, kBitReverseTileBits, kTiledBitReverseWork
 //   buildBlockTwiddles(k, sine, d, dst) the iterative transform's table
+//   writeLevelTable(v, outer, chunk, sine, d, dst) a level's column-pass
+//                                       twiddles in the class's split grouping
 // Internal linkage: each class's plan file compiles its own copy.
 
 #include "Kernels/BitReverseTables.h"
@@ -89,7 +92,7 @@ uint8_t* pairedPlanLevel(RealFftSpec* spec, int32_t v, const double* sine, int32
         q = pairedPlanLevel<Plan>(spec, r, sine, d, depth + 1, q);
     }
     spec->levelTwiddles[depth] = reinterpret_cast<const double*>(q);
-    writePairedLevelTable(v, outer, chunk, sine, d, reinterpret_cast<double*>(q));
+    Plan::writeLevelTable(v, outer, chunk, sine, d, reinterpret_cast<double*>(q));
     q += 8 * (int64_t(1) << v);
     spec->workSize = int32_t(pairedPlanLarger(spec->workSize, 16 * (int64_t(1) << chunk)));
     return q;

@@ -2,8 +2,10 @@
 
 #include "Kernels/BitReverse_ssse3.h"
 #include "Kernels/ComplexFft_ssse3.h"
+#include "Kernels/KernelAssert.h"
 #include "Kernels/LargeFftLevels_ssse3.h"
 #include "Kernels/LargeFftPlanSse41.h"
+#include "Kernels/LargeFft_ssse3.h"
 #include "Kernels/VectorUtils_ssse3.h"
 
 namespace zyn {
@@ -12,8 +14,10 @@ using namespace fft_sse2;
 
 namespace {
 
-// The SSSE3 class's blocks, permutations and memory kernels, which this class
-// shares, under its own plan: deeper joins from complex order 19.
+// The SSSE3 class's permutations, strip moves and column passes compute, on
+// the same two-lane split blocks and twiddle stream, exactly what this class
+// needs: they serve it unchanged, under this class's plan (deeper joins from
+// complex order 19) with its own copies and scaling.
 struct Sse41Levels
 {
     static constexpr const int32_t* kOuterOrder = kLargePlanOuterOrder_sse41;
@@ -21,6 +25,9 @@ struct Sse41Levels
     static constexpr int32_t kBlockFftLimit = kBlockFftLimit_sse41;
     static constexpr int32_t kTiledBitReverseOrder = kTiledBitReverseOrder_sse41;
     static constexpr int32_t kTiledBitReverseWork = kTiledBitReverseWork_sse41;
+    static constexpr int32_t kGatherFromSourceUpTo = 22;
+    static constexpr int64_t kCopyPieceValues = int64_t(1) << 23;
+    static constexpr int32_t kBlockLast = 0;
     static constexpr auto bitReverseInPlace = bitReverseInPlace_ssse3;
     static constexpr auto bitReverseCopy = bitReverseCopy_ssse3;
     static constexpr auto bitReverseTile = bitReverseTile_ssse3;
@@ -28,6 +35,14 @@ struct Sse41Levels
     static constexpr auto blockForward = complexFftBlockForward_ssse3;
     static constexpr auto blockInverse = complexFftBlockInverse_ssse3;
     static constexpr auto scale = scaleVector_ssse3;
+    static constexpr auto gatherRows = gatherRows_ssse3;
+    static constexpr auto scatterRows = scatterRows_ssse3;
+    static constexpr auto radix4Forward = fftRadix4PassFwd_ssse3;
+    static constexpr auto radix4Inverse = fftRadix4PassInv_ssse3;
+    static constexpr auto radix8Forward = fftRadix8PassFwd_ssse3;
+    static constexpr auto radix8Inverse = fftRadix8PassInv_ssse3;
+    static constexpr auto stepForward = complexFftLargeStepForward_sse41;
+    static constexpr auto stepInverse = complexFftLargeStepInverse_sse41;
 };
 
 static_assert(kBitReverseTileBits_sse41 == 5);
@@ -42,6 +57,18 @@ void complexFftLargeForward_sse41(const RealFftSpec* spec, const double* src, do
 void complexFftLargeInverse_sse41(const RealFftSpec* spec, const double* src, double* dst, int32_t n, uint8_t* work)
 {
     largeTransform<Sse41Levels, false>(spec, src, dst, n, work);
+}
+
+void complexFftLargeStepForward_sse41(const RealFftSpec* spec, double* row, int32_t m, int32_t depth, uint8_t* work)
+{
+    ZYN_KERNEL_ASSERT(spec && row && work && m > kBlockFftLimit_sse41 && m <= 27 && depth >= 1);
+    runLevel<Sse41Levels, true>(spec, row, m, depth, work);
+}
+
+void complexFftLargeStepInverse_sse41(const RealFftSpec* spec, double* row, int32_t m, int32_t depth, uint8_t* work)
+{
+    ZYN_KERNEL_ASSERT(spec && row && work && m > kBlockFftLimit_sse41 && m <= 27 && depth >= 1);
+    runLevel<Sse41Levels, false>(spec, row, m, depth, work);
 }
 
 } // namespace zyn

@@ -12,4 +12,10 @@ namespace zyn {
 void complexFftLargeForward_sse41(const RealFftSpec* spec, const double* src, double* dst, int32_t n, uint8_t* work);
 void complexFftLargeInverse_sse41(const RealFftSpec* spec, const double* src, double* dst, int32_t n, uint8_t* work);
 
+// One nested level (depth 1 or more) on a row of 2^m values in bit-reversed
+// order, in place: its rows, then its column passes with the plan's twiddles
+// of that depth; the row is left in two-lane split blocks.
+void complexFftLargeStepForward_sse41(const RealFftSpec* spec, double* row, int32_t m, int32_t depth, uint8_t* work);
+void complexFftLargeStepInverse_sse41(const RealFftSpec* spec, double* row, int32_t m, int32_t depth, uint8_t* work);
+
 } // namespace zyn

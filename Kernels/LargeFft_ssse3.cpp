@@ -4,6 +4,7 @@
 #include "Kernels/ComplexFft_ssse3.h"
 #include "Kernels/KernelAssert.h"
 #include "Kernels/LargeFftLevels_ssse3.h"
+#include "Kernels/LargeFftPasses_sse2.h"
 #include "Kernels/LargeFftPlanSsse3.h"
 #include "Kernels/VectorUtils_ssse3.h"
 
@@ -27,6 +28,17 @@ struct Ssse3Levels
     static constexpr auto blockForward = complexFftBlockForward_ssse3;
     static constexpr auto blockInverse = complexFftBlockInverse_ssse3;
     static constexpr auto scale = scaleVector_ssse3;
+    static constexpr int32_t kGatherFromSourceUpTo = 21;
+    static constexpr int64_t kCopyPieceValues = int64_t(1) << 22;
+    static constexpr int32_t kBlockLast = 0;
+    static constexpr auto gatherRows = gatherRows_ssse3;
+    static constexpr auto scatterRows = scatterRows_ssse3;
+    static constexpr auto radix4Forward = fftRadix4PassFwd_ssse3;
+    static constexpr auto radix4Inverse = fftRadix4PassInv_ssse3;
+    static constexpr auto radix8Forward = fftRadix8PassFwd_ssse3;
+    static constexpr auto radix8Inverse = fftRadix8PassInv_ssse3;
+    static constexpr auto stepForward = complexFftLargeStepForward_ssse3;
+    static constexpr auto stepInverse = complexFftLargeStepInverse_ssse3;
 };
 
 static_assert(kBitReverseTileBits_ssse3 == 5);

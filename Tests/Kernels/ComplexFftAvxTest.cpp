@@ -90,9 +90,10 @@ TEST(ComplexFftAvx, WholeTransformAgainstTheDftInPlaceAndAtEveryOffset)
 }
 
 // The block transform of the bit-reversed input, at the block orders of the
-// large-order path: interleaved (last level) or in two-lane split blocks (re0
-// re1 im0 im1) for the column passes, aligned or 8, 16 or 24 bytes off; only
-// an unaligned block uses the work buffer.
+// large-order path: interleaved, in two-lane split blocks (re0 re1 im0 im1)
+// or in the four-lane ones (re0 .. re3 im0 .. im3) that the class's column
+// passes read, aligned or 8, 16 or 24 bytes off; only an unaligned block uses
+// the work buffer.
 TEST(ComplexFftAvx, BlockTransformGivesTheWholeTransformsBits)
 {
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(5);
@@ -106,16 +107,20 @@ TEST(ComplexFftAvx, BlockTransformGivesTheWholeTransformsBits)
             dir.whole(input.data(), whole.doubles(), n, tables.twiddles.doubles(), tables.bitReverse.data(),
                       work.data());
             for (size_t offset : {0, 8, 16, 24}) {
-                for (int32_t last : {1, 0}) {
+                for (int32_t last : {kBlockLastInterleaved, kBlockLastPairs, kBlockLastQuads}) {
                     GuardedBuffer block(bytes, offset), blockWork(bytes);
                     bitReverseCopy_sse2(input.data(), block.doubles(), n, tables.bitReverse.data());
                     dir.block(block.doubles(), n, tables.twiddles.doubles(), blockWork.data(), last);
                     const double* got = block.doubles();
-                    for (int64_t p = 0; p < n; p += 2) {
+                    for (int64_t p = 0; p < n; p += 4) {
                         const double* w = whole.doubles() + 2 * p;
-                        const double interleaved[4] = {w[0], w[1], w[2], w[3]};
-                        const double pairs[4] = {w[0], w[2], w[1], w[3]};
-                        ASSERT_EQ(std::memcmp(got + 2 * p, last == 1 ? interleaved : pairs, 32), 0)
+                        const double interleaved[8] = {w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]};
+                        const double pairs[8] = {w[0], w[2], w[1], w[3], w[4], w[6], w[5], w[7]};
+                        const double quads[8] = {w[0], w[2], w[4], w[6], w[1], w[3], w[5], w[7]};
+                        const double* want = last == kBlockLastInterleaved ? interleaved
+                                             : last == kBlockLastPairs     ? pairs
+                                                                           : quads;
+                        ASSERT_EQ(std::memcmp(got + 2 * p, want, 64), 0)
                             << dir.name << " m " << m << " last " << last << " +" << offset << " at " << p;
                     }
                     bool workUntouched = true;

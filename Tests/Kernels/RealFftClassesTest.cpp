@@ -648,14 +648,14 @@ TEST_P(RealFftClass, LargeOrdersAtEveryPlanChange)
     const int32_t index = GetParam();
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(index);
     // SSE4.1: the tiled permutation from 19, the deeper join from 20 and the
-    // nested level from 26 (its copy first is the SSSE3 class's, from 23); AVX: the large orders
-    // from 19, the last of the shallow join at 22, the deeper join and the
-    // copy first at 23, the nested level at 27.
+    // nested level from 26 (which copies first, as every order from 24 does);
+    // AVX: the large orders from 19, the last of the shallow join at 22, the
+    // deeper join at 23, the copy first from 24, the nested level at 27.
     const std::vector<int32_t> orders = index == 2   ? std::vector<int32_t>{18, 19, 21, 22, 23, 26}
                                         : index == 4 ? std::vector<int32_t>{18, 19, 20, 26}
-                                        : index == 5 ? std::vector<int32_t>{19, 22, 23, 27}
+                                        : index == 5 ? std::vector<int32_t>{19, 22, 23, 24, 27}
                                                      : std::vector<int32_t>{14, 15, 16, 20, 21, 22, 23, 26, 27};
-    const int32_t copiesFirstFrom = index == 3 ? 22 : 23;
+    const int32_t copiesFirstFrom = index == 3 ? 22 : index == 2 ? 23 : 24;
     for (int32_t order : orders) {
         if (order > 25 && !kRunsHugeOrders)
             continue; // more than 256 MiB of data: the optimised Linux build only

@@ -1,0 +1,209 @@
+#include "Kernels/ColumnPasses_avx.h"
+
+#include "Kernels/FftButterflies_sse2.h"
+#include "Kernels/KernelAssert.h"
+
+#include <immintrin.h>
+
+// The butterflies are the two-lane classes' own (FftButterflies_sse2.h),
+// instantiated here for four-lane values: one operation order for both
+// classes, which is what makes their column passes agree bit for bit.
+
+namespace zyn::fft_sse2 {
+namespace {
+
+// Four positions: their real parts, then their imaginary parts.
+struct CQ
+{
+    __m256d re;
+    __m256d im;
+};
+
+ZYN_FFT_INLINE CQ operator+(CQ a, CQ b)
+{
+    return {_mm256_add_pd(a.re, b.re), _mm256_add_pd(a.im, b.im)};
+}
+ZYN_FFT_INLINE CQ operator-(CQ a, CQ b)
+{
+    return {_mm256_sub_pd(a.re, b.re), _mm256_sub_pd(a.im, b.im)};
+}
+// The butterflies scale by a two-lane constant; every lane of it is the same.
+ZYN_FFT_INLINE CQ operator*(CQ a, __m128d c)
+{
+    const __m256d c4 = _mm256_insertf128_pd(_mm256_castpd128_pd256(c), c, 1);
+    return {_mm256_mul_pd(a.re, c4), _mm256_mul_pd(a.im, c4)};
+}
+
+template <bool Forward>
+ZYN_FFT_INLINE CQ rotQuarter(CQ a)
+{
+    const __m256d flip = _mm256_set1_pd(-0.0);
+    if constexpr (Forward)
+        return {a.im, _mm256_xor_pd(a.re, flip)};
+    else
+        return {_mm256_xor_pd(a.im, flip), a.re};
+}
+
+// The products of mulTwiddle (FftButterflies_sse2.h), four lanes wide.
+template <bool Forward>
+ZYN_FFT_INLINE CQ mulTwiddle(CQ a, __m256d c, __m256d t)
+{
+    if constexpr (Forward)
+        return {_mm256_sub_pd(_mm256_mul_pd(a.re, c), _mm256_mul_pd(a.im, t)),
+                _mm256_add_pd(_mm256_mul_pd(a.re, t), _mm256_mul_pd(a.im, c))};
+    else
+        return {_mm256_add_pd(_mm256_mul_pd(a.re, c), _mm256_mul_pd(a.im, t)),
+                _mm256_sub_pd(_mm256_mul_pd(a.im, c), _mm256_mul_pd(a.re, t))};
+}
+
+ZYN_FFT_INLINE CQ loadQuadBlock(const double* p)
+{
+    return {_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4)};
+}
+
+ZYN_FFT_INLINE void storeQuadBlock(double* p, CQ v)
+{
+    _mm256_storeu_pd(p, v.re);
+    _mm256_storeu_pd(p + 4, v.im);
+}
+
+constexpr int kColumnLegRev[2][8] = {{0, 2, 1, 3, 0, 0, 0, 0}, {0, 4, 2, 6, 1, 5, 3, 7}};
+
+// Span rev(s) of every group is turned by the twiddle of power s; span q
+// receives the R-point DFT taken in bit-reversed span order.
+template <bool Forward, int R>
+const double* columnPass(double* tile, int64_t t, int64_t blocks, const double* twiddles)
+{
+    for (int64_t g = 0; g < blocks; ++g) {
+        double* base = tile + 2 * g * R * t;
+        const double* tw = twiddles;
+        for (int64_t pos = 0; pos < t; pos += 4) {
+            CQ x[R], z[R];
+            x[0] = loadQuadBlock(base + 2 * pos);
+#pragma GCC unroll 8
+            for (int s = 1; s < R; ++s, tw += 8)
+                x[s] = mulTwiddle<Forward>(loadQuadBlock(base + 2 * (kColumnLegRev[R / 8][s] * t + pos)),
+                                           _mm256_loadu_pd(tw), _mm256_loadu_pd(tw + 4));
+            if constexpr (R == 4)
+                dft4<Forward>(x[0], x[1], x[2], x[3], z);
+            else
+                dft8<Forward>(x, z, kSqrtHalfNearest);
+#pragma GCC unroll 8
+            for (int q = 0; q < R; ++q)
+                storeQuadBlock(base + 2 * (q * t + pos), z[q]);
+        }
+    }
+    return twiddles + 2 * (R - 1) * t;
+}
+
+template <bool Forward>
+ZYN_FFT_INLINE void lastPassButterfly(double* tile, int64_t t, int64_t pos, CQ w1, CQ w2)
+{
+    const CQ x0 = loadQuadBlock(tile + 2 * pos), x1 = loadQuadBlock(tile + 2 * (t + pos));
+    const CQ x2 = loadQuadBlock(tile + 2 * (2 * t + pos)), x3 = loadQuadBlock(tile + 2 * (3 * t + pos));
+    const CQ a = mulTwiddle<Forward>(x1, w2.re, w2.im);
+    const CQ b = mulTwiddle<Forward>(x3, w2.re, w2.im);
+    const CQ p = x0 + a, q = x0 - a;
+    const CQ sum = x2 + b, diff = x2 - b;
+    const CQ r = mulTwiddle<Forward>(sum, w1.re, w1.im);
+    const CQ u = rotQuarter<Forward>(mulTwiddle<Forward>(diff, w1.re, w1.im));
+    storeQuadBlock(tile + 2 * pos, p + r);
+    storeQuadBlock(tile + 2 * (t + pos), q + u);
+    storeQuadBlock(tile + 2 * (2 * t + pos), p - r);
+    storeQuadBlock(tile + 2 * (3 * t + pos), q - u);
+}
+
+// The radix-4 pass of a single group: w1 and w2 are stored for the first
+// half of the positions; the second half turns them by e^(-i pi/4) and -i
+// (the stored values are forward twiddles whatever the direction).
+template <bool Forward>
+const double* lastColumnPass(double* tile, int64_t t, const double* twiddles)
+{
+    const int64_t half = t / 2;
+    const double* tw = twiddles;
+    for (int64_t pos = 0; pos < half; pos += 4, tw += 16)
+        lastPassButterfly<Forward>(tile, t, pos, loadQuadBlock(tw), loadQuadBlock(tw + 8));
+    tw = twiddles;
+    for (int64_t pos = 0; pos < half; pos += 4, tw += 16) {
+        const CQ w1 = loadQuadBlock(tw), w2 = loadQuadBlock(tw + 8);
+        lastPassButterfly<Forward>(tile, t, pos + half, rotEighth<true>(w1, kSqrtHalfNearest), rotQuarter<true>(w2));
+    }
+    return twiddles + 2 * t;
+}
+
+template <bool Forward>
+const double* radix4ColumnPass(double* tile, int64_t t, int64_t blocks, const double* twiddles)
+{
+    ZYN_KERNEL_ASSERT(tile && twiddles && blocks >= 1 && t % (blocks == 1 ? 8 : 4) == 0);
+    if (blocks == 1)
+        return lastColumnPass<Forward>(tile, t, twiddles);
+    return columnPass<Forward, 4>(tile, t, blocks, twiddles);
+}
+
+} // namespace
+} // namespace zyn::fft_sse2
+
+namespace zyn {
+
+using namespace fft_sse2;
+
+void gatherRows_avx(const double* src, double* tile, int64_t stride, int64_t rows, int64_t rowLength)
+{
+    ZYN_KERNEL_ASSERT(src && tile && rows >= 1 && rowLength >= 8 && rowLength % 8 == 0);
+    for (int64_t r = 0; r < rows; ++r) {
+        const double* in = src + 2 * r * stride;
+        double* out = tile + 2 * r * rowLength;
+        for (int64_t c = 0; c < 2 * rowLength; c += 16) {
+            const __m256d a = _mm256_loadu_pd(in + c), b = _mm256_loadu_pd(in + c + 4);
+            const __m256d d = _mm256_loadu_pd(in + c + 8), e = _mm256_loadu_pd(in + c + 12);
+            _mm256_storeu_pd(out + c, a);
+            _mm256_storeu_pd(out + c + 4, b);
+            _mm256_storeu_pd(out + c + 8, d);
+            _mm256_storeu_pd(out + c + 12, e);
+        }
+    }
+}
+
+void scatterRows_avx(double* dst, const double* tile, int64_t stride, int64_t rows, int64_t rowLength, int32_t convert)
+{
+    ZYN_KERNEL_ASSERT(dst && tile && rows >= 1 && rowLength >= 4 && rowLength % 4 == 0);
+    for (int64_t r = 0; r < rows; ++r) {
+        double* out = dst + 2 * r * stride;
+        const double* in = tile + 2 * r * rowLength;
+        for (int64_t c = 0; c < 2 * rowLength; c += 8) {
+            const __m256d re = _mm256_loadu_pd(in + c), im = _mm256_loadu_pd(in + c + 4);
+            if (convert == 1) {
+                const __m256d lo = _mm256_unpacklo_pd(re, im), hi = _mm256_unpackhi_pd(re, im);
+                _mm256_storeu_pd(out + c, _mm256_permute2f128_pd(lo, hi, 0x20));
+                _mm256_storeu_pd(out + c + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+            } else {
+                _mm256_storeu_pd(out + c, re);
+                _mm256_storeu_pd(out + c + 4, im);
+            }
+        }
+    }
+}
+
+const double* fftRadix8PassFwd_avx(double* tile, int64_t t, int64_t blocks, const double* twiddles)
+{
+    ZYN_KERNEL_ASSERT(tile && twiddles && blocks >= 1 && t % 4 == 0);
+    return columnPass<true, 8>(tile, t, blocks, twiddles);
+}
+
+const double* fftRadix8PassInv_avx(double* tile, int64_t t, int64_t blocks, const double* twiddles)
+{
+    ZYN_KERNEL_ASSERT(tile && twiddles && blocks >= 1 && t % 4 == 0);
+    return columnPass<false, 8>(tile, t, blocks, twiddles);
+}
+
+const double* fftRadix4PassFwd_avx(double* tile, int64_t t, int64_t blocks, const double* twiddles)
+{
+    return radix4ColumnPass<true>(tile, t, blocks, twiddles);
+}
+
+const double* fftRadix4PassInv_avx(double* tile, int64_t t, int64_t blocks, const double* twiddles)
+{
+    return radix4ColumnPass<false>(tile, t, blocks, twiddles);
+}
+
+} // namespace zyn
