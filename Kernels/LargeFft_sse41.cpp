@@ -6,7 +6,7 @@
 #include "Kernels/LargeFftLevels_ssse3.h"
 #include "Kernels/LargeFftPlanSse41.h"
 #include "Kernels/LargeFft_ssse3.h"
-#include "Kernels/VectorUtils_ssse3.h"
+#include "Kernels/VectorUtils_sse41.h"
 
 namespace zyn {
 
@@ -31,10 +31,10 @@ struct Sse41Levels
     static constexpr auto bitReverseInPlace = bitReverseInPlace_ssse3;
     static constexpr auto bitReverseCopy = bitReverseCopy_ssse3;
     static constexpr auto bitReverseTile = bitReverseTile_ssse3;
-    static constexpr auto checkedBlockCopy = checkedBlockCopy_ssse3;
+    static constexpr auto checkedBlockCopy = checkedBlockCopy_sse41;
     static constexpr auto blockForward = complexFftBlockForward_sse41;
     static constexpr auto blockInverse = complexFftBlockInverse_sse41;
-    static constexpr auto scale = scaleVector_ssse3;
+    static constexpr auto scale = scaleVector_sse41;
     static constexpr auto gatherRows = gatherRows_ssse3;
     static constexpr auto scatterRows = scatterRows_ssse3;
     static constexpr auto radix4Forward = fftRadix4PassFwd_ssse3;

@@ -3,7 +3,7 @@
 #include "Kernels/BitReverseTables.h"
 #include "Kernels/LargeFftPlanSse41.h"
 #include "Kernels/RealFftSetupSteps.h"
-#include "Kernels/VectorUtils_ssse3.h"
+#include "Kernels/VectorUtils_sse41.h"
 
 namespace zyn {
 
@@ -15,7 +15,7 @@ struct Sse41Setup
     static constexpr int32_t kHighestIterativeOrder = kBlockFftLimit_sse41 + 1;
     static constexpr int32_t kTwoLevelSplitOrder = kTwoLevelSplitOrder_sse41;
     static constexpr bool kIterativeWork = true;
-    static constexpr auto clearHeader = zeroFillBytesChecked_ssse3;
+    static constexpr auto clearHeader = zeroFillBytesChecked_sse41;
     static constexpr auto buildBitReverse = initBitReverseTable;
     static constexpr auto buildComplexTwiddles = buildComplexTwiddles_ssse3;
     static constexpr auto largeSizes = realFftLargeSizes_sse41;

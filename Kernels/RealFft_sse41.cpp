@@ -7,7 +7,7 @@
 #include "Kernels/RealFftDriver_sse2.h"
 #include "Kernels/RealSplitPairs_sse2.h"
 #include "Kernels/VectorUtils_sse2.h"
-#include "Kernels/VectorUtils_ssse3.h"
+#include "Kernels/VectorUtils_sse41.h"
 
 namespace zyn {
 
@@ -17,8 +17,7 @@ namespace {
 constexpr int64_t kTwoLevelSplitBins_sse41 = 262144;
 
 // The middle orders run this class's own whole transform on the pass plan and
-// twiddle table it shares with the SSSE3 class; the scaling and the fills are
-// the SSSE3 class's.
+// twiddle table it shares with the SSSE3 class.
 struct Sse41Class
 {
     static constexpr int32_t kForwardRow = kCodeletRowForward_sse41;
@@ -33,7 +32,7 @@ struct Sse41Class
     static constexpr auto largeInverse = complexFftLargeInverse_sse41;
     static constexpr auto splitForward = realSplitForward_sse41;
     static constexpr auto splitInverse = realSplitInverse_sse41;
-    static constexpr auto scale = scaleVector_ssse3;
+    static constexpr auto scale = scaleVector_sse41;
 };
 
 } // namespace

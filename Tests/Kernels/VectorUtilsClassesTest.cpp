@@ -3,6 +3,7 @@
 #include "Kernels/VectorUtils_avx.h"
 #include "Kernels/VectorUtils_movbe.h"
 #include "Kernels/VectorUtils_sse2.h"
+#include "Kernels/VectorUtils_sse41.h"
 #include "Kernels/VectorUtils_ssse3.h"
 #include "Tests/Kernels/KernelClassSupport.h"
 #include "Tests/Kernels/KernelTestSupport.h"
@@ -14,7 +15,7 @@
 #include <cstring>
 #include <limits>
 
-// The memory kernels of the SSSE3, SSSE3-with-MOVBE and AVX classes: checks,
+// The memory kernels of the SSSE3, SSSE3-with-MOVBE, SSE4.1 and AVX classes: checks,
 // scaling, and fills and copies that touch exactly their bytes on both sides
 // of every size and cache threshold.
 
@@ -40,6 +41,8 @@ const MemoryClass kMemoryClasses[] = {
      checkedBlockCopy_ssse3, blockCopy_ssse3},
     {3, scaleVector_movbe, zeroFillDoubles_movbe, zeroFillBytes_movbe, zeroFillBytesChecked_movbe,
      checkedBlockCopy_movbe, blockCopy_movbe},
+    {4, scaleVector_sse41, zeroFillDoubles_sse41, zeroFillBytes_sse41, zeroFillBytesChecked_sse41,
+     checkedBlockCopy_sse41, blockCopy_sse41},
     {5, scaleVector_avx, zeroFillDoubles_avx, zeroFillBytes_avx, zeroFillBytesChecked_avx, checkedBlockCopy_avx,
      blockCopy_avx},
 };
@@ -179,7 +182,7 @@ TEST_P(MemoryKernels, FillsAndCopiesTouchExactlyTheirBytesAtEveryOffset)
 }
 
 // Both sides of the size and cache thresholds of the fills (512 KiB and the
-// largest cache) and of each class's copy (SSSE3: 1 MiB and half the cache;
+// largest cache) and of each class's copy (SSSE3 and SSE4.1: 1 MiB and half the cache;
 // with MOVBE: 128 KiB and half the cache), through processors that name the
 // cache or none: the bytes are the same, and the processor is asked for its
 // cache on every call above the size threshold and on no other.
@@ -231,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, MemoryKernels, ::testing::ValuesIn(kMemoryClas
 
 // The classes that ask the leaf-2 descriptors afresh (the AVX class's
 // thresholds have a test of their own below).
-INSTANTIATE_TEST_SUITE_P(Classes, DescriptorCacheMemoryKernels, ::testing::ValuesIn(kMemoryClasses, kMemoryClasses + 2),
+INSTANTIATE_TEST_SUITE_P(Classes, DescriptorCacheMemoryKernels, ::testing::ValuesIn(kMemoryClasses, kMemoryClasses + 3),
                          [](const auto& info) { return "Index" + std::to_string(info.param.index); });
 
 // The AVX kernels: both sides of the backward walk (from 32 KiB for the fill,
@@ -243,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Classes, DescriptorCacheMemoryKernels, ::testing::Value
 TEST(MemoryKernelsAvx, BackwardAndStreamingThresholdsKeepTheBytes)
 {
     ZYN_PIN_KERNEL_CLASS_OR_SKIP(5);
-    const MemoryClass& c = kMemoryClasses[2];
+    const MemoryClass& c = kMemoryClasses[3];
     ASSERT_EQ(c.index, 5);
     constexpr int32_t K = 1024, M = 1024 * 1024;
     for (int32_t count : {16 * K - 1, 16 * K, 16 * K + 1, 32 * K - 1, 32 * K, 32 * K + 63}) {
