@@ -1,13 +1,15 @@
 #include "Kernels/ColumnPasses_avx.h"
 
 #include "Kernels/FftButterflies_sse2.h"
+#include "Kernels/LargeFftPasses_sse2.h"
 #include "Kernels/KernelAssert.h"
 
 #include <immintrin.h>
 
-// The butterflies are the two-lane classes' own (FftButterflies_sse2.h),
-// instantiated here for four-lane values: one operation order for both
-// classes, which is what makes their column passes agree bit for bit.
+// The butterflies and passes are the two-lane classes' own
+// (FftButterflies_sse2.h, LargeFftPasses_sse2.h), instantiated here for
+// four-lane values: one operation order for both classes, which is what makes
+// their column passes agree bit for bit.
 
 namespace zyn::fft_sse2 {
 namespace {
@@ -67,77 +69,24 @@ ZYN_FFT_INLINE void storeQuadBlock(double* p, CQ v)
     _mm256_storeu_pd(p + 4, v.im);
 }
 
-constexpr int kColumnLegRev[2][8] = {{0, 2, 1, 3, 0, 0, 0, 0}, {0, 4, 2, 6, 1, 5, 3, 7}};
-
-// Span rev(s) of every group is turned by the twiddle of power s; span q
-// receives the R-point DFT taken in bit-reversed span order.
-template <bool Forward, int R>
-const double* columnPass(double* tile, int64_t t, int64_t blocks, const double* twiddles)
+// The two-lane classes' passes over four-lane blocks; nothing assumes the
+// alignment of the tile or the twiddle stream.
+struct QuadLanes
 {
-    for (int64_t g = 0; g < blocks; ++g) {
-        double* base = tile + 2 * g * R * t;
-        const double* tw = twiddles;
-        for (int64_t pos = 0; pos < t; pos += 4) {
-            CQ x[R], z[R];
-            x[0] = loadQuadBlock(base + 2 * pos);
-#pragma GCC unroll 8
-            for (int s = 1; s < R; ++s, tw += 8)
-                x[s] = mulTwiddle<Forward>(loadQuadBlock(base + 2 * (kColumnLegRev[R / 8][s] * t + pos)),
-                                           _mm256_loadu_pd(tw), _mm256_loadu_pd(tw + 4));
-            if constexpr (R == 4)
-                dft4<Forward>(x[0], x[1], x[2], x[3], z);
-            else
-                dft8<Forward>(x, z, kSqrtHalfNearest);
-#pragma GCC unroll 8
-            for (int q = 0; q < R; ++q)
-                storeQuadBlock(base + 2 * (q * t + pos), z[q]);
-        }
-    }
-    return twiddles + 2 * (R - 1) * t;
-}
-
-template <bool Forward>
-ZYN_FFT_INLINE void lastPassButterfly(double* tile, int64_t t, int64_t pos, CQ w1, CQ w2)
-{
-    const CQ x0 = loadQuadBlock(tile + 2 * pos), x1 = loadQuadBlock(tile + 2 * (t + pos));
-    const CQ x2 = loadQuadBlock(tile + 2 * (2 * t + pos)), x3 = loadQuadBlock(tile + 2 * (3 * t + pos));
-    const CQ a = mulTwiddle<Forward>(x1, w2.re, w2.im);
-    const CQ b = mulTwiddle<Forward>(x3, w2.re, w2.im);
-    const CQ p = x0 + a, q = x0 - a;
-    const CQ sum = x2 + b, diff = x2 - b;
-    const CQ r = mulTwiddle<Forward>(sum, w1.re, w1.im);
-    const CQ u = rotQuarter<Forward>(mulTwiddle<Forward>(diff, w1.re, w1.im));
-    storeQuadBlock(tile + 2 * pos, p + r);
-    storeQuadBlock(tile + 2 * (t + pos), q + u);
-    storeQuadBlock(tile + 2 * (2 * t + pos), p - r);
-    storeQuadBlock(tile + 2 * (3 * t + pos), q - u);
-}
-
-// The radix-4 pass of a single group: w1 and w2 are stored for the first
-// half of the positions; the second half turns them by e^(-i pi/4) and -i
-// (the stored values are forward twiddles whatever the direction).
-template <bool Forward>
-const double* lastColumnPass(double* tile, int64_t t, const double* twiddles)
-{
-    const int64_t half = t / 2;
-    const double* tw = twiddles;
-    for (int64_t pos = 0; pos < half; pos += 4, tw += 16)
-        lastPassButterfly<Forward>(tile, t, pos, loadQuadBlock(tw), loadQuadBlock(tw + 8));
-    tw = twiddles;
-    for (int64_t pos = 0; pos < half; pos += 4, tw += 16) {
-        const CQ w1 = loadQuadBlock(tw), w2 = loadQuadBlock(tw + 8);
-        lastPassButterfly<Forward>(tile, t, pos + half, rotEighth<true>(w1, kSqrtHalfNearest), rotQuarter<true>(w2));
-    }
-    return twiddles + 2 * t;
-}
+    using Value = CQ;
+    static constexpr int kLanes = 4;
+    static ZYN_FFT_INLINE CQ load(const double* p) { return loadQuadBlock(p); }
+    static ZYN_FFT_INLINE void store(double* p, CQ v) { storeQuadBlock(p, v); }
+    static ZYN_FFT_INLINE __m256d loadTwiddle(const double* p) { return _mm256_loadu_pd(p); }
+};
 
 template <bool Forward>
 const double* radix4ColumnPass(double* tile, int64_t t, int64_t blocks, const double* twiddles)
 {
     ZYN_KERNEL_ASSERT(tile && twiddles && blocks >= 1 && t % (blocks == 1 ? 8 : 4) == 0);
     if (blocks == 1)
-        return lastColumnPass<Forward>(tile, t, twiddles);
-    return columnPass<Forward, 4>(tile, t, blocks, twiddles);
+        return radix4SingleGroupPass<Forward, QuadLanes>(tile, t, twiddles);
+    return radixPass<Forward, 4, QuadLanes>(tile, t, blocks, twiddles);
 }
 
 } // namespace
@@ -187,13 +136,13 @@ void scatterRows_avx(double* dst, const double* tile, int64_t stride, int64_t ro
 const double* fftRadix8PassFwd_avx(double* tile, int64_t t, int64_t blocks, const double* twiddles)
 {
     ZYN_KERNEL_ASSERT(tile && twiddles && blocks >= 1 && t % 4 == 0);
-    return columnPass<true, 8>(tile, t, blocks, twiddles);
+    return radixPass<true, 8, QuadLanes>(tile, t, blocks, twiddles);
 }
 
 const double* fftRadix8PassInv_avx(double* tile, int64_t t, int64_t blocks, const double* twiddles)
 {
     ZYN_KERNEL_ASSERT(tile && twiddles && blocks >= 1 && t % 4 == 0);
-    return columnPass<false, 8>(tile, t, blocks, twiddles);
+    return radixPass<false, 8, QuadLanes>(tile, t, blocks, twiddles);
 }
 
 const double* fftRadix4PassFwd_avx(double* tile, int64_t t, int64_t blocks, const double* twiddles)

@@ -25,28 +25,42 @@ constexpr int revLeg(int k)
     return R == 4 ? kLegRev2[k] : kLegRev3[k];
 }
 
+// The split-block layout the passes run on: two-lane blocks here; the
+// four-lane classes pass their own, so that one operation order serves both
+// widths and their column passes agree bit for bit.
+struct PairLanes
+{
+    using Value = CP;
+    static constexpr int kLanes = 2;
+    static ZYN_FFT_INLINE CP load(const double* p) { return loadPair(p); }
+    static ZYN_FFT_INLINE void store(double* p, CP v) { storePair(p, v); }
+    static ZYN_FFT_INLINE __m128d loadTwiddle(const double* p) { return _mm_load_pd(p); }
+};
+
 // General pass: leg k of every group is multiplied by the twiddle of slot
 // rev(k); leg q receives the R-point DFT taken in bit-reversed leg order.
-template <bool Forward, int R>
+template <bool Forward, int R, typename Lanes = PairLanes>
 const double* radixPass(double* tile, int64_t t, int64_t groups, const double* twiddles)
 {
+    using V = typename Lanes::Value;
+    constexpr int L = Lanes::kLanes;
     for (int64_t g = 0; g < groups; ++g) {
         double* base = tile + 2 * g * R * t;
         const double* tw = twiddles;
-        for (int64_t pos = 0; pos < t; pos += 2) {
-            CP x[R], z[R];
-            x[0] = loadPair(base + 2 * pos);
+        for (int64_t pos = 0; pos < t; pos += L) {
+            V x[R], z[R];
+            x[0] = Lanes::load(base + 2 * pos);
             #pragma GCC unroll 8
-            for (int s = 1; s < R; ++s, tw += 4)
-                x[s] = mulTwiddle<Forward>(loadPair(base + 2 * (revLeg<R>(s) * t + pos)), _mm_load_pd(tw),
-                                           _mm_load_pd(tw + 2));
+            for (int s = 1; s < R; ++s, tw += 2 * L)
+                x[s] = mulTwiddle<Forward>(Lanes::load(base + 2 * (revLeg<R>(s) * t + pos)), Lanes::loadTwiddle(tw),
+                                           Lanes::loadTwiddle(tw + L));
             if constexpr (R == 4)
                 dft4<Forward>(x[0], x[1], x[2], x[3], z);
             else
                 dft8<Forward>(x, z, kSqrtHalfNearest);
             #pragma GCC unroll 8
             for (int q = 0; q < R; ++q)
-                storePair(base + 2 * (q * t + pos), z[q]);
+                Lanes::store(base + 2 * (q * t + pos), z[q]);
         }
     }
     return twiddles + 2 * (R - 1) * t;
@@ -55,35 +69,38 @@ const double* radixPass(double* tile, int64_t t, int64_t groups, const double* t
 // The single-group radix-4 pass reads w1 = W^f and w2 = W^(2f) for the first
 // half of the positions; the second half uses them turned by e^(-i pi/4) and
 // -i, the twiddles of the frequency half a span further.
-template <bool Forward>
-ZYN_FFT_INLINE void halfPassButterfly(double* tile, int64_t t, int64_t pos, CP w1, CP w2)
+template <bool Forward, typename Lanes, typename V>
+ZYN_FFT_INLINE void halfPassButterfly(double* tile, int64_t t, int64_t pos, V w1, V w2)
 {
-    const CP x0 = loadPair(tile + 2 * pos), x1 = loadPair(tile + 2 * (t + pos));
-    const CP x2 = loadPair(tile + 2 * (2 * t + pos)), x3 = loadPair(tile + 2 * (3 * t + pos));
-    const CP a = mulTwiddle<Forward>(x1, w2.re, w2.im);
-    const CP b = mulTwiddle<Forward>(x3, w2.re, w2.im);
-    const CP P = x0 + a, Q = x0 - a;
-    const CP sum = x2 + b, diff = x2 - b;
-    const CP R = mulTwiddle<Forward>(sum, w1.re, w1.im);
-    const CP T = rotQuarter<Forward>(mulTwiddle<Forward>(diff, w1.re, w1.im));
-    storePair(tile + 2 * pos, P + R);
-    storePair(tile + 2 * (t + pos), Q + T);
-    storePair(tile + 2 * (2 * t + pos), P - R);
-    storePair(tile + 2 * (3 * t + pos), Q - T);
+    const V x0 = Lanes::load(tile + 2 * pos), x1 = Lanes::load(tile + 2 * (t + pos));
+    const V x2 = Lanes::load(tile + 2 * (2 * t + pos)), x3 = Lanes::load(tile + 2 * (3 * t + pos));
+    const V a = mulTwiddle<Forward>(x1, w2.re, w2.im);
+    const V b = mulTwiddle<Forward>(x3, w2.re, w2.im);
+    const V P = x0 + a, Q = x0 - a;
+    const V sum = x2 + b, diff = x2 - b;
+    const V R = mulTwiddle<Forward>(sum, w1.re, w1.im);
+    const V T = rotQuarter<Forward>(mulTwiddle<Forward>(diff, w1.re, w1.im));
+    Lanes::store(tile + 2 * pos, P + R);
+    Lanes::store(tile + 2 * (t + pos), Q + T);
+    Lanes::store(tile + 2 * (2 * t + pos), P - R);
+    Lanes::store(tile + 2 * (3 * t + pos), Q - T);
 }
 
-template <bool Forward>
+template <bool Forward, typename Lanes = PairLanes>
 const double* radix4SingleGroupPass(double* tile, int64_t t, const double* twiddles)
 {
+    using V = typename Lanes::Value;
+    constexpr int L = Lanes::kLanes;
     const double* tw = twiddles;
     const int64_t half = t / 2;
-    for (int64_t pos = 0; pos < half; pos += 2, tw += 8) {
-        const CP w1 = {_mm_load_pd(tw), _mm_load_pd(tw + 2)};
-        const CP w2 = {_mm_load_pd(tw + 4), _mm_load_pd(tw + 6)};
-        halfPassButterfly<Forward>(tile, t, pos, w1, w2);
+    for (int64_t pos = 0; pos < half; pos += L, tw += 4 * L) {
+        const V w1 = {Lanes::loadTwiddle(tw), Lanes::loadTwiddle(tw + L)};
+        const V w2 = {Lanes::loadTwiddle(tw + 2 * L), Lanes::loadTwiddle(tw + 3 * L)};
+        halfPassButterfly<Forward, Lanes>(tile, t, pos, w1, w2);
         // The stored values are forward twiddles; the product turns them the
         // same way whatever the direction, which conjugates them afterwards.
-        halfPassButterfly<Forward>(tile, t, pos + half, rotEighth<true>(w1, kSqrtHalfNearest), rotQuarter<true>(w2));
+        halfPassButterfly<Forward, Lanes>(tile, t, pos + half, rotEighth<true>(w1, kSqrtHalfNearest),
+                                          rotQuarter<true>(w2));
     }
     return twiddles + 2 * t;
 }
