@@ -200,8 +200,12 @@ ZYN_AVX_INLINE void storeQuad(double* p, Quad v)
 template <bool Forward>
 ZYN_AVX_INLINE Quad mulTwiddle(Quad a, const double* tw)
 {
-    const __m256d c = _mm256_loadu_pd(tw);
-    const __m256d t = _mm256_loadu_pd(tw + 4);
+    __m256d c = _mm256_loadu_pd(tw);
+    __m256d t = _mm256_loadu_pd(tw + 4);
+    // Each part is loaded once into a register: left alone, the compiler
+    // folds the load into both of its products and reads it twice, and the
+    // passes are bound by their loads.
+    __asm__("" : "+x"(c), "+x"(t));
     if constexpr (Forward)
         return {_mm256_sub_pd(_mm256_mul_pd(a.re, c), _mm256_mul_pd(a.im, t)),
                 _mm256_add_pd(_mm256_mul_pd(a.re, t), _mm256_mul_pd(a.im, c))};
@@ -364,10 +368,13 @@ ZYN_AVX_INLINE void twiddledPass(const double* in, double* out, int64_t v0, int6
             double* dst = out + 2 * (g0 + k);
             Quad y[R], z[R];
             y[0] = loadQuad(src);
+            __asm__("" : "+x"(y[0].re), "+x"(y[0].im));
 #pragma GCC unroll 8
             for (int t = 1; t < R; ++t) {
                 const int p = reverseSlot<R>(t);
-                y[p] = mulTwiddle<Forward>(loadQuad(src + t * leg), tw + 8 * (p - 1));
+                Quad v = loadQuad(src + t * leg);
+                __asm__("" : "+x"(v.re), "+x"(v.im));
+                y[p] = mulTwiddle<Forward>(v, tw + 8 * (p - 1));
             }
             butterflyR<Forward, R>(y, z);
 #pragma GCC unroll 8

@@ -61,8 +61,9 @@ const FftCodeletSlot fftCodeletTable[kFftCodeletRows][kFftCodeletSlots] = {
      plain(complexCodelet32Forward_sse41), scaled(complexCodelet1Scaled_sse2), scaled(complexCodelet2Scaled_sse2),
      scaled(complexCodeletFwd4Scaled_ssse3), scaled(complexCodeletFwd8Scaled_ssse3),
      scaled(complexCodeletFwd16Scaled_ssse3), scaled(complexCodelet32ForwardScaled_sse41), kNone, kNone},
-    // 4: forward, AVX (26 slots): the codelets of the rows above up to 32
-    // points and its own of 64.
+    // 4: forward, AVX (26 slots): its own complex codelets from 16 points; the
+    // real ones of the SSSE3 rows, whose split in frequency, constants and
+    // scaled first layer are what this class's real codelets must compute.
     {plain(realCodelet1_avx), plain(realCodelet2_sse41), plain(realCodeletForward4_sse41),
      plain(realCodeletFwd8_ssse3), plain(realCodeletFwd16_ssse3), plain(realCodeletFwd32_ssse3),
      scaled(realCodeletScaled1_sse41), scaled(realCodeletScaled2_ssse3), scaled(realCodeletForwardScaled4_sse2),

@@ -40,63 +40,60 @@ struct AvxClass
     static constexpr auto scale = scaleVector_avx;
 };
 
-// The single-level split four bins at a time: bins k .. k + 3 and their
-// mirrors M - k .. M - k - 3 in the same lanes, with the operations of the
-// pair form per lane (so the same bits). The table holds pairs (two cosines,
-// two sines); two of them make one four-lane step.
-struct SplitQuad
+// The single-level split two bins at a time, interleaved as they are
+// stored: bins k, k + 1 in one vector and their mirrors M - k, M - k - 1 in
+// another, put together from two 16-byte loads, so that nothing moves across
+// 128-bit halves.
+// The products pair each lane with the other part of its bin, the signs go on
+// by exclusive or, and every sum is the pair form's own (a sum commuted, a
+// difference added negated), so the bits are the pair form's. The table
+// holds per pair of bins two cosines and two sines.
+inline __attribute__((always_inline)) __m256d splitImSign()
 {
-    __m256d reK, imK, reJ, imJ;
-};
-
-inline __attribute__((always_inline)) SplitQuad loadSplitQuad(const double* data, int64_t k, int64_t m)
-{
-    const __m256d f0 = _mm256_loadu_pd(data + 2 * k), f1 = _mm256_loadu_pd(data + 2 * k + 4);
-    const __m256d g0 = _mm256_loadu_pd(data + 2 * (m - k - 1)), g1 = _mm256_loadu_pd(data + 2 * (m - k - 3));
-    const __m256d a = _mm256_permute2f128_pd(f0, f1, 0x20), b = _mm256_permute2f128_pd(f0, f1, 0x31);
-    const __m256d c = _mm256_permute2f128_pd(g0, g1, 0x31), d = _mm256_permute2f128_pd(g0, g1, 0x20);
-    return {_mm256_unpacklo_pd(a, b), _mm256_unpackhi_pd(a, b), _mm256_unpacklo_pd(c, d), _mm256_unpackhi_pd(c, d)};
+    return _mm256_set_pd(-0.0, 0.0, -0.0, 0.0);
 }
 
-// The bins first, then the mirrors: where they meet (bin M / 2) the mirror's
-// value stays, as in the pair form.
-inline __attribute__((always_inline)) void storeSplitQuad(double* data, int64_t k, int64_t m, const SplitQuad& u)
+// Each of the two table values of a pair of bins in both lanes of its bin.
+inline __attribute__((always_inline)) __m256d splitTableLanes(const double* t)
 {
-    const __m256d lo = _mm256_unpacklo_pd(u.reK, u.imK), hi = _mm256_unpackhi_pd(u.reK, u.imK);
-    _mm256_storeu_pd(data + 2 * k, _mm256_permute2f128_pd(lo, hi, 0x20));
-    _mm256_storeu_pd(data + 2 * k + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
-    const __m256d jlo = _mm256_unpacklo_pd(u.reJ, u.imJ), jhi = _mm256_unpackhi_pd(u.reJ, u.imJ);
-    _mm256_storeu_pd(data + 2 * (m - k - 1), _mm256_permute2f128_pd(jhi, jlo, 0x20));
-    _mm256_storeu_pd(data + 2 * (m - k - 3), _mm256_permute2f128_pd(jhi, jlo, 0x31));
-}
-
-// c = 0.5 cos, d = 0.5 - 0.5 sin of the bins.
-inline __attribute__((always_inline)) SplitQuad forwardQuad(const SplitQuad& z, __m256d c, __m256d d)
-{
-    const __m256d a = _mm256_sub_pd(z.reK, z.reJ), b = _mm256_add_pd(z.imK, z.imJ);
-    const __m256d t = _mm256_add_pd(_mm256_mul_pd(c, b), _mm256_mul_pd(d, a));
-    const __m256d u = _mm256_sub_pd(_mm256_mul_pd(d, b), _mm256_mul_pd(c, a));
-    return {_mm256_add_pd(z.reJ, t), _mm256_sub_pd(u, z.imJ), _mm256_sub_pd(z.reK, t), _mm256_sub_pd(u, z.imK)};
-}
-
-// C = cos, S = -sin of the bins.
-inline __attribute__((always_inline)) SplitQuad inverseQuad(const SplitQuad& x, __m256d C, __m256d S)
-{
-    const __m256d a = _mm256_sub_pd(x.reK, x.reJ), b = _mm256_add_pd(x.imK, x.imJ);
-    const __m256d s = _mm256_add_pd(x.reK, x.reJ), d = _mm256_sub_pd(x.imK, x.imJ);
-    const __m256d p = _mm256_sub_pd(_mm256_mul_pd(S, a), _mm256_mul_pd(C, b));
-    const __m256d q = _mm256_add_pd(_mm256_mul_pd(C, a), _mm256_mul_pd(S, b));
-    return {_mm256_add_pd(s, p), _mm256_add_pd(q, d), _mm256_sub_pd(s, p), _mm256_sub_pd(q, d)};
+    return _mm256_permute_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(t)), 12);
 }
 
 template <bool Forward>
-void splitQuads(const double* src, double* dst, int64_t m, const double* table)
+void splitDuos(const double* src, double* dst, int64_t m, const double* table)
 {
-    for (int64_t k = 1; k < m / 2; k += 4, table += 8) {
-        const __m256d t0 = _mm256_loadu_pd(table), t1 = _mm256_loadu_pd(table + 4);
-        const __m256d c = _mm256_permute2f128_pd(t0, t1, 0x20), s = _mm256_permute2f128_pd(t0, t1, 0x31);
-        const SplitQuad z = loadSplitQuad(src, k, m);
-        storeSplitQuad(dst, k, m, Forward ? forwardQuad(z, c, s) : inverseQuad(z, c, s));
+    const __m256d imSign = splitImSign();
+    for (int64_t k = 1; k < m / 2; k += 2, table += 4) {
+        const __m256d f = _mm256_loadu_pd(src + 2 * k);
+        // The mirrors in the bins' order, loaded half by half; then (re J, -im J).
+        const __m256d g = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(src + 2 * (m - k))),
+                                               _mm_loadu_pd(src + 2 * (m - k - 1)), 1);
+        const __m256d gc = _mm256_xor_pd(g, imSign);
+        const __m256d c = splitTableLanes(table), d = splitTableLanes(table + 2);
+        const __m256d ab = _mm256_sub_pd(f, gc); // (re K - re J, im K + im J)
+        const __m256d ba = _mm256_permute_pd(ab, 5);
+        __m256d outK, outJ;
+        if constexpr (Forward) {
+            // c = cos / 2, d = 1/2 - sin / 2: (t, u) = (d a + c b, d b - c a).
+            const __m256d tu = _mm256_add_pd(_mm256_mul_pd(d, ab), _mm256_mul_pd(_mm256_xor_pd(c, imSign), ba));
+            outK = _mm256_add_pd(gc, tu);
+            // (re K - t, -im K + u): the real lanes subtract, the others add.
+            outJ = _mm256_addsub_pd(_mm256_xor_pd(f, imSign), tu);
+        } else {
+            // c = cos, d = -sin: (p, q) = (d a - c b, d b + c a).
+            const __m256d sd = _mm256_add_pd(f, gc);
+            const __m256d pq = _mm256_addsub_pd(_mm256_mul_pd(d, ab), _mm256_mul_pd(c, ba));
+            outK = _mm256_add_pd(sd, pq);
+            outJ = _mm256_addsub_pd(_mm256_xor_pd(sd, imSign), pq);
+        }
+        // The bins first, then the mirrors: where they meet (bin M / 2) the
+        // mirror's value stays, as in the pair form.
+        // Stored half by half: the mirrors come out reversed without a
+        // shuffle, and no store straddles two cache lines (bin k is odd).
+        _mm_storeu_pd(dst + 2 * k, _mm256_castpd256_pd128(outK));
+        _mm_storeu_pd(dst + 2 * k + 2, _mm256_extractf128_pd(outK, 1));
+        _mm_storeu_pd(dst + 2 * (m - k), _mm256_castpd256_pd128(outJ));
+        _mm_storeu_pd(dst + 2 * (m - k - 1), _mm256_extractf128_pd(outJ, 1));
     }
 }
 
@@ -106,7 +103,7 @@ void realSplitForward_avx(double* data, int32_t halfLength, const double* table)
 {
     ZYN_KERNEL_ASSERT(data && table && halfLength >= 16 && (halfLength & (halfLength - 1)) == 0);
     if (halfLength < kTwoLevelSplitBins_avx)
-        splitQuads<true>(data, data, halfLength, table);
+        splitDuos<true>(data, data, halfLength, table);
     else
         fft_sse2::realSplitForward<kTwoLevelSplitBins_avx>(data, halfLength, table);
 }
@@ -115,7 +112,7 @@ void realSplitInverse_avx(const double* src, double* dst, int32_t halfLength, co
 {
     ZYN_KERNEL_ASSERT(src && dst && table && halfLength >= 16 && (halfLength & (halfLength - 1)) == 0);
     if (halfLength < kTwoLevelSplitBins_avx)
-        splitQuads<false>(src, dst, halfLength, table);
+        splitDuos<false>(src, dst, halfLength, table);
     else
         fft_sse2::realSplitInverse<kTwoLevelSplitBins_avx>(src, dst, halfLength, table);
 }

@@ -19,6 +19,7 @@
 // On a shared, loaded machine read the best of several repetitions:
 //   --benchmark_repetitions=5
 
+#include "Kernels/KernelDispatch.h"
 #include "Tests/Support/Instance/CAudioInstanceHarness.h"
 
 #include <benchmark/benchmark.h>
@@ -93,9 +94,19 @@ double percentile(std::vector<double> values, double p)
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
 }
 
+// The module's start-up chooses the transform kernels' CPU class; the
+// harness builds an instance without it, which would leave the baseline
+// class. The counter names the class that ran.
+void chooseKernelClassAsTheModuleDoes(benchmark::State& state)
+{
+    (void)zyn::initKernelDispatch();
+    state.counters["kernel_class"] = zyn::getKernelDispatchIndex();
+}
+
 void BM_EqualiserSteady(benchmark::State& state)
 {
     constexpr int32_t kFrames = 512;
+    chooseKernelClassAsTheModuleDoes(state);
     CAudioInstanceHarness harness;
     if (!harness.build(48000.0)) {
         state.SkipWithError(harness.error().c_str());
@@ -142,6 +153,7 @@ void BM_EqualiserUnderBandChanges(benchmark::State& state)
     constexpr double kRate = 44100.0;
     constexpr int32_t kBlocks = 3000;
     constexpr int32_t kChangesPerBlock = 3;
+    chooseKernelClassAsTheModuleDoes(state);
     CAudioInstanceHarness harness;
     if (!harness.build(kRate)) {
         state.SkipWithError(harness.error().c_str());
