@@ -75,6 +75,62 @@ ZYN_FFT_INLINE void gatherPairs_sse41(const double* src, double* wa, const int32
     }
 }
 
+// From 4096 values the working area outgrows the first-level cache: the
+// passes behind the first whose butterflies stay inside one tile of
+// kTileValues_sse41 values run tile by tile, each tile through all of them
+// while it is in the cache, instead of each pass streaming the whole area.
+// The same butterflies with the same twiddles in another order of work.
+constexpr int32_t kTiledOrder_sse41 = 12;
+constexpr int64_t kTileValues_sse41 = 512;
+
+// Where the passes that fit a tile end: the first pass left, its span and
+// the offset of its twiddles.
+struct TileEnd_sse41
+{
+    int32_t pass;
+    int64_t span;
+    int64_t twiddleOffset;
+};
+
+template <int32_t K>
+constexpr TileEnd_sse41 tileEndOf_sse41()
+{
+    constexpr PassPlan plan = passPlanOf<PlanSse41>(K);
+    TileEnd_sse41 end{1, plan.radices[0], 0};
+    while (end.pass + 1 < plan.passes && end.span * plan.radices[end.pass] <= kTileValues_sse41) {
+        end.twiddleOffset += 2 * (plan.radices[end.pass] - 1) * end.span;
+        end.span *= plan.radices[end.pass];
+        ++end.pass;
+    }
+    return end;
+}
+
+// Passes P onwards that fit a tile, on one tile.
+template <bool Forward, int32_t K, int32_t P, int64_t A>
+ZYN_FFT_INLINE void tilePasses_sse41(double* tile, const double* tw)
+{
+    constexpr PassPlan plan = passPlanOf<PlanSse41>(K);
+    if constexpr (P < tileEndOf_sse41<K>().pass) {
+        constexpr int R = plan.radices[P];
+        laterPass<Forward, R, Output::PairSplit>(tile, tile, kTileValues_sse41, A, tw);
+        tilePasses_sse41<Forward, K, P + 1, A * R>(tile, tw + 2 * (R - 1) * A);
+    }
+}
+
+template <bool Forward, int32_t K>
+ZYN_FFT_INLINE void passesAfterFirst_sse41(double* wa, double* dst, const double* twiddles)
+{
+    constexpr int R0 = passPlanOf<PlanSse41>(K).radices[0];
+    if constexpr (K >= kTiledOrder_sse41) {
+        constexpr TileEnd_sse41 end = tileEndOf_sse41<K>();
+        for (int64_t base = 0; base < (int64_t(1) << K); base += kTileValues_sse41)
+            tilePasses_sse41<Forward, K, 1, R0>(wa + 2 * base, twiddles);
+        runFixedPasses<PlanSse41, Forward, K, end.pass, end.span>(wa, dst, twiddles + end.twiddleOffset);
+    } else {
+        runFixedPasses<PlanSse41, Forward, K, 1, R0>(wa, dst, twiddles);
+    }
+}
+
 template <bool Forward, int32_t K>
 void wholeFixed_sse41(const double* src, double* dst, const double* twiddles, const int32_t* table, uint8_t* work)
 {
@@ -85,7 +141,7 @@ void wholeFixed_sse41(const double* src, double* dst, const double* twiddles, co
             gatherPairs_sse41<Forward, R0, K, true>(src, wa, table);
         else
             gatherPairs_sse41<Forward, R0, K, false>(src, wa, table);
-        runFixedPasses<PlanSse41, Forward, K, 1, R0>(wa, dst, twiddles);
+        passesAfterFirst_sse41<Forward, K>(wa, dst, twiddles);
     } else {
         wholeTransformFixed<PlanSse41, Forward, K>(src, dst, twiddles, table, work);
     }

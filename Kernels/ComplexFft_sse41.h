@@ -15,9 +15,10 @@ namespace zyn {
 // re1 im0 im1) for the large orders' column passes; an unaligned block runs
 // in the work buffer. From 512 values the whole transform's first pass runs
 // two butterflies per step and from 4096 values in the order of the source
-// lines; the block transform's first pass prefetches an aligned block. These
-// change the order of the work, not its bits: the results equal the SSSE3
-// class's transforms bit for bit.
+// lines, with the passes that fit 512 values run tile by tile; the block
+// transform's first pass prefetches an aligned block. These change the order
+// of the work, not its bits: the results equal the SSSE3 class's transforms
+// bit for bit.
 void complexFftForward_sse41(const double* src, double* dst, int64_t n, const double* twiddles,
                              const int32_t* bitReverse, uint8_t* work);
 void complexFftInverse_sse41(const double* src, double* dst, int64_t n, const double* twiddles,

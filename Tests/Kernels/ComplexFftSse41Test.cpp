@@ -16,10 +16,10 @@
 
 // The SSE4.1 class's complex FFT in its two-lane working layout, called
 // directly: the whole transform at every length the real transforms pass
-// (64 to 65536 values; chunked leading passes and the line-by-line first pass
-// from 4096 on), and the block transform of the large orders. Both run the
-// SSSE3 class's pass plan, tables and butterflies in another order of work,
-// so they must give its bits.
+// (64 to 65536 values; the line-by-line first pass and the leading passes
+// tile by tile from 4096 on), and the block transform of the large orders.
+// Both run the SSSE3 class's pass plan, tables and butterflies in another
+// order of work, so they must give its bits.
 
 namespace zyn {
 namespace {
