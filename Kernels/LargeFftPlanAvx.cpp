@@ -7,44 +7,10 @@ namespace zyn {
 
 namespace {
 
-// The column-pass twiddles of one level in the class's four-lane grouping:
-// the values and order of writePairedLevelTable (LargeFftPlan_sse2.h), four
-// positions per group, each power as four cosines and then four negated
-// sines.
+// The column-pass twiddles of one level in the class's four-lane grouping.
 double* writeQuadLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d, double* out)
 {
-    constexpr int64_t kLanes = 4;
-    const int64_t g = int64_t(1) << (v - outerBits);
-    const int64_t width = int64_t(1) << (chunkBits - outerBits);
-    for (int64_t c0 = 0; c0 < g; c0 += width) {
-        int32_t done = 0;
-        int64_t spans = 1;
-        while (done < outerBits) {
-            const int32_t rest = outerBits - done;
-            const int32_t bits = (rest == 2 || rest == 4 || rest == 6) ? 2 : 3;
-            const int64_t radix = int64_t(1) << bits;
-            const int64_t period = g * spans * radix;
-            const bool lastHalf = done + bits == outerBits && radix == 4 && spans > 1;
-            const int64_t rows = lastHalf ? spans / 2 : spans;
-            const int64_t powers = lastHalf ? 2 : radix - 1;
-            for (int64_t u = 0; u < rows; ++u) {
-                for (int64_t c = c0; c < c0 + width; c += kLanes) {
-                    const int64_t f = c + u * g;
-                    for (int64_t p = 1; p <= powers; ++p) {
-                        for (int64_t l = 0; l < kLanes; ++l) {
-                            const TwiddleAngle w = sineTableAngle(sine, d, p * (f + l), period);
-                            out[l] = w.c;
-                            out[kLanes + l] = -w.s;
-                        }
-                        out += 2 * kLanes;
-                    }
-                }
-            }
-            done += bits;
-            spans *= radix;
-        }
-    }
-    return out;
+    return writeLevelTableInLanes(v, outerBits, chunkBits, sine, d, 4, out);
 }
 
 struct AvxLargePlan

@@ -55,8 +55,8 @@ void writeParts(const SizeParts& parts, int32_t* specPart, int32_t* initPart, in
 
 } // namespace
 
-double* writePairedLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d,
-                              double* out)
+double* writeLevelTableInLanes(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d,
+                               int32_t lanes, double* out)
 {
     const int64_t g = int64_t(1) << (v - outerBits);
     const int64_t m = int64_t(1) << (chunkBits - outerBits);
@@ -72,10 +72,16 @@ double* writePairedLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, c
             const int64_t positions = halfPass ? u / 2 : u;
             const int64_t slots = halfPass ? 2 : r - 1;
             for (int64_t p = 0; p < positions; ++p) {
-                for (int64_t c = q; c < q + m; c += 2) {
+                for (int64_t c = q; c < q + m; c += lanes) {
                     const int64_t f = c + p * g;
-                    for (int64_t s = 1; s <= slots; ++s)
-                        out = writeTwiddlePair(out, sine, d, s * f, s * (f + 1), S);
+                    for (int64_t s = 1; s <= slots; ++s) {
+                        for (int32_t l = 0; l < lanes; ++l) {
+                            const TwiddleAngle w = sineTableAngle(sine, d, s * (f + l), S);
+                            out[l] = w.c;
+                            out[lanes + l] = -w.s;
+                        }
+                        out += 2 * lanes;
+                    }
                 }
             }
             done += bits;
@@ -83,6 +89,12 @@ double* writePairedLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, c
         }
     }
     return out;
+}
+
+double* writePairedLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d,
+                              double* out)
+{
+    return writeLevelTableInLanes(v, outerBits, chunkBits, sine, d, 2, out);
 }
 
 LargeFftLevel largeFftLevel_sse2(int32_t v)

@@ -49,4 +49,9 @@ uint8_t* initLargeFftPlanLevel_sse2(RealFftSpec* spec, int32_t v, const double* 
 double* writePairedLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d,
                               double* out);
 
+// The same values and order with `lanes` positions per group (2 or 4), each
+// power as `lanes` cosines and then `lanes` negated sines.
+double* writeLevelTableInLanes(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d,
+                               int32_t lanes, double* out);
+
 } // namespace zyn
