@@ -10,6 +10,7 @@
 // and read the ratios of the fastest repetitions: other load only ever adds
 // time, so the minimum is the steadiest estimate of either side.
 
+#include "Bench/Kernels/RealFftRoundTrip.h"
 #include "Kernels/KernelCpuFeatures.h"
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/KernelDispatchTesting.h"
@@ -37,16 +38,6 @@ constexpr int kMulAddLengths[] = {31, 255, 1023, 4095, 16383};
 
 const char* const kClassNames[6] = {"SSE2", "SSE3", "SSSE3", "SSSE3+MOVBE", "SSE4.1", "AVX"};
 
-std::vector<double> randomInput(size_t n)
-{
-    std::mt19937 gen(12345);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> v(n);
-    for (double& x : v)
-        x = dist(gen);
-    return v;
-}
-
 // The classes with members of their own that this processor runs (index 1
 // runs the baseline's members and is left out).
 std::vector<int> benchedClasses()
@@ -60,37 +51,11 @@ std::vector<int> benchedClasses()
     return classes;
 }
 
-// Each iteration restores the input first (the same copy on both sides), so
-// that the unnormalised round trips never overflow. The spec is built after
-// the class is pinned: it fits only the class that built it.
 void oursForwardInverse(benchmark::State& state)
 {
-    const int index = int(state.range(0));
-    const int order = int(state.range(1));
-    if (!zyn::setKernelDispatchIndexForTesting(index)) {
-        state.SkipWithError("class not built");
-        return;
-    }
-    const size_t n = size_t(1) << order;
-    int32_t specSize = 0, initSize = 0, workSize = 0;
-    zyn::realFftGetBufferSizes(order, zyn::realFftScaleNone, 1, &specSize, &initSize, &workSize);
-    std::vector<uint8_t> specMem(static_cast<size_t>(specSize));
-    std::vector<uint8_t> initBuf(static_cast<size_t>(initSize) + 1);
-    std::vector<uint8_t> work(static_cast<size_t>(workSize) + 1);
-    void* spec = nullptr;
-    if (zyn::realFftInitSpec(&spec, order, zyn::realFftScaleNone, 1, specMem.data(), initBuf.data()) != 0) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    const std::vector<double> input = randomInput(n);
+    const size_t n = size_t(1) << state.range(1);
     double* data = static_cast<double*>(fftw_malloc(n * sizeof(double)));
-    for (auto _ : state) {
-        std::memcpy(data, input.data(), n * sizeof(double));
-        zyn::realFftForwardInPlace(data, spec, work.data());
-        zyn::realFftInverseInPlace(data, spec, work.data());
-        benchmark::DoNotOptimize(data);
-        benchmark::ClobberMemory();
-    }
+    zyn::bench::timeRealFftRoundTrips(state, int(state.range(0)), int(state.range(1)), data);
     fftw_free(data);
 }
 
@@ -102,7 +67,7 @@ void fftwForwardInverse(benchmark::State& state)
     fftw_complex* spectrum = static_cast<fftw_complex*>(fftw_malloc((n / 2 + 1) * sizeof(fftw_complex)));
     fftw_plan forward = fftw_plan_dft_r2c_1d(int(n), data, spectrum, FFTW_MEASURE);
     fftw_plan inverse = fftw_plan_dft_c2r_1d(int(n), spectrum, data, FFTW_MEASURE);
-    const std::vector<double> input = randomInput(n);
+    const std::vector<double> input = zyn::bench::randomInput(n);
     for (auto _ : state) {
         std::memcpy(data, input.data(), n * sizeof(double));
         fftw_execute(forward);
@@ -131,7 +96,7 @@ void mulAdd(benchmark::State& state)
         state.SkipWithError("class not built");
         return;
     }
-    const std::vector<double> a = randomInput(size_t(2 * len)), b = randomInput(size_t(2 * len));
+    const std::vector<double> a = zyn::bench::randomInput(size_t(2 * len)), b = zyn::bench::randomInput(size_t(2 * len));
     std::vector<double> sum(size_t(2 * len), 0.0);
     for (auto _ : state) {
         zyn::complexMulAdd(a.data(), b.data(), sum.data(), len);

@@ -6,6 +6,7 @@
 //   taskset -c 5 zyn_kernels_large_bench --benchmark_repetitions=5
 // and read the fastest repetitions.
 
+#include "Bench/Kernels/RealFftRoundTrip.h"
 #include "Kernels/KernelCpuFeatures.h"
 #include "Kernels/KernelDispatch.h"
 #include "Kernels/KernelDispatchTesting.h"
@@ -33,36 +34,8 @@ struct AlignedDoubles
 
 void largeForwardInverse(benchmark::State& state)
 {
-    const int index = int(state.range(0));
-    const int order = int(state.range(1));
-    if (!zyn::setKernelDispatchIndexForTesting(index)) {
-        state.SkipWithError("class not built");
-        return;
-    }
-    const size_t n = size_t(1) << order;
-    int32_t specSize = 0, initSize = 0, workSize = 0;
-    zyn::realFftGetBufferSizes(order, zyn::realFftScaleNone, 1, &specSize, &initSize, &workSize);
-    std::vector<uint8_t> specMem(static_cast<size_t>(specSize));
-    std::vector<uint8_t> initBuf(static_cast<size_t>(initSize) + 1);
-    std::vector<uint8_t> work(static_cast<size_t>(workSize) + 1);
-    void* spec = nullptr;
-    if (zyn::realFftInitSpec(&spec, order, zyn::realFftScaleNone, 1, specMem.data(), initBuf.data()) != 0) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    std::mt19937 gen(12345);
-    std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    std::vector<double> input(n);
-    for (double& x : input)
-        x = dist(gen);
-    AlignedDoubles data(n);
-    for (auto _ : state) {
-        std::memcpy(data.data, input.data(), n * sizeof(double));
-        zyn::realFftForwardInPlace(data.data, spec, work.data());
-        zyn::realFftInverseInPlace(data.data, spec, work.data());
-        benchmark::DoNotOptimize(data.data);
-        benchmark::ClobberMemory();
-    }
+    AlignedDoubles data(size_t(1) << state.range(1));
+    zyn::bench::timeRealFftRoundTrips(state, int(state.range(0)), int(state.range(1)), data.data);
 }
 
 void registerLargeOrders()
