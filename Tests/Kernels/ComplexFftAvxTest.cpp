@@ -22,23 +22,6 @@ namespace {
 using test::GuardedBuffer;
 using test::randomDoubles;
 
-// Largest error over a spread of bins against the long-double DFT, relative
-// to the largest bin.
-double avxBinError(const double* out, const double* in, int64_t n, int sign)
-{
-    long double peak = 0, err = 0;
-    const int64_t step = n <= 256 ? 1 : n / 13 + 1;
-    const auto check = [&](int64_t k) {
-        const auto ref = test::naiveComplexBin(in, n, k, sign);
-        peak = std::max(peak, std::abs(ref));
-        err = std::max(err, std::abs(ref - test::LComplex(out[2 * k], out[2 * k + 1])));
-    };
-    for (int64_t k = 0; k < n; k += step)
-        check(k);
-    check(n - 1);
-    return double(err / peak);
-}
-
 struct AvxDirection
 {
     const char* name;
@@ -68,7 +51,8 @@ TEST(ComplexFftAvx, WholeTransformAgainstTheDftInPlaceAndAtEveryOffset)
             std::memcpy(src.data(), input.data(), bytes);
             dir.whole(src.doubles(), dst.doubles(), n, tables.twiddles.doubles(), tables.bitReverse.data(),
                       work.data());
-            EXPECT_LT(avxBinError(dst.doubles(), input.data(), n, dir.sign), 2e-16 * m) << dir.name << " m " << m;
+            EXPECT_LT(test::spreadBinError(dst.doubles(), input.data(), n, dir.sign), 2e-16 * m)
+                << dir.name << " m " << m;
             ASSERT_EQ(std::memcmp(src.data(), input.data(), bytes), 0) << "source written, m " << m;
             for (size_t i = 0; i < bytes; ++i)
                 ASSERT_EQ(work.data()[i], GuardedBuffer::kFill) << "work touched, m " << m;

@@ -47,23 +47,6 @@ const Sse41Direction kSse41Directions[] = {
      complexFftBlockInverse_ssse3},
 };
 
-// Largest error over a spread of bins against the long-double DFT, relative
-// to the largest bin.
-double sse41BinError(const double* out, const double* in, int64_t n, int sign)
-{
-    long double peak = 0, err = 0;
-    const int64_t step = n <= 256 ? 1 : n / 13 + 1;
-    const auto check = [&](int64_t k) {
-        const auto ref = test::naiveComplexBin(in, n, k, sign);
-        peak = std::max(peak, std::abs(ref));
-        err = std::max(err, std::abs(ref - test::LComplex(out[2 * k], out[2 * k + 1])));
-    };
-    for (int64_t k = 0; k < n; k += step)
-        check(k);
-    check(n - 1);
-    return double(err / peak);
-}
-
 bool untouched(GuardedBuffer& buffer)
 {
     for (size_t i = 0; i < buffer.size(); ++i)
@@ -92,7 +75,8 @@ TEST(ComplexFftSse41, WholeTransformGivesTheSharedBitsInPlaceAndOffABoundary)
             dir.whole(src.doubles(), dst.doubles(), n, tw, rev, work.data());
             dir.shared(input.data(), shared.doubles(), n, tw, rev, sharedWork.data());
             ASSERT_EQ(std::memcmp(dst.data(), shared.data(), bytes), 0) << dir.name << " m " << m;
-            EXPECT_LT(sse41BinError(dst.doubles(), input.data(), n, dir.sign), 2e-16 * m) << dir.name << " m " << m;
+            EXPECT_LT(test::spreadBinError(dst.doubles(), input.data(), n, dir.sign), 2e-16 * m)
+                << dir.name << " m " << m;
             ASSERT_EQ(std::memcmp(src.data(), input.data(), bytes), 0) << "source written, m " << m;
             ASSERT_TRUE(untouched(work)) << "work touched, m " << m;
             // In place, and into a destination 8 bytes off: through the work

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -120,6 +121,24 @@ inline LComplex naiveComplexBin(const double* z, int64_t n, int64_t k, int sign)
     for (int64_t j = 0; j < n; ++j)
         sum += LComplex(z[2 * j], z[2 * j + 1]) * unitRoot(j * k, n, sign);
     return sum;
+}
+
+// Largest error of a transform's output over a spread of bins (all of them up
+// to 256, else about thirteen and the last) against the long-double DFT,
+// relative to the largest bin.
+inline double spreadBinError(const double* out, const double* in, int64_t n, int sign)
+{
+    long double peak = 0, err = 0;
+    const int64_t step = n <= 256 ? 1 : n / 13 + 1;
+    const auto check = [&](int64_t k) {
+        const LComplex ref = naiveComplexBin(in, n, k, sign);
+        peak = std::max(peak, std::abs(ref));
+        err = std::max(err, std::abs(ref - LComplex(out[2 * k], out[2 * k + 1])));
+    };
+    for (int64_t k = 0; k < n; k += step)
+        check(k);
+    check(n - 1);
+    return double(err / peak);
 }
 
 // Bin k of the forward DFT of n real values.
