@@ -3,6 +3,7 @@
 #include "Kernels/FftButterflies_sse2.h"
 #include "Kernels/LargeFftPasses_sse2.h"
 #include "Kernels/KernelAssert.h"
+#include "Kernels/QuadValues_avx.h"
 
 #include <immintrin.h>
 
@@ -11,63 +12,22 @@
 // four-lane values: one operation order for both classes, which is what makes
 // their column passes agree bit for bit.
 
-namespace zyn::fft_sse2 {
+namespace zyn::quad_avx {
 namespace {
-
-// Four positions: their real parts, then their imaginary parts.
-struct CQ
-{
-    __m256d re;
-    __m256d im;
-};
-
-ZYN_FFT_INLINE CQ operator+(CQ a, CQ b)
-{
-    return {_mm256_add_pd(a.re, b.re), _mm256_add_pd(a.im, b.im)};
-}
-ZYN_FFT_INLINE CQ operator-(CQ a, CQ b)
-{
-    return {_mm256_sub_pd(a.re, b.re), _mm256_sub_pd(a.im, b.im)};
-}
-// The butterflies scale by a two-lane constant; every lane of it is the same.
-ZYN_FFT_INLINE CQ operator*(CQ a, __m128d c)
+// The two-lane butterflies scale by a two-lane constant; every lane of it is
+// the same. Beside the type, so that the shared passes find it.
+ZYN_QUAD_INLINE CQuad operator*(CQuad a, __m128d c)
 {
     const __m256d c4 = _mm256_insertf128_pd(_mm256_castpd128_pd256(c), c, 1);
     return {_mm256_mul_pd(a.re, c4), _mm256_mul_pd(a.im, c4)};
 }
+} // namespace
+} // namespace zyn::quad_avx
 
-template <bool Forward>
-ZYN_FFT_INLINE CQ rotQuarter(CQ a)
-{
-    const __m256d flip = _mm256_set1_pd(-0.0);
-    if constexpr (Forward)
-        return {a.im, _mm256_xor_pd(a.re, flip)};
-    else
-        return {_mm256_xor_pd(a.im, flip), a.re};
-}
+namespace zyn::fft_sse2 {
+namespace {
 
-// The products of mulTwiddle (FftButterflies_sse2.h), four lanes wide.
-template <bool Forward>
-ZYN_FFT_INLINE CQ mulTwiddle(CQ a, __m256d c, __m256d t)
-{
-    if constexpr (Forward)
-        return {_mm256_sub_pd(_mm256_mul_pd(a.re, c), _mm256_mul_pd(a.im, t)),
-                _mm256_add_pd(_mm256_mul_pd(a.re, t), _mm256_mul_pd(a.im, c))};
-    else
-        return {_mm256_add_pd(_mm256_mul_pd(a.re, c), _mm256_mul_pd(a.im, t)),
-                _mm256_sub_pd(_mm256_mul_pd(a.im, c), _mm256_mul_pd(a.re, t))};
-}
-
-ZYN_FFT_INLINE CQ loadQuadBlock(const double* p)
-{
-    return {_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4)};
-}
-
-ZYN_FFT_INLINE void storeQuadBlock(double* p, CQ v)
-{
-    _mm256_storeu_pd(p, v.re);
-    _mm256_storeu_pd(p + 4, v.im);
-}
+using CQ = quad_avx::CQuad;
 
 // The two-lane classes' passes over four-lane blocks; nothing assumes the
 // alignment of the tile or the twiddle stream.
@@ -75,8 +35,8 @@ struct QuadLanes
 {
     using Value = CQ;
     static constexpr int kLanes = 4;
-    static ZYN_FFT_INLINE CQ load(const double* p) { return loadQuadBlock(p); }
-    static ZYN_FFT_INLINE void store(double* p, CQ v) { storeQuadBlock(p, v); }
+    static ZYN_FFT_INLINE CQ load(const double* p) { return quad_avx::loadQuad(p); }
+    static ZYN_FFT_INLINE void store(double* p, CQ v) { quad_avx::storeQuad(p, v); }
     static ZYN_FFT_INLINE __m256d loadTwiddle(const double* p) { return _mm256_loadu_pd(p); }
 };
 

@@ -2,6 +2,7 @@
 
 #include "Kernels/FftPassPlans.h"
 #include "Kernels/KernelAssert.h"
+#include "Kernels/QuadValues_avx.h"
 
 #include <immintrin.h>
 
@@ -31,21 +32,10 @@ ZYN_AVX_INLINE __m256d signAll()
     return _mm256_set1_pd(-0.0);
 }
 
-// Four positions: real parts and imaginary parts.
-struct Quad
-{
-    __m256d re;
-    __m256d im;
-};
-
-ZYN_AVX_INLINE Quad operator+(Quad a, Quad b)
-{
-    return {_mm256_add_pd(a.re, b.re), _mm256_add_pd(a.im, b.im)};
-}
-ZYN_AVX_INLINE Quad operator-(Quad a, Quad b)
-{
-    return {_mm256_sub_pd(a.re, b.re), _mm256_sub_pd(a.im, b.im)};
-}
+using Quad = quad_avx::CQuad;
+using quad_avx::loadQuad;
+using quad_avx::rotQuarter;
+using quad_avx::storeQuad;
 
 // Two complex values, one per 128-bit half (real, imaginary each).
 struct Duo
@@ -63,15 +53,6 @@ ZYN_AVX_INLINE Duo operator-(Duo a, Duo b)
 }
 
 // Multiplication by -i (forward) or +i (inverse): an exchange and a sign flip.
-template <bool Forward>
-ZYN_AVX_INLINE Quad rotQuarterQ(Quad a)
-{
-    if constexpr (Forward)
-        return {a.im, _mm256_xor_pd(a.re, signAll())};
-    else
-        return {_mm256_xor_pd(a.im, signAll()), a.re};
-}
-
 template <bool Forward>
 ZYN_AVX_INLINE Duo rotQuarterD(Duo a)
 {
@@ -112,12 +93,6 @@ template <bool Forward>
 ZYN_AVX_INLINE Quad rotEighth(Quad a, int sign)
 {
     return sign > 0 ? rotEighthQ<Forward, 1>(a) : rotEighthQ<Forward, -1>(a);
-}
-
-template <bool Forward>
-ZYN_AVX_INLINE Quad rotQuarter(Quad a)
-{
-    return rotQuarterQ<Forward>(a);
 }
 
 template <bool Forward>
@@ -184,17 +159,6 @@ constexpr int reverseSlot(int t)
     return R == 4 ? kReverse4[t] : kReverse8[t];
 }
 
-ZYN_AVX_INLINE Quad loadQuad(const double* p)
-{
-    return {_mm256_loadu_pd(p), _mm256_loadu_pd(p + 4)};
-}
-
-ZYN_AVX_INLINE void storeQuad(double* p, Quad v)
-{
-    _mm256_storeu_pd(p, v.re);
-    _mm256_storeu_pd(p + 4, v.im);
-}
-
 // Forward product by the stored twiddle w = (c, t), t = -sin, or the inverse
 // product by its conjugate.
 template <bool Forward>
@@ -206,12 +170,7 @@ ZYN_AVX_INLINE Quad mulTwiddle(Quad a, const double* tw)
     // folds the load into both of its products and reads it twice, and the
     // passes are bound by their loads.
     __asm__("" : "+x"(c), "+x"(t));
-    if constexpr (Forward)
-        return {_mm256_sub_pd(_mm256_mul_pd(a.re, c), _mm256_mul_pd(a.im, t)),
-                _mm256_add_pd(_mm256_mul_pd(a.re, t), _mm256_mul_pd(a.im, c))};
-    else
-        return {_mm256_add_pd(_mm256_mul_pd(a.re, c), _mm256_mul_pd(a.im, t)),
-                _mm256_sub_pd(_mm256_mul_pd(a.im, c), _mm256_mul_pd(a.re, t))};
+    return quad_avx::mulTwiddle<Forward>(a, c, t);
 }
 
 ZYN_AVX_INLINE Duo loadDuo(const double* low, const double* high)
