@@ -17,6 +17,7 @@
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowGeometry.h"
 #include "UI/CUIElementClassTable.h"
+#include "UI/Controls/CUIControlsElementClassTable.h"
 #include "UI/CWindowClass.h"
 #include "UI/CWindowRenderer.h"
 
@@ -55,7 +56,8 @@ struct EditorBenchEnvironment
         const std::u16string common = (folder / "common").u16string();
         CAppDataFolders::setOverride(user.c_str(), common.c_str());
         for (const CElementClassRow* table : {CElementClassTable::rows(), COtherElementClassTable::rows(),
-                                              CAudioElementClassTable::rows(), CUIElementClassTable::rows()})
+                                              CAudioElementClassTable::rows(), CUIElementClassTable::rows(),
+                                              CUIControlsElementClassTable::rows()})
             for (const CElementClassRow* row = table; row->factory; ++row)
                 rows.push_back(*row);
         rows.push_back({nullptr, nullptr, nullptr});

@@ -20,6 +20,7 @@
 #include "Other/CPalette.h"
 #include "Platform/CThread.h"
 #include "UI/CUIElementClassTable.h"
+#include "UI/Controls/CUIControlsElementClassTable.h"
 #include "UI/CView.h"
 
 #include "Tests/Support/UI/CRenderHarness.h"
@@ -116,6 +117,7 @@ void addResources()
     done = true;
     check(CElementClassTable::registerAll());
     check(CUIElementClassTable::registerAll());
+    check(CUIControlsElementClassTable::registerAll());
     CPalette palette;
     palette.setColor("Default", solid(1, 2, 3));
     palette.setColor("Panel", solid(40, 44, 52));

@@ -25,6 +25,7 @@
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CUIElementClassTable.h"
+#include "UI/Controls/CUIControlsElementClassTable.h"
 #include "UI/CValueGraph.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
@@ -90,6 +91,7 @@ void registerClasses()
     done = true;
     check(CElementClassTable::registerAll());
     check(CUIElementClassTable::registerAll());
+    check(CUIControlsElementClassTable::registerAll());
     delete CObject::registerCreator("bench:dynamic-palette", &CObject::createInstance<CDynamicPalette>,
                                     &CObject::registerHandlers);
     delete CObject::registerCreator("bench:dynamic-color", &CObject::createInstance<CDynamicColor>,

@@ -8,8 +8,8 @@
 
 #include "Core/CAttrMap.h"
 #include "Tests/Support/Instance/CAudioInterfaceInstance.h"
-#include "UI/Viz/CUIVizElementClassTable.h"
-#include "UI/Viz/CVizExchange.h"
+#include "UI/CUIElementClassTable.h"
+#include "UI/CVizExchange.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +30,7 @@ CError* openVizExchange(test::CAudioInterfaceInstance& instance, CVizExchange*& 
     CObject::Factory factory;
     CClassInfo* info;
     if (!CObject::findCreator("ui:viz-exchange", factory, info))
-        if (CError* e = CUIVizElementClassTable::registerAll())
+        if (CError* e = CUIElementClassTable::registerAll())
             return e;
     if (CError* e = instance.open())
         return e;

@@ -7,16 +7,11 @@
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
 #include "UI/CViewState.h"
+#include "UI/CVizExchange.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowOpener.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
-#include "UI/Controls/CFrame.h"
-#include "UI/Controls/CGlobalTexture.h"
-#include "UI/Controls/CGradient.h"
-#include "UI/Controls/CPicture.h"
-#include "UI/Controls/CWinDrag.h"
-#include "UI/Controls/CWinErrorMessage.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -28,11 +23,6 @@ namespace {
 
 const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:view", CView, CView),
-    ZYN_ELEMENT("ui:frame", CFrame, CView),
-    ZYN_ELEMENT("ui:shadow", CFrame, CView),
-    ZYN_ELEMENT("ui:picture", CPicture, CView),
-    ZYN_ELEMENT("ui:overlay-global-light", CGlobalTexture, CView),
-    ZYN_ELEMENT("ui:overlay-gradient", CGradient, CView),
     ZYN_ELEMENT("ui:global-settings", CGlobalSettings, CGlobalSettings),
     ZYN_ELEMENT("ui:view-color-slot", CViewColorSlot, CObject),
     ZYN_ELEMENT("ui:view-command", CViewCommand, CObject),
@@ -40,10 +30,9 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:style", CStyle, CStyle),
     ZYN_ELEMENT("ui:window-closer", CWindowCloser, CWindowCloser),
     ZYN_ELEMENT("ui:window-opener", CWindowOpener, CWindowOpener),
-    ZYN_ELEMENT("ui:window-drag", CWinDrag, CView),
-    ZYN_ELEMENT("ui:win-error-message", CWinErrorMessage, CWinErrorMessage),
     ZYN_ELEMENT("ui:window-renderer", CWindowRenderer, CWindowRenderer),
     ZYN_ELEMENT("ui:window-shared-data", CWindowSharedData, CWindowSharedData),
+    ZYN_ELEMENT("ui:viz-exchange", CVizExchange, CVizExchange),
     ZYN_ELEMENT("palette", CPaletteObject, CPaletteObject),
     ZYN_ELEMENT("imageset", CImageSetObject, CImageSetObject),
     ZYN_ELEMENT("font", CFontObject, CObject),

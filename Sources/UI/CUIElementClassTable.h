@@ -7,8 +7,10 @@ namespace zyn {
 
 class CError;
 
-// The element classes of the user-interface library, registered after the
-// core's.
+// The element classes of the view framework (views, states, styles, windows,
+// resource objects) and of the editor's end of the parameter interface,
+// registered after the core's. The controls keep a table of their own
+// (UI/Controls/CUIControlsElementClassTable).
 class CUIElementClassTable
 {
 public:

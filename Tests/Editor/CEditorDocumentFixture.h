@@ -11,6 +11,7 @@
 #include "Other/COtherElementClassTable.h"
 #include "Platform/CAppDataFolders.h"
 #include "UI/CUIElementClassTable.h"
+#include "UI/Controls/CUIControlsElementClassTable.h"
 #include "UI/CWindowClass.h"
 
 #include "Tests/Core/CObjectTestSupport.h"
@@ -38,7 +39,8 @@ public:
         const std::u16string common = m_folder->path(u"common");
         CAppDataFolders::setOverride(user.c_str(), common.c_str());
         for (const CElementClassRow* table : {CElementClassTable::rows(), COtherElementClassTable::rows(),
-                                              CAudioElementClassTable::rows(), CUIElementClassTable::rows()})
+                                              CAudioElementClassTable::rows(), CUIElementClassTable::rows(),
+                                              CUIControlsElementClassTable::rows()})
             for (const CElementClassRow* row = table; row->factory; ++row)
                 m_rows.push_back(*row);
         m_rows.push_back({nullptr, nullptr, nullptr});

@@ -13,6 +13,7 @@
 #include "Other/CImageSet.h"
 #include "Other/CPalette.h"
 #include "UI/CUIElementClassTable.h"
+#include "UI/Controls/CUIControlsElementClassTable.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -33,7 +34,8 @@ TEST(SharedDataGraphicsTest, TheSharedTreeLoadsEveryPaletteBrushSetImageSetAndFo
 {
     std::vector<CElementClassRow> rows;
     for (const CElementClassRow* table :
-         {CElementClassTable::rows(), CAudioElementClassTable::rows(), CUIElementClassTable::rows()})
+         {CElementClassTable::rows(), CAudioElementClassTable::rows(), CUIElementClassTable::rows(),
+          CUIControlsElementClassTable::rows()})
         for (const CElementClassRow* row = table; row->factory; ++row)
             rows.push_back(*row);
     rows.push_back({nullptr, nullptr, nullptr});

@@ -41,7 +41,9 @@ core includes audio      | Sources/Core/CCounter.h          | #include "Audio/CA
 ui includes audio        | Sources/UI/CView.h               | #include "Audio/CAudioProcess.h"           | @ "Audio/CAudioProcess.h" belongs to audio, which ui may not include
 platform includes core   | Sources/Platform/CClock.h        | #include "Core/CCounter.h"                 | @ "Core/CCounter.h" belongs to core, which platform may not include
 kernels include core     | Kernels/KernelDispatch.h         | #include "Core/CCounter.h"                 | @ "Core/CCounter.h" belongs to core, which kernels may not include
-dsp includes parameters  | Sources/Audio/COrvikContext.h    | #include "Audio/CAudioParam.h"             | @ "Audio/CAudioParam.h" is layer param of audio, above this file (dsp)
+parameters include dsp   | Sources/Audio/CAudioParam.h      | #include "Audio/COrvikContext.h"           | @ "Audio/COrvikContext.h" is layer dsp of audio, above this file (param)
+ui includes the dsp      | Sources/UI/CView.h               | #include "Audio/COrvikContext.h"           | @ "Audio/COrvikContext.h" belongs to audio, which ui may not include
+framework has a control  | Sources/UI/CView.h               | #include "UI/Controls/CFrame.h"            | @ "UI/Controls/CFrame.h" belongs to uictl, which ui may not include
 parameters include graph | Sources/Audio/CAudioParam.h      | #include <Audio/CAudioProcess.h>           | @ "Audio/CAudioProcess.h" is layer graph of audio, above this file (param)
 audio includes a test    | Sources/Audio/CAudioProcess.h    | #include "Tests/Audio/CAudioTestSupport.h" | @ "Tests/Audio/CAudioTestSupport.h" belongs to Tests/Audio, which audio may not include
 helper by a short name   | Tests/Audio/CAudioParamTest.cpp  | #include "CAudioTestSupport.h"             | @ "CAudioTestSupport.h" is spelled relative to the including file

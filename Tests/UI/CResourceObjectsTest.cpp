@@ -1,4 +1,5 @@
 #include "UI/CUIElementClassTable.h"
+#include "UI/Controls/CUIControlsElementClassTable.h"
 #include "UI/Resources/CBrushSetObject.h"
 #include "UI/Resources/CFontObject.h"
 #include "UI/Resources/CImageSetObject.h"
@@ -29,6 +30,7 @@ void registerResourceClasses()
     done = true;
     delete CElementClassTable::registerAll();
     delete CUIElementClassTable::registerAll();
+    delete CUIControlsElementClassTable::registerAll();
 }
 
 // A palette whose "Default" has the opacity given (to tell palettes apart).

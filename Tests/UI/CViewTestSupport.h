@@ -10,6 +10,7 @@
 #include "UI/CDynamicColor.h"
 #include "UI/CDynamicPalette.h"
 #include "UI/CUIElementClassTable.h"
+#include "UI/Controls/CUIControlsElementClassTable.h"
 #include "UI/CView.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
@@ -88,6 +89,7 @@ inline void registerViewTestClasses()
     registerTestClasses();
     delete CElementClassTable::registerAll();
     delete CUIElementClassTable::registerAll();
+    delete CUIControlsElementClassTable::registerAll();
     delete CObject::registerCreator("test:dynamic-palette", &CObject::createInstance<CDynamicPalette>,
                                     &CObject::registerHandlers);
     delete CObject::registerCreator("test:dynamic-color", &CObject::createInstance<CDynamicColor>,

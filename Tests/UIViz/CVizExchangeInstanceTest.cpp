@@ -5,8 +5,8 @@
 #include "Core/CTimerClass.h"
 #include "Tests/Audio/CAudioInterfaceTestSupport.h"
 #include "Tests/UIViz/CVizExchangeTestSupport.h"
-#include "UI/Viz/CUIVizElementClassTable.h"
-#include "UI/Viz/CVizExchange.h"
+#include "UI/CUIElementClassTable.h"
+#include "UI/CVizExchange.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ protected:
             CObject::Factory factory;
             CClassInfo* info;
             if (!CObject::findCreator("ui:viz-exchange", factory, info)) {
-                ASSERT_EQ(takeMessage(CUIVizElementClassTable::registerAll()), "");
+                ASSERT_EQ(takeMessage(CUIElementClassTable::registerAll()), "");
             }
             ASSERT_EQ(takeMessage(CTimerClass::instance().init("zyn viz exchange test ")), "");
             registered = true;

@@ -1,4 +1,4 @@
-#include "UI/Viz/CVizExchange.h"
+#include "UI/CVizExchange.h"
 #include "Audio/CAudioElementClassTable.h"
 #include "Audio/CAudioInterfaceClient.h"
 #include "Core/CAttrMap.h"
@@ -19,7 +19,6 @@
 #include "Tests/Core/CTestBridgeWindow.h"
 #include "Tests/UIViz/CVizExchangeTestSupport.h"
 #include "UI/CUIElementClassTable.h"
-#include "UI/Viz/CUIVizElementClassTable.h"
 
 #include <gtest/gtest.h>
 
@@ -183,9 +182,6 @@ protected:
             CClassInfo* info;
             if (!CObject::findCreator("ui:view", factory, info)) {
                 ASSERT_EQ(takeMessage(CUIElementClassTable::registerAll()), "");
-            }
-            if (!CObject::findCreator("ui:viz-exchange", factory, info)) {
-                ASSERT_EQ(takeMessage(CUIVizElementClassTable::registerAll()), "");
             }
             ASSERT_EQ(takeMessage(CObject::registerCreator("test:scripted-connector",
                                                            &CObject::createInstance<CScriptedAudioSide>,

@@ -4,7 +4,7 @@
 #include "Other/CAudioVizDataMeter.h"
 #include "Other/CInterfaceMessageWriter.h"
 #include "Tests/Core/CStreamTestSupport.h"
-#include "UI/Viz/CVizSubscriber.h"
+#include "UI/CVizSubscriber.h"
 
 #include <initializer_list>
 #include <memory>

@@ -83,18 +83,22 @@ function place(path,   i, best, folder) {
   return placed[path] = best
 }
 
-# May the unit "from" include "to"?
-function reaches(from, to,   stack, top, unit, dep, n, deps, i, seen) {
+# May the unit "from" include a file of the unit "to" ("audio.param", "core")?
+# A used "<library>.<layer>" admits the layers of that library up to that one.
+function reaches(from, to,   stack, top, unit, dep, n, deps, i, seen, lib) {
   if ((from, to) in reachCache) return reachCache[from, to]
+  lib = libraryOf(to)
   top = 0
   stack[++top] = from
   seen[from] = 1
   while (top) {
     unit = stack[top--]
-    n = split(uses[unit], deps, " ")
+    n = split(uses[libraryOf(unit)], deps, " ")
     for (i = 1; i <= n; i++) {
       dep = deps[i]
-      if (dep == to) return reachCache[from, to] = 1
+      if (dep == lib) return reachCache[from, to] = 1
+      if (libraryOf(dep) == lib && layerOf(dep) != "" && rank[to] != "" && rank[to] <= rank[dep])
+        return reachCache[from, to] = 1
       if (!(dep in seen)) { seen[dep] = 1; stack[++top] = dep }
     }
   }
@@ -128,8 +132,10 @@ BEGIN {
     }
   }
   close(table)
-  for (unit in named)
-    if (!(unit in uses)) fail(table ":" named[unit] ": " unit " is used but has no uses row")
+  for (unit in named) {
+    if (!(libraryOf(unit) in uses)) fail(table ":" named[unit] ": " unit " is used but has no uses row")
+    else if (layerOf(unit) != "" && !(unit in rank)) fail(table ":" named[unit] ": " unit " is no layer of its library")
+  }
   for (i = 1; i <= fileRows; i++) {
     unit = fileUnit[i]
     if (!(libraryOf(unit) in uses)) fail(table ":" fileRow[i] ": " libraryOf(unit) " has no uses row")
@@ -188,7 +194,7 @@ END {
       if (libraryOf(to) == libraryOf(unit)) {
         if (layerOf(unit) != "" && rank[to] > rank[unit])
           fail(where "\"" spelled "\" is layer " layerOf(to) " of " libraryOf(to) ", above this file (" layerOf(unit) ")")
-      } else if (!reaches(libraryOf(unit), libraryOf(to))) {
+      } else if (!reaches(libraryOf(unit), to)) {
         fail(where "\"" spelled "\" belongs to " libraryOf(to) ", which " libraryOf(unit) " may not include")
       }
     }

@@ -4,7 +4,7 @@
 #include "Core/CElementClassTable.h"
 #include "Other/COtherElementClassTable.h"
 #include "UI/CUIElementClassTable.h"
-#include "UI/Viz/CUIVizElementClassTable.h"
+#include "UI/Controls/CUIControlsElementClassTable.h"
 
 #include <vector>
 
@@ -16,7 +16,7 @@ const CElementClassRow* moduleElementClasses()
         std::vector<CElementClassRow> all;
         for (const CElementClassRow* table :
              {CElementClassTable::rows(), COtherElementClassTable::rows(), CAudioElementClassTable::rows(),
-              CUIElementClassTable::rows(), CUIVizElementClassTable::rows()}) {
+              CUIElementClassTable::rows(), CUIControlsElementClassTable::rows()}) {
             for (const CElementClassRow* row = table; row->factory; ++row)
                 all.push_back(*row);
         }

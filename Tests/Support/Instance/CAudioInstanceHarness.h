@@ -30,6 +30,7 @@
 #include "Core/ResourceDirectory.h"
 #include "Other/COtherElementClassTable.h"
 #include "UI/CUIElementClassTable.h"
+#include "UI/Controls/CUIControlsElementClassTable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -255,7 +256,7 @@ private:
             // The shipped definition also holds the editor's graphics resources.
             for (const CElementClassRow* table :
                  {CElementClassTable::rows(), COtherElementClassTable::rows(), CAudioElementClassTable::rows(),
-                  CUIElementClassTable::rows()}) {
+                  CUIElementClassTable::rows(), CUIControlsElementClassTable::rows()}) {
                 for (const CElementClassRow* row = table; row->factory; ++row) {
                     CObject::Factory factory;
                     CClassInfo* info;

@@ -1,3 +1,3 @@
 #pragma once
 
-#include "Audio/COrvikContext.h"
+#include "Core/CCounter.h"

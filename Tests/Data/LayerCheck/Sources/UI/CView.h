@@ -1,3 +1,4 @@
 #pragma once
 
+#include "Audio/CAudioInterfaceClient.h"
 #include "Core/CCounter.h"

@@ -1,4 +1,4 @@
-#include "UI/Viz/CVizExchange.h"
+#include "UI/CVizExchange.h"
 
 #include "Audio/CAudioInterfaceClient.h"
 #include "Core/CAttrMap.h"
@@ -8,7 +8,7 @@
 #include "Core/CTrace.h"
 #include "Core/Rounding.h"
 #include "Other/CAudioVizData.h"
-#include "UI/Viz/CVizSubscriber.h"
+#include "UI/CVizSubscriber.h"
 
 #include <climits>
 #include <cmath>

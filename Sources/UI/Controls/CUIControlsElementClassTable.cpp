@@ -1,0 +1,41 @@
+#include "UI/Controls/CUIControlsElementClassTable.h"
+
+#include "Core/CError.h"
+#include "UI/CView.h"
+#include "UI/Controls/CFrame.h"
+#include "UI/Controls/CGlobalTexture.h"
+#include "UI/Controls/CGradient.h"
+#include "UI/Controls/CPicture.h"
+#include "UI/Controls/CWinDrag.h"
+#include "UI/Controls/CWinErrorMessage.h"
+
+namespace zyn {
+
+namespace {
+
+const CElementClassRow kControlRows[] = {
+    ZYN_ELEMENT("ui:frame", CFrame, CView),
+    ZYN_ELEMENT("ui:shadow", CFrame, CView),
+    ZYN_ELEMENT("ui:picture", CPicture, CView),
+    ZYN_ELEMENT("ui:overlay-global-light", CGlobalTexture, CView),
+    ZYN_ELEMENT("ui:overlay-gradient", CGradient, CView),
+    ZYN_ELEMENT("ui:window-drag", CWinDrag, CView),
+    ZYN_ELEMENT("ui:win-error-message", CWinErrorMessage, CWinErrorMessage),
+    {nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+const CElementClassRow* CUIControlsElementClassTable::rows()
+{
+    return kControlRows;
+}
+
+CError* CUIControlsElementClassTable::registerAll()
+{
+    if (CError* error = CElementClassTable::registerRows(kControlRows))
+        return CError::add(error, ZYN_HERE);
+    return nullptr;
+}
+
+} // namespace zyn
