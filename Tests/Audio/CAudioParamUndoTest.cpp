@@ -1,9 +1,13 @@
 #include "Audio/CAudioParamUndo.h"
 
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamUndoHistory.h"
 #include "Tests/Audio/CAudioRegistryTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace zyn {
 namespace {
@@ -56,18 +60,64 @@ TEST_F(CAudioParamUndoTest, MergingNeedsTheSameIdParametersAndCounts)
 {
     param("modOutGain.gain");
     param("modBrisalBSQ.gains");
-    step("drag", 1.5, true, 7);
-    const int before = undo->changes;
-    step("drag", 2.0, true, 7);
-    EXPECT_EQ(undo->changes, before) << "merged: no history change";
-    EXPECT_EQ(historyOf().size(), 3u);
-    step("drag", 2.5, true, 8);
-    step("other group", 2.5, true, 8, 1);
-    EXPECT_EQ(historyOf().size(), 5u);
-    undo->setHistoryPos(0, true);
-    EXPECT_EQ(values(gain(), 0), std::vector<double>{1}) << "old values from before the first";
-    undo->setHistoryPos(1, true);
-    EXPECT_EQ(values(gain(), 0), std::vector<double>{2}) << "new values from after the second";
+    struct Step
+    {
+        const char* param;
+        int32_t id;
+        int32_t group;
+        std::vector<double> values;
+    };
+    struct Case
+    {
+        const char* what;
+        Step first;
+        Step second;
+        bool merged;
+    };
+    const char* const gains = "plugin.modMain.modBrisalBSQ.gains";
+    const char* const outGain = "plugin.modMain.modOutGain.gain";
+    const Case cases[] = {
+        {"all the same", {outGain, 7, 0, {1.5}}, {outGain, 7, 0, {2.0}}, true},
+        {"another id", {outGain, 7, 0, {1.5}}, {outGain, 8, 0, {2.0}}, false},
+        {"another group", {outGain, 8, 0, {2.5}}, {outGain, 8, 1, {2.5}}, false},
+        {"another parameter", {outGain, 7, 0, {1.5}}, {gains, 7, 0, {2.0}}, false},
+        {"another element count", {gains, 9, 0, {1, 2, 3}}, {gains, 9, 0, {4, 5, 6, 7}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            CCriticalSectionLock hold(undo->lock());
+            delete undo->takeHistory();
+        }
+        CAudioParam* first = collector->getParam(c.first.param);
+        const std::vector<double> before = values(first, c.first.group);
+        for (const Step* s : {&c.first, &c.second}) {
+            auto* item = new CAudioParamUndoItem("drag", true, s->id);
+            // The step's values replace the group's, as a band count change
+            // does.
+            CAudioParam* p = collector->getParam(s->param);
+            CAudioParamChange change;
+            change.group = s->group;
+            change.elementCount = int32_t(s->values.size());
+            change.truncate = true;
+            change.layout = p->info().layout();
+            change.values = s->values.data();
+            CAudioParamChangeContext context;
+            context.undoItem = item;
+            p->setValues(change, nullptr, context);
+            const int changes = undo->changes;
+            undo->submitUndoData(item, false);
+            if (s == &c.second && c.merged) {
+                EXPECT_EQ(undo->changes, changes) << "merged: no history change";
+            }
+        }
+        EXPECT_EQ(historyOf().size(), c.merged ? 3u : 4u);
+        undo->setHistoryPos(0, true);
+        EXPECT_EQ(values(first, c.first.group), before) << "old values from before the first";
+        undo->setHistoryPos(1, true);
+        EXPECT_EQ(values(first, c.first.group), c.merged ? c.second.values : c.first.values)
+            << "new values from after the last step merged into the first";
+    }
 }
 
 TEST_F(CAudioParamUndoTest, MovingThePositionUndoesStepByStep)

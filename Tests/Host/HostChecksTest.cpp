@@ -138,6 +138,11 @@ TEST_P(HostChecksTest, ParameterTextsAndValuesStayWithinTheirLimits)
         EXPECT_TRUE(names.insert(name.text).second) << what << " repeats the name " << name.text;
         const float value = m_plugin->getParameter(i);
         EXPECT_TRUE(value >= 0.0f && value <= 1.0f) << what << ": " << value;
+        // Both ends of every parameter are taken and read back exactly.
+        for (float end : {0.0f, 1.0f}) {
+            m_plugin->setParameter(i, end);
+            EXPECT_EQ(m_plugin->getParameter(i), end) << what;
+        }
     }
     // Outside the list: empty texts and 0, nothing written past the buffers.
     for (int32_t index : {-1, m_plugin->numParams()}) {

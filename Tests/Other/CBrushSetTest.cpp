@@ -164,9 +164,12 @@ TEST(CBrushSetTest, BrushFieldsAndCountsAreChecked)
     {
         const char* label;
         Bytes bytes;
-        const char* message;
+        const char* message; // "" for success, which keeps `stamps` bytes for the second brush
+        int32_t stamps = 0;
     };
     const std::vector<Case> cases = {
+        {"subpixel bits 8", oneBrush(8, {1.0, 1, 0.5, 1u << 16, 0}), "", 1 << 16},
+        {"stamps of the exact size", oneBrush(4, {1.0, 2, 0.5, 1024, 0}), "", 1024},
         {"subpixel bits 9", oneBrush(9, {1.0, 1, 0.5, 1u << 18, 0}), "Invalid brush subpixel bits 9 (at most 8)."},
         {"stamps one byte short", oneBrush(4, {1.0, 2, 0.5, 1023, 0}),
          "Brush stamps of 1023 bytes, expected 1024 for stamp size 2 and 4 subpixel bits."},
@@ -181,10 +184,14 @@ TEST(CBrushSetTest, BrushFieldsAndCountsAreChecked)
             SCOPED_TRACE(std::string(c.label) + (lend ? " lent" : " copied"));
             CBrushSet set;
             set.setScale(1.0);
-            const std::string message = readInto(set, c.bytes, lend);
-            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
-            // The brush before the failing one stays.
-            EXPECT_LE(set.brushCount(), 1);
+            expectMessageLine(readInto(set, c.bytes, lend), c.message);
+            if (*c.message) {
+                // The brush before the failing one stays.
+                EXPECT_LE(set.brushCount(), 1);
+            } else {
+                ASSERT_EQ(set.brushCount(), 2);
+                EXPECT_EQ(set.brush(1)->stampsSize(), c.stamps);
+            }
         }
     }
 }

@@ -105,6 +105,17 @@ inline std::string readInto(CDataSet& set, const Bytes& bytes, bool lend)
     return takeMessage(set.readStream(reader));
 }
 
+// A refusal's message line begins with the expected text (a count's limit
+// and the bytes left may follow); success, expected as "", has none at all.
+inline void expectMessageLine(const std::string& message, const std::string& expected)
+{
+    if (expected.empty()) {
+        EXPECT_EQ(message, "");
+    } else {
+        EXPECT_EQ(message.rfind(expected, 0), 0u) << message;
+    }
+}
+
 // True when p points into the bytes.
 inline bool pointsInto(const void* p, const Bytes& bytes)
 {

@@ -359,7 +359,7 @@ TEST(CImageLayerTest, WriteEmitsTheVariantTableInKeyOrder)
     EXPECT_EQ(out.bytes, expected.bytes);
 }
 
-TEST(CImageLayerTest, ReadRefusesBadBytesPerPixelCountsAndBlocks)
+TEST(CImageLayerTest, ReadTakesOneTwoOrFourBytesPerPixelAndRefusesBadCountsAndBlocks)
 {
     SVariantRecord broken = opaqueVariant(1.0, 4, 2, 2);
     broken.block[10] = 0x23; // row 0's run header: kind 3
@@ -372,13 +372,20 @@ TEST(CImageLayerTest, ReadRefusesBadBytesPerPixelCountsAndBlocks)
     CByteBuilder hugeBlock;
     hugeBlock.u32(0).u32(2).u32(1).f64(1.0).u32(4).u32(1).f64(0).u32(0).u32(0).u32(4).u32(1).u32(0x7FFFFFF0);
 
+    CByteBuilder oneByte;
+    addLayerRecord(oneByte, 0, 1, {opaqueVariant(1.0, 4, 2, 1)});
+    CByteBuilder fourBytes;
+    addLayerRecord(fourBytes, 0, 4, {opaqueVariant(1.0, 4, 2, 4)});
+
     struct Case
     {
         const char* label;
         Bytes bytes;
-        const char* message;
+        const char* message; // "" for success, which keeps the variant of 4 x 2 pixels
     };
     const std::vector<Case> cases = {
+        {"1 byte per pixel", oneByte.bytes, ""},
+        {"4 bytes per pixel", fourBytes.bytes, ""},
         {"kept block with a kind-3 run", badBlock.bytes, "Row 0 holds a run of kind 3."},
         {"3 bytes per pixel", badBpp.bytes, "Invalid bytes per pixel 3."},
         {"variant count beyond the data", hugeCount.bytes, "Invalid variant count 1073741824"},
@@ -396,8 +403,14 @@ TEST(CImageLayerTest, ReadRefusesBadBytesPerPixelCountsAndBlocks)
                 CCopyingReader reader(c.bytes);
                 message = takeMessage(layer.read(reader, 1.0));
             }
-            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
-            EXPECT_EQ(layer.block(), nullptr);
+            expectMessageLine(message, c.message);
+            if (*c.message) {
+                EXPECT_EQ(layer.block(), nullptr);
+            } else {
+                EXPECT_NE(layer.block(), nullptr);
+                EXPECT_EQ(layer.storedWidth(), 4);
+                EXPECT_EQ(layer.storedHeight(), 2);
+            }
         }
     }
 }

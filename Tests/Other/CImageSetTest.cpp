@@ -100,10 +100,11 @@ TEST(CImageSetTest, IndexesAndCountsAreCheckedBeforeAnythingIsAllocated)
     {
         const char* label;
         Bytes bytes;
-        const char* message; // "" for success
+        const char* message; // "" for success, which stores the image at `index`
+        int32_t index = -1;
     };
     const std::vector<Case> cases = {
-        {"index 65535", oneImageAt(65535), ""},
+        {"index 65535", oneImageAt(65535), "", 65535},
         {"index 65536", oneImageAt(65536), "Image index 65536 is beyond the limit 65535."},
         {"index near 2^32", oneImageAt(0xFFFFFFFE), "Image index 4294967294 is beyond the limit 65535."},
         {"image count", hugeImages.bytes, "Invalid image count 536870912"},
@@ -114,10 +115,15 @@ TEST(CImageSetTest, IndexesAndCountsAreCheckedBeforeAnythingIsAllocated)
         for (bool lend : {true, false}) {
             SCOPED_TRACE(std::string(c.label) + (lend ? " lent" : " copied"));
             CImageSet set;
-            const std::string message = readInto(set, c.bytes, lend);
-            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+            set.setScale(1.0);
+            expectMessageLine(readInto(set, c.bytes, lend), c.message);
             if (*c.message) {
                 EXPECT_LE(set.imageCount(), 1);
+            } else {
+                EXPECT_EQ(set.imageCount(), c.index + 1);
+                ASSERT_NE(set.image(c.index), nullptr);
+                ASSERT_EQ(set.image(c.index)->layerCount(), 1);
+                EXPECT_EQ(set.image(c.index)->layer(0)->width(), 1);
             }
         }
     }

@@ -219,6 +219,8 @@ TEST_F(CParamInterfaceConnectorTest, ClientIdsCountUpAndAreNeverReused)
     EXPECT_EQ(baseConnector->clientCount(), 3);
 }
 
+// A reply posted inside the request waits for the request's end: the base
+// has finished with it (and left its locks) before the client runs it.
 TEST_F(CParamInterfaceConnectorTest, RepliesToARequestRunBeforeSendToBaseReturns)
 {
     ASSERT_TRUE(openEditor());
@@ -226,7 +228,7 @@ TEST_F(CParamInterfaceConnectorTest, RepliesToARequestRunBeforeSendToBaseReturns
     CMemoryBlock request = message("reply", {1, 7});
     const Bytes before = bytes(request);
     EXPECT_EQ(editors[1].connector->sendToBase(request), 1);
-    EXPECT_EQ(endLog(), (Lines{"plugin.base reply 7", "ui.client note 7"}));
+    EXPECT_EQ(endLog(), (Lines{"plugin.base reply 7", "plugin.base sent 7", "ui.client note 7"}));
     EXPECT_EQ(bytes(request), before);
     EXPECT_EQ(editors[0].connector->queuedCount(), 0);
 }
@@ -315,8 +317,8 @@ TEST_F(CParamInterfaceConnectorTest, AReplyToACommandsRequestRunsBeforeTheRestOf
             baseConnector->sendToClient(0, m);
     }).join();
     CMessageQueue::pump();
-    EXPECT_EQ(endLog(), (Lines{"ui.client note 1", "ui.client ask 2", "plugin.base reply 2", "ui.client note 2",
-                               "ui.client note 3"}));
+    EXPECT_EQ(endLog(), (Lines{"ui.client note 1", "ui.client ask 2", "plugin.base reply 2", "plugin.base sent 2",
+                               "ui.client note 2", "ui.client note 3"}));
 }
 
 TEST_F(CParamInterfaceConnectorTest, AFailingMessageDropsTheRestOfItsBatch)
@@ -348,7 +350,7 @@ TEST_F(CParamInterfaceConnectorTest, DeferredMessagesOnTheOwnerThreadWaitForTheR
     // Inside a request: run when the request returns.
     CMemoryBlock request = message("reply-later", {0, 8});
     EXPECT_EQ(editors[0].connector->sendToBase(request), 1);
-    EXPECT_EQ(endLog(), (Lines{"plugin.base reply 8", "ui.client note 8"}));
+    EXPECT_EQ(endLog(), (Lines{"plugin.base reply 8", "plugin.base sent 8", "ui.client note 8"}));
 
     // Outside a request: not inside the sender's call, but at the next pump.
     endLog().clear();

@@ -33,7 +33,8 @@ inline std::vector<std::string>& endLog()
 // One end of a test channel. Its commands:
 //   "note" u32          logs the value
 //   "fail"              fails
-//   "reply" u32 u32     (base) sends "note" with the value to that client
+//   "reply" u32 u32     (base) sends "note" with the value to that client,
+//                       then logs that it sent it
 //   "reply-later" ...   the same, deferred
 //   "ask" u32           (client) sends "reply" for itself with the value
 class CTestEnd : public CObject, public CParamInterfaceEndpoint
@@ -62,6 +63,7 @@ public:
         CInterfaceMessageWriter out("note", &baseConnector->messagePool());
         out.putInt(value);
         baseConnector->sendToClient(int32_t(client), out.block(), deferred);
+        endLog().push_back(narrowText(getFullName()) + " sent " + std::to_string(value));
         return nullptr;
     }
     ZYN_MUST_CHECK CError* onReply() { return reply(false); }

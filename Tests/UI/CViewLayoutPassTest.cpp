@@ -96,6 +96,21 @@ TEST_F(CViewLayoutPassTest, ContentMeasuredDuringThePassIsLaidOutInTheSameCall)
     EXPECT_EQ(rectText(children[1]->totalRect()), "65 10 70 10");
 }
 
+TEST_F(CViewLayoutPassTest, AChangeAnOwnerMakesWhileItsAreaIsPlacedIsPlacedInTheSameCall)
+{
+    ASSERT_EQ(takeMessage(root->updateLayout()), "");
+    owners[0].onUpdate = [&] {
+        children[2]->setFixedWidth(80);
+        return nullptr;
+    };
+    children[0]->setFixedWidth(60);
+
+    ASSERT_EQ(takeMessage(root->updateLayout()), "");
+    EXPECT_EQ(rectText(children[0]->totalRect()), "70 0 60 10");
+    EXPECT_EQ(rectText(children[2]->totalRect()), "60 20 80 10");
+    EXPECT_FALSE(children[2]->isPlacePending());
+}
+
 TEST_F(CViewLayoutPassTest, AnOwnersErrorEndsThePassAndTheRestWaitForTheNext)
 {
     owners[1].onUpdate = [&] { return CError::add(nullptr, ZYN_HERE, CString(), "refused"); };

@@ -109,6 +109,10 @@ TEST(CConvolutionPlannerTest, FindsTheCheapestLayoutABruteForceSearchFinds)
     }
 }
 
+// Layouts and costs worked out from the cost table apart from the planner,
+// whose own table the brute-force search above shares: every level's entry
+// is in some row's cost, and the rows from 32 to 512 turn on the entries of
+// levels 1 to 6, which a wrong entry moves to another layout.
 TEST(CConvolutionPlannerTest, KnownLayouts)
 {
     const struct
@@ -116,22 +120,31 @@ TEST(CConvolutionPlannerTest, KnownLayouts)
         int32_t block;
         int64_t taps;
         std::vector<Stage> stages;
+        double cost;
     } cases[] = {
-        {128, 100, {{2, 1}}},
-        {128, 129, {{2, 2}}},
-        {128, 1000, {{2, 1}, {3, 4}}},
-        {128, 4096, {{2, 1}, {3, 3}, {5, 4}}},
-        {128, 8192, {{2, 3}, {4, 3}, {6, 3}, {8, 1}}},
-        {128, 65536, {{2, 3}, {4, 3}, {6, 3}, {8, 8}}},
-        {1024, 8192, {{5, 7}, {8, 1}}},
-        {8192, 65536, {{8, 1}, {9, 4}}},
-        {16384, 100, {{9, 1}}},
-        {16384, 200000, {{9, 13}}},
+        {32, 129, {{0, 5}}, 0.0070900795230299995},
+        {32, 193, {{0, 1}, {1, 3}}, 0.008274955868424},
+        {32, 262143, {{0, 3}, {2, 3}, {4, 3}, {6, 3}, {8, 32}}, 0.0600177184198515},
+        {64, 385, {{1, 1}, {2, 3}}, 0.008481192274674},
+        {128, 100, {{2, 1}}, 0.003319456310856},
+        {128, 129, {{2, 2}}, 0.004313671215462},
+        {128, 1000, {{2, 1}, {3, 4}}, 0.009852393273029999},
+        {128, 4096, {{2, 1}, {3, 3}, {5, 4}}, 0.015791116111848},
+        {128, 8192, {{2, 3}, {4, 3}, {6, 3}, {8, 1}}, 0.024095406663247502},
+        {128, 65536, {{2, 3}, {4, 3}, {6, 3}, {8, 8}}, 0.0310549109954895},
+        {256, 7167, {{3, 1}, {4, 3}, {6, 3}}, 0.015359520738492002},
+        {512, 3073, {{4, 1}, {5, 3}}, 0.009608911962174},
+        {1024, 8192, {{5, 7}, {8, 1}}, 0.0168938745102855},
+        {4096, 20000, {{7, 1}, {8, 2}}, 0.013143301940380499},
+        {8192, 65536, {{8, 1}, {9, 4}}, 0.01780728607088156},
+        {16384, 100, {{9, 1}}, 0.00784634930402006},
+        {16384, 200000, {{9, 13}}, 0.019776928159292058},
     };
     for (const auto& c : cases) {
         CConvolutionPlanner planner;
         ASSERT_TRUE(planner.plan(c.block, c.taps));
         EXPECT_EQ(text(planned(planner)), text(c.stages)) << c.block << " " << c.taps;
+        EXPECT_DOUBLE_EQ(planner.cost(), c.cost) << c.block << " " << c.taps;
     }
     // B = 4096 stays below level 9 (no partition longer than 8192); 8192 may
     // use level 9 (16384).

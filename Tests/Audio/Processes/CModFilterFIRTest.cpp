@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace zyn {
 namespace {
@@ -18,9 +19,9 @@ constexpr double kFirTestPi = 3.14159265358979323846;
 class FirTest : public ModuleFixture
 {
 protected:
-    CModFilterFIR* makeChain(const char* name = "fir", double rate = 44100.0)
+    CModFilterFIR* makeChain(const char* name = "fir", double rate = 44100.0, int32_t channels = 1)
     {
-        makeSource({0}, rate);
+        makeSource(std::vector<int32_t>(size_t(channels), 0), rate);
         CModFilterFIR* fir = add<CModFilterFIR>(name);
         close();
         return fir;
@@ -33,11 +34,13 @@ protected:
         return port && port->channelCount > 0 ? port->channels[0].latency : -1;
     }
 
-    // Where the largest output sample of an impulse at frame 100 is (the
-    // stages start as if the input had always been its first sample).
+    // Where the largest output sample of an impulse at frame 100 on channel
+    // 0 is (the stages start as if the input had always been its first
+    // sample); the other channels get silence.
     int64_t impulsePeak(int32_t frames, int32_t block = 512)
     {
-        run(frames, [](int32_t, int64_t f) { return f == 100 ? 1.0 : 0.0; }, block);
+        const auto impulse = [](int32_t c, int64_t f) { return c == 0 && f == 100 ? 1.0 : 0.0; };
+        run(frames, impulse, block);
         const std::vector<double> o = out(0);
         int64_t peak = 0;
         for (size_t i = 0; i < o.size(); ++i)
@@ -51,6 +54,8 @@ struct LatencyCase
 {
     double exponent;
     int32_t firstBlock;
+    const char* definition = "fir";
+    int32_t channels = 1;
 };
 
 class FirLatency : public FirTest, public ::testing::WithParamInterface<LatencyCase>
@@ -59,12 +64,13 @@ class FirLatency : public FirTest, public ::testing::WithParamInterface<LatencyC
 
 // The output latency is the generator's (the centre tap of a linear-phase
 // filter) plus the first block, 2 to the power "latency" kept to 32-16384;
-// flat points make the filter a delayed impulse, seen exactly there.
+// flat points make the filter a delayed impulse, seen exactly there. One
+// module serving several channels filters the first into the first output.
 TEST_P(FirLatency, FirstBlockAndFilterDelay)
 {
     const LatencyCase c = GetParam();
-    CModFilterFIR* fir = makeChain();
-    set("fir.latency", 0, {c.exponent});
+    CModFilterFIR* fir = makeChain(c.definition, 44100.0, c.channels);
+    set(std::string(c.definition) + ".latency", 0, {c.exponent});
     const int64_t peak = impulsePeak(c.firstBlock + 2048, c.firstBlock > 512 ? 4096 : 512);
     ASSERT_EQ(fir->instanceCount(), 1);
     const CModFilterFIRModule* module = fir->currentModule(0);
@@ -74,11 +80,18 @@ TEST_P(FirLatency, FirstBlockAndFilterDelay)
     EXPECT_EQ(announcedLatency(), 22 + c.firstBlock);
     EXPECT_EQ(peak, 100 + 22 + c.firstBlock);
     EXPECT_NEAR(out(0)[size_t(peak)], 1.0, 1e-12);
+    for (int32_t channel = 1; channel < c.channels; ++channel) {
+        const std::vector<double> silent = out(channel);
+        ASSERT_EQ(silent.size(), out(0).size()) << channel;
+        for (size_t i = 0; i < silent.size(); ++i)
+            ASSERT_EQ(silent[i], 0.0) << channel << " " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FirLatency,
                          ::testing::Values(LatencyCase{5, 32}, LatencyCase{7, 128}, LatencyCase{10, 1024},
-                                           LatencyCase{-3, 32}, LatencyCase{4.4, 32}, LatencyCase{20, 16384}));
+                                           LatencyCase{-3, 32}, LatencyCase{4.4, 32}, LatencyCase{20, 16384},
+                                           LatencyCase{5, 32, "firWhole", 2}));
 
 struct PassCase
 {
