@@ -6,6 +6,7 @@
 #include "UI/CParamGroupSelector.h"
 #include "UI/CStyle.h"
 #include "UI/CUIParam.h"
+#include "UI/CUIParamConverter.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
@@ -44,6 +45,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:param-bridge", CParamBridge, CParamBridge),
     ZYN_ELEMENT("ui:ui-param", CUIParam, CUIParam),
     ZYN_ELEMENT("ui:param-group-selector", CParamGroupSelector, CParamGroupSelector),
+    ZYN_ELEMENT("ui:ui-param-converter", CUIParamConverter, CObject),
     {nullptr, nullptr, nullptr},
 };
 

@@ -16,6 +16,7 @@
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/Controls/CParamGroupController.h"
 
 #include <algorithm>
 #include <set>
@@ -171,6 +172,19 @@ TEST_F(EditorDocumentTest, TheParameterInterfaceJoinsTheInstanceAndEveryBridgeFo
         ASSERT_NE(selector, nullptr);
         EXPECT_TRUE(selector->isActive);
         EXPECT_EQ(selector->currentGroup(), row.group);
+    }
+    struct Controller
+    {
+        const char* path;
+        int32_t bridges;
+    };
+    for (const Controller& row : {Controller{"ui.group-controller", 2}, Controller{"ui.uistyle-group-controller", 1}}) {
+        SCOPED_TRACE(row.path);
+        const auto* controller = dynamic_cast<CParamGroupController*>(root->findObject(CString(row.path)));
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->bridgeCount(), row.bridges);
+        for (int32_t i = 0; i < row.bridges; ++i)
+            EXPECT_NE(controller->bridgeAt(i), nullptr);
     }
 }
 
