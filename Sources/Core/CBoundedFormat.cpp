@@ -13,7 +13,7 @@ struct FormatConversion
 {
     int32_t start = -1; // index of its '%'
     int32_t end = -1;   // index after its conversion letter
-    char spec[16] = {};
+    char printfForm[16] = {};
 };
 
 bool isFlag(uint16_t c)
@@ -38,33 +38,33 @@ bool readConversion(const CString& format, int32_t i, FormatConversion& conversi
     const int32_t n = format.length();
     int32_t at = i + 1;
     int32_t out = 0;
-    conversion.spec[out++] = '%';
+    conversion.printfForm[out++] = '%';
     int32_t flags = 0;
     while (at < n && isFlag(format.at(at))) {
         if (++flags > 5)
             return false;
-        conversion.spec[out++] = char(format.at(at++));
+        conversion.printfForm[out++] = char(format.at(at++));
     }
     for (int32_t digits = 0; at < n && isDigitUnit(format.at(at)); ++digits) {
         if (digits == 2)
             return false;
-        conversion.spec[out++] = char(format.at(at++));
+        conversion.printfForm[out++] = char(format.at(at++));
     }
     if (at < n && format.at(at) == '.') {
-        conversion.spec[out++] = '.';
+        conversion.printfForm[out++] = '.';
         ++at;
         for (int32_t digits = 0; at < n && isDigitUnit(format.at(at)); ++digits) {
             if (digits == 2)
                 return false;
-            conversion.spec[out++] = char(format.at(at++));
+            conversion.printfForm[out++] = char(format.at(at++));
         }
     }
     if (at < n && format.at(at) == 'l')
         ++at;
     if (at >= n || !isRealConversion(format.at(at)))
         return false;
-    conversion.spec[out++] = char(format.at(at++));
-    conversion.spec[out] = 0;
+    conversion.printfForm[out++] = char(format.at(at++));
+    conversion.printfForm[out] = 0;
     conversion.start = i;
     conversion.end = at;
     return true;
@@ -122,7 +122,7 @@ bool CBoundedFormat::formatReal(CString& out, const CString& format, double valu
     // Two digits of width and of precision with the largest double stay
     // well inside the buffer; snprintf cuts anything beyond it.
     char number[512];
-    std::snprintf(number, sizeof number, conversion.spec, value);
+    std::snprintf(number, sizeof number, conversion.printfForm, value);
     appendLiteral(out, format, 0, conversion.start);
     out.append(CString(number));
     appendLiteral(out, format, conversion.end, format.length());
