@@ -8,6 +8,7 @@
 // module still loaded; what is left open stays open, as the host's objects
 // on this stack are never destroyed.
 
+#include "Platform/CFaultTrap.h"
 #include "Tools/host/CHost.h"
 #include "Tools/host/CHostChannels.h"
 #include "Tools/host/CHostModule.h"
@@ -107,6 +108,9 @@ void closeAtExit()
 int main(int argc, char** argv)
 {
     using namespace zyn;
+    // A fault in the module's unload or exit hooks must fail the run, also
+    // where the system would swallow it.
+    CFaultTrap::install();
     const std::string way = argc > 1 ? argv[1] : "";
     CHost host;
     CHostModule module;
