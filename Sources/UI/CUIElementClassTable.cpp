@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
@@ -37,6 +38,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("imageset", CImageSetObject, CImageSetObject),
     ZYN_ELEMENT("font", CFontObject, CObject),
     ZYN_ELEMENT("brushset", CBrushSetObject, CBrushSetObject),
+    ZYN_ELEMENT("ui:state-switch", CStateSwitch, CObject),
     {nullptr, nullptr, nullptr},
 };
 
