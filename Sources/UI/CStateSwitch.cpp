@@ -2,6 +2,8 @@
 
 #include "Core/CError.h"
 #include "Core/CTrace.h"
+#include "UI/CParamBridge.h"
+#include "UI/CUIParam.h"
 
 namespace zyn {
 
@@ -200,16 +202,54 @@ CError* CStateSwitch::switchTemplate(const CString& tag)
 
 CError* CStateSwitch::watchInput(const CString& name, CString& inputName)
 {
-    CObject* input = nullptr;
-    if (CError* error = findObjectChecked(input, name))
+    CParamBridge* bridge = nullptr;
+    if (CError* error = findObjectChecked(bridge, name))
         return CError::add(error, ZYN_HERE, getFullName());
-    inputName = input->getFullName();
+    inputName = bridge->getFullName();
+    if (m_params.find(inputName))
+        return nullptr;
+    CAttrMap attrs;
+    attrs.setText("bridge", inputName);
+    // Follows the switch's "element".
+    attrs.setText("element", "{*/^ element}");
+    attrs.setText("group-selector", getAttrString("group-selector"));
+    CUIParam* param = nullptr;
+    if (CError* error = createChild(param, "ui:ui-param", "ui-param-dynamic", true, &attrs, nullptr))
+        return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }
 
-bool CStateSwitch::readInput(const CString&, int32_t, double&)
+bool CStateSwitch::readInput(const CString& inputName, int32_t element, double& value)
 {
-    return false;
+    auto* node = m_params.find(inputName);
+    if (!node)
+        return false;
+    value = node->value->getPlainValue(element).v[0];
+    return true;
+}
+
+void CStateSwitch::onRegisterUIParam(CUIParam* param)
+{
+    if (CParamBridge* bridge = param->bridge())
+        m_params.findOrInsert(bridge->getFullName())->value = param;
+}
+
+CError* CStateSwitch::onHandleUIParam(CUIParam*, int32_t, int32_t)
+{
+    if (CError* error = updateStates(false))
+        return CError::add(error, ZYN_HERE, getFullName());
+    return nullptr;
+}
+
+void CStateSwitch::onChildRemoved(CObject* child)
+{
+    for (auto* node = m_params.begin(); node;) {
+        auto* next = m_params.next(node);
+        if (node->value == child)
+            m_params.erase(node);
+        node = next;
+    }
+    CObject::onChildRemoved(child);
 }
 
 } // namespace zyn

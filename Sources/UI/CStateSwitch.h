@@ -2,9 +2,11 @@
 
 #include "Core/CObject.h"
 #include "Core/CPtrArray.h"
+#include "Core/CStringMap.h"
 #include "Core/MustCheck.h"
 #include "UI/CStateConditionInputs.h"
 #include "UI/CStateSwitchEntry.h"
+#include "UI/CUIParamUpdateHandler.h"
 
 namespace zyn {
 
@@ -20,13 +22,19 @@ namespace zyn {
 //   "state-tag"     the run-time template that replaces the switch's targets
 //
 // The switch's own attributes: "target" (the paths of the objects a state
-// tag replaces), "bridge" (the input of conditions without a name part).
-// Every change of a watched input applies the states that hold, in document
-// order, so that a later state wins over an earlier one.
-class CStateSwitch : public CObject, public CStateConditionInputs
+// tag replaces), "bridge" (the input of conditions without a name part),
+// "element" (added to the element of every condition, and followed) and
+// "group-selector" (the channel group the inputs read).
+//
+// A condition's input is a parameter bridge, named by any path; the switch
+// reads it through one ui-param child per bridge ("ui-param-dynamic"),
+// whose every report applies the states that hold, in document order, so
+// that a later state wins over an earlier one.
+class CStateSwitch : public CObject, public CUIParamUpdateHandler, public CStateConditionInputs
 {
 public:
     ZYN_MUST_CHECK CError* initChilds() override;
+    void onChildRemoved(CObject* child) override;
 
     // Evaluates every state and applies those that hold, or the default
     // state when none does. Until the switch has initialised its children
@@ -39,8 +47,15 @@ public:
     const CPtrArray<CStateSwitchEntry>& entries() const { return m_entries; }
     const CStateSwitchEntry& defaultEntry() const { return m_defaultEntry; }
 
+    // The bridge the name resolves to, read through the ui-param made for
+    // it when the first condition named it.
     ZYN_MUST_CHECK CError* watchInput(const CString& name, CString& inputName) override;
+    // Component 0 of the element's plain value in the ui-param's group.
     bool readInput(const CString& inputName, int32_t element, double& value) override;
+
+protected:
+    void onRegisterUIParam(CUIParam* param) override;
+    ZYN_MUST_CHECK CError* onHandleUIParam(CUIParam* param, int32_t first, int32_t count) override;
 
 private:
     // Registers the "ui:state-data" elements of the subtree, depth first.
@@ -60,6 +75,9 @@ private:
     CPtrArray<CStateSwitchEntry> m_entries;
     // The targets' paths; after a swap, the full names of the new objects.
     CPtrArray<CString> m_targets;
+    // The ui-params by the full name of their bridges; children of the
+    // switch, not owned here.
+    CStringMap<CUIParam*> m_params;
     bool m_isReady = false;
     bool m_isUpdating = false;
     bool m_isUpdatePending = false;

@@ -10,16 +10,18 @@
 namespace zyn {
 namespace {
 
-// A switch whose inputs are the test inputs of StateSwitchTree.xml: element
-// e of an input is its attribute "v<e>". Logs each input it is asked to
-// watch.
+// A switch whose inputs are the test inputs of StateSwitchTree.xml, any
+// objects: element e of an input is its attribute "v<e>". Logs each input it
+// is asked to watch.
 class CAttrInputSwitch : public CStateSwitch
 {
 public:
     ZYN_MUST_CHECK CError* watchInput(const CString& name, CString& inputName) override
     {
-        if (CError* error = CStateSwitch::watchInput(name, inputName))
+        CObject* input = nullptr;
+        if (CError* error = findObjectChecked(input, name))
             return error;
+        inputName = input->getFullName();
         logEvent("watch " + narrowText(name) + " as " + narrowText(inputName));
         return nullptr;
     }
