@@ -1,6 +1,7 @@
 #include "UI/CStateConditionList.h"
 
 #include "Core/CError.h"
+#include "Core/CIntegerText.h"
 #include "UI/CStateConditionInputs.h"
 
 namespace zyn {
@@ -61,7 +62,9 @@ CError* CStateConditionList::compileCondition(CStateCondition& condition, const 
     const int32_t open = name.find('[');
     const int32_t close = open >= 0 ? name.find(']', open + 1) : -1;
     if (close >= 0) {
-        condition.setElement(name.mid(open + 1, close - open - 1).toInt(0));
+        int32_t element = 0;
+        if (CIntegerText::parse(name.mid(open + 1, close - open - 1), element))
+            condition.setElement(element);
         name = name.mid(0, open).trim();
     }
     if (values.length() > 0 && values.at(0) == '!') {
@@ -80,9 +83,8 @@ CError* CStateConditionList::compileCondition(CStateCondition& condition, const 
                                "@zynstr_CStateSwitch_buildExpression_NotNotAllowed The '!' sign is only allowed "
                                "before the list of values: '%1'",
                                values);
-        bool ok = false;
-        const int32_t value = valueText->toInt(0, &ok);
-        if (!ok)
+        int32_t value = 0;
+        if (!CIntegerText::parse(*valueText, value))
             return CError::add(nullptr, ZYN_HERE, context,
                                "@zynstr_CStateSwitch_buildExpression_InvalidValue Invalid integer value '%1'",
                                *valueText);

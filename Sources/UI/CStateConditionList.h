@@ -18,7 +18,8 @@ class CString;
 //
 // The input part may carry an element index in brackets and a final "!";
 // the values part a leading "!"; either "!" negates. Values are integer
-// texts separated by blanks. Blanks around any separator are harmless.
+// texts separated by blanks (CIntegerText: one beyond 31 bits is no
+// number). Blanks around any separator are harmless.
 class CStateConditionList
 {
 public:

@@ -94,11 +94,13 @@ TEST(CStateConditionListTest, TextsCompileToGroupsOfConditionsOrToTheirErrors)
         {"a=!1 2", "", "ui.a[0]!=1 2"},
         {"a != ! 1", "", "ui.a[0]!=1"},
         {"a=0x10 0X10 #10 $10 -3", "", "ui.a[0]=16 16 16 16 -3"},
+        {"a=2147483647 -2147483647", "", "ui.a[0]=2147483647 -2147483647"},
         // Elements: the bracket text as it stands, 0 when it is no number.
         {"a[3]=1", "", "ui.a[3]=1"},
         {"a[ 3]=1", "", "ui.a[0]=1"},
         {"a[x]=1", "", "ui.a[0]=1"},
         {"a[3]b=1", "", "ui.a[3]=1"},
+        {"a[4294967299]=1", "", "ui.a[0]=1"},
         {"a[2]!=1", "", "ui.a[2]!=1"},
         {"a![2]=1", "", "ui.a![2]=1"},
         {"a[2=1", "", "ui.a[2[0]=1"},
@@ -126,6 +128,9 @@ TEST(CStateConditionListTest, TextsCompileToGroupsOfConditionsOrToTheirErrors)
         {"a=1,2", "", "Invalid integer value '1,2'"},
         {"a=1.0", "", "Invalid integer value '1.0'"},
         {"a=1\t2", "", "Invalid integer value '1\t2'"},
+        // Beyond 31 bits no number: never a value that wrapped or saturated.
+        {"a=2147483648", "", "Invalid integer value '2147483648'"},
+        {"a=#FFFFFFFF", "", "Invalid integer value '#FFFFFFFF'"},
         {"a=1&missing=2", "", "No input 'missing'"},
     };
     for (const Case& c : cases) {
@@ -174,7 +179,7 @@ TEST(CStateConditionListTest, ValuesAreRoundedHalfAwayFromZeroAndComparedWithThe
         {"a[1]=7", {0, 0, 7}, 0, false},
         // Beyond the integer range or not a number: no listed value.
         {"a=2147483647", {1e12}, 0, false},
-        {"a=-2147483648", {-1e12}, 0, false},
+        {"a=-2147483647", {-1e12}, 0, false},
         {"a=0", {nan}, 0, false},
         {"a!=0", {nan}, 0, true},
     };
