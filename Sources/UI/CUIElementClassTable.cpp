@@ -4,6 +4,7 @@
 #include "UI/CGlobalSettings.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
+#include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamConverter.h"
@@ -46,6 +47,7 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:ui-param", CUIParam, CUIParam),
     ZYN_ELEMENT("ui:param-group-selector", CParamGroupSelector, CParamGroupSelector),
     ZYN_ELEMENT("ui:ui-param-converter", CUIParamConverter, CObject),
+    ZYN_ELEMENT("ui:state-switch", CStateSwitch, CObject),
     {nullptr, nullptr, nullptr},
 };
 
