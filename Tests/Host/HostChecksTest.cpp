@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -527,6 +529,26 @@ TEST_F(PluginAnswersTest, VendorSpecificRequestsConvertValuesWithinBounds)
     reset("1");
     EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 27, -1, buffer), marker);
     EXPECT_STREQ(buffer, "");
+    // Digits past what 64 bits hold stay at the end of the range they point
+    // to, for the bypass switch and a gain alike.
+    struct LongText
+    {
+        int32_t index;
+        std::string text;
+        const char* normalised;
+    };
+    const LongText longTexts[] = {
+        {1, std::string(18, '9'), "1.000000"},         {1, std::string(19, '9'), "1.000000"},
+        {1, std::string(60, '9'), "1.000000"},         {1, "-" + std::string(19, '9'), "0.000000"},
+        {0, std::string(19, '9'), "1.000000"},         {0, "-" + std::string(19, '9'), "0.000000"},
+        {17, std::string(19, '9') + ".5", "1.000000"},
+    };
+    for (const LongText& t : longTexts) {
+        std::vector<char> text(t.text.begin(), t.text.end());
+        text.resize(std::max<size_t>(text.size() + 1, 16), 0);
+        EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 27, t.index, text.data()), marker) << t.text;
+        EXPECT_STREQ(text.data(), t.normalised) << "parameter " << t.index << ": " << t.text;
+    }
     // A host text without a terminator is read only to a bound.
     std::vector<char> unterminated(4096, '5');
     EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 27, 1, unterminated.data()), marker);
