@@ -622,6 +622,82 @@ TEST_F(PluginAnswersTest, SpeakerArrangementsFollowTheChannelRules)
             ASSERT_EQ(outputs.channel(c)[i], 0.0f) << c << " " << i;
 }
 
+// Every shape the instance cannot run is refused, and the arrangement the
+// host set before stays exactly as it was: counts and speaker names.
+TEST_F(PluginAnswersTest, ARefusedArrangementLeavesTheLastOneInPlace)
+{
+    struct Arrangement
+    {
+        VstSpeakerArrangement head;
+        VstSpeakerProperties more[32];
+    };
+    auto make = [](int32_t channels, const char* firstName) {
+        auto a = std::make_unique<Arrangement>();
+        std::memset(a.get(), 0, sizeof(Arrangement));
+        a->head.type = kSpeakerArrUserDefined;
+        a->head.numChannels = channels;
+        std::strcpy(a->head.speakers[0].name, firstName);
+        return a;
+    };
+    auto kept = [&](const char* what) {
+        SCOPED_TRACE(what);
+        VstSpeakerArrangement* in = nullptr;
+        VstSpeakerArrangement* out = nullptr;
+        ASSERT_EQ(m_plugin->dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), 1);
+        ASSERT_TRUE(in && out);
+        EXPECT_EQ(in->numChannels, 3);
+        EXPECT_EQ(out->numChannels, 1);
+        EXPECT_STREQ(in->speakers[0].name, "Kept");
+        EXPECT_STREQ(out->speakers[0].name, "Out");
+    };
+    auto in = make(3, "Kept");
+    auto out = make(1, "Out");
+    ASSERT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in->head), &out->head), 1);
+    kept("accepted");
+
+    struct Case
+    {
+        const char* what;
+        bool inNull;
+        bool outNull;
+        int32_t in;
+        int32_t out;
+    };
+    const Case cases[] = {
+        {"null input", true, false, 2, 2},
+        {"null output", false, true, 2, 2},
+        {"both null", true, true, 2, 2},
+        {"no channels", false, false, 0, 0},
+        {"no input channels", false, false, 0, 2},
+        {"no output channels", false, false, 2, 0},
+        {"negative input", false, false, -2, 2},
+        {"negative output", false, false, 2, -1},
+        {"lowest counts", false, false, INT32_MIN, INT32_MIN},
+        {"one input more than the instance has", false, false, 17, 2},
+        {"one output more than the instance has", false, false, 17, 17},
+        {"highest counts", false, false, INT32_MAX, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        auto refusedIn = make(c.in, "New");
+        auto refusedOut = make(c.out, "New");
+        VstSpeakerArrangement* inArg = c.inNull ? nullptr : &refusedIn->head;
+        VstSpeakerArrangement* outArg = c.outNull ? nullptr : &refusedOut->head;
+        EXPECT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(inArg), outArg), 0)
+            << c.what;
+        kept(c.what);
+    }
+    // And the kept arrangement is what runs: one output carries the audio.
+    m_plugin->suspend();
+    m_plugin->resume();
+    CHostChannels<float> inputs(16, 256);
+    CHostChannels<float> outputs(16, 256);
+    inputs.fill(0.25f);
+    outputs.fill(9.0f);
+    m_plugin->process(inputs.pointers(), outputs.pointers(), 256);
+    EXPECT_NE(outputs.channel(0)[255], 9.0f);
+    EXPECT_EQ(outputs.channel(1)[255], 0.0f);
+}
+
 TEST_F(PluginAnswersTest, PrecisionProgramNamesAndHostValuesAreChecked)
 {
     EXPECT_EQ(m_plugin->dispatch(effSetProcessPrecision, 0, 2), 0);

@@ -385,7 +385,10 @@ int32_t CAudioWrapperVST::setChunk(void* data, int32_t byteSize, bool isPreset)
 
 bool CAudioWrapperVST::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
 {
-    if (!input || !output || input->numChannels < 0 || output->numChannels < 0)
+    // An arrangement without channels would leave the instance with none,
+    // and every later resume with nothing to run: refused like any other
+    // count the instance cannot take, keeping the arrangement before it.
+    if (!input || !output || input->numChannels < 1 || output->numChannels < 1)
         return false;
     if (input->numChannels > getNumInputs() || output->numChannels > getNumOutputs())
         return false;
