@@ -229,12 +229,11 @@ TEST_P(HostChecksTest, ProcessesOddAndLongBlocksAndMissingChannelsInBothPrecisio
     EXPECT_EQ(CFloatControl::get(), hostWord);
 }
 
-TEST_P(HostChecksTest, ProcessCallsWithoutArraysOrFramesLeaveTheOutputsAlone)
+TEST_P(HostChecksTest, ProcessCallsWithoutFramesLeaveTheOutputsAlone)
 {
     CHostChannels<float> inputs(m_plugin->numInputs(), 64);
     CHostChannels<float> outputs(m_plugin->numOutputs(), 64);
     outputs.fill(7.0f);
-    m_plugin->process(nullptr, outputs.pointers(), 64);
     m_plugin->process(inputs.pointers(), static_cast<float**>(nullptr), 64);
     m_plugin->process(inputs.pointers(), outputs.pointers(), 0);
     m_plugin->process(inputs.pointers(), outputs.pointers(), -64);
@@ -822,6 +821,77 @@ TEST_F(PluginAnswersTest, ASuspendedInstanceAnswersABlockWithSilence)
     outputs.fill(9.0);
     m_plugin->process(inputs.pointers(), outputs.pointers(), 300);
     EXPECT_TRUE(std::isfinite(outputs.channel(0)[299]) && outputs.channel(0)[299] != 9.0);
+}
+
+// A host that passes no input array gets what silence on every input gives,
+// never what its output buffers held; one that passes no output array has the
+// block run all the same, so the next block carries on where it ended.
+template <typename T>
+void expectMissingArraysToKeepTime(CHost& host, CHostModule& module, int32_t precision)
+{
+    SCOPED_TRACE(testing::Message() << "buffers of " << sizeof(T) << " bytes");
+    constexpr int32_t kFrames = 512;
+    constexpr int kBlocks = 6;
+    constexpr int kDropped = 2;
+    auto make = [&] {
+        auto plugin = std::make_unique<CHostPlugin>(host);
+        std::string error;
+        EXPECT_TRUE(plugin->create(module, error)) << error;
+        plugin->open();
+        plugin->setSampleRate(48000.0f);
+        plugin->setBlockSize(kFrames);
+        plugin->setProcessPrecision(precision);
+        plugin->resume();
+        return plugin;
+    };
+    auto reference = make();
+    auto dropping = make();
+    auto silent = make();
+    auto unfed = make();
+    ASSERT_TRUE(reference->isCreated() && dropping->isCreated() && silent->isCreated() && unfed->isCreated());
+    const int32_t channels = reference->numInputs();
+    CHostChannels<T> sine(channels, kFrames);
+    CHostChannels<T> zeros(channels, kFrames);
+    CHostChannels<T> expected(reference->numOutputs(), kFrames);
+    CHostChannels<T> got(reference->numOutputs(), kFrames);
+    CHostChannels<T> silenceOut(reference->numOutputs(), kFrames);
+    CHostChannels<T> unfedOut(reference->numOutputs(), kFrames);
+    for (int block = 0; block < kBlocks; ++block) {
+        SCOPED_TRACE(block);
+        for (int32_t c = 0; c < channels; ++c)
+            for (int32_t i = 0; i < kFrames; ++i) {
+                const double t = double(block * kFrames + i) / 48000.0;
+                sine.channel(c)[i] = T(0.5 * std::sin(2.0 * 3.14159265358979323846 * (440.0 + 110.0 * c) * t));
+            }
+        reference->process(sine.pointers(), expected.pointers(), kFrames);
+        got.fill(std::numeric_limits<T>::quiet_NaN());
+        dropping->process(sine.pointers(), block == kDropped ? static_cast<T**>(nullptr) : got.pointers(), kFrames);
+        if (block > kDropped) {
+            for (int32_t c = 0; c < got.channels(); ++c)
+                for (int32_t i = 0; i < kFrames; ++i)
+                    ASSERT_EQ(got.channel(c)[i], expected.channel(c)[i]) << "channel " << c << ", frame " << i;
+        }
+        // The same history, then silence given as zeros and as no array.
+        silent->process(block < kDropped ? sine.pointers() : zeros.pointers(), silenceOut.pointers(), kFrames);
+        unfedOut.fill(std::numeric_limits<T>::quiet_NaN());
+        unfed->process(block < kDropped ? sine.pointers() : static_cast<T**>(nullptr), unfedOut.pointers(), kFrames);
+        for (int32_t c = 0; c < unfedOut.channels(); ++c)
+            for (int32_t i = 0; i < kFrames; ++i) {
+                ASSERT_TRUE(std::isfinite(double(unfedOut.channel(c)[i]))) << "channel " << c << ", frame " << i;
+                ASSERT_EQ(unfedOut.channel(c)[i], silenceOut.channel(c)[i]) << "channel " << c << ", frame " << i;
+            }
+    }
+    // The sine reached the outputs: the comparison above was not of silence.
+    double peak = 0.0;
+    for (int32_t i = 0; i < kFrames; ++i)
+        peak = std::max(peak, std::fabs(double(expected.channel(0)[i])));
+    EXPECT_GT(peak, 0.1);
+}
+
+TEST_F(PluginAnswersTest, AMissingArrayIsSilenceInOrDroppedOutputAndTimeGoesOn)
+{
+    expectMissingArraysToKeepTime<float>(m_host, m_module, kVstProcessPrecision32);
+    expectMissingArraysToKeepTime<double>(m_host, m_module, kVstProcessPrecision64);
 }
 
 // The buffers' sample type is the callback's, whatever precision the host
