@@ -30,14 +30,11 @@ struct SCheckedModule
 {
     const char* name;
     const char* path;
-    // A host parameter that programs and banks do not carry (a global
-    // switch), or empty.
-    const char* outsideState;
 };
 
 const SCheckedModule kCheckedModules[] = {
-    {"plugin", ZYN_PLUGIN_PATH, "Bypass"},
-    {"gainFixture", ZYN_GAIN_PLUGIN_PATH, ""},
+    {"plugin", ZYN_PLUGIN_PATH},
+    {"gainFixture", ZYN_GAIN_PLUGIN_PATH},
 };
 
 class HostChecksTest : public ::testing::TestWithParam<SCheckedModule>
@@ -247,8 +244,11 @@ TEST_P(HostChecksTest, ProgramAndBankChunksRestoreTheStateInAFreshInstance)
     ASSERT_TRUE(m_record->flags & effFlagsProgramChunks);
     for (bool program : {true, false}) {
         SCOPED_TRACE(program ? "program" : "bank");
+        // The first parameter (the plug-in's bypass switch) at the end of its
+        // range, which a fresh instance does not start at: a switch holds no
+        // value in between.
         for (int32_t i = 0; i < m_plugin->numParams(); ++i)
-            m_plugin->setParameter(i, float((i * 37 + (program ? 11 : 53)) % 100) / 100.0f);
+            m_plugin->setParameter(i, i == 0 ? 1.0f : float((i * 37 + (program ? 11 : 53)) % 100) / 100.0f);
         const std::vector<float> saved = parameters(*m_plugin);
         const std::vector<uint8_t> chunk = m_plugin->getChunk(program);
         ASSERT_FALSE(chunk.empty());
@@ -259,9 +259,10 @@ TEST_P(HostChecksTest, ProgramAndBankChunksRestoreTheStateInAFreshInstance)
         const std::vector<float> restored = parameters(*m_fresh);
         ASSERT_EQ(restored.size(), saved.size());
         for (size_t i = 0; i < saved.size(); ++i) {
-            if (m_plugin->parameterName(int32_t(i)) == GetParam().outsideState)
-                continue;
             EXPECT_NEAR(restored[i], saved[i], 1e-4) << "parameter " << i;
+            EXPECT_EQ(m_fresh->getText(effGetParamDisplay, int32_t(i), kVstMaxParamStrLen).text,
+                      m_plugin->getText(effGetParamDisplay, int32_t(i), kVstMaxParamStrLen).text)
+                << "parameter " << i;
         }
     }
 }
@@ -766,6 +767,73 @@ TEST_F(PluginAnswersTest, ChunksCarryTheirHeadAndTagAndRefuseWhatDoesNotFit)
         m_plugin->setParameter(1, 0.25f);
         EXPECT_EQ(m_plugin->setChunk(c.program, c.bytes), c.answer);
         EXPECT_NEAR(m_plugin->getParameter(1), c.after, 1e-4);
+    }
+}
+
+// A project saved through the chunk comes back as it was saved: the bypass
+// switch, the program it was on, that program's values and name, and the
+// edits of the other programs a bank carries. A program chunk loads into the
+// program the host has selected, as hosts expect of it.
+TEST_F(PluginAnswersTest, AProjectReloadedThroughTheChunkKeepsItsBypassAndProgram)
+{
+    struct Case
+    {
+        const char* what;
+        bool bank;
+        bool bypass;
+        int32_t program;
+        // The program the fresh instance is on when the chunk arrives.
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"bank, bypassed, fourth program", true, true, 3, 0},
+        {"bank, not bypassed, fourth program", true, false, 3, 0},
+        {"bank, bypassed, first program", true, true, 0, 5},
+        {"bank, not bypassed, last program", true, false, 6, 2},
+        {"program, bypassed, fourth program", false, true, 3, 3},
+        {"program, not bypassed, fourth program", false, false, 3, 3},
+        {"program, bypassed, into the first program", false, true, 3, 0},
+        {"program, not bypassed, last program", false, false, 6, 6},
+    };
+    const int32_t bypass = m_plugin->findParameter("Bypass");
+    const int32_t gain = m_plugin->findParameter("1EQ3");
+    ASSERT_GE(bypass, 0);
+    ASSERT_GE(gain, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHostPlugin saved(m_host);
+        CHostPlugin loaded(m_host);
+        std::string error;
+        ASSERT_TRUE(saved.create(m_module, error)) << error;
+        ASSERT_TRUE(loaded.create(m_module, error)) << error;
+        // A recognisable value in every program, then the one saved on.
+        for (int32_t p = 0; p < saved.numPrograms(); ++p) {
+            saved.dispatch(effSetProgram, 0, p);
+            saved.setParameter(gain, 0.1f + 0.1f * float(p));
+        }
+        saved.dispatch(effSetProgram, 0, c.program);
+        saved.setParameter(bypass, c.bypass ? 1.0f : 0.0f);
+        char name[kVstMaxProgNameLen] = "Saved";
+        saved.dispatch(effSetProgramName, 0, 0, name);
+        const std::vector<uint8_t> chunk = saved.getChunk(!c.bank);
+        ASSERT_FALSE(chunk.empty());
+
+        // The fresh instance starts with the bypass the other way round.
+        loaded.dispatch(effSetProgram, 0, c.selected);
+        loaded.setParameter(bypass, c.bypass ? 0.0f : 1.0f);
+        ASSERT_EQ(loaded.setChunk(!c.bank, chunk), 1);
+        EXPECT_EQ(loaded.getParameter(bypass), c.bypass ? 1.0f : 0.0f);
+        EXPECT_EQ(loaded.dispatch(effGetProgram), c.bank ? c.program : c.selected);
+        EXPECT_EQ(loaded.getText(effGetProgramName, 0, kVstMaxProgNameLen).text, "Saved");
+        EXPECT_NEAR(loaded.getParameter(gain), 0.1f + 0.1f * float(c.program), 1e-4);
+        if (c.bank) {
+            // The other programs hold their own edits; switching programs
+            // leaves the bypass as it is.
+            const int32_t other = c.program == 1 ? 2 : 1;
+            loaded.dispatch(effSetProgram, 0, other);
+            EXPECT_NEAR(loaded.getParameter(gain), 0.1f + 0.1f * float(other), 1e-4);
+            EXPECT_EQ(loaded.getParameter(bypass), c.bypass ? 1.0f : 0.0f);
+        }
     }
 }
 
