@@ -2,7 +2,11 @@
 
 #include "Core/CError.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/CParamBridge.h"
+#include "UI/CParamGroupSelector.h"
 #include "UI/CStyle.h"
+#include "UI/CUIParam.h"
+#include "UI/CUIParamConverter.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
@@ -37,6 +41,11 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("imageset", CImageSetObject, CImageSetObject),
     ZYN_ELEMENT("font", CFontObject, CObject),
     ZYN_ELEMENT("brushset", CBrushSetObject, CBrushSetObject),
+    // The road from a control to an audio parameter.
+    ZYN_ELEMENT("ui:param-bridge", CParamBridge, CParamBridge),
+    ZYN_ELEMENT("ui:ui-param", CUIParam, CUIParam),
+    ZYN_ELEMENT("ui:param-group-selector", CParamGroupSelector, CParamGroupSelector),
+    ZYN_ELEMENT("ui:ui-param-converter", CUIParamConverter, CObject),
     {nullptr, nullptr, nullptr},
 };
 

@@ -3,15 +3,20 @@
 
 #include "Tests/Editor/CEditorDocumentFixture.h"
 
+#include "Audio/CAudioInterfaceClient.h"
 #include "Core/CStdEventBridge.h"
 #include "Core/CTimer.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/CParamBridge.h"
+#include "UI/CParamGroupSelector.h"
 #include "UI/CStyle.h"
 #include "UI/CView.h"
+#include "UI/CVizExchange.h"
 #include "UI/CWindowOpener.h"
 #include "UI/CWindowCloser.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/Controls/CParamGroupController.h"
 
 #include <algorithm>
 #include <set>
@@ -126,6 +131,60 @@ TEST_F(EditorDocumentTest, SettingsReachTheirReadersThroughLiveReferences)
         EXPECT_EQ(narrowText(reader->getAttrString(row.readerAttribute)), changed);
         ASSERT_EQ(takeMessage(setting->setAttrValue(row.attribute, CAttrValue::fromString(before.c_str()), true)),
                   "");
+    }
+}
+
+// Every bridge names a parameter of the shared definitions: each has its
+// description once the editor is open, so a misspelt name fails here.
+TEST_F(EditorDocumentTest, TheParameterInterfaceJoinsTheInstanceAndEveryBridgeFollowsItsParameter)
+{
+    const std::string opened = open();
+    if (opened.find("Unable to create window") != std::string::npos)
+        GTEST_SKIP() << "the main window needs a display here: " << opened;
+    ASSERT_EQ(opened, "");
+    auto* client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->groupCount(), 8);
+    EXPECT_NE(dynamic_cast<CVizExchange*>(root->findObject(CString("ui.viz-exchange"))), nullptr);
+
+    CObject* ui = root->findObject(CString("ui"));
+    int32_t bridges = 0;
+    for (int32_t i = 0; i < ui->getChildCount(); ++i) {
+        const auto* bridge = dynamic_cast<const CParamBridge*>(ui->getChild(i));
+        if (!bridge)
+            continue;
+        ++bridges;
+        SCOPED_TRACE(narrowText(bridge->getFullName()));
+        EXPECT_TRUE(bridge->hasParamInfo());
+        EXPECT_GT(bridge->componentCount(), 0);
+    }
+    EXPECT_GE(bridges, 13);
+
+    // The two selectors start from their parameters' defaults.
+    struct Selector
+    {
+        const char* path;
+        int32_t group;
+    };
+    for (const Selector& row : {Selector{"ui.groupsel", 0}, Selector{"ui.groupsel2", 1}}) {
+        SCOPED_TRACE(row.path);
+        const auto* selector = dynamic_cast<CParamGroupSelector*>(root->findObject(CString(row.path)));
+        ASSERT_NE(selector, nullptr);
+        EXPECT_TRUE(selector->isActive);
+        EXPECT_EQ(selector->currentGroup(), row.group);
+    }
+    struct Controller
+    {
+        const char* path;
+        int32_t bridges;
+    };
+    for (const Controller& row : {Controller{"ui.group-controller", 2}, Controller{"ui.uistyle-group-controller", 1}}) {
+        SCOPED_TRACE(row.path);
+        const auto* controller = dynamic_cast<CParamGroupController*>(root->findObject(CString(row.path)));
+        ASSERT_NE(controller, nullptr);
+        ASSERT_EQ(controller->bridgeCount(), row.bridges);
+        for (int32_t i = 0; i < row.bridges; ++i)
+            EXPECT_NE(controller->bridgeAt(i), nullptr);
     }
 }
 

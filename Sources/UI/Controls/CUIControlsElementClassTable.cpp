@@ -5,6 +5,7 @@
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
+#include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
@@ -21,6 +22,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:overlay-gradient", CGradient, CView),
     ZYN_ELEMENT("ui:window-drag", CWinDrag, CView),
     ZYN_ELEMENT("ui:win-error-message", CWinErrorMessage, CWinErrorMessage),
+    // Group copy and reset over a list of parameters.
+    ZYN_ELEMENT("ui:param-group-controller", CParamGroupController, CParamGroupController),
     {nullptr, nullptr, nullptr},
 };
 
