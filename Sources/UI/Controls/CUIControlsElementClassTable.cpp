@@ -3,6 +3,7 @@
 #include "Core/CError.h"
 #include "UI/CView.h"
 #include "UI/Controls/CControlArray.h"
+#include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
@@ -27,6 +28,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:param-group-controller", CParamGroupController, CParamGroupController),
     // Repeated controls over lists and parameter elements.
     ZYN_ELEMENT("ui:control-array", CControlArray, CControlArray),
+    // Scrolling and zooming another view.
+    ZYN_ELEMENT("ui:scroller-bar", CScrollerBar, CScrollerBar),
     {nullptr, nullptr, nullptr},
 };
 
