@@ -195,6 +195,7 @@ TEST_F(CControlArrayTest, AttributeModeForwardsThePick)
     auto* picks = find<CTestPickRecorder>("ui.picks");
     ASSERT_NE(array, nullptr);
     ASSERT_NE(picks, nullptr);
+    picks->picks.clear();
     EXPECT_EQ(column(array, "object-value-title"), Texts{"80%"});
     ASSERT_EQ(takeMessage(pick(array, -1, 2)), "");
     EXPECT_EQ(attr(array, "object-value"), "2");

@@ -4,6 +4,10 @@
 #include "UI/CView.h"
 #include "UI/Controls/CControlArray.h"
 #include "UI/Controls/CScrollerBar.h"
+#include "UI/Controls/CSelectorGroup.h"
+#include "UI/Controls/CSelectorGroupMinimal.h"
+#include "UI/Controls/CSelectorPalette.h"
+#include "UI/Controls/CSelectorScale.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
@@ -30,6 +34,12 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:control-array", CControlArray, CControlArray),
     // Scrolling and zooming another view.
     ZYN_ELEMENT("ui:scroller-bar", CScrollerBar, CScrollerBar),
+    // Rows of buttons that select a channel group, a palette or a scale, and
+    // the compact group selector.
+    ZYN_ELEMENT("ui:selector-group", CSelectorGroup, CSelectorGroup),
+    ZYN_ELEMENT("ui:selector-palette", CSelectorPalette, CSelectorPalette),
+    ZYN_ELEMENT("ui:selector-scale", CSelectorScale, CSelectorScale),
+    ZYN_ELEMENT("ui:selector-group-minimal", CSelectorGroupMinimal, CSelectorGroupMinimal),
     {nullptr, nullptr, nullptr},
 };
 
