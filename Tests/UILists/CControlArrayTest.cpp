@@ -44,7 +44,8 @@ protected:
     {
         CAttrMap attrs;
         if (object >= 0)
-            attrs.findOrInsertCStr("source")->value = CAttrValue::fromVerbatimString(array->object(object)->getFullName());
+            attrs.findOrInsertCStr("source")->value =
+                CAttrValue::fromVerbatimString(array->object(object)->getFullName());
         attrs.setInt(CString("index"), index);
         if (combine)
             attrs.findOrInsertCStr("combine-changes")->value = CAttrValue::fromBool(true);

@@ -1,9 +1,9 @@
 // The editor's standard scroller, as its macro writes it, on a pane with
 // the shipped image sets: the arrows scroll while they are held.
 
-#include "UI/Controls/CScrollerBar.h"
-#include "UI/CViewArea.h"
 #include "Tests/UILists/CListsTestSupport.h"
+#include "UI/CViewArea.h"
+#include "UI/Controls/CScrollerBar.h"
 
 namespace zyn::test {
 namespace {

@@ -4,14 +4,14 @@
 // buttons are plain views: their mouse events run the view commands the
 // rows give them, as a button's do.
 
+#include "Core/CSharedAttribute.h"
+#include "Tests/UILists/CListsTestSupport.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/Controls/CControlArray.h"
 #include "UI/Controls/CSelectorGroup.h"
 #include "UI/Controls/CSelectorGroupMinimal.h"
 #include "UI/Controls/CSelectorPalette.h"
 #include "UI/Controls/CSelectorScale.h"
-#include "Core/CSharedAttribute.h"
-#include "Tests/UILists/CListsTestSupport.h"
 
 namespace zyn::test {
 namespace {
@@ -142,8 +142,7 @@ TEST_F(CSelectorTest, TheOppositeRowIsLookedUpOnEachUse)
     ASSERT_EQ(takeMessage(buttonEvent(edit, 1, "press-r")), "");
     ASSERT_EQ(takeMessage(buttonEvent(edit, 1, "release-r")), "");
     ASSERT_EQ(trace.lines.size(), 2u);
-    EXPECT_NE(trace.lines[0].find("Opposite group selector not found: ui.main-window.underlay-row"),
-              std::string::npos);
+    EXPECT_NE(trace.lines[0].find("Opposite group selector not found: ui.main-window.underlay-row"), std::string::npos);
 }
 
 TEST_F(CSelectorTest, RebuildsKeepTheSelectionWhileItsItemKeepsItsIdentity)
@@ -180,8 +179,8 @@ TEST_F(CSelectorTest, TheScaleRowStoresTheFactorOfAClick)
         double scale;
         int32_t active;
     };
-    for (const Case& c : {Case{1.1, 1}, Case{1.125, 1}, Case{0.0, 0}, Case{2000.0, -1}, Case{-1000.0, -1},
-                          Case{1.2, 2}}) {
+    for (const Case& c :
+         {Case{1.1, 1}, Case{1.125, 1}, Case{0.0, 0}, Case{2000.0, -1}, Case{-1000.0, -1}, Case{1.2, 2}}) {
         ASSERT_EQ(takeMessage(row->setScale(c.scale)), "");
         EXPECT_EQ(row->activeIndex(), c.active) << c.scale;
     }
@@ -200,7 +199,7 @@ TEST(CSelectorScaleTest, PercentTitles)
         double percent;
     };
     const Case cases[] = {{"80%", 80}, {"100%", 100}, {"125%", 125}, {"1,5%", 1.5}, {"2.25", 2.25}, {"-50%", -50},
-                          {"", 0},     {"50 %", 0},    {"+5%", 0},   {"1.2.3", 0}, {"5-", 0},     {"%1%0%", 10}};
+                          {"", 0},     {"50 %", 0},   {"+5%", 0},    {"1.2.3", 0},  {"5-", 0},      {"%1%0%", 10}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(CSelectorScale::parsePercentTitle(CString(c.title)), c.percent) << c.title;
 }
@@ -273,9 +272,12 @@ TEST_F(CSelectorTest, TheCompactSelectorReportsWhatItMisses)
         {"no group selector",
          {{"group-selector", "ui.nothing"}, {"value-selector", "ui.main-window.compact.value-selector"}},
          "Unable to locate the group selector 'ui.nothing'."},
-        {"no value selector", {{"group-selector", "ui.groupsel"}}, "Object name attribute 'value-selector' cannot be empty."},
+        {"no value selector",
+         {{"group-selector", "ui.groupsel"}},
+         "Object name attribute 'value-selector' cannot be empty."},
         {"no group list",
-         {{"group-selector", "ui.groupsel"}, {"value-selector", "ui.main-window.compact.value-selector"},
+         {{"group-selector", "ui.groupsel"},
+          {"value-selector", "ui.main-window.compact.value-selector"},
           {"audio-group-list", "ui.nothing"}},
          "Unable to locate the group list 'ui.nothing'."},
     };
@@ -286,9 +288,9 @@ TEST_F(CSelectorTest, TheCompactSelectorReportsWhatItMisses)
         for (const auto& a : c.attrs)
             attrs.setText(CString(a.first), CString(a.second));
         CSelectorGroupMinimal* made = nullptr;
-        const std::string message = takeMessage(window->createChild(made, CString("ui:selector-group-minimal"),
-                                                                    CString(("broken" + std::to_string(n++)).c_str()),
-                                                                    false, &attrs, nullptr));
+        const std::string message =
+            takeMessage(window->createChild(made, CString("ui:selector-group-minimal"),
+                                            CString(("broken" + std::to_string(n++)).c_str()), false, &attrs, nullptr));
         EXPECT_EQ(message, c.message);
     }
 }

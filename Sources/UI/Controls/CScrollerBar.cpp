@@ -79,8 +79,8 @@ CError* CScrollerBar::init()
     CAttrMap timerAttrs;
     timerAttrs.findOrInsertCStr("fps")->value = CAttrValue::fromDouble(getAttrDouble("scroll-fps"));
     CObject* timer = nullptr;
-    if (CError* error = createChild(timer, getAttrString("timer-tag"), CString("scroll-timer"), true, &timerAttrs,
-                                    nullptr))
+    if (CError* error =
+            createChild(timer, getAttrString("timer-tag"), CString("scroll-timer"), true, &timerAttrs, nullptr))
         return CError::add(error, ZYN_HERE, getFullName());
     m_scrollTimer = timer;
 
@@ -273,9 +273,8 @@ CError* CScrollerBar::setRatio(double value, int32_t anchor, bool writeView)
     }
     if (!m_isResizeable && parentAsView()) {
         const bool immediate = CUIClock::now() - m_initTime < 1.0;
-        CError* error = std::fabs(m_ratio - 1.0) <= kNoChange
-                            ? parentAsView()->unsetState(CString("shown"), immediate)
-                            : parentAsView()->setState(CString("shown"), immediate);
+        CError* error = std::fabs(m_ratio - 1.0) <= kNoChange ? parentAsView()->unsetState(CString("shown"), immediate)
+                                                              : parentAsView()->setState(CString("shown"), immediate);
         if (error)
             return CError::add(error, ZYN_HERE, getFullName());
     }
@@ -738,7 +737,8 @@ CError* CScrollerBar::onMouseWheel(CAttrMap& attrs)
         invalidate();
     }
     const double delta = realField(attrs, "delta");
-    CError* error = m_isResizeable ? setRatio(m_ratio + 0.1 * delta, 0, true) : setOffset(m_offset - 0.1 * delta, true, true);
+    CError* error =
+        m_isResizeable ? setRatio(m_ratio + 0.1 * delta, 0, true) : setOffset(m_offset - 0.1 * delta, true, true);
     if (error)
         return CError::add(error, ZYN_HERE, getFullName());
     return onMouseMove(attrs);

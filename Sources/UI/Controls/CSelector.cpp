@@ -87,16 +87,15 @@ CError* CSelector::createButton(int32_t index, CAttrMap& attrs)
         return error;
     m_buttons[index] = button;
     CObject* params = nullptr;
-    if (CError* error =
-            button->createChild(params, getAttrString("run-event-params-tag"), CString("run-event-params"), true,
-                                nullptr, nullptr))
+    if (CError* error = button->createChild(params, getAttrString("run-event-params-tag"), CString("run-event-params"),
+                                            true, nullptr, nullptr))
         return error;
     CAttrMap record;
     record.setText(CString("attr"), CString("index"));
     record.setInt(CString("value"), index);
     CObject* param = nullptr;
-    if (CError* error = params->createChild(param, getAttrString("param-data-tag"), CString("param"), true, &record,
-                                            nullptr))
+    if (CError* error =
+            params->createChild(param, getAttrString("param-data-tag"), CString("param"), true, &record, nullptr))
         return error;
     const CString commandTag = getAttrString("view-command-tag");
     for (int32_t k = 0; k < int32_t(sizeof(kButtonCommands) / sizeof(kButtonCommands[0])); ++k) {
@@ -154,8 +153,8 @@ CError* CSelector::buildButtons()
         // Titles may be names from outside (channel groups): kept literally.
         const CString realTitle = i < titles.count() ? *titles[i] : CString("?");
         attrs.findOrInsert(CString("real-title"))->value = CListText::literalValue(realTitle);
-        attrs.findOrInsert(CString("title"))->value = CListText::literalValue(
-            i < titles.count() ? CListText::beforeLast(realTitle, m_separator) : CString("?"));
+        attrs.findOrInsert(CString("title"))->value =
+            CListText::literalValue(i < titles.count() ? CListText::beforeLast(realTitle, m_separator) : CString("?"));
         error = createButton(i, attrs);
         if (m_buttons[i])
             made = i + 1;

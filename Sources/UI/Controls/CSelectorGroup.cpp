@@ -88,8 +88,8 @@ CError* CSelectorGroup::selectButton(int32_t index, bool)
             return CError::add(error, ZYN_HERE, getFullName());
     }
     if (CView* label = m_groupLabel.get()) {
-        if (CError* error = label->storeAttr(CString("title"), CString(activeIndex() == -1 ? "No groups" : "Group"),
-                                             true))
+        if (CError* error =
+                label->storeAttr(CString("title"), CString(activeIndex() == -1 ? "No groups" : "Group"), true))
             return CError::add(error, ZYN_HERE, getFullName());
     }
     return nullptr;

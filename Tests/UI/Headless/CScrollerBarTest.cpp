@@ -74,7 +74,6 @@ protected:
     CScrollerBar* zoom = nullptr;
 };
 
-
 // Puts the horizontal bar's pane at (offset, ratio) and lets the bar follow,
 // from a view of the whole content, so that the thumb's way there is always
 // the same.
@@ -112,7 +111,11 @@ TEST_F(CScrollerBarTest, OffsetRatioAndThumbGeometry)
         {"ratio about the centre", 0.2, 0.4, {{true, 0.5, 0}}, "0.15 0.5 thumb 0.15 0.5", "30 0 100 12"},
         {"ratio about the centre at the end", 0.6, 0.4, {{true, 0.5, 0}}, "0.5 0.5 thumb 0.5 0.5", "100 0 100 12"},
         {"ratio keeping the start", 0.2, 0.4, {{true, 0.5, -1}}, "0.2 0.5 thumb 0.2 0.5", "40 0 100 12"},
-        {"ratio keeping the start, cut at the end", 0.6, 0.3, {{true, 0.6, -1}}, "0.6 0.4 thumb 0.6 0.4",
+        {"ratio keeping the start, cut at the end",
+         0.6,
+         0.3,
+         {{true, 0.6, -1}},
+         "0.6 0.4 thumb 0.6 0.4",
          "120 0 80 12"},
         {"ratio keeping the end", 0.2, 0.4, {{true, 0.5, 1}}, "0.1 0.5 thumb 0.1 0.5", "20 0 100 12"},
         {"ratio above 1", 0, 0.25, {{true, 1.5, 0}}, "0 1 thumb 0 1", "0 0 200 12"},
@@ -128,7 +131,8 @@ TEST_F(CScrollerBarTest, OffsetRatioAndThumbGeometry)
         SCOPED_TRACE(c.name);
         resetPane(bar, view("main"), c.offset, c.ratio);
         for (const Op& op : c.ops) {
-            CError* error = op.isRatio ? bar->setRatio(op.value, op.anchor, true) : bar->setOffset(op.value, true, true);
+            CError* error =
+                op.isRatio ? bar->setRatio(op.value, op.anchor, true) : bar->setOffset(op.value, true, true);
             ASSERT_EQ(takeMessage(error), "");
         }
         EXPECT_EQ(state(bar), c.state);
