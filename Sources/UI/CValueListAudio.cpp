@@ -167,6 +167,17 @@ CError* CValueListAudio::createRoleParam(const char* name, const CString& bridge
     return nullptr;
 }
 
+void CValueListAudio::onChildRemoved(CObject* child)
+{
+    for (auto* node = m_roles.begin(); node; node = m_roles.next(node)) {
+        if (node->value.param == child) {
+            node->value.param = nullptr;
+            node->value.isActive = false;
+        }
+    }
+    CValueList::onChildRemoved(child);
+}
+
 void CValueListAudio::bindGroupSelector()
 {
     m_groupSelector.init(this, CString(), CString(), nullptr, CString("group-selector"));

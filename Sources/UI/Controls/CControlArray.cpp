@@ -101,6 +101,14 @@ void CControlArray::deinit()
     CView::deinit();
 }
 
+void CControlArray::onChildRemoved(CObject* child)
+{
+    for (CUIParam** param : {&m_countParam, &m_selectedObjectParam, &m_valuesParam})
+        if (*param == child)
+            *param = nullptr;
+    CView::onChildRemoved(child);
+}
+
 // --- objects --------------------------------------------------------------------
 
 CView* CControlArray::stateTarget(CView* object) const
