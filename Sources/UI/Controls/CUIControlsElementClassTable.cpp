@@ -2,11 +2,17 @@
 
 #include "Core/CError.h"
 #include "UI/CView.h"
+#include "UI/Controls/CControlArray.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CScrollerBar.h"
+#include "UI/Controls/CSelectorGroup.h"
+#include "UI/Controls/CSelectorGroupMinimal.h"
+#include "UI/Controls/CSelectorPalette.h"
+#include "UI/Controls/CSelectorScale.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 
@@ -24,6 +30,16 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:win-error-message", CWinErrorMessage, CWinErrorMessage),
     // Group copy and reset over a list of parameters.
     ZYN_ELEMENT("ui:param-group-controller", CParamGroupController, CParamGroupController),
+    // Repeated controls over lists and parameter elements.
+    ZYN_ELEMENT("ui:control-array", CControlArray, CControlArray),
+    // Scrolling and zooming another view.
+    ZYN_ELEMENT("ui:scroller-bar", CScrollerBar, CScrollerBar),
+    // Rows of buttons that select a channel group, a palette or a scale, and
+    // the compact group selector.
+    ZYN_ELEMENT("ui:selector-group", CSelectorGroup, CSelectorGroup),
+    ZYN_ELEMENT("ui:selector-palette", CSelectorPalette, CSelectorPalette),
+    ZYN_ELEMENT("ui:selector-scale", CSelectorScale, CSelectorScale),
+    ZYN_ELEMENT("ui:selector-group-minimal", CSelectorGroupMinimal, CSelectorGroupMinimal),
     {nullptr, nullptr, nullptr},
 };
 
