@@ -5,6 +5,8 @@
 #include "Core/CSharedAttribute.h"
 #include "Tests/UIParams/CUIParamsTestSupport.h"
 
+#include <algorithm>
+
 namespace zyn::test {
 namespace {
 
@@ -155,6 +157,12 @@ TEST_F(CUIParamTest, ChangesReachTheControlAsRunsAndAReplacingChangeAsTheWholeUI
     for (const std::string& line : record.log)
         if (line.rfind("handle", 0) == 0)
             reports.push_back(line);
+    // Both ui-params listen to the bridge's one event; which of them hears it
+    // first is the notify server's business, so each change's reports are
+    // compared as a set.
+    ASSERT_EQ(reports.size(), expected.size());
+    for (size_t i = 0; i < reports.size(); i += 2)
+        std::sort(reports.begin() + ptrdiff_t(i), reports.begin() + ptrdiff_t(i + 2));
     EXPECT_EQ(reports, expected);
     EXPECT_EQ(param("ui.gains.band0")->getElementCount(), 6);
 }
