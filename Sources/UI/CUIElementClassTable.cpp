@@ -3,6 +3,8 @@
 #include "Core/CError.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CStyle.h"
+#include "UI/CTextView.h"
+#include "UI/CValueList.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
@@ -37,6 +39,10 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("imageset", CImageSetObject, CImageSetObject),
     ZYN_ELEMENT("font", CFontObject, CObject),
     ZYN_ELEMENT("brushset", CBrushSetObject, CBrushSetObject),
+    // The text engine's views and what they read.
+    ZYN_ELEMENT("ui:textview", CTextView, CTextView),
+    ZYN_ELEMENT("ui:textview-br", CObject, CObject),
+    ZYN_ELEMENT("ui:value-list-manual", CValueList, CValueList),
     {nullptr, nullptr, nullptr},
 };
 

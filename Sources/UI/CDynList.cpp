@@ -1,0 +1,55 @@
+#include "UI/CDynList.h"
+
+#include "Core/CError.h"
+
+namespace zyn {
+
+CDynList::~CDynList() = default;
+
+int32_t CDynList::getActiveIndex(int32_t)
+{
+    return -1;
+}
+
+CError* CDynList::getItemAttributes(int32_t, int32_t, CStringMap<CString>& attrs)
+{
+    attrs.clear();
+    return nullptr;
+}
+
+int32_t CDynList::getSubListId(int32_t listId, int32_t)
+{
+    return listId == -1 ? 0 : -1;
+}
+
+void CDynList::refreshList(int32_t listId)
+{
+    CPtrArray<CString> scratch;
+    getItems(listId, scratch);
+}
+
+void CDynList::fetchItems(int32_t listId, CPtrArray<CString>& items, uint8_t mode)
+{
+    items.clear();
+    m_listStates.findOrInsert(listId)->value.clear();
+    m_fetchMode = mode;
+    getItems(listId, items);
+}
+
+bool CDynList::isItemDisabled(int32_t listId, int32_t item)
+{
+    if (!m_listStates.find(listId))
+        refreshList(listId);
+    const auto* list = m_listStates.find(listId);
+    if (!list)
+        return false;
+    const auto* state = list->value.find(item);
+    return state && state->value.isDisabled;
+}
+
+CDynList::ItemState& CDynList::itemState(int32_t listId, int32_t item)
+{
+    return m_listStates.findOrInsert(listId)->value.findOrInsert(item)->value;
+}
+
+} // namespace zyn
