@@ -116,6 +116,10 @@ CError* CTextView::updateContentSize()
     }
     if (CError* error = setAttrReal("compact-height", height / scale, true))
         return CError::add(error, ZYN_HERE, getFullName());
+    // A view whose height follows its text has a height of its own, which
+    // the compact height no longer moves: it is re-placed to follow.
+    if (m_maxTextHeight > 1.0 && std::fabs(height - m_lastContentHeight) > 2.220446049250313e-16)
+        requestAreaUpdate();
     if (CError* error = updateScrollState())
         return CError::add(error, ZYN_HERE, getFullName());
     m_wrapper->refreshCaret();

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Core/CClassInfo.h"
 #include "Core/CString.h"
+#include "Core/CTimerClass.h"
 #include "Other/CFont.h"
+#include "UI/CDynList.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CValueList.h"
@@ -10,10 +13,113 @@
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace zyn {
+
+// An object that logs the events it listens to: "text-changed@label",
+// "popup-result@list index=2 list-id=-1 text=B", with the event's "index",
+// "list-id", "text" and "is-cancelled" when present.
+class CTextEventRecorder : public CObject
+{
+public:
+    CError* onEvent(CAttrMap& attrs)
+    {
+        const std::string sender = narrowText(attrs.findOrInsertCStr("sender")->value.toText());
+        std::string line = narrowText(attrs.findOrInsertCStr("event-name")->value.toText()) + "@" +
+                           sender.substr(sender.rfind('.') + 1);
+        for (const char* key : {"index", "list-id", "text", "is-cancelled", "extra"})
+            if (CAttrMap::Node* node = attrs.find(CString(key)))
+                line += std::string(" ") + key + "=" + narrowText(node->value.toText());
+        logEvent(line);
+        return nullptr;
+    }
+    // As a handler run on the recorder itself (no sender): the command's
+    // name comes from the caller.
+    CError* onPopupResult(CAttrMap& attrs)
+    {
+        attrs.findOrInsertCStr("event-name")->value = CAttrValue::fromVerbatimString("popup-result");
+        attrs.findOrInsertCStr("sender")->value = CAttrValue::fromVerbatimString(getFullName());
+        return onEvent(attrs);
+    }
+    CError* onCanRename()
+    {
+        logEvent("can-rename@" + narrowText(getFullName()));
+        return nullptr;
+    }
+    // Listens to an event of the sender.
+    void follow(CObject* sender, const char* event) { listenObject(sender->getFullName(), event, "record"); }
+
+    static void registerHandlers(CClassInfo& info)
+    {
+        CObject::registerHandlers(info);
+        info.setEventHandler("record", ZYN_EVENT_DATA_THUNK(CTextEventRecorder, onEvent));
+        info.setEventHandler("popup-result", ZYN_EVENT_DATA_THUNK(CTextEventRecorder, onPopupResult));
+        info.setEventHandler("can-rename", ZYN_EVENT_THUNK(CTextEventRecorder, onCanRename));
+    }
+};
+
+// A dynamic list whose items the test sets: per list id the texts, the
+// disabled items, the sub-lists items open and the active item.
+class CTestDynList : public CObject, public CDynList
+{
+public:
+    struct List
+    {
+        std::vector<std::string> items;
+        std::vector<int32_t> disabled;
+        std::map<int32_t, int32_t> subLists;
+        int32_t active = -1;
+    };
+    std::map<int32_t, List> lists;
+
+    int32_t getActiveIndex(int32_t listId) override { return lists.count(listId) ? lists[listId].active : -1; }
+    int32_t getSubListId(int32_t listId, int32_t item) override
+    {
+        if (listId == -1)
+            return CDynList::getSubListId(listId, item);
+        const auto found = lists.find(listId);
+        if (found == lists.end() || !found->second.subLists.count(item))
+            return -1;
+        return found->second.subLists.at(item);
+    }
+    CError* getItemAttributes(int32_t listId, int32_t item, CStringMap<CString>& attrs) override
+    {
+        attrs.clear();
+        attrs.findOrInsert("extra")->value =
+            CString(("item" + std::to_string(listId) + "." + std::to_string(item)).c_str());
+        attrs.findOrInsert("index")->value = CString("replaced");
+        return nullptr;
+    }
+    void getItems(int32_t listId, CPtrArray<CString>& items) override
+    {
+        const List& list = lists[listId];
+        for (size_t i = 0; i < list.items.size(); ++i) {
+            items.add(new CString(list.items[i].c_str()));
+            for (const int32_t index : list.disabled)
+                if (index == int32_t(i))
+                    itemState(listId, index).isDisabled = true;
+        }
+    }
+    // Raises "dynamic-list-updated" after the items changed.
+    std::string update() { return takeMessage(sendEvent("dynamic-list-updated")); }
+
+    static void registerHandlers(CClassInfo& info) { CObject::registerHandlers(info); }
+};
+
+inline void registerTextTestClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    delete CObject::registerCreator("test:text-recorder", &CObject::createInstance<CTextEventRecorder>,
+                                    &CTextEventRecorder::registerHandlers);
+    delete CObject::registerCreator("test:dyn-list", &CObject::createInstance<CTestDynList>,
+                                    &CTestDynList::registerHandlers);
+}
 
 // The shared tree of the text tests: the view tests' palettes and a text
 // palette "pal.Text", the authored fonts under "font" and the image sets
@@ -24,6 +130,9 @@ protected:
     void SetUp() override
     {
         CViewTreeFixture::SetUp();
+        registerTextTestClasses();
+        // The views' timers (the caret's, the edit box's) have windows.
+        ASSERT_EQ(takeMessage(CTimerClass::instance().init("zyn text test ")), "");
         static bool registered = false;
         if (!registered) {
             registered = true;
