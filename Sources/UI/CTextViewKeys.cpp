@@ -186,9 +186,12 @@ CError* CTextView::onPaste()
 {
     if (!m_wrapper)
         return nullptr;
+    // The undo step holds the text as it was, before the empty paragraph
+    // that gives a view without paragraphs one to paste into.
+    m_wrapper->pushUndoSnapshot();
     m_wrapper->addParagraph(CString());
     m_wrapper->selectAll(false);
-    m_wrapper->deleteSelection(true);
+    m_wrapper->deleteSelection(false);
     m_wrapper->paste();
     // The pasted text is measured like typed text.
     if (CError* error = updateContentSize())
