@@ -138,6 +138,12 @@ CError* CTextView::openEditBox()
     m_editBoxName = box->getFullName();
     CString readout = m_editBoxName;
     readout.append(".readout");
+    // The box's text view takes its text through the template's references,
+    // which read a number in it ("007" would show 7): it is given the text
+    // as it stands.
+    if (CObject* field = findObject(readout))
+        if (CError* error = field->setAttrVerbatim("title", text.isEmpty() ? CString(" ") : text, true))
+            return CError::add(error, ZYN_HERE, getFullName());
     listenObject(readout, "editbox-text-changed", "editbox-text-changed");
     if (CError* error = changeKeyFocus(readout, true))
         return CError::add(error, ZYN_HERE, getFullName());

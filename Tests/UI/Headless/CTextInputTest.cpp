@@ -343,10 +343,12 @@ TEST_F(CTextInputTest, AValueTypedIntoItsBoxStaysAsTyped)
     EXPECT_EQ(eventLog(),
               (std::vector<std::string>{"text-changed@value", "paragraph-text-changed@value index=0 text=007"}));
 
-    // Escape keeps the old text; the next release starts nothing.
+    // Escape keeps the old text; the next release starts nothing. The box
+    // shows the text as it stands, not as the number it reads as.
     eventLog().clear();
     doubleClick(value, 5, 8);
     ASSERT_EQ(settle(), "");
+    EXPECT_EQ(paragraphsOf(*view<CTextView>("win.value.temp-editbox.readout")->wrapper()), "007");
     typeKeys("x\x1b");
     ASSERT_EQ(settle(), "");
     EXPECT_EQ(paragraphsOf(*value->wrapper()), "007");
