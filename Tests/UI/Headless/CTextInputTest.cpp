@@ -159,6 +159,16 @@ TEST_F(CTextInputTest, AClickFocusesAFieldAndKeysEditIt)
     EXPECT_EQ(paragraphsOf(*field->wrapper()), "alpha");
     EXPECT_EQ(eventLog(), (std::vector<std::string>{"editbox-text-changed@field1 text=alpha is-cancelled=1"}))
         << "no text-changed";
+
+    // A field that selects all on focus does so for a click too; typing
+    // replaces the selection, and characters it does not accept are not
+    // typed.
+    CTextView* digits = text("field3");
+    click(digits, 5, 8);
+    EXPECT_EQ(digits->wrapper()->selectionAnchor().index, 0);
+    EXPECT_EQ(digits->wrapper()->selectionEnd().index, 3);
+    typeKeys("a4");
+    EXPECT_EQ(paragraphsOf(*digits->wrapper()), "4");
 }
 
 TEST_F(CTextInputTest, EnterCommitsWhereAcceptedAndSplitsElsewhere)
@@ -337,6 +347,8 @@ TEST_F(CTextInputTest, AValueTypedIntoItsBoxStaysAsTyped)
     auto* readout = view<CTextView>("win.value.temp-editbox.readout");
     ASSERT_NE(readout, nullptr);
     EXPECT_EQ(paragraphsOf(*readout->wrapper()), "42");
+    EXPECT_EQ(narrowText(root->findObject("win.value.temp-editbox")->getAttrString("width")), "100%")
+        << "a full box covers its owner";
     typeKeys("007\n");
     ASSERT_EQ(settle(), "");
     EXPECT_EQ(paragraphsOf(*value->wrapper()), "007");
