@@ -115,8 +115,12 @@ CError* CTextView::joinTabGroup()
         CString tag = getAttrString("value-list-manual-tag");
         if (tag.isEmpty())
             tag = "ui:value-list-manual";
-        if (CError* error = root->createChild(found, tag, m_tabGroupListName.mid(1), false, nullptr, nullptr))
+        if (CError* error = root->createChild(found, tag, m_tabGroupListName.mid(1), false, nullptr, nullptr)) {
+            // A list that failed to build does not stay for the next member.
+            if (found)
+                CObject::destroyTree(found);
             return CError::add(error, ZYN_HERE, getFullName());
+        }
     }
     auto* list = dynamic_cast<CValueList*>(found);
     if (!list)
