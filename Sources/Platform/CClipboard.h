@@ -13,8 +13,9 @@ public:
     // Replaces the clipboard's content; false when the clipboard could not be
     // opened or the memory for the text could not be had.
     static bool setText(const char16_t* units, uint32_t count);
-    // The clipboard's text up to its first zero unit; false when the clipboard
-    // could not be opened or holds no text.
+    // The clipboard's text up to its first zero unit, and never beyond the
+    // clipboard's block; false when the clipboard could not be opened or
+    // holds no text.
     static bool getText(std::u16string& text);
 };
 

@@ -9,6 +9,7 @@
 #include "UI/CParamGroupSelector.h"
 #include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
+#include "UI/CTextView.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamConverter.h"
 #include "UI/CValueList.h"
@@ -60,6 +61,9 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:dynlist-value-list", CDynListValueList, CDynListValueList),
     ZYN_ELEMENT("ui:dynlist-whats-new", CDynListWhatsNew, CObject),
     ZYN_ELEMENT("ui:color-swatch", CColorSwatch, CObject),
+    // The text engine's views and what they read.
+    ZYN_ELEMENT("ui:textview", CTextView, CTextView),
+    ZYN_ELEMENT("ui:textview-br", CObject, CObject),
     {nullptr, nullptr, nullptr},
 };
 

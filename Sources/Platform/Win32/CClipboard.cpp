@@ -35,8 +35,14 @@ bool CClipboard::getText(std::u16string& text)
         return false;
     bool found = false;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        // Another program's text need not end in a zero: the read stops at
+        // the end of its block.
+        const size_t limit = size_t(GlobalSize(data)) / sizeof(char16_t);
         if (auto* src = static_cast<const char16_t*>(GlobalLock(data))) {
-            text.assign(src);
+            size_t count = 0;
+            while (count < limit && src[count])
+                ++count;
+            text.assign(src, count);
             found = true;
             GlobalUnlock(data);
         }
