@@ -12,6 +12,7 @@
 #include "UI/CTextView.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamConverter.h"
+#include "UI/CURLOpener.h"
 #include "UI/CValueList.h"
 #include "UI/CValueListAudio.h"
 #include "UI/CView.h"
@@ -64,6 +65,8 @@ const CElementClassRow kRows[] = {
     // The text engine's views and what they read.
     ZYN_ELEMENT("ui:textview", CTextView, CTextView),
     ZYN_ELEMENT("ui:textview-br", CObject, CObject),
+    // Web addresses opened in the browser.
+    ZYN_ELEMENT("ui:url-opener", CURLOpener, CURLOpener),
     {nullptr, nullptr, nullptr},
 };
 
