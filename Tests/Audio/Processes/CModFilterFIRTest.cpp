@@ -111,14 +111,18 @@ INSTANTIATE_TEST_SUITE_P(Table, FirPassThrough,
                                            PassCase{"index below 0", "fir.index", -1.0},
                                            PassCase{"too few design points", "fir.precision", 1.0}));
 
-// A definition without "gen-array": one trace line naming the empty path and
-// the process, and audio passes through; a long path is cut, not overrun.
+// A definition without "gen-array": one trace line per module object (the
+// channel's and the spare made ready for its first change) naming the empty
+// path and the process, and audio passes through; a long path is cut, not
+// overrun.
 TEST_F(FirTest, MissingGeneratorArrayIsTracedAndPassesThrough)
 {
     CModuleTraceLog trace;
-    makeChain("firNoArray");
+    CModFilterFIR* noArray = makeChain("firNoArray");
     runConstant(64, 0.5);
-    EXPECT_EQ(trace.count("The 'gen-array' '' not found in 'plugin.firNoArray'."), 1);
+    ASSERT_EQ(noArray->instanceCount(), 1);
+    ASSERT_EQ(noArray->spareCount(), 1);
+    EXPECT_EQ(trace.count("The 'gen-array' '' not found in 'plugin.firNoArray'."), 2);
     EXPECT_EQ(out(0)[10], 0.5);
     EXPECT_EQ(announcedLatency(), 0);
 
@@ -239,7 +243,9 @@ TEST_F(FirTest, InPlaceDesignAnnouncesItsLatency)
     run(1024, [](int32_t, int64_t f) { return f == 400 ? 1.0 : 0.0; });
     EXPECT_EQ(announcedLatency(), 22 + 128);
     EXPECT_EQ(fir->pendingCount(), 0);
-    EXPECT_EQ(fir->spareCount(), 0);
+    // No module retired: the one spare is the channel's, made ready when the
+    // format was set and again for the new latency.
+    EXPECT_EQ(fir->spareCount(), 1);
     EXPECT_NEAR(out(0)[size_t(400 + 22 + 128)], 1.0, 1e-12);
 }
 
