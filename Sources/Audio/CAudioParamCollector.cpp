@@ -283,10 +283,18 @@ void CAudioParamCollector::prepareDispatch(int32_t eventsPerBlock, int32_t poole
     m_dispatchedParams.reserve(m_params.count());
     for (auto* node = m_params.begin(); node; node = m_params.next(node)) {
         CAudioParam& param = node->value;
+        // What earlier dispatches and the graph's building left for the
+        // audio values (the initial presets with their texts, the
+        // descriptions) goes in here, not in the first dispatch of a block.
+        param.m_dispatched.forEach(
+            [&](const CAudioParamEvent& event) { param.m_audioValues.applyChange(event.change()); });
+        param.m_dispatched.clear();
         param.m_dispatched.reserve(eventsPerBlock);
         for (CAudioParamListenerNode* listener = param.m_listeners.first(); listener; listener = listener->next)
             listener->eventQueue->reserve(eventsPerBlock);
     }
+    m_dispatchedParams.clear();
+    ++m_generation;
     m_eventPool.fill(pooledEvents);
 }
 

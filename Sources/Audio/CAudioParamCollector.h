@@ -85,7 +85,8 @@ public:
     // Before processing starts, on the thread that starts it: room for
     // `eventsPerBlock` events of one parameter in every queue a dispatch
     // fills, and `pooledEvents` events in the pool, so that neither a block's
-    // dispatch nor the audio thread's own changes take from the heap.
+    // dispatch nor the audio thread's own changes take from the heap. The
+    // audio values catch up with what was dispatched so far.
     void prepareDispatch(int32_t eventsPerBlock, int32_t pooledEvents);
     CAudioParamEventPool& eventPool() { return m_eventPool; }
 
