@@ -100,6 +100,8 @@ protected:
     int32_t m_baseLatency = 0;
     double m_sampleRate = 44100.0;
     int32_t m_blockLength = 0;
+    // The terminal's format serial when the module was last designed.
+    uint32_t m_designSerial = 0;
 };
 
 } // namespace zyn

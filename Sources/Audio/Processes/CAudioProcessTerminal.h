@@ -53,6 +53,8 @@ public:
     TModule* currentModule(int32_t i) const { return static_cast<TModule*>(m_instances[i]->current.get()); }
     int32_t pendingCount() const { return m_pending.count(); }
     int32_t spareCount() const { return m_spares.count(); }
+    // A change takes the last one first.
+    const TModule* spareModule(int32_t i) const { return m_spares[i]; }
     int32_t runCount() const { return m_runList.count(); }
     int32_t crossfadeLength() const { return m_crossfadeLength; }
     double crossfadeTime() const { return m_crossfadeTime; }
@@ -112,6 +114,8 @@ private:
     CArray<CTerminalInstance*, 4 * sizeof(CTerminalInstance*)> m_pending;
     int32_t m_crossfadeLength = 0;
     double m_crossfadeTime = kMinCrossfadeTime;
+    // Raised each time the spares are made ready for a new format.
+    uint32_t m_formatSerial = 0;
     // Fixed once bound: the graph writes through pointers into it.
     std::unique_ptr<CTerminalParamSlot[]> m_slots;
     int32_t m_slotCount = 0;
@@ -321,7 +325,15 @@ void CAudioProcessTerminal<TModule>::spare(std::unique_ptr<CAudioModule>& module
         return;
     // The spare list keeps its capacity: once it has held every module, a
     // retirement allocates nothing.
-    m_spares.add(static_cast<TModule*>(module.release()));
+    TModule* retired = static_cast<TModule*>(module.release());
+    m_spares.add(retired);
+    // A change takes the last spare: one designed before the format was last
+    // set goes behind those made ready since, whose convolvers fit.
+    if (kDesignsAhead && retired->m_designSerial != m_formatSerial) {
+        for (int32_t i = m_spares.count() - 1; i > 0; --i)
+            m_spares[i] = m_spares[i - 1];
+        m_spares[0] = retired;
+    }
 }
 
 template <class TModule>
@@ -598,11 +610,13 @@ void CAudioProcessTerminal<TModule>::configureLike(TModule* fresh, const CAudioM
     fresh->m_paramsChanged = 0;
     fresh->m_inputsChanged = 0;
     clearKeys(fresh);
+    fresh->m_designSerial = m_formatSerial;
 }
 
 template <class TModule>
 void CAudioProcessTerminal<TModule>::prepareSpares()
 {
+    ++m_formatSerial;
     const int32_t n = m_instances.count();
     // Every module may be retired at once, every instance fade at once.
     m_spares.reserve(m_spares.count() + 2 * n);

@@ -232,6 +232,24 @@ TEST_F(FirTest, PointsListsAndDerivedInputs)
     EXPECT_EQ(announcedLatency(), 22 + 128);
 }
 
+// A latency change fades to a fresh module and makes the spare ready for the
+// new latency; the module faded out, designed for the old one, retires behind
+// it, so the next change takes the spare whose convolver fits.
+TEST_F(FirTest, ModulesRetiredAfterALatencyChangeWaitBehindTheReadySpares)
+{
+    CModFilterFIR* fir = makeChain();
+    runConstant(256, 0.0);
+    ASSERT_EQ(fir->spareCount(), 1);
+    EXPECT_EQ(fir->spareModule(0)->firstBlock(), 32);
+    set("fir.latency", 0, {7.0});
+    runConstant(2048, 0.0);
+    ASSERT_EQ(fir->pendingCount(), 0);
+    ASSERT_EQ(fir->currentModule(0)->firstBlock(), 128);
+    ASSERT_GE(fir->spareCount(), 2);
+    EXPECT_EQ(fir->spareModule(fir->spareCount() - 1)->firstBlock(), 128);
+    EXPECT_EQ(fir->spareModule(0)->firstBlock(), 32);
+}
+
 // Without crossfades a change designs the running module in place; a new
 // latency is announced downstream at once, and the filter runs at it.
 TEST_F(FirTest, InPlaceDesignAnnouncesItsLatency)
