@@ -509,10 +509,6 @@ void CAudioWrapper::writeHostValue(CAudioParam* param, double value, bool stampe
 {
     if (!param)
         return;
-    if (!m_inProcessCall) {
-        setParamValue(param, value, stamped, m_env->time, nullptr);
-        return;
-    }
     // The latest value of a parameter replaces one held back before.
     for (int32_t i = 0; i < m_heldHostValueCount; ++i) {
         if (m_heldHostValues[i].param == param) {
@@ -521,6 +517,10 @@ void CAudioWrapper::writeHostValue(CAudioParam* param, double value, bool stampe
             --m_heldHostValueCount;
             break;
         }
+    }
+    if (!m_inProcessCall) {
+        setParamValue(param, value, stamped, m_env->time, nullptr);
+        return;
     }
     if (tryWriteHostValue(param, value, stamped))
         return;
