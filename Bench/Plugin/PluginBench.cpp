@@ -16,9 +16,10 @@
 // host battery's automation check), down to the smallest blocks a host
 // offers at its highest rate. Counters: the block's real-time budget, the
 // median, p99 and slowest block in microseconds and as a percentage of the
-// budget, and the changes set per block. The slowest block must stay below
-// the budget; read it as the worst of several repetitions on a loaded
-// machine.
+// budget, the changes set per block, and the most CPU time one block took on
+// its thread (a slowest block far above it spent its time off the processor:
+// preempted, or waiting). The slowest block must stay below the budget; on a
+// loaded machine read it over several repetitions.
 //
 // On a shared, loaded machine read the best of several repetitions:
 //   --benchmark_repetitions=5
@@ -34,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <thread>
@@ -42,6 +44,14 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of the calling thread, in microseconds.
+double threadMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) * 1e-3;
+}
 
 double benchPercentile(std::vector<double> values, double p)
 {
@@ -130,6 +140,7 @@ void runPlugin(benchmark::State& state, const SRun& run)
         const auto budget = std::chrono::duration<double>(double(frames) / run.sampleRate);
         std::vector<double> times;
         times.reserve(1 << 16);
+        double slowestCpu = 0.0;
         const int64_t changesBefore = changes.load();
         auto due = Clock::now();
         for (auto _ : state) {
@@ -137,9 +148,11 @@ void runPlugin(benchmark::State& state, const SRun& run)
                 due += std::chrono::duration_cast<Clock::duration>(budget);
                 std::this_thread::sleep_until(due);
             }
+            const double cpuStart = threadMicroseconds();
             const auto start = Clock::now();
             block();
             times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            slowestCpu = std::max(slowestCpu, threadMicroseconds() - cpuStart);
             benchmark::DoNotOptimize(out.channel(0)[0]);
         }
         const int64_t changesMade = changes.load() - changesBefore;
@@ -167,6 +180,7 @@ void runPlugin(benchmark::State& state, const SRun& run)
                 state.counters["p99_pct"] = 100.0 * p99 / budgetUs;
                 state.counters["max_pct"] = 100.0 * slowest / budgetUs;
                 state.counters["changes_per_block"] = double(changesMade) / double(times.size());
+                state.counters["max_cpu_pct"] = 100.0 * slowestCpu / budgetUs;
             }
         }
     }
