@@ -63,10 +63,10 @@ TEST(CFileDialogTest, ARequestCopyOwnsItsTextsAndMaps)
 
 using CFileDialogRunTest = CFileDialogFixture;
 
-// Requests wait for the thread's message pump, each on its own hidden window,
-// and run in the order they were made; a cancelled dialog sends nothing and
-// leaves nothing behind.
-TEST_F(CFileDialogRunTest, RequestsWaitForThePumpAndRunInOrder)
+// Requests wait for the thread's message pump, each on its own hidden window
+// (one dialog's modal loop may start the next); a cancelled dialog sends
+// nothing and leaves nothing behind.
+TEST_F(CFileDialogRunTest, RequestsWaitForThePumpAndCancelledOnesSendNothing)
 {
     CSysFileDialog::setCancelAtOnce(true);
     CFileDialogRequest first = request(CFileDialog::kModeOpen);
@@ -76,18 +76,20 @@ TEST_F(CFileDialogRunTest, RequestsWaitForThePumpAndRunInOrder)
     EXPECT_EQ(create(first), "");
     EXPECT_EQ(create(second), "");
     EXPECT_EQ(pending(), 2);
+    CSysFileDialog::Shown shown;
+    EXPECT_FALSE(CSysFileDialog::lastShown(shown) && (shown.text == u"first.cpf" || shown.text == u"second.cpf"));
 
     CMessageQueue::pump();
     EXPECT_EQ(pending(), 0);
-    CSysFileDialog::Shown shown;
     ASSERT_TRUE(CSysFileDialog::lastShown(shown));
     EXPECT_EQ(shown.mode, CSysFileDialog::Mode::kOpen);
-    EXPECT_EQ(shown.text, u"second.cpf");
+    EXPECT_TRUE(shown.text == u"first.cpf" || shown.text == u"second.cpf");
     EXPECT_TRUE(probe->results.empty());
 }
 
 // The save dialog never starts with a path or a pattern in its name box;
-// other characters, the colon and text beyond 8 bits among them, stay.
+// other characters, the colon and text beyond 8 bits among them, stay, and
+// the open dialog shows the name as it is.
 TEST_F(CFileDialogRunTest, SaveDialogShowsTheDefaultNameWithoutPathAndPatternCharacters)
 {
     CSysFileDialog::setCancelAtOnce(true);
@@ -98,10 +100,8 @@ TEST_F(CFileDialogRunTest, SaveDialogShowsTheDefaultNameWithoutPathAndPatternCha
         std::u16string shown;
     };
     const Case cases[] = {
-        {CFileDialog::kModeSave, u"a/b:c*d?", u"a b:c d "},
-        {CFileDialog::kModeSave, u"x|y\\z\"<>", u"x y z   "},
-        {CFileDialog::kModeSave, u"Stra\u00dfe \u266b Mix", u"Stra\u00dfe \u266b Mix"},
-        {CFileDialog::kModeOpen, u"a*b", u"a*b"},
+        {CFileDialog::kModeSave, u"a/b:c*d?|e\\f\"g<h>i \u266b", u"a b:c d  e f g h i \u266b"},
+        {CFileDialog::kModeOpen, u"a*b \u00df", u"a*b \u00df"},
     };
     for (const Case& c : cases) {
         CFileDialogRequest r = request(c.mode);
@@ -139,22 +139,22 @@ TEST_F(CFileDialogRunTest, FolderDialogSelectsItsInitialFolder)
 TEST_F(CFileDialogRunTest, AnInvalidModeIsLoggedAndShowsNoDialog)
 {
     CSysFileDialog::setCancelAtOnce(true);
-    CFileDialogRequest marker = request(CFileDialog::kModeOpen);
-    marker.defaultFileName = "marker";
-    EXPECT_EQ(create(marker), "");
-    CMessageQueue::pump();
+    CSysFileDialog::Shown before;
+    const bool shownBefore = CSysFileDialog::lastShown(before);
     for (int32_t mode : {3, -1}) {
         CTraceCapture trace;
-        EXPECT_EQ(create(request(mode)), "");
+        CFileDialogRequest r = request(mode);
+        r.defaultFileName = "never shown";
+        EXPECT_EQ(create(r), "");
         EXPECT_EQ(pending(), 1);
         CMessageQueue::pump();
         EXPECT_EQ(pending(), 0);
         ASSERT_FALSE(trace.lines.empty());
         EXPECT_EQ(trace.lines.front(), "Invalid file dialog mode.");
     }
-    CSysFileDialog::Shown shown;
-    ASSERT_TRUE(CSysFileDialog::lastShown(shown));
-    EXPECT_EQ(shown.text, u"marker");
+    CSysFileDialog::Shown after;
+    EXPECT_EQ(CSysFileDialog::lastShown(after), shownBefore);
+    EXPECT_EQ(after.text, before.text);
     EXPECT_TRUE(probe->results.empty());
 }
 

@@ -20,8 +20,8 @@
 namespace zyn {
 namespace {
 
-using Mode = CSysFileDialog::Mode;
-using Outcome = CSysFileDialog::Outcome;
+using DialogMode = CSysFileDialog::Mode;
+using DialogOutcome = CSysFileDialog::Outcome;
 
 // Dialogs answered by the headless script. The product's application data
 // lives in a temporary folder for the whole suite; each test names its own
@@ -235,7 +235,7 @@ TEST_F(CFileDialogScriptTest, TheDialogIsAskedWhatTheRequestSays)
         const char* initialFolder;
         const char* defaultExtension;
         std::vector<Filter> filters; // in the order the requester adds them
-        Mode askedMode;
+        DialogMode askedMode;
         std::u16string askedFolder;
         std::u16string askedExtension;
         std::vector<std::pair<std::u16string, std::u16string>> askedFilters;
@@ -247,7 +247,7 @@ TEST_F(CFileDialogScriptTest, TheDialogIsAskedWhatTheRequestSays)
          "C:/Presets",
          "cpf",
          {{"cpf", "Preset file"}, {"cbf", "Bank file"}},
-         Mode::kOpen,
+         DialogMode::kOpen,
          u"C:/Presets",
          u"cpf",
          {{u"Bank file (*.cbf)", u"*.cbf"}, {u"Preset file (*.cpf)", u"*.cpf"}},
@@ -257,7 +257,7 @@ TEST_F(CFileDialogScriptTest, TheDialogIsAskedWhatTheRequestSays)
          "",
          "txt",
          {{"cpf", "Preset file"}, {"cbf", "Bank file"}},
-         Mode::kSave,
+         DialogMode::kSave,
          u"",
          u"txt",
          {{u"Bank file (*.cbf)", u"*.cbf"}, {u"Preset file (*.cpf)", u"*.cpf"}},
@@ -267,7 +267,7 @@ TEST_F(CFileDialogScriptTest, TheDialogIsAskedWhatTheRequestSays)
          ".",
          "",
          {{"csv", "Points"}, {"cbf", "Bank"}},
-         Mode::kOpen,
+         DialogMode::kOpen,
          u"",
          u"cbf",
          {{u"Bank (*.cbf)", u"*.cbf"}, {u"Points (*.csv)", u"*.csv"}},
@@ -277,7 +277,7 @@ TEST_F(CFileDialogScriptTest, TheDialogIsAskedWhatTheRequestSays)
          ".",
          "",
          {{"", "Any file"}},
-         Mode::kOpen,
+         DialogMode::kOpen,
          u"",
          u"",
          {{u"Any file (*.)", u""}},
@@ -287,7 +287,7 @@ TEST_F(CFileDialogScriptTest, TheDialogIsAskedWhatTheRequestSays)
          ".",
          "",
          {},
-         Mode::kFolder,
+         DialogMode::kFolder,
          u".",
          u"",
          {},
@@ -309,7 +309,7 @@ TEST_F(CFileDialogScriptTest, TheDialogIsAskedWhatTheRequestSays)
         EXPECT_EQ(asked.mode, c.askedMode);
         EXPECT_EQ(asked.owner, nullptr);
         EXPECT_EQ(asked.initialFolder, c.askedFolder);
-        EXPECT_EQ(asked.fileName, c.askedMode == Mode::kFolder ? u"" : u"Init");
+        EXPECT_EQ(asked.fileName, c.askedMode == DialogMode::kFolder ? u"" : u"Init");
         EXPECT_EQ(asked.defaultExtension, c.askedExtension);
         ASSERT_EQ(asked.filters.size(), c.askedFilters.size());
         for (size_t i = 0; i < asked.filters.size(); ++i) {
@@ -332,7 +332,7 @@ TEST_F(CFileDialogScriptTest, OnlyAChoiceSendsAnEvent)
         CHeadlessFileDialogs::Answer answer;
         const char* traced; // the first trace line, or null for none
     };
-    auto answer = [](Outcome outcome, std::vector<std::u16string> results = {}, uint32_t code = 0) {
+    auto answer = [](DialogOutcome outcome, std::vector<std::u16string> results = {}, uint32_t code = 0) {
         CHeadlessFileDialogs::Answer a;
         a.outcome = outcome;
         a.results = std::move(results);
@@ -340,12 +340,14 @@ TEST_F(CFileDialogScriptTest, OnlyAChoiceSendsAnEvent)
         return a;
     };
     const Case cases[] = {
-        {"cancelled", answer(Outcome::kCancelled), nullptr},
-        {"an empty first result", answer(Outcome::kChosen, {u"", u"a.csv"}), nullptr},
-        {"no result", answer(Outcome::kChosen), nullptr},
-        {"the system failed", answer(Outcome::kFailed, {}, 12290), "The file dialog could not be shown (error 12290)."},
-        {"too many files", answer(Outcome::kTooManyFiles), "Too many files were chosen at once."},
-        {"a virtual folder", answer(Outcome::kNoFolderPath), "The chosen folder is not a folder of the file system."},
+        {"cancelled", answer(DialogOutcome::kCancelled), nullptr},
+        {"an empty first result", answer(DialogOutcome::kChosen, {u"", u"a.csv"}), nullptr},
+        {"no result", answer(DialogOutcome::kChosen), nullptr},
+        {"the system failed", answer(DialogOutcome::kFailed, {}, 12290),
+         "The file dialog could not be shown (error 12290)."},
+        {"too many files", answer(DialogOutcome::kTooManyFiles), "Too many files were chosen at once."},
+        {"a virtual folder", answer(DialogOutcome::kNoFolderPath),
+         "The chosen folder is not a folder of the file system."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -452,7 +454,7 @@ TEST_F(CFileDialogScriptTest, TheResultArrivesAfterTheDialogAndOnlyWhileTheEdito
     CFileDialogRequest r = request(CFileDialog::kModeOpen);
     r.lastFolderItem = "defpath-script-closed";
     CHeadlessFileDialogs::Answer answer;
-    answer.outcome = Outcome::kChosen;
+    answer.outcome = DialogOutcome::kChosen;
     answer.results = {u"C:\\Data\\eq.cpf"};
     int32_t resultsWhileOpen = -1;
     answer.whileOpen = [&] { resultsWhileOpen = int32_t(probe->results.size()); };
