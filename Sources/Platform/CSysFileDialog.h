@@ -61,7 +61,8 @@ public:
     struct Shown
     {
         Mode mode = Mode::kOpen;
-        // The name box's text, or for a folder the folder selected.
+        // The name box's text, or for a folder the folder the dialog was asked
+        // to select (as the system spells it).
         std::u16string text;
     };
 

@@ -116,8 +116,9 @@ TEST_F(CFileDialogRunTest, SaveDialogShowsTheDefaultNameWithoutPathAndPatternCha
     EXPECT_TRUE(probe->results.empty());
 }
 
-// The folder dialog selects its initial folder, whatever characters it holds.
-TEST_F(CFileDialogRunTest, FolderDialogSelectsItsInitialFolder)
+// The folder dialog is asked to select its initial folder, whatever
+// characters it holds.
+TEST_F(CFileDialogRunTest, FolderDialogIsAskedToSelectItsInitialFolder)
 {
     CTempFolder temp;
     const std::u16string folder = temp.path(u"Mischpult \u00dc \u266b");

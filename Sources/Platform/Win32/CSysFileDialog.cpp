@@ -96,21 +96,19 @@ UINT_PTR CALLBACK cancelAtOnceHook(HWND dialog, UINT message, WPARAM, LPARAM lpa
     return 0;
 }
 
-int CALLBACK browseCallback(HWND window, UINT message, LPARAM lparam, LPARAM data)
+int CALLBACK browseCallback(HWND window, UINT message, LPARAM, LPARAM data)
 {
     auto* context = reinterpret_cast<DialogContext*>(data);
-    if (message == BFFM_INITIALIZED) {
-        // Wide throughout: a folder name outside the 8-bit range is selected as
-        // it is.
-        if (!context->initialFolder.empty())
-            SendMessageW(window, BFFM_SETSELECTIONW, TRUE, LPARAM(context->initialFolder.c_str()));
-        if (context->cancelAtOnce) {
-            context->shown = true;
-            PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
-        }
-    } else if (message == BFFM_SELCHANGED && context->cancelAtOnce) {
-        std::wstring path;
-        context->shownText = pathOfItem(reinterpret_cast<PCIDLIST_ABSOLUTE>(lparam), path) ? path : std::wstring();
+    if (message != BFFM_INITIALIZED)
+        return 0;
+    // Wide throughout: a folder name outside the 8-bit range is selected as it
+    // is.
+    if (!context->initialFolder.empty())
+        SendMessageW(window, BFFM_SETSELECTIONW, TRUE, LPARAM(context->initialFolder.c_str()));
+    if (context->cancelAtOnce) {
+        context->shown = true;
+        context->shownText = context->initialFolder;
+        PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
     }
     return 0;
 }

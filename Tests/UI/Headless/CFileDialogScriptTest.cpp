@@ -24,24 +24,21 @@ using DialogMode = CSysFileDialog::Mode;
 using DialogOutcome = CSysFileDialog::Outcome;
 
 // Dialogs answered by the headless script. The product's application data
-// lives in a temporary folder for the whole suite; each test names its own
-// last-folder items, since the store keeps its cache.
+// lives in a temporary folder; each test names its own last-folder items,
+// since the store keeps its cache. The store also keeps its folders once
+// computed, so the folder lives until the process ends: suites after this one
+// in the same process still write there.
 class CFileDialogScriptTest : public CFileDialogFixture
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = new CTempFolder();
-        const std::u16string user = s_folder->path(u"user");
-        const std::u16string common = s_folder->path(u"common");
+        static CTempFolder folder;
+        const std::u16string user = folder.path(u"user");
+        const std::u16string common = folder.path(u"common");
         CAppDataFolders::setOverride(user.c_str(), common.c_str());
     }
-    static void TearDownTestSuite()
-    {
-        CAppDataFolders::clearOverride();
-        delete s_folder;
-        s_folder = nullptr;
-    }
+    static void TearDownTestSuite() { CAppDataFolders::clearOverride(); }
     void SetUp() override
     {
         CFileDialogFixture::SetUp();
@@ -90,11 +87,7 @@ protected:
         const uint32_t n = uint32_t(text.size());
         return std::string{char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)} + text;
     }
-
-    static CTempFolder* s_folder;
 };
-
-CTempFolder* CFileDialogScriptTest::s_folder = nullptr;
 
 TEST_F(CFileDialogScriptTest, TheChoiceArrivesAsPathNamesAndExtensions)
 {
