@@ -243,7 +243,12 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
     followHostState();
     const int32_t latency = m_env->latency;
     m_vizCollector->processBlock();
-    m_collector->dispatchEvents(m_env->time);
+    // A suspended instance runs no process to take the changes: handed over,
+    // each would wait in the processes' queues until the next resume, so a
+    // host that keeps calling a suspended instance would grow them without
+    // bound. Kept pending they merge, and the resume hands them over.
+    if (m_env->active)
+        m_collector->dispatchEvents(m_env->time);
     // The buffers are of the callback's sample type, whatever precision the
     // host announced: reading doubles as floats would be noise.
     m_output->setDoublePrecision(isDouble);
