@@ -7,6 +7,7 @@
 #include "Core/CError.h"
 #include "Core/CEventHandler.h"
 #include "Core/CIntMap.h"
+#include "Core/CPtrArray.h"
 #include "Core/CString.h"
 #include "Core/CStringMap.h"
 #include "Core/CTreeMap.h"
@@ -131,6 +132,12 @@ public:
     // The root of the shared object tree, or null.
     static CObject* sharedObject();
     static void setSharedObject(CObject* object);
+
+    // Appends the paragraph texts that the child definitions describe:
+    // "content" children join their "value" into one text, "ui:textview-br"
+    // adds "[BR]", "ui:textview-p" adds its "content", ends the text and
+    // gives its own children's texts; other children are skipped.
+    void collectTextContent(CPtrArray<CString>& texts) const;
 
     // --- paths ---
     CObject* findObject(const CString& path) const;

@@ -1,12 +1,17 @@
 #include "UI/CUIElementClassTable.h"
 
 #include "Core/CError.h"
+#include "UI/CColorSwatch.h"
+#include "UI/CDynListValueList.h"
+#include "UI/CDynListWhatsNew.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CStyle.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamConverter.h"
+#include "UI/CValueList.h"
+#include "UI/CValueListAudio.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
 #include "UI/CViewCommand.h"
@@ -46,6 +51,13 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:ui-param", CUIParam, CUIParam),
     ZYN_ELEMENT("ui:param-group-selector", CParamGroupSelector, CParamGroupSelector),
     ZYN_ELEMENT("ui:ui-param-converter", CUIParamConverter, CObject),
+    // Lists: value texts for controls, from definitions and from the audio
+    // side, and the dynamic lists behind popup menus.
+    ZYN_ELEMENT("ui:value-list-manual", CValueList, CValueList),
+    ZYN_ELEMENT("ui:value-list", CValueListAudio, CValueListAudio),
+    ZYN_ELEMENT("ui:dynlist-value-list", CDynListValueList, CDynListValueList),
+    ZYN_ELEMENT("ui:dynlist-whats-new", CDynListWhatsNew, CObject),
+    ZYN_ELEMENT("ui:color-swatch", CColorSwatch, CObject),
     {nullptr, nullptr, nullptr},
 };
 

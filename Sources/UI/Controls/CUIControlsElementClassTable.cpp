@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "UI/CView.h"
+#include "UI/Controls/CControlArray.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
@@ -24,6 +25,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:win-error-message", CWinErrorMessage, CWinErrorMessage),
     // Group copy and reset over a list of parameters.
     ZYN_ELEMENT("ui:param-group-controller", CParamGroupController, CParamGroupController),
+    // Repeated controls over lists and parameter elements.
+    ZYN_ELEMENT("ui:control-array", CControlArray, CControlArray),
     {nullptr, nullptr, nullptr},
 };
 
