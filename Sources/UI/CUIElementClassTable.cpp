@@ -7,6 +7,7 @@
 #include "UI/CGlobalSettings.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
+#include "UI/CPluginControl.h"
 #include "UI/CStyle.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamConverter.h"
@@ -58,6 +59,9 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:dynlist-value-list", CDynListValueList, CDynListValueList),
     ZYN_ELEMENT("ui:dynlist-whats-new", CDynListWhatsNew, CObject),
     ZYN_ELEMENT("ui:color-swatch", CColorSwatch, CObject),
+    // The editor's commands on the master registry: A/B, copy, reset and the
+    // stored default preset.
+    ZYN_ELEMENT("ui:plugin-control", CPluginControl, CPluginControl),
     {nullptr, nullptr, nullptr},
 };
 

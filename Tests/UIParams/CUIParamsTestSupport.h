@@ -255,7 +255,7 @@ protected:
         root->initBase();
         root->setNotifyServer(new CNotifyServer());
         ASSERT_EQ(takeMessage(root->setAttrPtr("BaseConnectorRootPtr", instance->rootSlot())), "");
-        ASSERT_EQ(takeMessage(root->loadDefinition("UIParamsEditor.xml", true)), "");
+        ASSERT_EQ(takeMessage(root->loadDefinition(CString(documentName()), true)), "");
         client = find<CAudioInterfaceClient>("ui.interface-client");
         ASSERT_NE(client, nullptr);
         CObject* ui = root->findObject("ui");
@@ -274,6 +274,9 @@ protected:
         instance.reset();
         CUIParamsRecord::current() = nullptr;
     }
+
+    // The fixture document the editor is built from.
+    virtual const char* documentName() const { return "UIParamsEditor.xml"; }
 
     template <class T>
     T* find(const char* path) const
