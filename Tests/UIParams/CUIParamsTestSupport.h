@@ -251,6 +251,13 @@ protected:
         CUIParamsRecord::current() = &record;
         instance = makeInstance();
         ASSERT_NE(instance, nullptr);
+        openDocument();
+    }
+
+    // The editor on the fixture document, joined to the instance; the
+    // record starts after it unless keepRecord.
+    void openDocument(bool keepRecord = false)
+    {
         root = new CObject();
         root->initBase();
         root->setNotifyServer(new CNotifyServer());
@@ -261,6 +268,8 @@ protected:
         CObject* ui = root->findObject("ui");
         ASSERT_EQ(takeMessage(ui->createChild(recorder, "test:event-recorder", "recorder", false, nullptr, nullptr)),
                   "");
+        if (keepRecord)
+            return;
         record.requests.clear();
         record.log.clear();
     }

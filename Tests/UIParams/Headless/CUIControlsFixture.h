@@ -136,7 +136,8 @@ protected:
         ASSERT_EQ(takeMessage(CWindowClass::instance().init("Zynthar Brisal BSQ vst ")), "");
         // No default preset unless a test stores one.
         storeDefaultPreset(CMemoryBlock());
-        openEditor();
+        CUIParamsFixture::SetUp();
+        showMainWindow();
     }
 
     void TearDown() override
@@ -146,10 +147,9 @@ protected:
         CHeadlessDesktop::reset();
     }
 
-    // The editor on the document, its main window shown and laid out.
-    void openEditor()
+    // The main window shown and laid out; the record starts afterwards.
+    void showMainWindow()
     {
-        CUIParamsFixture::SetUp();
         renderer = find<CWindowRenderer>("ui.main-window.window-renderer");
         ASSERT_NE(renderer, nullptr);
         ASSERT_EQ(takeMessage(renderer->applyWindowBounds(false)), "");
@@ -158,6 +158,24 @@ protected:
         ASSERT_EQ(takeMessage(renderer->renderPass()), "");
         CMessageQueue::pump();
         clearRecord();
+    }
+
+    // Closes the editor as the host does, and runs what that posted.
+    void closeEditor()
+    {
+        CObject::destroyTree(root);
+        root = nullptr;
+        renderer = nullptr;
+        CMessageQueue::pump();
+    }
+    // A new editor on the same instance; what it sent while opening stays
+    // in the record.
+    void reopenEditor()
+    {
+        closeEditor();
+        clearRecord();
+        openDocument(true);
+        CMessageQueue::pump();
     }
 
     // The screen point at dx, dy inside a view of the main window.
@@ -188,7 +206,12 @@ protected:
         mouse(CWindowMessageId::kMouseMove, path);
         mouse(CWindowMessageId::kMouseWheel, path, 5, 5, notches * CWindowMessageId::kWheelDelta);
     }
-    void render() { EXPECT_EQ(takeMessage(renderer->renderPass()), ""); }
+    // A render pass, and the paint that puts its tiles on the window.
+    void render()
+    {
+        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+        CMessageQueue::pump();
+    }
 
     CButton* button(const char* path) const { return find<CButton>(path); }
     // The log lines that start with the text.
