@@ -101,6 +101,10 @@ public:
     // undo step, so a damaged state is reported, not taken as loaded.
     ZYN_MUST_CHECK CError* activatePreset(CInputStream& in, bool hostState, int32_t group);
     ZYN_MUST_CHECK CError* activateBank(CInputStream& in, bool hostState);
+    // The same for a bank already read; a program the bank replaces (0 up to
+    // the smaller of the two sizes) becomes the current one before it is
+    // applied, -1 keeps the current program.
+    ZYN_MUST_CHECK CError* activateBank(const CAudioPresetBank& bank, bool hostState, int32_t program);
     ZYN_MUST_CHECK CError* acquirePreset(bool factory, int32_t index, int32_t group, COutputStream& out);
     ZYN_MUST_CHECK CError* acquireBank(bool factory, COutputStream& out);
 

@@ -85,6 +85,15 @@ CError* CAudioParamRegistry::activateBank(CInputStream& in, bool hostState)
     CAudioPresetBank bank;
     if (CError* e = bank.read(in))
         return errorHere(e, __LINE__);
+    return activateBank(bank, hostState, -1);
+}
+
+CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hostState, int32_t program)
+{
+    if (!m_master || !m_session)
+        return CError::add(nullptr, ZYN_HERE, getFullName(),
+                           "@zynstr_CAudioParamRegistry_activateBank_NonMasterRegistry Activating a bank in a "
+                           "non-master registry is an error.");
     CCriticalSectionLock hold(m_lock);
     const int32_t n = bank.count() < m_session->count() ? bank.count() : m_session->count();
     for (int32_t i = 0; i < n; ++i) {
@@ -98,11 +107,23 @@ CError* CAudioParamRegistry::activateBank(CInputStream& in, bool hostState)
         if (CError* e = checkPreset(*bank.preset(i), hostState))
             return errorHere(e, __LINE__);
     }
+    if (program >= 0 && program < n && program != m_currentProgram && m_currentProgram >= n) {
+        // The program being left keeps its live state and history, as at
+        // any program change: the bank does not replace it.
+        captureLiveState(*m_session->preset(m_currentProgram), false, -1);
+        if (m_undo) {
+            CCriticalSectionLock holdUndo(m_undo->lock());
+            delete m_histories[m_currentProgram];
+            m_histories[m_currentProgram] = m_undo->takeHistory();
+        }
+    }
     for (int32_t i = 0; i < n; ++i) {
         m_session->preset(i)->assign(*bank.preset(i));
         delete m_histories[i];
         m_histories[i] = nullptr;
     }
+    if (program >= 0 && program < n)
+        m_currentProgram = program;
     CError* error = nullptr;
     if (m_currentProgram < bank.count()) {
         if (m_undo) {

@@ -11,6 +11,8 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CAudioVizCollector.h"
 #include "Audio/CAudioWrapperGlobalParam.h"
@@ -44,6 +46,11 @@ constexpr uint32_t wrapperTag(const char (&text)[5])
 
 constexpr uint32_t kWrapperPresetTag = wrapperTag("aprs");
 constexpr uint32_t kWrapperBankTag = wrapperTag("abnk");
+// A field after the bank record of a bank chunk: the tag, the byte count that
+// follows, then that many bytes. The bank record has no place for the program
+// a project was saved on, and readers of the record alone never look past it.
+constexpr uint32_t kWrapperProgramTag = wrapperTag("prog");
+constexpr uint32_t kWrapperProgramBytes = 4;
 
 // True for exactly "1" or "true".
 bool wrapperFlag(const CString& text)
@@ -59,6 +66,39 @@ CString wrapperGlobal(const char* name, const char* defaultText)
 int32_t wrapperRound(double value)
 {
     return int32_t(std::lround(value));
+}
+
+// The program field of a bank chunk, -1 when the chunk has none (saved before
+// it was written) or its fields do not read: a field claiming more bytes than
+// are left. Fields of other tags are skipped.
+int32_t wrapperChunkProgram(CMemoryReader& in)
+{
+    int32_t program = -1;
+    for (;;) {
+        uint64_t position = 0;
+        uint64_t size = 0;
+        uint32_t tag = 0;
+        uint32_t bytes = 0;
+        CError* e = in.getPosition(position);
+        if (!e)
+            e = in.getSize(size);
+        if (!e && size - position < 8)
+            return program;
+        if (!e)
+            e = in.readInt(tag);
+        if (!e)
+            e = in.readInt(bytes);
+        if (!e && bytes > size - position - 8)
+            return -1;
+        if (!e && tag == kWrapperProgramTag && bytes == kWrapperProgramBytes)
+            e = in.readInt(program);
+        else if (!e)
+            e = in.consume(int32_t(bytes));
+        if (e) {
+            delete e;
+            return -1;
+        }
+    }
 }
 
 } // namespace
@@ -581,8 +621,22 @@ void CAudioWrapper::drainOutput(void* const* outputs, bool copy, int32_t frames,
 CError* CAudioWrapper::getChunkData(CMemoryBlock& block, bool preset, bool header)
 {
     CMemoryWriteBuffer buffer;
-    if (CError* e = preset ? m_registry->acquirePreset(false, -1, -1, buffer) : m_registry->acquireBank(false, buffer))
-        return CError::add(e, ZYN_HERE);
+    if (preset) {
+        if (CError* e = m_registry->acquirePreset(false, -1, -1, buffer))
+            return CError::add(e, ZYN_HERE);
+    } else {
+        // The bank and the program it is on, as one state.
+        CCriticalSectionLock hold(m_registry->lock());
+        if (CError* e = m_registry->acquireBank(false, buffer))
+            return CError::add(e, ZYN_HERE);
+        CError* e = buffer.writeInt(kWrapperProgramTag);
+        if (!e)
+            e = buffer.writeInt(kWrapperProgramBytes);
+        if (!e)
+            e = buffer.writeInt(uint32_t(m_registry->getCurrentProgram()));
+        if (e)
+            return CError::add(e, ZYN_HERE);
+    }
     // Built aside: a failure leaves the host's last chunk as it was.
     CMemoryBlock payload;
     buffer.getData(payload, true);
@@ -615,7 +669,15 @@ CError* CAudioWrapper::setChunkData(const void* data, int32_t size, bool preset,
     if (CError* e = reader.readCompressedData(payload, preset ? kWrapperPresetTag : kWrapperBankTag))
         return CError::add(e, ZYN_HERE);
     CMemoryReader in(payload.data(), payload.size());
-    if (CError* e = preset ? m_registry->activatePreset(in, true, -1) : m_registry->activateBank(in, true))
+    if (preset) {
+        if (CError* e = m_registry->activatePreset(in, true, -1))
+            return CError::add(e, ZYN_HERE);
+        return nullptr;
+    }
+    CAudioPresetBank bank;
+    if (CError* e = bank.read(in))
+        return CError::add(e, ZYN_HERE);
+    if (CError* e = m_registry->activateBank(bank, true, wrapperChunkProgram(in)))
         return CError::add(e, ZYN_HERE);
     return nullptr;
 }

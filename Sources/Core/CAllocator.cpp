@@ -173,7 +173,9 @@ void CAllocator::releaseLarge(void* p)
 // - an init_priority(101) object, constructed before every static of default
 //   priority in the module, makes sure it exists that early and registers the
 //   tear-down. Clean-ups run in the reverse order of registration, so the
-//   chunks go back to the C heap after every later-constructed static is gone;
+//   chunks go back to the C heap after every later-constructed static is gone
+//   (unless they are kept for the process's end, see
+//   keepProcessChunksAtTearDown);
 // - once torn down, requests are served from the C heap and releases are
 //   ignored: a straggler at process exit can neither touch freed chunks nor
 //   crash, it merely leaks.
@@ -182,6 +184,7 @@ namespace {
 enum : int { kUnset, kBusy, kReady, kGone };
 
 std::atomic<int> g_state{kUnset};
+std::atomic<bool> g_keepChunks{false};
 alignas(CAllocator) unsigned char g_storage[sizeof(CAllocator)];
 
 CAllocator* instance()
@@ -221,7 +224,8 @@ struct CAllocatorLifetime
     {
         if (CAllocator* allocator = processAllocator()) {
             g_state.store(kGone, std::memory_order_release);
-            allocator->~CAllocator();
+            if (!g_keepChunks.load(std::memory_order_acquire))
+                allocator->~CAllocator();
         }
     }
 };
@@ -259,6 +263,16 @@ void* allocAlignedMemory(size_t n, size_t alignment)
     if (CAllocator* allocator = processAllocator())
         return allocator->allocAligned(n, alignment);
     return CAllocator::allocAlignedLarge(n, alignment);
+}
+
+void keepProcessChunksAtTearDown(bool keep)
+{
+    g_keepChunks.store(keep, std::memory_order_release);
+}
+
+bool isProcessAllocatorLive()
+{
+    return g_state.load(std::memory_order_acquire) != kGone;
 }
 
 } // namespace zyn

@@ -62,4 +62,15 @@ void freeMemory(void* p);
 void* reallocMemory(void* p, size_t n);
 void* allocAlignedMemory(size_t n, size_t alignment);
 
+// Whether the process allocator's tear-down leaves its chunks to the system
+// instead of handing them back to the C heap (the default). A plug-in module
+// keeps them from start-up until it is unloaded: when a host exits without
+// unloading it, the runtime tears the module's statics down while the
+// application and any instance the host left open still live in those
+// chunks. Kept, their blocks stay valid and reachable to the end.
+void keepProcessChunksAtTearDown(bool keep);
+// False once the process allocator has been torn down, that is once the
+// module's static clean-ups have run.
+bool isProcessAllocatorLive();
+
 } // namespace zyn

@@ -1,20 +1,21 @@
 #include "Platform/CFloatControlGuard.h"
 
-#include "Platform/CFloatControl.h"
-
 namespace zyn {
 
-CFloatControlGuard::CFloatControlGuard()
-    : m_callerWord(CFloatControl::get()), m_changed((m_callerWord & kMask) != kValue)
+CFloatControlGuard::CFloatControlGuard() : m_caller(CFloatUnits::current()), m_changed(false)
 {
+    // Both units, whatever the runtime's word shows: a caller may have
+    // changed either one alone.
+    const CFloatUnits guarded = m_caller.guarded();
+    m_changed = !guarded.sameModes(m_caller);
     if (m_changed)
-        CFloatControl::set(kValue, kMask);
+        guarded.load();
 }
 
 CFloatControlGuard::~CFloatControlGuard()
 {
     if (m_changed)
-        CFloatControl::set(m_callerWord, kMask);
+        m_caller.load();
 }
 
 } // namespace zyn

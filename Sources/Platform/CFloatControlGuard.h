@@ -1,16 +1,21 @@
 #pragma once
 
+#include "Platform/CFloatUnits.h"
+
 #include <cstdint>
 
 namespace zyn {
 
-// Holds the control word at all exceptions masked and round-to-nearest for
-// its scope, and gives the caller its own bits back afterwards. Every entry
-// from the host and every window procedure runs under one. When the caller's
-// bits are already right, the word is written neither on entry nor on exit.
+// Holds both floating-point units at all exceptions masked and
+// round-to-nearest for its scope, and gives the caller both its registers
+// back afterwards, bit for bit (but for the exception flags the work
+// raised). Every entry from the host and every window procedure runs under
+// one. When the caller's modes are already right, neither register is
+// written on entry nor on exit.
 class CFloatControlGuard
 {
 public:
+    // The guarded modes in the runtime's encoding (CFloatControl).
     static constexpr uint32_t kValue = 0x0008001F;
     static constexpr uint32_t kMask = 0x0008031F;
 
@@ -20,7 +25,7 @@ public:
     CFloatControlGuard& operator=(const CFloatControlGuard&) = delete;
 
 private:
-    uint32_t m_callerWord;
+    CFloatUnits m_caller;
     bool m_changed;
 };
 

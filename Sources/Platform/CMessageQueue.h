@@ -20,6 +20,9 @@ public:
     // (kInvalidParameter): a plug-in that posts it ends its host's message
     // loop.
     static uint32_t postMessage(void* window, uint32_t message, uint64_t wparam, int64_t lparam);
+    // Asks the calling thread's message loop to end with the exit code. Only
+    // for a program whose own loop that is, never inside a host.
+    static void postQuit(int32_t exitCode);
     // Takes the oldest message posted to the calling thread itself; false
     // when there is none.
     static bool takeThreadMessage(CPostedMessage& message);

@@ -16,8 +16,11 @@ public:
     // elsewhere the module stays loaded without an application and creates
     // no instance.
     static bool attach();
-    // Shut-down; safe after a failed attach.
-    static void detach();
+    // Shut-down; safe after a failed attach. processExit: the system is
+    // ending the process rather than unloading the module, as the Windows
+    // loader says; the Posix loader runs the same destructor in both cases,
+    // and the module tells them apart itself.
+    static void detach(bool processExit);
 };
 
 } // namespace zyn

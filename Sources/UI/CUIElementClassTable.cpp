@@ -8,6 +8,7 @@
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CPluginControl.h"
+#include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamConverter.h"
@@ -62,6 +63,7 @@ const CElementClassRow kRows[] = {
     // The editor's commands on the master registry: A/B, copy, reset and the
     // stored default preset.
     ZYN_ELEMENT("ui:plugin-control", CPluginControl, CPluginControl),
+    ZYN_ELEMENT("ui:state-switch", CStateSwitch, CObject),
     {nullptr, nullptr, nullptr},
 };
 

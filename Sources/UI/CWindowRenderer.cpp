@@ -60,8 +60,6 @@ CError* CWindowRenderer::init()
     m_sharedData.init(this, CString(kSharedDataPath));
     m_globalSettings.init(this, CString("ui.global-settings"));
     if (CWindowSharedData* shared = m_sharedData.get()) {
-        shared->addOpenWindow(getFullName());
-        m_isListed = true;
         if (m_isMainWindow)
             shared->setMainWindow(getFullName());
         if (m_isPopupWindow) {
@@ -69,6 +67,9 @@ CError* CWindowRenderer::init()
             CObject* opener = openerPath.isEmpty() ? nullptr : findObject(openerPath);
             shared->setPopupWindows(opener ? opener->getFullName() : CString(), getFullName());
         }
+        m_isListed = true;
+        if (CError* error = shared->addWindow(this))
+            return CError::add(error, ZYN_HERE, getFullName());
     }
     return nullptr;
 }
@@ -76,12 +77,21 @@ CError* CWindowRenderer::init()
 void CWindowRenderer::detach()
 {
     if (m_isListed) {
-        if (CWindowSharedData* shared = m_sharedData.get())
-            shared->removeOpenWindow(getFullName());
         m_isListed = false;
+        if (CWindowSharedData* shared = m_sharedData.get())
+            if (CError* error = shared->removeWindow(this))
+                CError::logAndDelete(CError::add(error, ZYN_HERE, getFullName()));
     }
     destroyWindow(false);
     CObject::detach();
+}
+
+bool CWindowRenderer::isInHost() const
+{
+    // The wrapper gives every editor tree "ParentWindow", null when the
+    // host gave no window: a free-standing window of a host's editor must
+    // not end the host's message loop either.
+    return m_isChildWindow || (getRoot() && getRoot()->findAttr("ParentWindow"));
 }
 
 void CWindowRenderer::getRootViewSize(int32_t& width, int32_t& height) const

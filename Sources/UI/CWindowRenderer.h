@@ -46,6 +46,9 @@ public:
     bool isMainWindow() const { return m_isMainWindow; }
     bool isPopupWindow() const { return m_isPopupWindow; }
     bool isChildWindow() const { return m_isChildWindow; }
+    // Whether the window belongs to a host's editor: a child of the host's
+    // window, or any window of a tree that a host opened.
+    bool isInHost() const;
     double windowX() const { return m_windowX; }
     double windowY() const { return m_windowY; }
     void setWindowPosition(double x, double y)

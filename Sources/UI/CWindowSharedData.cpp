@@ -1,15 +1,27 @@
 #include "UI/CWindowSharedData.h"
 
-#include "Core/CClassInfo.h"
 #include "Core/CAttrMap.h"
+#include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Core/CTrace.h"
+#include "Platform/CMessageQueue.h"
 #include "UI/CView.h"
 #include "UI/CWindowOpener.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/KeyboardHook.h"
 
 namespace zyn {
+
+namespace {
+
+CWindowRenderer* sharedRendererNamed(const CObject* from, const CString& name)
+{
+    if (name.isEmpty())
+        return nullptr;
+    return dynamic_cast<CWindowRenderer*>(from->findObject(name));
+}
+
+} // namespace
 
 CError* CWindowSharedData::init()
 {
@@ -34,16 +46,56 @@ void CWindowSharedData::removeOpenWindow(const CString& rendererName)
     }
 }
 
-namespace {
-
-CWindowRenderer* sharedRendererNamed(const CObject* from, const CString& name)
+CError* CWindowSharedData::addWindow(CWindowRenderer* renderer)
 {
-    if (name.isEmpty())
-        return nullptr;
-    return dynamic_cast<CWindowRenderer*>(from->findObject(name));
+    addOpenWindow(renderer->getFullName());
+    if (CError* error = updateBlockedWindows())
+        return CError::add(error, ZYN_HERE, getFullName());
+    return nullptr;
 }
 
-} // namespace
+CError* CWindowSharedData::removeWindow(CWindowRenderer* renderer)
+{
+    removeOpenWindow(renderer->getFullName());
+    if (CError* error = updateBlockedWindows())
+        return CError::add(error, ZYN_HERE, getFullName());
+    if (getMainWindow() != renderer)
+        return nullptr;
+    m_mainWindowName = CString();
+    if (!renderer->isInHost())
+        CMessageQueue::postQuit(0);
+    return nullptr;
+}
+
+CError* CWindowSharedData::updateBlockedWindows()
+{
+    dropStaleWindows();
+    CString modal;
+    for (const CString* name : m_openWindows) {
+        CWindowRenderer* window = sharedRendererNamed(this, *name);
+        CView* view = window ? window->contentView() : nullptr;
+        if (view && view->getAttrBool("is-modal-window"))
+            modal = view->getFullName();
+    }
+    // By index and by name: the attribute's handlers and listeners may open
+    // or close windows.
+    for (int32_t i = 0; i < m_openWindows.count(); ++i) {
+        CWindowRenderer* window = sharedRendererNamed(this, *m_openWindows[i]);
+        CView* view = window ? window->contentView() : nullptr;
+        if (!view)
+            continue;
+        const bool blocked = !modal.isEmpty() && !view->isSameOrBelowName(modal);
+        if (CError* error = view->setAttrValue("is-blocked", CAttrValue::fromBool(blocked), true))
+            return CError::add(error, ZYN_HERE, getFullName());
+    }
+    if (modal.isEmpty())
+        return nullptr;
+    if (CError* error = setHintView(nullptr, nullptr))
+        return CError::add(error, ZYN_HERE, getFullName());
+    if (CError* error = updateHoverView(nullptr))
+        return CError::add(error, ZYN_HERE, getFullName());
+    return nullptr;
+}
 
 CWindowRenderer* CWindowSharedData::getMainWindow() const
 {
@@ -140,6 +192,7 @@ CError* CWindowSharedData::closeWindowTree(CWindowRenderer* renderer)
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CWindowSharedData_closeWindowTree_NoCloser Window closer '%1' not found.",
                            m_closer.currentPath());
+    dropStaleWindows();
     const int32_t queueId = closer->addQueue(renderer->getFullName());
     CView* contentView = renderer->contentView();
     if (CError* error = queueTreeWindows(closer, queueId, contentView, true))
@@ -151,19 +204,24 @@ CError* CWindowSharedData::closeWindowTree(CWindowRenderer* renderer)
     return nullptr;
 }
 
+void CWindowSharedData::dropStaleWindows()
+{
+    for (int32_t i = m_openWindows.count() - 1; i >= 0; --i) {
+        if (sharedRendererNamed(this, *m_openWindows[i]))
+            continue;
+        CString name = *m_openWindows[i];
+        name.narrow();
+        CTrace::write(getFullName(), "Stale open window '%s' dropped", name.chars());
+        m_openWindows.removeAt(i);
+    }
+}
+
 CError* CWindowSharedData::queueTreeWindows(CWindowCloser* closer, int32_t queueId, CObject* contentView, bool modal)
 {
     for (int32_t i = m_openWindows.count() - 1; i >= 0; --i) {
-        // An entry whose renderer is gone is dropped: kept, it would make
-        // every later close of this editor fail.
-        auto* window = dynamic_cast<CWindowRenderer*>(findObject(*m_openWindows[i]));
-        if (!window) {
-            CString name = *m_openWindows[i];
-            name.narrow();
-            CTrace::write(getFullName(), "Stale open window '%s' dropped", name.chars());
-            m_openWindows.removeAt(i);
+        CWindowRenderer* window = sharedRendererNamed(this, *m_openWindows[i]);
+        if (!window)
             continue;
-        }
         CView* view = window->contentView();
         if (!view || !contentView)
             continue;

@@ -24,8 +24,22 @@ class CWindowSharedData : public CObject
 public:
     ZYN_MUST_CHECK CError* init() override;
 
+    // A renderer enters the list when it starts and leaves it when it goes;
+    // either way the windows that a modal window blocks are worked out
+    // again. When the main window goes, it is no longer the main window, and
+    // a main window of the program's own (not a host's editor) ends the
+    // thread's message loop.
+    ZYN_MUST_CHECK CError* addWindow(CWindowRenderer* renderer);
+    ZYN_MUST_CHECK CError* removeWindow(CWindowRenderer* renderer);
+    // Sets "is-blocked" on the content view of every open window: true while
+    // a modal window (the latest whose content view has "is-modal-window")
+    // is open and the window is neither that one nor inside it. With a
+    // modal window the hint and hover views are cleared, so that no blocked
+    // view stays hovered.
+    ZYN_MUST_CHECK CError* updateBlockedWindows();
+    // The list alone, without the blocking; removes the most recent entry of
+    // that name.
     void addOpenWindow(const CString& rendererName);
-    // Removes the most recent entry of that name.
     void removeOpenWindow(const CString& rendererName);
     const CPtrArray<CString>& openWindows() const { return m_openWindows; }
 
@@ -40,6 +54,7 @@ public:
     // none (any more).
     void setMainWindow(const CString& rendererName) { m_mainWindowName = rendererName; }
     CWindowRenderer* getMainWindow() const;
+    const CString& mainWindowName() const { return m_mainWindowName; }
     // Popup windows are named "popup-1", "popup-2" ... across the editor.
     int32_t nextPopupNumber() { return ++m_popupCounter; }
     // Hands a popup request to the window opener (child "window-opener"):
@@ -130,13 +145,17 @@ public:
     static void registerHandlers(CClassInfo& info);
 
 private:
-    // One pass over the open windows, latest first, queueing the content
-    // views of the closing tree whose modal flag equals modal.
     // One change of the hover chain, while the busy flag is set.
     ZYN_MUST_CHECK CError* changeHoverChain(CView* view);
     // The hint view's text into the status object of the renderer's window.
     ZYN_MUST_CHECK CError* showHint(CWindowRenderer* renderer);
+    // One pass over the open windows, latest first, queueing the content
+    // views of the closing tree whose modal flag equals modal.
     ZYN_MUST_CHECK CError* queueTreeWindows(CWindowCloser* closer, int32_t queueId, CObject* contentView, bool modal);
+    // Drops the open-window entries that name no renderer with a content
+    // view (any more), with a trace line each: kept, they would make every
+    // later close or blocking update of this editor fail.
+    void dropStaleWindows();
 
     CTarget<CWindowCloser*> m_closer;
     CString m_mainWindowName;

@@ -1,5 +1,6 @@
 #include "Audio/CAudioParamData.h"
 #include "Audio/CAudioParamInfo.h"
+#include "Audio/Converters/CAudioNumberText.h"
 #include "Audio/Converters/CAudioParamConverterEnum.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
 #include "Audio/Converters/CAudioParamConverterGain.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -256,6 +259,122 @@ TEST_F(CAudioParamConverterTest, Time)
     const CAudioParamInfo decade = describe({"log"}, "1", "100");
     EXPECT_DOUBLE_EQ(log->normToValue(decade, 0, 0.5), 0.01);
     EXPECT_DOUBLE_EQ(log->valueToNorm(decade, 0, 0.01), 0.5);
+}
+
+// Texts as long as a host may send them: the integer part saturates instead
+// of wrapping, so a 19th digit cannot turn the top of a range into its
+// bottom; signs, exponents and other characters keep their meaning.
+TEST_F(CAudioParamConverterTest, LongDigitStringsSaturateInEveryConverter)
+{
+    auto* enumeration = make<CAudioParamConverterEnum>("audio:cvt-enum", "enum");
+    auto* frequency = make<CAudioParamConverterFreq>("audio:cvt-freq", "freq");
+    auto* gain = make<CAudioParamConverterGain>("audio:cvt-gain", "gain", {{"decimals", "1"}});
+    auto* real = make<CAudioParamConverterReal>("audio:cvt-real", "real", {{"decimals", "2"}});
+    auto* text = make<CAudioParamConverterText>("audio:cvt-text", "text");
+    auto* time = make<CAudioParamConverterTime>("audio:cvt-time", "time", {{"scale", "0.001"}});
+    ASSERT_TRUE(enumeration && frequency && gain && real && text && time);
+    struct Ranged
+    {
+        const char* name;
+        const CAudioParamConverter* converter;
+        CAudioParamInfo info;
+    };
+    const Ranged ranged[] = {
+        {"enumeration", enumeration, describe({"enum"}, "1", "40")},
+        {"frequency", frequency, describe({"freq"}, "20", "21000")},
+        {"gain", gain, describe({"gain"}, "-12", "12")},
+        {"real", real, describe({"real"}, "-1", "10")},
+        {"time", time, describe({"time"}, "0", "1000")},
+    };
+    // What a text gives in each converter of the list above, in its order:
+    // the top or bottom of the range, a refusal (the bottom with ok false),
+    // or a value.
+    enum Kind { kTop, kBottom, kRefused, kValue };
+    struct Want
+    {
+        Kind kind;
+        double value = 0.0;
+    };
+    const Want top{kTop};
+    const Want bottom{kBottom};
+    const Want refused{kRefused};
+    const std::string nines18(18, '9');
+    const std::string nines19(19, '9');
+    const std::string nines40(40, '9');
+    struct Case
+    {
+        std::string text;
+        Want want[5];
+    };
+    const Case cases[] = {
+        {nines18, {top, top, top, top, top}},
+        {nines19, {top, top, top, top, top}},
+        {nines40, {top, top, top, top, top}},
+        {"9223372036854775807", {top, top, top, top, top}},
+        {"9223372036854775808", {top, top, top, top, top}},
+        {nines19 + "." + nines19, {refused, top, top, top, top}},
+        {"-" + nines19, {bottom, bottom, bottom, bottom, bottom}},
+        {"-" + nines40, {bottom, bottom, bottom, bottom, bottom}},
+        {nines19 + "k", {refused, top, refused, refused, refused}},
+        {std::string(30, '0') + "5",
+         {{kValue, 5},
+          bottom,
+          {kValue, std::exp(5.0 / CAudioParamConverterGain::kDecibelsPerNeper)},
+          {kValue, 5},
+          {kValue, 0.005}}},
+        {"1." + std::string(30, '0') + "1",
+         {refused,
+          bottom,
+          {kValue, std::exp(1.0 / CAudioParamConverterGain::kDecibelsPerNeper)},
+          {kValue, 1},
+          {kValue, 0.001}}},
+        {"+" + nines19, {refused, refused, refused, refused, refused}},
+        {"--" + nines19, {refused, refused, refused, refused, refused}},
+        {"1e19", {refused, refused, refused, refused, refused}},
+        {"1E-19", {refused, refused, refused, refused, refused}},
+        {nines19 + "e5", {refused, refused, refused, refused, refused}},
+    };
+    for (const Case& c : cases) {
+        for (size_t k = 0; k < std::size(ranged); ++k) {
+            const Ranged& r = ranged[k];
+            SCOPED_TRACE(std::string(r.name) + " '" + c.text + "'");
+            bool ok = false;
+            const double value = r.converter->textToValue(r.info, 0, CString(c.text.c_str()), &ok);
+            const Want& want = c.want[k];
+            EXPECT_EQ(ok, want.kind != kRefused);
+            const double hi = std::max(r.info.minValue(0), r.info.maxValue(0));
+            const double lo = std::min(r.info.minValue(0), r.info.maxValue(0));
+            switch (want.kind) {
+            case kTop: EXPECT_EQ(value, hi); break;
+            case kBottom:
+            case kRefused: EXPECT_EQ(value, lo); break;
+            case kValue: EXPECT_DOUBLE_EQ(value, want.value); break;
+            }
+        }
+        // A text parameter takes any text as its own.
+        bool ok = false;
+        const CAudioParamInfo texts = describe({"text"}, "", "", CAudioParamLayout::kString);
+        EXPECT_EQ(text->textToValue(texts, 0, CString(c.text.c_str()), &ok), 0.0) << c.text;
+        EXPECT_TRUE(ok) << c.text;
+    }
+
+    // The number itself: exact up to the largest 64-bit integer, that integer
+    // beyond it, whatever follows.
+    struct Exact
+    {
+        std::string text;
+        double value;
+    };
+    const Exact exact[] = {
+        {"922337203685477580", 922337203685477580.0},   {"9223372036854775807", 9223372036854775807.0},
+        {"9223372036854775808", 9223372036854775807.0}, {nines40 + ",5", 9223372036854775807.0},
+        {"-" + nines40, -9223372036854775807.0},        {"0." + nines40, 1.0},
+    };
+    for (const Exact& e : exact) {
+        bool ok = false;
+        EXPECT_EQ(CAudioNumberText::parseDecimal(CString(e.text.c_str()), ok), e.value) << e.text;
+        EXPECT_TRUE(ok) << e.text;
+    }
 }
 
 } // namespace

@@ -392,6 +392,58 @@ TEST_F(CAudioParamRegistryTest, BanksReplaceProgramsOfTheMasterOnly)
     EXPECT_EQ(master->sessionBank()->count(), 3);
 }
 
+// A bank may name the program it comes back on: one it replaces. The
+// program left behind, when the bank does not replace it, keeps its live
+// state and history as at any program change.
+TEST_F(CAudioParamRegistryTest, ABankCanNameTheProgramItComesBackOn)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t presets;
+        int32_t current;
+        int32_t program;
+        int32_t after;
+    };
+    const Case cases[] = {
+        {"a program the bank replaces", 3, 0, 2, 2},
+        {"the current one", 3, 1, 1, 1},
+        {"away from a program the bank leaves", 2, 2, 0, 0},
+        {"a program the bank does not hold", 2, 0, 2, 0},
+        {"none", 3, 2, -1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (&c != cases) {
+            // A fresh instance for each case.
+            TearDown();
+            SetUp();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        CAudioParamRegistry* master = startMaster();
+        master->setCurrentProgram(c.current, this);
+        auto* step = new CAudioParamUndoItem("live edit", false, -1);
+        set(outGain(), 0, {3.25}, step);
+        undo->submitUndoData(step, false);
+        CAudioPresetBank bank;
+        const char* names[] = {"168a:A", "168a:B", "168a:C"};
+        for (int32_t i = 0; i < c.presets; ++i)
+            bank.addPreset()->assign(preset(names[i], {{"modOutGain.gain", realState({{1.5 + i}})}}));
+        ASSERT_EQ(takeMessage(master->activateBank(bank, true, c.program)), "");
+        EXPECT_EQ(master->getCurrentProgram(), c.after);
+        if (c.after < c.presets) {
+            EXPECT_EQ(values(outGain(), 0), std::vector<double>{1.5 + c.after});
+            EXPECT_EQ(text(presetName()), std::string(names[c.after]).substr(5));
+            EXPECT_EQ(historyOf(), (std::vector<std::string>{"Undo history start", "@0"}));
+        }
+        if (c.current >= c.presets && c.after != c.current) {
+            master->setCurrentProgram(c.current, this);
+            EXPECT_EQ(values(outGain(), 0), std::vector<double>{3.25});
+            EXPECT_EQ(historyOf(), (std::vector<std::string>{"Undo history start", "live edit", "@1"}));
+        }
+    }
+}
+
 TEST_F(CAudioParamRegistryTest, AcquiringPresetsAndBanks)
 {
     CAudioParamRegistry* io = nullptr;

@@ -4,16 +4,19 @@
 #include "Tests/Editor/CEditorDocumentFixture.h"
 
 #include "Audio/CAudioInterfaceClient.h"
+#include "Audio/CAudioParamChange.h"
 #include "Core/CStdEventBridge.h"
 #include "Core/CTimer.h"
+#include "Platform/CMessageQueue.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CStyle.h"
+#include "UI/CUIParam.h"
 #include "UI/CView.h"
 #include "UI/CVizExchange.h"
-#include "UI/CWindowOpener.h"
 #include "UI/CWindowCloser.h"
+#include "UI/CWindowOpener.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CParamGroupController.h"
@@ -185,6 +188,130 @@ TEST_F(EditorDocumentTest, TheParameterInterfaceJoinsTheInstanceAndEveryBridgeFo
         ASSERT_EQ(controller->bridgeCount(), row.bridges);
         for (int32_t i = 0; i < row.bridges; ++i)
             EXPECT_NE(controller->bridgeAt(i), nullptr);
+    }
+}
+
+// A state switch built under "ui" as the loader builds one: its attributes,
+// its "ui:state-data" children with theirs, then its life steps. "" or the
+// error of its set-up.
+std::string buildStateSwitch(CObject* ui, const char* name,
+                             const std::vector<std::pair<const char*, const char*>>& attrs,
+                             const std::vector<std::vector<std::pair<const char*, const char*>>>& states)
+{
+    CObject* made = nullptr;
+    if (CError* error = ui->addChild(made, CString("ui:state-switch"), CString(name), false))
+        return takeMessage(error);
+    for (const auto& [attr, text] : attrs)
+        EXPECT_EQ(takeMessage(made->storeAttr(CString(attr), CString(text), false)), "");
+    CError* error = made->init();
+    if (!error)
+        error = made->applyAttrs();
+    for (size_t i = 0; !error && i < states.size(); ++i) {
+        CObject* state = nullptr;
+        error = made->addChild(state, CString("ui:state-data"), CString(("s" + std::to_string(i)).c_str()), false);
+        for (const auto& [attr, text] : states[i])
+            if (!error)
+                error = state->storeAttr(CString(attr), CString(text), false);
+        if (!error)
+            error = state->init();
+        if (!error)
+            error = state->applyAttrs();
+        if (!error)
+            error = state->initChilds();
+    }
+    if (!error)
+        error = made->initChilds();
+    return takeMessage(error);
+}
+
+// A condition names its bridge by any path: the switch reads it by its full
+// name through one ui-param per bridge, following the switch's "element".
+TEST_F(EditorDocumentTest, StateSwitchConditionsShareOneUIParamPerBridgeHoweverTheyNameIt)
+{
+    const std::string opened = open();
+    if (opened.find("Unable to create window") != std::string::npos)
+        GTEST_SKIP() << "the main window needs a display here: " << opened;
+    ASSERT_EQ(opened, "");
+    CObject* ui = root->findObject(CString("ui"));
+    CObject* target = nullptr;
+    ASSERT_EQ(takeMessage(ui->addChild(target, CString("core:object"), CString("switch-target"), false)), "");
+    ASSERT_EQ(buildStateSwitch(ui, "switch", {{"bridge", "/ui.gains-bridge"}, {"element", "2"}},
+                               {{{"if", "^host-offline-bridge=1|ui.host-offline-bridge[0]=1 2"},
+                                 {"state-attrs", "held"},
+                                 {"state-target", "ui.switch-target"},
+                                 {"held", "offline"}},
+                                {{"if", "-1"},
+                                 {"state-attrs", "held"},
+                                 {"state-target", "ui.switch-target"},
+                                 {"held", "cut"}},
+                                {{"state-attrs", "held"}, {"state-target", "ui.switch-target"}, {"held", "none"}}}),
+              "");
+    CObject* made = ui->findObject(CString(".switch"));
+    int32_t params = 0;
+    for (int32_t i = 0; i < made->getChildCount(); ++i)
+        params += dynamic_cast<CUIParam*>(made->getChild(i)) != nullptr;
+    EXPECT_EQ(params, 2);
+    EXPECT_EQ(narrowText(target->getAttrString("held")), "none");
+
+    // Element 2 of the band gains, through the switch's "element".
+    auto* gains = dynamic_cast<CParamBridge*>(root->findObject(CString("ui.gains-bridge")));
+    ASSERT_NE(gains, nullptr);
+    const double cut = -1.0;
+    gains->setPlainValues(0, 2, 1, &cut, false);
+    CMessageQueue::pump();
+    EXPECT_EQ(narrowText(target->getAttrString("held")), "cut");
+    ASSERT_EQ(takeMessage(made->setAttrInt(CString("element"), 3, true)), "");
+    EXPECT_EQ(narrowText(target->getAttrString("held")), "none");
+
+    // The element applies to every input: back to element 0 of both.
+    ASSERT_EQ(takeMessage(made->setAttrInt(CString("element"), 0, true)), "");
+    auto* offline = dynamic_cast<CParamBridge*>(root->findObject(CString("ui.host-offline-bridge")));
+    ASSERT_NE(offline, nullptr);
+    const double on = 1.0;
+    offline->setPlainValues(0, 0, 1, &on, false);
+    CMessageQueue::pump();
+    EXPECT_EQ(narrowText(target->getAttrString("held")), "offline");
+
+    // A condition on an object that is no bridge fails the switch.
+    EXPECT_EQ(buildStateSwitch(ui, "bad-switch", {},
+                               {{{"if", "ui.window-shared-data=1"},
+                                 {"state-attrs", "held"},
+                                 {"state-target", "ui.switch-target"},
+                                 {"held", "x"}}}),
+              "Incompatible type of object 'ui.window-shared-data' ('ui.window-shared-data')");
+}
+
+// The audio side's host-offline parameter, set as the wrapper sets it when
+// the host starts or stops rendering off-line, reaches the indicator through
+// the real interface client, its bridge and the state switch's ui-param.
+TEST_F(EditorDocumentTest, TheOffLineIndicatorShowsOnlyWhileTheHostRendersOffLine)
+{
+    const std::string opened = open();
+    if (opened.find("Unable to create window") != std::string::npos)
+        GTEST_SKIP() << "the main window needs a display here: " << opened;
+    ASSERT_EQ(opened, "");
+    CObject* frame = root->findObject(CString("ui.main-window.background.title-panel.offline-holder.frame"));
+    ASSERT_NE(frame, nullptr);
+    CAudioParamCollector* collector = nullptr;
+    ASSERT_EQ(takeMessage(instance->audioRoot->findObjectChecked(collector, CString("plugin.param-collector"))), "");
+    CAudioParam* offline = collector->getParam(CString("plugin.modMain.host-offline"));
+    ASSERT_NE(offline, nullptr);
+    // One ui-param watches the bridge.
+    const CObject* stateSwitch = root->findObject(CString("ui.main-window.background.title-panel.offline-switch"));
+    ASSERT_NE(stateSwitch, nullptr);
+    EXPECT_NE(stateSwitch->findChild(CString("ui-param-dynamic")), nullptr);
+
+    EXPECT_TRUE(frame->getAttrBool("is-hidden"));
+    for (const double value : {1.0, 0.0, 1.0, 0.0}) {
+        SCOPED_TRACE(value);
+        CAudioParamChange change;
+        change.layout = offline->info().layout();
+        change.elementCount = 1;
+        change.values = &value;
+        change.source = offline;
+        offline->setValues(change, nullptr, CAudioParamChangeContext());
+        CMessageQueue::pump();
+        EXPECT_EQ(frame->getAttrBool("is-hidden"), value == 0.0);
     }
 }
 

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -28,14 +30,11 @@ struct SCheckedModule
 {
     const char* name;
     const char* path;
-    // A host parameter that programs and banks do not carry (a global
-    // switch), or empty.
-    const char* outsideState;
 };
 
 const SCheckedModule kCheckedModules[] = {
-    {"plugin", ZYN_PLUGIN_PATH, "Bypass"},
-    {"gainFixture", ZYN_GAIN_PLUGIN_PATH, ""},
+    {"plugin", ZYN_PLUGIN_PATH},
+    {"gainFixture", ZYN_GAIN_PLUGIN_PATH},
 };
 
 class HostChecksTest : public ::testing::TestWithParam<SCheckedModule>
@@ -232,12 +231,11 @@ TEST_P(HostChecksTest, ProcessesOddAndLongBlocksAndMissingChannelsInBothPrecisio
     EXPECT_EQ(CFloatControl::get(), hostWord);
 }
 
-TEST_P(HostChecksTest, ProcessCallsWithoutArraysOrFramesLeaveTheOutputsAlone)
+TEST_P(HostChecksTest, ProcessCallsWithoutFramesLeaveTheOutputsAlone)
 {
     CHostChannels<float> inputs(m_plugin->numInputs(), 64);
     CHostChannels<float> outputs(m_plugin->numOutputs(), 64);
     outputs.fill(7.0f);
-    m_plugin->process(nullptr, outputs.pointers(), 64);
     m_plugin->process(inputs.pointers(), static_cast<float**>(nullptr), 64);
     m_plugin->process(inputs.pointers(), outputs.pointers(), 0);
     m_plugin->process(inputs.pointers(), outputs.pointers(), -64);
@@ -251,8 +249,11 @@ TEST_P(HostChecksTest, ProgramAndBankChunksRestoreTheStateInAFreshInstance)
     ASSERT_TRUE(m_record->flags & effFlagsProgramChunks);
     for (bool program : {true, false}) {
         SCOPED_TRACE(program ? "program" : "bank");
+        // The first parameter (the plug-in's bypass switch) at the end of its
+        // range, which a fresh instance does not start at: a switch holds no
+        // value in between.
         for (int32_t i = 0; i < m_plugin->numParams(); ++i)
-            m_plugin->setParameter(i, float((i * 37 + (program ? 11 : 53)) % 100) / 100.0f);
+            m_plugin->setParameter(i, i == 0 ? 1.0f : float((i * 37 + (program ? 11 : 53)) % 100) / 100.0f);
         const std::vector<float> saved = parameters(*m_plugin);
         const std::vector<uint8_t> chunk = m_plugin->getChunk(program);
         ASSERT_FALSE(chunk.empty());
@@ -263,9 +264,10 @@ TEST_P(HostChecksTest, ProgramAndBankChunksRestoreTheStateInAFreshInstance)
         const std::vector<float> restored = parameters(*m_fresh);
         ASSERT_EQ(restored.size(), saved.size());
         for (size_t i = 0; i < saved.size(); ++i) {
-            if (m_plugin->parameterName(int32_t(i)) == GetParam().outsideState)
-                continue;
             EXPECT_NEAR(restored[i], saved[i], 1e-4) << "parameter " << i;
+            EXPECT_EQ(m_fresh->getText(effGetParamDisplay, int32_t(i), kVstMaxParamStrLen).text,
+                      m_plugin->getText(effGetParamDisplay, int32_t(i), kVstMaxParamStrLen).text)
+                << "parameter " << i;
         }
     }
 }
@@ -532,6 +534,26 @@ TEST_F(PluginAnswersTest, VendorSpecificRequestsConvertValuesWithinBounds)
     reset("1");
     EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 27, -1, buffer), marker);
     EXPECT_STREQ(buffer, "");
+    // Digits past what 64 bits hold stay at the end of the range they point
+    // to, for the bypass switch and a gain alike.
+    struct LongText
+    {
+        int32_t index;
+        std::string text;
+        const char* normalised;
+    };
+    const LongText longTexts[] = {
+        {1, std::string(18, '9'), "1.000000"},         {1, std::string(19, '9'), "1.000000"},
+        {1, std::string(60, '9'), "1.000000"},         {1, "-" + std::string(19, '9'), "0.000000"},
+        {0, std::string(19, '9'), "1.000000"},         {0, "-" + std::string(19, '9'), "0.000000"},
+        {17, std::string(19, '9') + ".5", "1.000000"},
+    };
+    for (const LongText& t : longTexts) {
+        std::vector<char> text(t.text.begin(), t.text.end());
+        text.resize(std::max<size_t>(text.size() + 1, 16), 0);
+        EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 27, t.index, text.data()), marker) << t.text;
+        EXPECT_STREQ(text.data(), t.normalised) << "parameter " << t.index << ": " << t.text;
+    }
     // A host text without a terminator is read only to a bound.
     std::vector<char> unterminated(4096, '5');
     EXPECT_EQ(m_plugin->dispatch(effVendorSpecific, 27, 1, unterminated.data()), marker);
@@ -603,6 +625,82 @@ TEST_F(PluginAnswersTest, SpeakerArrangementsFollowTheChannelRules)
     for (int32_t c = 1; c < 16; ++c)
         for (int32_t i = 0; i < 600; ++i)
             ASSERT_EQ(outputs.channel(c)[i], 0.0f) << c << " " << i;
+}
+
+// Every shape the instance cannot run is refused, and the arrangement the
+// host set before stays exactly as it was: counts and speaker names.
+TEST_F(PluginAnswersTest, ARefusedArrangementLeavesTheLastOneInPlace)
+{
+    struct Arrangement
+    {
+        VstSpeakerArrangement head;
+        VstSpeakerProperties more[32];
+    };
+    auto make = [](int32_t channels, const char* firstName) {
+        auto a = std::make_unique<Arrangement>();
+        std::memset(a.get(), 0, sizeof(Arrangement));
+        a->head.type = kSpeakerArrUserDefined;
+        a->head.numChannels = channels;
+        std::strcpy(a->head.speakers[0].name, firstName);
+        return a;
+    };
+    auto kept = [&](const char* what) {
+        SCOPED_TRACE(what);
+        VstSpeakerArrangement* in = nullptr;
+        VstSpeakerArrangement* out = nullptr;
+        ASSERT_EQ(m_plugin->dispatch(effGetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in), &out), 1);
+        ASSERT_TRUE(in && out);
+        EXPECT_EQ(in->numChannels, 3);
+        EXPECT_EQ(out->numChannels, 1);
+        EXPECT_STREQ(in->speakers[0].name, "Kept");
+        EXPECT_STREQ(out->speakers[0].name, "Out");
+    };
+    auto in = make(3, "Kept");
+    auto out = make(1, "Out");
+    ASSERT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in->head), &out->head), 1);
+    kept("accepted");
+
+    struct Case
+    {
+        const char* what;
+        bool inNull;
+        bool outNull;
+        int32_t in;
+        int32_t out;
+    };
+    const Case cases[] = {
+        {"null input", true, false, 2, 2},
+        {"null output", false, true, 2, 2},
+        {"both null", true, true, 2, 2},
+        {"no channels", false, false, 0, 0},
+        {"no input channels", false, false, 0, 2},
+        {"no output channels", false, false, 2, 0},
+        {"negative input", false, false, -2, 2},
+        {"negative output", false, false, 2, -1},
+        {"lowest counts", false, false, INT32_MIN, INT32_MIN},
+        {"one input more than the instance has", false, false, 17, 2},
+        {"one output more than the instance has", false, false, 17, 17},
+        {"highest counts", false, false, INT32_MAX, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        auto refusedIn = make(c.in, "New");
+        auto refusedOut = make(c.out, "New");
+        VstSpeakerArrangement* inArg = c.inNull ? nullptr : &refusedIn->head;
+        VstSpeakerArrangement* outArg = c.outNull ? nullptr : &refusedOut->head;
+        EXPECT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(inArg), outArg), 0)
+            << c.what;
+        kept(c.what);
+    }
+    // And the kept arrangement is what runs: one output carries the audio.
+    m_plugin->suspend();
+    m_plugin->resume();
+    CHostChannels<float> inputs(16, 256);
+    CHostChannels<float> outputs(16, 256);
+    inputs.fill(0.25f);
+    outputs.fill(9.0f);
+    m_plugin->process(inputs.pointers(), outputs.pointers(), 256);
+    EXPECT_NE(outputs.channel(0)[255], 9.0f);
+    EXPECT_EQ(outputs.channel(1)[255], 0.0f);
 }
 
 TEST_F(PluginAnswersTest, PrecisionProgramNamesAndHostValuesAreChecked)
@@ -677,6 +775,73 @@ TEST_F(PluginAnswersTest, ChunksCarryTheirHeadAndTagAndRefuseWhatDoesNotFit)
     }
 }
 
+// A project saved through the chunk comes back as it was saved: the bypass
+// switch, the program it was on, that program's values and name, and the
+// edits of the other programs a bank carries. A program chunk loads into the
+// program the host has selected, as hosts expect of it.
+TEST_F(PluginAnswersTest, AProjectReloadedThroughTheChunkKeepsItsBypassAndProgram)
+{
+    struct Case
+    {
+        const char* what;
+        bool bank;
+        bool bypass;
+        int32_t program;
+        // The program the fresh instance is on when the chunk arrives.
+        int32_t selected;
+    };
+    const Case cases[] = {
+        {"bank, bypassed, fourth program", true, true, 3, 0},
+        {"bank, not bypassed, fourth program", true, false, 3, 0},
+        {"bank, bypassed, first program", true, true, 0, 5},
+        {"bank, not bypassed, last program", true, false, 6, 2},
+        {"program, bypassed, fourth program", false, true, 3, 3},
+        {"program, not bypassed, fourth program", false, false, 3, 3},
+        {"program, bypassed, into the first program", false, true, 3, 0},
+        {"program, not bypassed, last program", false, false, 6, 6},
+    };
+    const int32_t bypass = m_plugin->findParameter("Bypass");
+    const int32_t gain = m_plugin->findParameter("1EQ3");
+    ASSERT_GE(bypass, 0);
+    ASSERT_GE(gain, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHostPlugin saved(m_host);
+        CHostPlugin loaded(m_host);
+        std::string error;
+        ASSERT_TRUE(saved.create(m_module, error)) << error;
+        ASSERT_TRUE(loaded.create(m_module, error)) << error;
+        // A recognisable value in every program, then the one saved on.
+        for (int32_t p = 0; p < saved.numPrograms(); ++p) {
+            saved.dispatch(effSetProgram, 0, p);
+            saved.setParameter(gain, 0.1f + 0.1f * float(p));
+        }
+        saved.dispatch(effSetProgram, 0, c.program);
+        saved.setParameter(bypass, c.bypass ? 1.0f : 0.0f);
+        char name[kVstMaxProgNameLen] = "Saved";
+        saved.dispatch(effSetProgramName, 0, 0, name);
+        const std::vector<uint8_t> chunk = saved.getChunk(!c.bank);
+        ASSERT_FALSE(chunk.empty());
+
+        // The fresh instance starts with the bypass the other way round.
+        loaded.dispatch(effSetProgram, 0, c.selected);
+        loaded.setParameter(bypass, c.bypass ? 0.0f : 1.0f);
+        ASSERT_EQ(loaded.setChunk(!c.bank, chunk), 1);
+        EXPECT_EQ(loaded.getParameter(bypass), c.bypass ? 1.0f : 0.0f);
+        EXPECT_EQ(loaded.dispatch(effGetProgram), c.bank ? c.program : c.selected);
+        EXPECT_EQ(loaded.getText(effGetProgramName, 0, kVstMaxProgNameLen).text, "Saved");
+        EXPECT_NEAR(loaded.getParameter(gain), 0.1f + 0.1f * float(c.program), 1e-4);
+        if (c.bank) {
+            // The other programs hold their own edits; switching programs
+            // leaves the bypass as it is.
+            const int32_t other = c.program == 1 ? 2 : 1;
+            loaded.dispatch(effSetProgram, 0, other);
+            EXPECT_NEAR(loaded.getParameter(gain), 0.1f + 0.1f * float(other), 1e-4);
+            EXPECT_EQ(loaded.getParameter(bypass), c.bypass ? 1.0f : 0.0f);
+        }
+    }
+}
+
 TEST_F(PluginAnswersTest, AutomationFromAnotherThreadDuringProcessingKeepsTheOutputFinite)
 {
     m_plugin->suspend();
@@ -729,6 +894,77 @@ TEST_F(PluginAnswersTest, ASuspendedInstanceAnswersABlockWithSilence)
     outputs.fill(9.0);
     m_plugin->process(inputs.pointers(), outputs.pointers(), 300);
     EXPECT_TRUE(std::isfinite(outputs.channel(0)[299]) && outputs.channel(0)[299] != 9.0);
+}
+
+// A host that passes no input array gets what silence on every input gives,
+// never what its output buffers held; one that passes no output array has the
+// block run all the same, so the next block carries on where it ended.
+template <typename T>
+void expectMissingArraysToKeepTime(CHost& host, CHostModule& module, int32_t precision)
+{
+    SCOPED_TRACE(testing::Message() << "buffers of " << sizeof(T) << " bytes");
+    constexpr int32_t kFrames = 512;
+    constexpr int kBlocks = 6;
+    constexpr int kDropped = 2;
+    auto make = [&] {
+        auto plugin = std::make_unique<CHostPlugin>(host);
+        std::string error;
+        EXPECT_TRUE(plugin->create(module, error)) << error;
+        plugin->open();
+        plugin->setSampleRate(48000.0f);
+        plugin->setBlockSize(kFrames);
+        plugin->setProcessPrecision(precision);
+        plugin->resume();
+        return plugin;
+    };
+    auto reference = make();
+    auto dropping = make();
+    auto silent = make();
+    auto unfed = make();
+    ASSERT_TRUE(reference->isCreated() && dropping->isCreated() && silent->isCreated() && unfed->isCreated());
+    const int32_t channels = reference->numInputs();
+    CHostChannels<T> sine(channels, kFrames);
+    CHostChannels<T> zeros(channels, kFrames);
+    CHostChannels<T> expected(reference->numOutputs(), kFrames);
+    CHostChannels<T> got(reference->numOutputs(), kFrames);
+    CHostChannels<T> silenceOut(reference->numOutputs(), kFrames);
+    CHostChannels<T> unfedOut(reference->numOutputs(), kFrames);
+    for (int block = 0; block < kBlocks; ++block) {
+        SCOPED_TRACE(block);
+        for (int32_t c = 0; c < channels; ++c)
+            for (int32_t i = 0; i < kFrames; ++i) {
+                const double t = double(block * kFrames + i) / 48000.0;
+                sine.channel(c)[i] = T(0.5 * std::sin(2.0 * 3.14159265358979323846 * (440.0 + 110.0 * c) * t));
+            }
+        reference->process(sine.pointers(), expected.pointers(), kFrames);
+        got.fill(std::numeric_limits<T>::quiet_NaN());
+        dropping->process(sine.pointers(), block == kDropped ? static_cast<T**>(nullptr) : got.pointers(), kFrames);
+        if (block > kDropped) {
+            for (int32_t c = 0; c < got.channels(); ++c)
+                for (int32_t i = 0; i < kFrames; ++i)
+                    ASSERT_EQ(got.channel(c)[i], expected.channel(c)[i]) << "channel " << c << ", frame " << i;
+        }
+        // The same history, then silence given as zeros and as no array.
+        silent->process(block < kDropped ? sine.pointers() : zeros.pointers(), silenceOut.pointers(), kFrames);
+        unfedOut.fill(std::numeric_limits<T>::quiet_NaN());
+        unfed->process(block < kDropped ? sine.pointers() : static_cast<T**>(nullptr), unfedOut.pointers(), kFrames);
+        for (int32_t c = 0; c < unfedOut.channels(); ++c)
+            for (int32_t i = 0; i < kFrames; ++i) {
+                ASSERT_TRUE(std::isfinite(double(unfedOut.channel(c)[i]))) << "channel " << c << ", frame " << i;
+                ASSERT_EQ(unfedOut.channel(c)[i], silenceOut.channel(c)[i]) << "channel " << c << ", frame " << i;
+            }
+    }
+    // The sine reached the outputs: the comparison above was not of silence.
+    double peak = 0.0;
+    for (int32_t i = 0; i < kFrames; ++i)
+        peak = std::max(peak, std::fabs(double(expected.channel(0)[i])));
+    EXPECT_GT(peak, 0.1);
+}
+
+TEST_F(PluginAnswersTest, AMissingArrayIsSilenceInOrDroppedOutputAndTimeGoesOn)
+{
+    expectMissingArraysToKeepTime<float>(m_host, m_module, kVstProcessPrecision32);
+    expectMissingArraysToKeepTime<double>(m_host, m_module, kVstProcessPrecision64);
 }
 
 // The buffers' sample type is the callback's, whatever precision the host

@@ -256,10 +256,15 @@ TEST(CDesktopServicesTest, CursorCountGoesDownAndUpAgain)
     EXPECT_EQ(CCursor::show(true), hidden + 1);
 }
 
-TEST(CDesktopServicesTest, QuitMessageIsNeverPosted)
+TEST(CDesktopServicesTest, QuitIsPostedOnlyAsSuch)
 {
     EXPECT_EQ(CMessageQueue::postMessage(nullptr, CWindowMessageId::kQuit, 0, 0), CSystemError::kInvalidParameter);
     CPostedMessage message;
+    EXPECT_FALSE(CMessageQueue::takeThreadMessage(message));
+    CMessageQueue::postQuit(3);
+    ASSERT_TRUE(CMessageQueue::takeThreadMessage(message));
+    EXPECT_EQ(message.message, CWindowMessageId::kQuit);
+    EXPECT_EQ(message.wparam, 3u);
     EXPECT_FALSE(CMessageQueue::takeThreadMessage(message));
 }
 

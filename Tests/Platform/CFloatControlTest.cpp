@@ -1,5 +1,6 @@
 #include "Platform/CFloatControl.h"
 #include "Platform/CFloatControlGuard.h"
+#include "Platform/CFloatUnits.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,46 @@ TEST_F(CFloatControlTest, GuardMasksAndRoundsToNearestThenRestoresTheCaller)
         EXPECT_EQ(F::get(), right);
     }
     EXPECT_EQ(F::get(), right);
+}
+
+// A caller may set either unit alone (MXCSR through the compiler's
+// intrinsics, x87 through fldcw), which the runtime's word cannot show: the
+// guard masks both and gives each back bit for bit.
+TEST_F(CFloatControlTest, GuardGivesEachUnitBackAsTheCallerHadIt)
+{
+    struct Case
+    {
+        uint32_t mxcsr;
+        uint16_t x87;
+    };
+    const Case cases[] = {
+        {0x1F80, 0x037F}, // the defaults: nothing to write
+        {0x1D00, 0x037F}, // SSE invalid and zero-divide unmasked, x87 masked
+        {0x1F80, 0x037A}, // the other way round
+        {0x5F80, 0x037F}, // SSE rounds up, x87 to nearest
+        {0x1F80, 0x0F7F}, // x87 rounds toward zero
+        {0x9FC0, 0x027F}, // flush-to-zero and denormals-are-zero, 53-bit x87
+        {0x0000, 0x0040}, // everything unmasked, x87 single precision
+    };
+    const CFloatUnits own = CFloatUnits::current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.mxcsr << "/" << c.x87);
+        const CFloatUnits caller(c.mxcsr, c.x87);
+        caller.load();
+        CFloatUnits inside = CFloatUnits::current();
+        {
+            CFloatControlGuard guard;
+            inside = CFloatUnits::current();
+        }
+        const CFloatUnits after = CFloatUnits::current();
+        own.load();
+        EXPECT_EQ(inside.mxcsr() & (CFloatUnits::kMxcsrMasks | CFloatUnits::kMxcsrRounding), CFloatUnits::kMxcsrMasks);
+        EXPECT_EQ(inside.x87() & (CFloatUnits::kX87Masks | CFloatUnits::kX87Rounding), CFloatUnits::kX87Masks);
+        // Outside the guarded fields, the caller's modes hold inside too.
+        EXPECT_EQ(inside.mxcsr() & 0x8040u, c.mxcsr & 0x8040u);
+        EXPECT_EQ(inside.x87() & 0x0300u, c.x87 & 0x0300u);
+        EXPECT_TRUE(after.sameModes(caller)) << std::hex << after.mxcsr() << "/" << after.x87();
+    }
 }
 
 } // namespace

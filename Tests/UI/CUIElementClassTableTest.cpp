@@ -1,3 +1,4 @@
+#include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
 #include "UI/CView.h"
 #include "UI/CViewColorSlot.h"
@@ -43,6 +44,7 @@ TEST_F(CUIElementClassTableTest, ViewFrameworkTagsMakeTheirClassesWithTheirHandl
         {"ui:style", &isA<CStyle>, "ui-textures", nullptr},
         {"ui:window-closer", &isA<CWindowCloser>, nullptr, "confirm-close-window"},
         {"ui:window-shared-data", &isA<CWindowSharedData>, "is-show-hints", nullptr},
+        {"ui:state-switch", &isA<CStateSwitch>, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         CObject::Factory factory = nullptr;

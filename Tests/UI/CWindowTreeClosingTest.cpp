@@ -153,6 +153,56 @@ TEST_F(CWindowTreeClosingTest, RenderersListThemselvesWhileTheyExist)
                                         "ui.main.panel.popup.window-renderer", "ui.other.window-renderer"}));
 }
 
+// The content views of the open windows whose "is-blocked" is true.
+std::vector<std::string> blockedWindows(const CWindowSharedData* shared)
+{
+    std::vector<std::string> names;
+    for (const CString* name : shared->openWindows()) {
+        auto* renderer = dynamic_cast<CWindowRenderer*>(shared->findObject(*name));
+        if (renderer && renderer->contentView()->getAttrBool("is-blocked"))
+            names.push_back(narrowText(renderer->contentView()->getFullName()));
+    }
+    return names;
+}
+
+// The latest modal window blocks every other window but those inside it;
+// opening and closing windows works it out again.
+TEST_F(CWindowTreeClosingTest, TheLatestModalWindowBlocksAllButTheWindowsInsideIt)
+{
+    EXPECT_EQ(blockedWindows(shared),
+              (std::vector<std::string>{"ui.main", "ui.main-window", "ui.main.panel.popup", "ui.other"}));
+    auto* nested = openWindow(confirm, "nested", false);
+    EXPECT_FALSE(nested->getAttrBool("is-blocked"));
+    auto* late = openWindow(ui, "late", true);
+    EXPECT_EQ(blockedWindows(shared),
+              (std::vector<std::string>{"ui.main", "ui.main-window", "ui.main.panel.confirm", "ui.main.panel.popup",
+                                        "ui.other", "ui.main.panel.confirm.nested"}));
+    CObject::destroyTree(late);
+    EXPECT_EQ(blockedWindows(shared),
+              (std::vector<std::string>{"ui.main", "ui.main-window", "ui.main.panel.popup", "ui.other"}));
+    CObject::destroyTree(confirm);
+    EXPECT_EQ(blockedWindows(shared), std::vector<std::string>{});
+    EXPECT_TRUE(main->findAttr("is-blocked")) << "written false, not left out";
+}
+
+// Blocked views must not stay hovered or keep their hint on show.
+TEST_F(CWindowTreeClosingTest, AModalWindowClearsTheHoverChainAndTheHint)
+{
+    CObject::destroyTree(confirm);
+    ASSERT_EQ(takeMessage(panel->setAttrValue("hint", CAttrValue::fromString("Panel help"), true)), "");
+    ASSERT_EQ(takeMessage(shared->updateHoverView(panel)), "");
+    ASSERT_EQ(takeMessage(shared->setHintView(panel, rendererOf(main))), "");
+    EXPECT_EQ(narrowText(main->getAttrString("title")), "Panel help");
+    // Without a modal window both stay.
+    openWindow(ui, "plain", false);
+    EXPECT_EQ(shared->hoverChain().count(), 2);
+    EXPECT_EQ(shared->getHintView(), panel);
+    openWindow(ui, "dialog", true);
+    EXPECT_TRUE(shared->hoverChain().isEmpty());
+    EXPECT_EQ(shared->getHintView(), nullptr);
+    EXPECT_EQ(narrowText(main->getAttrString("title")), "");
+}
+
 TEST_F(CWindowTreeClosingTest, TreeIsQueuedModalFirstLatestFirst)
 {
     const struct {

@@ -303,7 +303,8 @@ TEST(WrapperBridgesTest, ChannelLabelsFollowTheHostsSpeakerNames)
         // Refused: the labels stay those of the last accepted arrangement.
         {{"A", "B"}, {"A", "B", "C"}, false, {"Kick", full}},
         {{"Mono"}, {"Mono"}, true, {"Mono"}},
-        {{}, {}, true, {}},
+        // No channels at all is no arrangement an instance can run.
+        {{}, {}, false, {"Mono"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.size());
@@ -345,18 +346,12 @@ TEST(WrapperBridgesTest, ImportedLabelsBecomeTheChannelNamesAsOneUndoStepWhenThe
         // The definitions' own first names: nothing to import.
         {{"L", "R"}, 0, {"L", "R", "IN3"}},
         {{"Kick", "Snare"}, 1, {"Kick", "Snare", "IN3"}},
-        {{}, 0, {"L", "R", "IN3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speakers.size());
         auto wrapper = makeInstance();
         ASSERT_TRUE(wrapper);
-        if (!c.speakers.empty()) {
-            ASSERT_TRUE(setArrangement(*wrapper, c.speakers, c.speakers));
-        } else {
-            VstSpeakerArrangement none{};
-            ASSERT_EQ(dispatch(*wrapper, effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&none), &none), 1);
-        }
+        ASSERT_TRUE(setArrangement(*wrapper, c.speakers, c.speakers));
         wrapper->importChannelLabels();
         EXPECT_EQ(importSteps(*wrapper), c.steps);
         EXPECT_EQ(channelNames(*wrapper, 3), c.names);

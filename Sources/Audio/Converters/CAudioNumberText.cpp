@@ -7,8 +7,10 @@ namespace zyn {
 double CAudioNumberText::parseDecimal(const CString& text, bool& ok)
 {
     // Digits beyond 18 in either part no longer fit the accumulators: the
-    // integer part saturates, further fraction digits are dropped.
+    // integer part saturates (checked before it grows, so a host's 19th digit
+    // cannot overflow it), further fraction digits are dropped.
     constexpr int64_t kLimit = 100000000000000000; // 1e17
+    constexpr int64_t kMaxWhole = INT64_MAX;
     ok = false;
     const int32_t length = text.length();
     int32_t i = 0;
@@ -24,7 +26,7 @@ double CAudioNumberText::parseDecimal(const CString& text, bool& ok)
         if (c >= '0' && c <= '9') {
             const int digit = c - '0';
             if (!inFraction) {
-                whole = whole < kLimit * 10 ? whole * 10 + digit : INT64_MAX;
+                whole = whole <= (kMaxWhole - digit) / 10 ? whole * 10 + digit : kMaxWhole;
             } else if (denominator < kLimit * 10) {
                 numerator = numerator * 10 + digit;
                 denominator *= 10;

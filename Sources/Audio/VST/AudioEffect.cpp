@@ -209,6 +209,8 @@ bool AudioEffect::canProcess(const void* inputs, const void* outputs, int32_t sa
 {
     if (sampleFrames <= 0)
         return false;
+    if (m_takesMissingArrays)
+        return true;
     if (!inputs && m_effect.numInputs > 0)
         return false;
     return outputs || m_effect.numOutputs <= 0;

@@ -44,7 +44,8 @@ public:
     virtual void setBlockSize(int32_t blockSize) { m_blockSize = blockSize; }
 
     // Reached only with frames above zero and the arrays present for the
-    // announced inputs and outputs (a single channel pointer may still be null).
+    // announced inputs and outputs (a single channel pointer may still be
+    // null); an effect that takes missing arrays gets null arrays too.
     virtual void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) = 0;
     virtual void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames);
 
@@ -83,6 +84,9 @@ public:
     void setInitialDelay(int32_t delay) { m_effect.initialDelay = delay; }
     void programsAreChunks(bool state) { setFlag(effFlagsProgramChunks, state); }
     void canProcessReplacing(bool state) { setFlag(effFlagsCanReplacing, state); }
+    // For an effect that runs a block without the host's input array (as
+    // silence) or output array (output dropped), so its time goes on.
+    void takesMissingArrays(bool state) { m_takesMissingArrays = state; }
 
     int32_t getNumPrograms() const { return m_effect.numPrograms; }
     int32_t getNumParams() const { return m_effect.numParams; }
@@ -116,6 +120,7 @@ private:
     float m_sampleRate = 44100.0f;
     int32_t m_blockSize = 1024;
     int32_t m_curProgram = 0;
+    bool m_takesMissingArrays = false;
 };
 
 } // namespace zyn

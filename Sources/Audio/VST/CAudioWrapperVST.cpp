@@ -152,6 +152,7 @@ CError* CAudioWrapperVST::init()
     setNumParams(m_extParams->count());
     programsAreChunks(true);
     canProcessReplacing(true);
+    takesMissingArrays(true);
     canDoubleReplacing(true);
     if (!m_fullChannelsAllowed)
         m_intChannelCount = 2;
@@ -247,7 +248,10 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
     // The buffers are of the callback's sample type, whatever precision the
     // host announced: reading doubles as floats would be noise.
     m_output->setDoublePrecision(isDouble);
-    if (inputs && outputs && frames > 0) {
+    // Without an input array every input is silence; without an output array
+    // the block still runs and its output is dropped, so the next block goes
+    // on from where this one ended.
+    if (frames > 0) {
         // A suspended instance has no configuration to run: silence.
         const int32_t written = m_env->active ? m_output->outputChannelCount() : 0;
         if (written > 0) {
@@ -260,7 +264,7 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
         }
         // Outputs beyond the arrangement the host chose still belong to the
         // host's block: they get silence, not what the buffers held.
-        for (int32_t c = written; c < getNumOutputs(); ++c)
+        for (int32_t c = written; outputs && c < getNumOutputs(); ++c)
             if (outputs[c])
                 std::fill(outputs[c], outputs[c] + frames, T(0));
     }
@@ -385,7 +389,10 @@ int32_t CAudioWrapperVST::setChunk(void* data, int32_t byteSize, bool isPreset)
 
 bool CAudioWrapperVST::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
 {
-    if (!input || !output || input->numChannels < 0 || output->numChannels < 0)
+    // An arrangement without channels would leave the instance with none,
+    // and every later resume with nothing to run: refused like any other
+    // count the instance cannot take, keeping the arrangement before it.
+    if (!input || !output || input->numChannels < 1 || output->numChannels < 1)
         return false;
     if (input->numChannels > getNumInputs() || output->numChannels > getNumOutputs())
         return false;

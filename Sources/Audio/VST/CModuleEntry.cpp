@@ -1,5 +1,6 @@
 #include "Platform/CModuleEntry.h"
 
+#include "Core/CAllocator.h"
 #include "Core/CError.h"
 #include "Core/CSystem.h"
 #include "Core/LibraryStartup.h"
@@ -12,6 +13,9 @@ namespace zyn {
 
 bool CModuleEntry::attach()
 {
+    // Until an unload says otherwise, whatever lives at the process's end
+    // keeps valid memory.
+    keepProcessChunksAtTearDown(true);
     constructProcessStatics();
     SStartupInputs inputs;
     inputs.classes = moduleElementClasses();
@@ -24,9 +28,18 @@ bool CModuleEntry::attach()
     return true;
 }
 
-void CModuleEntry::detach()
+void CModuleEntry::detach(bool processExit)
 {
+    // At process exit the library is left as it stands, to the system: on
+    // Posix the runtime has destroyed the module's statics before this runs
+    // (their clean-ups are exit handlers, the library destructor comes
+    // after), and on Windows the process's other threads were ended wherever
+    // they stood, perhaps inside a call holding one of our locks. The
+    // application and any instance the host left open stay in kept chunks.
+    if (processExit || !isProcessAllocatorLive())
+        return;
     destroyApplication();
+    keepProcessChunksAtTearDown(false);
 }
 
 } // namespace zyn

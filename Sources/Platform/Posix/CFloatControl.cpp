@@ -1,5 +1,7 @@
 #include "Platform/CFloatControl.h"
 
+#include "Platform/CFloatUnits.h"
+
 namespace zyn {
 
 namespace {
@@ -60,38 +62,13 @@ constexpr PrecisionBits kPrecisions[] = {
     {CFloatControl::kPc64, 3},
 };
 
-uint32_t readMxcsr()
-{
-    uint32_t v;
-    __asm__ volatile("stmxcsr %0" : "=m"(v));
-    return v;
-}
-
-void writeMxcsr(uint32_t v)
-{
-    __asm__ volatile("ldmxcsr %0" : : "m"(v));
-}
-
-uint16_t readX87()
-{
-    uint16_t v;
-    __asm__ volatile("fnstcw %0" : "=m"(v));
-    return v;
-}
-
-void writeX87(uint16_t v)
-{
-    // A pending x87 exception that v unmasks would fault on the next x87
-    // instruction; clear the flags first.
-    __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(v));
-}
-
 } // namespace
 
 uint32_t CFloatControl::get()
 {
-    uint32_t mxcsr = readMxcsr();
-    uint16_t x87 = readX87();
+    const CFloatUnits units = CFloatUnits::current();
+    const uint32_t mxcsr = units.mxcsr();
+    const uint16_t x87 = units.x87();
     uint32_t word = 0;
     for (const ExceptionBits& e : kExceptions)
         if (mxcsr & e.mxcsr)
@@ -116,10 +93,9 @@ uint32_t CFloatControl::set(uint32_t value, uint32_t mask)
     // The runtime's rule, bit by bit; then every field the mask touches is
     // written to the units from the merged word.
     uint32_t word = (old & ~mask) | (value & mask);
-    uint32_t mxcsr = readMxcsr();
-    uint16_t x87 = readX87();
-    uint32_t newMxcsr = mxcsr;
-    uint16_t newX87 = x87;
+    const CFloatUnits units = CFloatUnits::current();
+    uint32_t newMxcsr = units.mxcsr();
+    uint16_t newX87 = units.x87();
     for (const ExceptionBits& e : kExceptions) {
         if (!(mask & e.crt))
             continue;
@@ -145,10 +121,8 @@ uint32_t CFloatControl::set(uint32_t value, uint32_t mask)
     }
     if (mask & kMaskIc)
         newX87 = uint16_t((word & kIcAffine) ? newX87 | kX87Infinity : newX87 & ~kX87Infinity);
-    if (newMxcsr != mxcsr)
-        writeMxcsr(newMxcsr);
-    if (newX87 != x87)
-        writeX87(newX87);
+    // Each register is written only where it changes.
+    CFloatUnits(newMxcsr, newX87).load();
     return old;
 }
 

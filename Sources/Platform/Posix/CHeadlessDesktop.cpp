@@ -215,12 +215,6 @@ void CHeadlessDesktop::setDeadKeys(bool enabled)
     CHeadlessWindows::desktop().pendingDeadKey = 0;
 }
 
-void CHeadlessDesktop::postQuit(int32_t exitCode)
-{
-    std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
-    CHeadlessWindows::ownQueue().push_back(CPostedMessage{nullptr, Msg::kQuit, uint64_t(int64_t(exitCode)), 0});
-}
-
 int32_t CHeadlessDesktop::cursorShowCount()
 {
     std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());

@@ -60,8 +60,6 @@ public:
     static void activateApp(bool active);
     // The US-International dead keys (' " ` ~ ^) instead of the plain US keys.
     static void setDeadKeys(bool enabled);
-    // For a test harness only: a quit message for the calling thread.
-    static void postQuit(int32_t exitCode);
 
     static int32_t cursorShowCount();
     static bool info(void* window, CWindowInfo& info);

@@ -90,6 +90,13 @@ uint32_t CMessageQueue::postMessage(void* window, uint32_t message, uint64_t wpa
     return CSystemError::kSuccess;
 }
 
+void CMessageQueue::postQuit(int32_t exitCode)
+{
+    std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
+    CHeadlessWindows::ownQueue().push_back(
+        CPostedMessage{nullptr, CWindowMessageId::kQuit, uint64_t(int64_t(exitCode)), 0});
+}
+
 bool CMessageQueue::takeThreadMessage(CPostedMessage& message)
 {
     std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());

@@ -20,6 +20,11 @@ uint32_t CMessageQueue::postMessage(void* window, uint32_t message, uint64_t wpa
     return uint32_t(GetLastError());
 }
 
+void CMessageQueue::postQuit(int32_t exitCode)
+{
+    PostQuitMessage(exitCode);
+}
+
 bool CMessageQueue::takeThreadMessage(CPostedMessage& message)
 {
     MSG msg;

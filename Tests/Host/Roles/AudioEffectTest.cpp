@@ -314,6 +314,17 @@ TEST_F(AudioEffectRoleTest, ProcessCallsWithoutBuffersOrFramesProcessNothing)
     m_effect->setNumInputs(0);
     m_record->processReplacing(m_record, nullptr, channels, 3);
     EXPECT_EQ(lastLine(), "processReplacing 3");
+    // An effect that takes missing arrays gets them, but never a block
+    // without frames.
+    m_effect->setNumInputs(2);
+    m_effect->takesMissingArrays(true);
+    m_record->processReplacing(m_record, nullptr, channels, 4);
+    EXPECT_EQ(lastLine(), "processReplacing 4");
+    m_record->processDoubleReplacing(m_record, channelsDouble, nullptr, 5);
+    EXPECT_EQ(lastLine(), "processDoubleReplacing 5");
+    m_log.clear();
+    m_record->processReplacing(m_record, nullptr, nullptr, 0);
+    EXPECT_TRUE(m_log.empty());
 }
 
 TEST_F(AudioEffectRoleTest, CloseRunsBeforeTheEffectAndThenItsEditorAreDeleted)

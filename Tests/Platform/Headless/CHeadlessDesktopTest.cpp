@@ -444,16 +444,6 @@ TEST_F(CHeadlessDesktopTest, DeadKeysComposeAndKeyUpTranslationLeavesThemPending
     EXPECT_EQ(std::u16string(buffer, 2), u"`x");
 }
 
-TEST_F(CHeadlessDesktopTest, QuitComesOnlyFromTheHarness)
-{
-    EXPECT_NE(CMessageQueue::postMessage(nullptr, Msg::kQuit, 0, 0), 0u);
-    CHeadlessDesktop::postQuit(3);
-    CPostedMessage message;
-    ASSERT_TRUE(CMessageQueue::takeThreadMessage(message));
-    EXPECT_EQ(message.message, Msg::kQuit);
-    EXPECT_EQ(message.wparam, 3u);
-}
-
 TEST_F(CHeadlessDesktopTest, SurfaceWritesAsPng)
 {
     CBitmapSurface surface;

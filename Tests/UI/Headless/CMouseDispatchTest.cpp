@@ -231,6 +231,47 @@ TEST_F(CMouseDispatchTest, ABlockedWindowTakesNoInput)
     EXPECT_TRUE(eventLog().empty()) << ::testing::PrintToString(eventLog());
 }
 
+// A modal dialog takes the input from the windows it blocks while it is
+// open: they lose the hover at once and get no clicks until it goes.
+TEST_F(CMouseDispatchTest, AModalPopupBlocksClicksOnTheMainWindow)
+{
+    mouseAt(MouseMsg::kMouseMove, "main.panel.button.icon", 1, 1);
+    eventLog().clear();
+    CView* dialog = nullptr;
+    ASSERT_EQ(takeMessage(view("main.panel.button")
+                              ->createChild(dialog, "test:modal-dialog", "dialog", true, nullptr, nullptr)),
+              "");
+    auto* dialogRenderer = view<CWindowRenderer>("main.panel.button.dialog.window-renderer");
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"exit@icon", "exit@button", "exit@panel", "exit@main"}));
+    EXPECT_TRUE(main->isBlocked());
+    EXPECT_TRUE(popup->isBlocked());
+    EXPECT_FALSE(dialogRenderer->isBlocked());
+    dialogRenderer->setWindowPosition(500, 100);
+    ASSERT_EQ(takeMessage(dialogRenderer->createWindow(60, 40)), "");
+    ASSERT_EQ(takeMessage(dialogRenderer->renderPass()), "");
+
+    eventLog().clear();
+    mouseAt(MouseMsg::kLButtonDown, "main.panel.button.icon", 1, 1);
+    mouseAt(MouseMsg::kLButtonUp, "main.panel.button.icon", 1, 1);
+    mouseAt(MouseMsg::kLButtonDown, "main.panel.popup.item", 1, 1);
+    mouseAt(MouseMsg::kLButtonUp, "main.panel.popup.item", 1, 1);
+    EXPECT_TRUE(inputEvents().empty()) << ::testing::PrintToString(eventLog());
+    CView* ok = view("main.panel.button.dialog.ok");
+    const int32_t okX = int32_t(dialogRenderer->actualX() + ok->lastTotalRect().x + 2);
+    const int32_t okY = int32_t(dialogRenderer->actualY() + ok->lastTotalRect().y + 3);
+    EXPECT_TRUE(CHeadlessDesktop::mouse(MouseMsg::kLButtonDown, okX, okY));
+    EXPECT_TRUE(CHeadlessDesktop::mouse(MouseMsg::kLButtonUp, okX, okY));
+    EXPECT_EQ(inputEvents(), (std::vector<std::string>{"press@ok 2 3", "release@ok 2 3"}));
+
+    CObject::destroyTree(dialog);
+    EXPECT_FALSE(main->isBlocked());
+    EXPECT_FALSE(popup->isBlocked());
+    eventLog().clear();
+    mouseAt(MouseMsg::kLButtonDown, "main.panel.button.icon", 1, 1);
+    mouseAt(MouseMsg::kLButtonUp, "main.panel.button.icon", 1, 1);
+    EXPECT_EQ(inputEvents(), (std::vector<std::string>{"press@icon 1 1", "release@icon 1 1"}));
+}
+
 TEST_F(CMouseDispatchTest, TheProgramsOwnPointerMoveIsSkippedInItsEditorOnly)
 {
     int32_t x = 0, y = 0;

@@ -10,6 +10,7 @@
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowGeometry.h"
+#include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CHIDInfo.h"
 #include "UI/CWindowClass.h"
@@ -343,6 +344,49 @@ TEST_F(CWindowLifeTest, TheEditorInsideAHostIsNotClosedByTheSystem)
     EXPECT_TRUE(CSysWindow::exists(embedded->windowHandle()));
     EXPECT_TRUE(queue.posted.empty());
     CObject::destroyTree(view("main"));
+    CSysWindow::destroy(host);
+}
+
+// A main window of the program's own ends the thread's message loop when it
+// goes; a host's editor never does, also when the host gave no window.
+TEST_F(CWindowLifeTest, OnlyAMainWindowOutsideAHostEndsTheMessageLoop)
+{
+    enum class Parent { kNone, kNull, kHostWindow };
+    const struct
+    {
+        Parent parent;
+        bool quits;
+    } cases[] = {{Parent::kNone, true}, {Parent::kNull, false}, {Parent::kHostWindow, false}};
+    CWindowSpec spec;
+    spec.className = CWindowClass::instance().getWindowClassName().wchars();
+    spec.width = spec.height = 400;
+    uint32_t code = 0;
+    void* host = CSysWindow::create(spec, code);
+    ASSERT_NE(host, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.parent));
+        if (CObject* old = root->findObject("main"))
+            CObject::destroyTree(old);
+        if (c.parent != Parent::kNone) {
+            ASSERT_EQ(takeMessage(root->setAttrPtr("ParentWindow", c.parent == Parent::kNull ? nullptr : host)), "");
+        }
+        ASSERT_EQ(load("WindowLifeTree.xml"), "");
+        CPostedMessage message;
+        while (CMessageQueue::takeThreadMessage(message)) {
+        }
+        CView* settings = open(view("main.button"), "test:settings", "settings", CAttrMap());
+        CObject::destroyTree(settings);
+        EXPECT_FALSE(CMessageQueue::takeThreadMessage(message));
+        EXPECT_EQ(narrowText(shared->mainWindowName()), "main.window-renderer");
+
+        CObject::destroyTree(view("main"));
+        EXPECT_EQ(narrowText(shared->mainWindowName()), "");
+        EXPECT_EQ(CMessageQueue::takeThreadMessage(message), c.quits);
+        if (c.quits) {
+            EXPECT_EQ(message.message, CWindowMessageId::kQuit);
+            EXPECT_EQ(message.wparam, 0u);
+        }
+    }
     CSysWindow::destroy(host);
 }
 
