@@ -40,8 +40,12 @@ void joinInputNames(const CArray<int32_t>* inputs, const CPtrArray<CString>& nam
 
 bool CRoutingLabels::parseMode(const CString& text, Mode& mode)
 {
-    static const char* const kNames[] = {"full",         "active-channels",             "active-channel-names",
-                                         "active-groups", "active-groups-with-channels", "active-group-per-channel"};
+    static const char* const kNames[] = {"full",
+                                         "active-channels",
+                                         "active-channel-names",
+                                         "active-groups",
+                                         "active-groups-with-channels",
+                                         "active-group-per-channel"};
     for (int32_t i = 0; i < int32_t(sizeof(kNames) / sizeof(kNames[0])); ++i) {
         if (text == kNames[i]) {
             mode = Mode(i);
@@ -177,14 +181,9 @@ void CRoutingLabels::build(const Input& in, CPtrArray<CString>& out)
             text->append("[/SUP]");
             break;
         }
-        case kActiveChannels:
-            out.add(new CString(channelLetter(c)));
-            break;
-        case kActiveGroupsWithChannels:
-            ++groupCounts.findOrInsert(g)->value;
-            break;
-        default:
-            break;
+        case kActiveChannels: out.add(new CString(channelLetter(c))); break;
+        case kActiveGroupsWithChannels: ++groupCounts.findOrInsert(g)->value; break;
+        default: break;
         }
     }
     if (!listsGroups)

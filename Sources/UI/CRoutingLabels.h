@@ -19,12 +19,12 @@ class CRoutingLabels
 {
 public:
     enum Mode : int32_t {
-        kFull = 0,                   // one label per active channel of the current group
-        kActiveChannels,             // the letter of each of those channels
-        kActiveChannelNames,         // the input names of those channels
-        kActiveGroups,               // one entry per group with an unmuted channel
-        kActiveGroupsWithChannels,   // one entry per group with an active channel
-        kActiveGroupPerChannel,      // per channel its group, or -1
+        kFull = 0,                 // one label per active channel of the current group
+        kActiveChannels,           // the letter of each of those channels
+        kActiveChannelNames,       // the input names of those channels
+        kActiveGroups,             // one entry per group with an unmuted channel
+        kActiveGroupsWithChannels, // one entry per group with an active channel
+        kActiveGroupPerChannel,    // per channel its group, or -1
     };
 
     struct Input
@@ -40,11 +40,11 @@ public:
         CArray<int32_t> grouping;
         // Optional roles, each taking part only when present.
         bool hasPairs = false;
-        CArray<int32_t> pairs;       // per channel: 1-based pair, 0 = none
+        CArray<int32_t> pairs; // per channel: 1-based pair, 0 = none
         bool hasSidechain = false;
-        CArray<int32_t> sidechain;   // per channel: source channel, itself or < 0 = none
+        CArray<int32_t> sidechain; // per channel: source channel, itself or < 0 = none
         bool hasMute = false;
-        CArray<double> mute;         // per channel: 0.5 or more = muted
+        CArray<double> mute; // per channel: 0.5 or more = muted
         // Group names by group; a missing or empty name reads as "?".
         CPtrArray<CString> groupNames;
         // Group entries: with colour texts, each entry starts with the colour

@@ -18,13 +18,13 @@ namespace zyn {
 
 namespace {
 
-const char* const kListModeNames[] = {"manual",      "audio-groups",         "audio-curgroup",   "audio-channels",
-                                      "audio-ins",   "audio-min-max",        "audio-outs",       "audio-routing-labels",
+const char* const kListModeNames[] = {"manual",           "audio-groups",      "audio-curgroup", "audio-channels",
+                                      "audio-ins",        "audio-min-max",     "audio-outs",     "audio-routing-labels",
                                       "audio-enum-value", "audio-param-values"};
 
-const char* const kRoleParamNames[] = {"ui-param-grouping",  "ui-param-group-names", "ui-param-in-channel-names",
-                                       "ui-param-in-routing", "ui-param-ms-pairs",    "ui-param-sidechain",
-                                       "ui-param-channel-mute", "ui-param-value",     "ui-param-group-color"};
+const char* const kRoleParamNames[] = {"ui-param-grouping",     "ui-param-group-names", "ui-param-in-channel-names",
+                                       "ui-param-in-routing",   "ui-param-ms-pairs",    "ui-param-sidechain",
+                                       "ui-param-channel-mute", "ui-param-value",       "ui-param-group-color"};
 
 int32_t clampCount(int64_t count, int64_t limit)
 {
@@ -78,9 +78,7 @@ CError* CValueListAudio::init()
         break;
     }
     case kEnumValue:
-    case kParamValues:
-        addRequiredParam(kRoleValue);
-        break;
+    case kParamValues: addRequiredParam(kRoleValue); break;
     case kGroups:
     case kChannels:
     case kIns:
@@ -115,17 +113,14 @@ CError* CValueListAudio::init()
         m_client.connectEvent(CString(event), CString("update-values"));
         break;
     }
-    case kManual:
-        break;
+    case kManual: break;
     }
 
     const CString groupSelector = getAttrString("group-selector");
     switch (m_mode) {
     case kGroups:
-    case kCurGroup:
-        return createRoleParam("ui-param-group-names", CString("ui.group-names-bridge"), nullptr);
-    case kIns:
-        return createRoleParam("ui-param-in-channel-names", CString("ui.in-channel-names-bridge"), nullptr);
+    case kCurGroup: return createRoleParam("ui-param-group-names", CString("ui.group-names-bridge"), nullptr);
+    case kIns: return createRoleParam("ui-param-in-channel-names", CString("ui.in-channel-names-bridge"), nullptr);
     case kMinMax:
     case kEnumValue:
     case kParamValues: {
@@ -156,8 +151,7 @@ CError* CValueListAudio::init()
         }
         return nullptr;
     }
-    default:
-        return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -171,6 +165,17 @@ CError* CValueListAudio::createRoleParam(const char* name, const CString& bridge
     if (CError* error = createChild(param, getAttrString("ui-param-tag"), CString(name), true, &attrs, nullptr))
         return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
+}
+
+void CValueListAudio::onChildRemoved(CObject* child)
+{
+    for (auto* node = m_roles.begin(); node; node = m_roles.next(node)) {
+        if (node->value.param == child) {
+            node->value.param = nullptr;
+            node->value.isActive = false;
+        }
+    }
+    CValueList::onChildRemoved(child);
 }
 
 void CValueListAudio::bindGroupSelector()
@@ -303,8 +308,7 @@ CError* CValueListAudio::buildValues(CPtrArray<CString>& texts)
     }
     CAudioInterfaceClient* client = m_client.get();
     switch (m_mode) {
-    case kManual:
-        return CValueList::buildValues(texts);
+    case kManual: return CValueList::buildValues(texts);
     case kGroups: {
         const int32_t groups = clampCount(client ? client->groupCount() : 0, kMaxValueCount);
         for (int32_t g = 0; g < groups; ++g)
@@ -335,9 +339,7 @@ CError* CValueListAudio::buildValues(CPtrArray<CString>& texts)
         }
         break;
     }
-    case kMinMax:
-        buildMinMax(texts);
-        break;
+    case kMinMax: buildMinMax(texts); break;
     case kOuts: {
         const int32_t outputs = clampCount(client ? client->outputChannelCount() : 0, kMaxValueCount);
         for (int32_t j = 1; j <= outputs; ++j) {
@@ -350,9 +352,7 @@ CError* CValueListAudio::buildValues(CPtrArray<CString>& texts)
         if (CError* error = buildRoutingLabels(texts))
             return CError::add(error, ZYN_HERE, getFullName());
         break;
-    case kEnumValue:
-        buildEnumValues(texts);
-        break;
+    case kEnumValue: buildEnumValues(texts); break;
     case kParamValues:
         if (CUIParam* param = roleParam(kRoleValue)) {
             const int32_t elements = clampCount(param->getElementCount(), kMaxValueCount);

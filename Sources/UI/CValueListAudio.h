@@ -62,6 +62,8 @@ public:
     ~CValueListAudio() override;
 
     ZYN_MUST_CHECK CError* init() override;
+    // A role's ui-param that goes leaves its role.
+    void onChildRemoved(CObject* child) override;
 
     // --- handlers ---
     ZYN_MUST_CHECK CError* attrRoutingLabelShowAllGroups(CAttrValue& value);

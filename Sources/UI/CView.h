@@ -138,6 +138,8 @@ public:
                                int32_t& x, int32_t& y);
     void getImageColor(int32_t imageIndex, bool inRange, const CColor*& color, int32_t& rampPos);
     void getImageSize(int32_t imageIndex, bool inRange, double& width, double& height);
+    // Makes a colour variant ("Hover" ...) the one the next image draws use.
+    void selectColorVariant(const CString& variant);
     ZYN_MUST_CHECK CError* forwardMouseWheel(CAttrMap& attrs);
 
     // --- members others read ---
@@ -192,7 +194,6 @@ private:
     template <class TObject>
     ZYN_MUST_CHECK CError* findResource(CAttrValue& value, const char* attrName, TObject*& object);
     void pickBrush();
-    void selectColorVariant(const CString& variant);
     bool slotPiece(int32_t index, CPixelRect& piece) const;
     // The image of the view's image set, range offset applied; null when
     // there is none.

@@ -2,8 +2,8 @@
 // the spectrum container's two routines.
 
 #include "UI/CColorSwatch.h"
-#include "UI/Controls/CSpectrumContainer.h"
 #include "Tests/UILists/CListsTestSupport.h"
+#include "UI/Controls/CSpectrumContainer.h"
 
 namespace zyn::test {
 namespace {
@@ -56,9 +56,9 @@ TEST(CSpectrumContainerTest, CurvesWithDataAndTheirRefresh)
         bool passes;
     };
     const Case cases[] = {
-        {"no flags", 0, oneSet, &one, false},     {"negative flag count", -1, oneSet, &one, false},
+        {"no flags", 0, oneSet, &one, false},       {"negative flag count", -1, oneSet, &one, false},
         {"all flags clear", 3, zeros, &one, false}, {"no data", 3, oneSet, nullptr, false},
-        {"no points", 3, oneSet, &empty, false},  {"one point", 3, oneSet, &one, true},
+        {"no points", 3, oneSet, &empty, false},    {"one point", 3, oneSet, &one, true},
     };
     for (const Case& c : cases) {
         CSpectrumContainer::Curve curve;

@@ -3,6 +3,7 @@
 // objects still wait for their release, and the commands that change values.
 
 #include "UI/Controls/CControlArray.h"
+#include "UI/CValueListAudio.h"
 #include "Other/CInterfaceMessageWriter.h"
 #include "Other/CParamInterfaceClientConnector.h"
 #include "Tests/UILists/CListsTestSupport.h"
@@ -44,7 +45,8 @@ protected:
     {
         CAttrMap attrs;
         if (object >= 0)
-            attrs.findOrInsertCStr("source")->value = CAttrValue::fromVerbatimString(array->object(object)->getFullName());
+            attrs.findOrInsertCStr("source")->value =
+                CAttrValue::fromVerbatimString(array->object(object)->getFullName());
         attrs.setInt(CString("index"), index);
         if (combine)
             attrs.findOrInsertCStr("combine-changes")->value = CAttrValue::fromBool(true);
@@ -195,6 +197,7 @@ TEST_F(CControlArrayTest, AttributeModeForwardsThePick)
     auto* picks = find<CTestPickRecorder>("ui.picks");
     ASSERT_NE(array, nullptr);
     ASSERT_NE(picks, nullptr);
+    picks->picks.clear();
     EXPECT_EQ(column(array, "object-value-title"), Texts{"80%"});
     ASSERT_EQ(takeMessage(pick(array, -1, 2)), "");
     EXPECT_EQ(attr(array, "object-value"), "2");
@@ -268,6 +271,26 @@ TEST_F(CControlArrayTest, AGrowthThatFailsKeepsTheObjectsMade)
     EXPECT_EQ(takeMessage(window->createChild(untagged, CString("ui:control-array"), CString("untagged"), false, &none,
                                               nullptr)),
               "Object tag not defined.");
+}
+
+TEST_F(CControlArrayTest, AUIParamThatGoesIsForgotten)
+{
+    CObject::destroyTree(root->findObject(CString("ui.main-window.routing.ui-param-values")));
+    EXPECT_EQ(routing->valuesParam(), nullptr);
+    const std::vector<double> before = plainValues("ui.in-routing-bridge");
+    EXPECT_EQ(takeMessage(pick(routing, 0, 2)), "");
+    CAttrMap toggle;
+    toggle.setInt(CString("object-index"), 0);
+    EXPECT_EQ(takeMessage(routing->runEvent(CString("toggle-default-value"), toggle)), "");
+    EXPECT_EQ(plainValues("ui.in-routing-bridge"), before);
+    ASSERT_EQ(takeMessage(routing->updateItemValues()), "");
+    EXPECT_EQ(column(routing, "object-value"), Texts{"-1"});
+
+    // The same for a list's role.
+    auto* full = list("full");
+    CObject::destroyTree(full->findChild(CString("ui-param-grouping")));
+    EXPECT_EQ(takeMessage(full->rebuild()), "");
+    EXPECT_EQ(texts(full->values()), Texts{});
 }
 
 } // namespace

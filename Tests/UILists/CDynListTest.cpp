@@ -1,9 +1,9 @@
 // Dynamic lists: a value list seen as one, with item values after the
 // separator; the binding of list attributes; the what's-new list.
 
+#include "Tests/UILists/CListsTestSupport.h"
 #include "UI/CDynListValueList.h"
 #include "UI/CDynListWhatsNew.h"
-#include "Tests/UILists/CListsTestSupport.h"
 
 namespace zyn::test {
 namespace {
@@ -45,9 +45,9 @@ TEST_F(CDynListTest, StatesAreForgottenWhenTheValueListChanges)
     CUIParamsRecord record;
     CUIParamsRecord::current() = &record;
     CTestEventRecorder* recorder = nullptr;
-    ASSERT_EQ(takeMessage(root->findObject(CString("ui"))
-                              ->createChild(recorder, CString("test:event-recorder"), CString("r"), false, nullptr,
-                                            nullptr)),
+    ASSERT_EQ(takeMessage(
+                  root->findObject(CString("ui"))
+                      ->createChild(recorder, CString("test:event-recorder"), CString("r"), false, nullptr, nullptr)),
               "");
     recorder->listenObject(dyn->getFullName(), CString("dynamic-list-updated"), CString("group-change"));
     CPtrArray<CString> changed;
@@ -69,11 +69,8 @@ TEST_F(CDynListTest, ListAttributesNameEitherKindOfList)
         bool resolves;
     };
     const Case cases[] = {
-        {"ui.lists.valued", true, true},
-        {"ui.lists.valued-dyn", false, true},
-        {"", false, false},
-        {"ui.lists.no-such-list", false, false},
-        {"ui.lists.swatch", false, false},
+        {"ui.lists.valued", true, true},         {"ui.lists.valued-dyn", false, true}, {"", false, false},
+        {"ui.lists.no-such-list", false, false}, {"ui.lists.swatch", false, false},
     };
     CObject* lists = root->findObject(CString("ui.lists"));
     int32_t n = 0;
@@ -137,11 +134,11 @@ TEST_F(CDynListTest, WhatsNewFromTheSharedDefinitions)
 
     const std::string bullet = "[IMG=is.button#DynListCircle:ListItemMarker] ";
     const std::string rule = "[IMG=is.button#HR:Action]";
-    EXPECT_EQ(texts(items), (std::vector<std::string>{
-                                "[B]Version 3.0, 2026-01-02[/B]", bullet + "line 0", bullet + "line 1", rule,
-                                "[B]Version 2.1, 2026-01-02[/B]", bullet + "line 0", rule,
-                                "[B]Version 1.0, 2026-01-02[/B]", bullet + "line 0", bullet + "line 1",
-                                bullet + "line 2", bullet + "line 3"}));
+    EXPECT_EQ(texts(items),
+              (std::vector<std::string>{"[B]Version 3.0, 2026-01-02[/B]", bullet + "line 0", bullet + "line 1", rule,
+                                        "[B]Version 2.1, 2026-01-02[/B]", bullet + "line 0", rule,
+                                        "[B]Version 1.0, 2026-01-02[/B]", bullet + "line 0", bullet + "line 1",
+                                        bullet + "line 2", bullet + "line 3"}));
     EXPECT_FALSE(disabled);
 }
 

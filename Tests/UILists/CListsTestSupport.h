@@ -104,10 +104,7 @@ protected:
     {
         return dynamic_cast<T*>(root->findObject(CString(path)));
     }
-    CValueList* list(const char* name) const
-    {
-        return find<CValueList>((std::string("ui.lists.") + name).c_str());
-    }
+    CValueList* list(const char* name) const { return find<CValueList>((std::string("ui.lists.") + name).c_str()); }
     std::vector<std::string> listTexts(const char* name) const
     {
         CValueList* found = list(name);
@@ -122,8 +119,8 @@ protected:
         CObject* holder = root->findObject(CString("ui.lists"));
         CObject* control = holder->findChild(CString("setter"));
         if (!control) {
-            EXPECT_EQ(takeMessage(holder->createChild(control, CString("test:param-control"), CString("setter"),
-                                                      false, nullptr, nullptr)),
+            EXPECT_EQ(takeMessage(holder->createChild(control, CString("test:param-control"), CString("setter"), false,
+                                                      nullptr, nullptr)),
                       "");
         }
         CAttrMap attrs;

@@ -99,7 +99,12 @@ TEST(CRoutingLabelsTest, EachModeOnTheFixture)
              setInts(in.pairs, {1});
          },
          {"(L+R)[SUP]A[/SUP]", "IN3[SUP]B[/SUP]"}},
-        {"full, nothing routed", M::kFull, [](M::Input& in) { setInts(in.inputRouting, {0, 0, 0, 0}); }, {}},
+        {"full, nothing routed",
+         M::kFull,
+         [](M::Input& in) {
+             setInts(in.inputRouting, {0, 0, 0, 0});
+         },
+         {}},
         {"full, empty and missing names",
          M::kFull,
          [](M::Input& in) {
@@ -115,7 +120,9 @@ TEST(CRoutingLabelsTest, EachModeOnTheFixture)
              in.showAllGroups = true;
          },
          {"(L+R)[SUP]A[/SUP]"}},
-        {"full, muted channel", M::kFull, [](M::Input& in) {
+        {"full, muted channel",
+         M::kFull,
+         [](M::Input& in) {
              in.hasMute = true;
              in.mute.add(1.0);
          },

@@ -2,11 +2,11 @@
 // interface client's counts, the routing parameters, their ui-params'
 // activity and the group selector.
 
+#include "UI/CValueListAudio.h"
 #include "Other/CInterfaceMessageWriter.h"
 #include "Other/CParamInterfaceClientConnector.h"
-#include "UI/CParamGroupSelector.h"
-#include "UI/CValueListAudio.h"
 #include "Tests/UILists/CListsTestSupport.h"
+#include "UI/CParamGroupSelector.h"
 
 namespace zyn::test {
 namespace {
@@ -24,7 +24,8 @@ protected:
         CMessageQueue::pump();
     }
     // Builds a list of a mode from a new definition under "ui.lists".
-    CError* makeList(CValueListAudio*& made, const char* name, std::initializer_list<std::pair<const char*, const char*>> attrs)
+    CError* makeList(CValueListAudio*& made, const char* name,
+                     std::initializer_list<std::pair<const char*, const char*>> attrs)
     {
         CAttrMap map;
         map.setText(CString("ui-param-tag"), CString("ui:ui-param"));
@@ -137,8 +138,7 @@ TEST_F(CValueListAudioTest, DefinitionsThatCannotWork)
     int32_t n = 0;
     for (const Case& c : cases) {
         CValueListAudio* made = nullptr;
-        const std::string message =
-            takeMessage(makeList(made, ("bad" + std::to_string(n++)).c_str(), c.attrs));
+        const std::string message = takeMessage(makeList(made, ("bad" + std::to_string(n++)).c_str(), c.attrs));
         EXPECT_EQ(message, c.message);
     }
 }

@@ -107,9 +107,14 @@ TEST(CNotAvailableMarkerTest, StripAndAdd)
         const char* result;
     };
     const Case cases[] = {
-        {"[N/A]", true, ""},      {"[N/A]Left", true, "Left"}, {"Left", true, "Left"},
-        {"Left", false, "[N/A]Left"}, {"[N/A]Left", false, "[N/A]Left"}, {"[n/a]Left", true, "[n/a]Left"},
-        {"[N/A", true, "[N/A"},   {"", false, "[N/A]"},
+        {"[N/A]", true, ""},
+        {"[N/A]Left", true, "Left"},
+        {"Left", true, "Left"},
+        {"Left", false, "[N/A]Left"},
+        {"[N/A]Left", false, "[N/A]Left"},
+        {"[n/a]Left", true, "[n/a]Left"},
+        {"[N/A", true, "[N/A"},
+        {"", false, "[N/A]"},
     };
     for (const Case& c : cases) {
         for (bool wide : {false, true}) {

@@ -48,8 +48,7 @@ void CControlArray::registerHandlers(CClassInfo& info)
     info.setAttrHandler("selected-object", ZYN_ATTR_THUNK(CControlArray, attrSelectedObject));
     info.setEventHandler("object-title-list-update", ZYN_EVENT_THUNK(CControlArray, onObjectTitleListUpdate));
     info.setEventHandler("object-value-list-update", ZYN_EVENT_THUNK(CControlArray, onObjectValueListUpdate));
-    info.setEventHandler("set-object-value-by-string",
-                         ZYN_EVENT_DATA_THUNK(CControlArray, onSetObjectValueByString));
+    info.setEventHandler("set-object-value-by-string", ZYN_EVENT_DATA_THUNK(CControlArray, onSetObjectValueByString));
     info.setEventHandler("toggle-default-value", ZYN_EVENT_DATA_THUNK(CControlArray, onToggleDefaultValue));
 }
 
@@ -67,7 +66,8 @@ CError* CControlArray::init()
     m_valueSeparator = getAttrString("value-separator-char");
     m_objectTag = getAttrString("object-tag");
     if (m_objectTag.isEmpty())
-        return CError::add(nullptr, ZYN_HERE, getFullName(), "@zynstr_CControlArray_init_NoTag Object tag not defined.");
+        return CError::add(nullptr, ZYN_HERE, getFullName(),
+                           "@zynstr_CControlArray_init_NoTag Object tag not defined.");
     return nullptr;
 }
 
@@ -99,6 +99,14 @@ void CControlArray::deinit()
     m_selectedObjectParam = nullptr;
     m_valuesParam = nullptr;
     CView::deinit();
+}
+
+void CControlArray::onChildRemoved(CObject* child)
+{
+    for (CUIParam** param : {&m_countParam, &m_selectedObjectParam, &m_valuesParam})
+        if (*param == child)
+            *param = nullptr;
+    CView::onChildRemoved(child);
 }
 
 // --- objects --------------------------------------------------------------------
@@ -237,8 +245,8 @@ CError* CControlArray::updateItemValues()
             title = CListText::beforeLast(title, m_valueSeparator);
         }
         CView* target = stateTarget(object);
-        CError* error = title == "?" ? target->setState(CString("error"), false)
-                                     : target->unsetState(CString("error"), false);
+        CError* error =
+            title == "?" ? target->setState(CString("error"), false) : target->unsetState(CString("error"), false);
         if (error)
             return CError::add(error, ZYN_HERE, getFullName());
         if ((error = object->setAttrValue(CString("object-value-title"), CListText::literalValue(title), true)))

@@ -45,6 +45,8 @@ public:
     ZYN_MUST_CHECK CError* init() override;
     ZYN_MUST_CHECK CError* initChilds() override;
     void deinit() override;
+    // A ui-param of the array that goes is forgotten.
+    void onChildRemoved(CObject* child) override;
 
     // --- handlers ---
     ZYN_MUST_CHECK CError* attrIsDisabled(CAttrValue& value) override;

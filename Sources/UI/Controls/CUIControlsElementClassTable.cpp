@@ -10,6 +10,11 @@
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CScrollerBar.h"
+#include "UI/Controls/CSelectorGroup.h"
+#include "UI/Controls/CSelectorGroupMinimal.h"
+#include "UI/Controls/CSelectorPalette.h"
+#include "UI/Controls/CSelectorScale.h"
 #include "UI/Controls/CUIParamController.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
@@ -34,6 +39,14 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:button-ab", CButtonAB, CButtonAB),
     // Repeated controls over lists and parameter elements.
     ZYN_ELEMENT("ui:control-array", CControlArray, CControlArray),
+    // Scrolling and zooming another view.
+    ZYN_ELEMENT("ui:scroller-bar", CScrollerBar, CScrollerBar),
+    // Rows of buttons that select a channel group, a palette or a scale, and
+    // the compact group selector.
+    ZYN_ELEMENT("ui:selector-group", CSelectorGroup, CSelectorGroup),
+    ZYN_ELEMENT("ui:selector-palette", CSelectorPalette, CSelectorPalette),
+    ZYN_ELEMENT("ui:selector-scale", CSelectorScale, CSelectorScale),
+    ZYN_ELEMENT("ui:selector-group-minimal", CSelectorGroupMinimal, CSelectorGroupMinimal),
     {nullptr, nullptr, nullptr},
 };
 
