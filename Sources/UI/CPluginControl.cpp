@@ -39,6 +39,7 @@ CError* CPluginControl::init()
     m_defaultPreset = std::make_unique<CAudioPreset>();
     m_hasDefaultPreset = false;
     m_registryId = CString();
+    m_isListenStarted = false;
     loadDefaultPreset();
     const CString& registry = getAttrString("param-registry");
     if (registry.isEmpty())
@@ -72,6 +73,7 @@ void CPluginControl::deinit()
         if (CAudioInterfaceClient* client = m_client.get())
             client->removeRegistryListener(m_listenerId);
         m_isFollowing = false;
+        m_isListenStarted = false;
     }
     CObject::deinit();
 }
@@ -148,7 +150,7 @@ void CPluginControl::sendDefaultPreset()
 {
     // Until the registry told its id, no stored preset can be known to be
     // its own.
-    if (!m_hasDefaultPreset || m_registryId.isEmpty() || !isOwnRegistry(*m_defaultPreset))
+    if (!m_hasDefaultPreset || !m_isListenStarted || m_registryId.isEmpty() || !isOwnRegistry(*m_defaultPreset))
         return;
     if (CAudioInterfaceClient* client = followedClient())
         client->setDefaultPreset(m_listenerId, *m_defaultPreset);
@@ -156,6 +158,7 @@ void CPluginControl::sendDefaultPreset()
 
 void CPluginControl::registryListenStarted()
 {
+    m_isListenStarted = true;
     sendDefaultPreset();
 }
 

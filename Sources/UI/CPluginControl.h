@@ -81,6 +81,10 @@ private:
     std::unique_ptr<CAudioPreset> m_defaultPreset;
     bool m_hasDefaultPreset = false;
     CString m_registryId;
+    // The registry's answers may come before the request returns: the
+    // default preset goes once both the listening started and the id is
+    // known, whichever comes last.
+    bool m_isListenStarted = false;
 };
 
 } // namespace zyn
