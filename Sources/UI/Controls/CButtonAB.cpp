@@ -52,6 +52,14 @@ CError* CButtonAB::initChilds()
     return error ? CError::add(error, ZYN_HERE, getFullName()) : nullptr;
 }
 
+void CButtonAB::deinit()
+{
+    m_labelsView = nullptr;
+    m_labelAView = nullptr;
+    m_labelBView = nullptr;
+    CButton::deinit();
+}
+
 CError* CButtonAB::setABState(bool isStateA, bool notify)
 {
     if (isStateA != m_isStateA) {

@@ -27,6 +27,8 @@ public:
 
     ZYN_MUST_CHECK CError* init() override;
     ZYN_MUST_CHECK CError* initChilds() override;
+    // Forgets the label views, which go with the children.
+    void deinit() override;
 
     ZYN_MUST_CHECK CError* onMouseRelease(CAttrMap& attrs) override;
     ZYN_MUST_CHECK CError* onPushedChange(bool pushed) override;
