@@ -196,9 +196,22 @@ void CAudioParamCollector::queueEvent(CAudioParam* param, const CAudioParamChang
     }
     if (!m_env)
         return;
-    CCriticalSectionLock hold(m_env->lock);
-    if (m_env->active || !m_pending->findAndMerge(param, change, time))
-        m_pending->append(param, change, time);
+    // Made and filled before the environment's lock, which the audio thread's
+    // dispatch takes: under it only the listing happens.
+    CAudioParamEvent* event = CAudioParamEvent::create(param, time);
+    if (event && !event->assign(change)) {
+        CAudioParamEvent::release(event);
+        event = nullptr;
+    }
+    {
+        CCriticalSectionLock hold(m_env->lock);
+        if (!m_env->active && m_pending->findAndMerge(param, change, time)) {
+            // Merged into a waiting event: this one is not needed.
+        } else if (m_pending->adopt(event)) {
+            event = nullptr;
+        }
+    }
+    CAudioParamEvent::release(event);
 }
 
 void CAudioParamCollector::queueEvents(CAudioParamEventQueue& batch)
@@ -264,16 +277,61 @@ void CAudioParamCollector::detachProcessParam(CAudioParamListenerNode* node)
         node->parameter->m_listeners.unbind(node);
 }
 
+void CAudioParamCollector::prepareDispatch(int32_t eventsPerBlock, int32_t pooledEvents)
+{
+    CCriticalSectionLock hold(m_lock);
+    m_dispatchedParams.reserve(m_params.count());
+    for (auto* node = m_params.begin(); node; node = m_params.next(node)) {
+        CAudioParam& param = node->value;
+        // What earlier dispatches and the graph's building left for the
+        // audio values (the initial presets with their texts, the
+        // descriptions) goes in here, not in the first dispatch of a block.
+        param.m_dispatched.forEach(
+            [&](const CAudioParamEvent& event) { param.m_audioValues.applyChange(event.change()); });
+        param.m_dispatched.clear();
+        param.m_dispatched.reserve(eventsPerBlock);
+        for (CAudioParamListenerNode* listener = param.m_listeners.first(); listener; listener = listener->next)
+            listener->eventQueue->reserve(eventsPerBlock);
+    }
+    m_dispatchedParams.clear();
+    ++m_generation;
+    m_eventPool.fill(pooledEvents);
+}
+
+CAudioParamEventQueue* CAudioParamCollector::takePending()
+{
+    if (m_pending->isEmpty())
+        return nullptr;
+    CAudioParamEventQueue* taken = m_pending;
+    m_pending = taken == &m_queues[0] ? &m_queues[1] : &m_queues[0];
+    return taken;
+}
+
 void CAudioParamCollector::dispatchEvents(double time)
 {
     CAudioParamEventQueue* taken = nullptr;
     if (m_env) {
         CCriticalSectionLock hold(m_env->lock);
-        if (m_pending->isEmpty())
-            return;
-        taken = m_pending;
-        m_pending = taken == &m_queues[0] ? &m_queues[1] : &m_queues[0];
+        taken = takePending();
     }
+    deliverTaken(taken, time);
+}
+
+bool CAudioParamCollector::tryDispatchEvents(double time)
+{
+    CAudioParamEventQueue* taken = nullptr;
+    if (m_env) {
+        if (!m_env->lock.tryEnter())
+            return false;
+        taken = takePending();
+        m_env->lock.leave();
+    }
+    deliverTaken(taken, time);
+    return true;
+}
+
+void CAudioParamCollector::deliverTaken(CAudioParamEventQueue* taken, double time)
+{
     if (!taken)
         return;
     for (CAudioParam* param : m_dispatchedParams) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamEventPool.h"
 #include "Core/CArray.h"
 #include "Core/CBridgeBase.h"
 #include "Core/CIntMap.h"
@@ -78,6 +79,16 @@ public:
     void detachProcessParam(CAudioParamListenerNode* node);
     // On the audio thread, once per host block with the stream time.
     void dispatchEvents(double time);
+    // The same without waiting: false, with the events left for the next
+    // block, while another thread lists a change.
+    bool tryDispatchEvents(double time);
+    // Before processing starts, on the thread that starts it: room for
+    // `eventsPerBlock` events of one parameter in every queue a dispatch
+    // fills, and `pooledEvents` events in the pool, so that neither a block's
+    // dispatch nor the audio thread's own changes take from the heap. The
+    // audio values catch up with what was dispatched so far.
+    void prepareDispatch(int32_t eventsPerBlock, int32_t pooledEvents);
+    CAudioParamEventPool& eventPool() { return m_eventPool; }
 
     CAudioEnv* env() const { return m_env; }
     int32_t dispatchGeneration() const { return m_generation; }
@@ -101,7 +112,13 @@ private:
     // Lists the parameter for the next dispatch and hands the event to every
     // bound process that follows its group and element.
     void deliver(CAudioParam* param, CAudioParamEvent* event);
+    // Environment lock held: the pending queue, replaced by the empty one;
+    // null when nothing is pending.
+    CAudioParamEventQueue* takePending();
+    void deliverTaken(CAudioParamEventQueue* taken, double time);
 
+    // First, so that it goes last: every queue below gives its events back.
+    CAudioParamEventPool m_eventPool;
     int32_t m_generation = 0;
     bool m_registriesAssigned = false;
     CAudioEnv* m_env = nullptr;

@@ -1,18 +1,43 @@
 #include "Audio/CAudioParamEvent.h"
 
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamEventPool.h"
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace zyn {
+
+CAudioParamEvent* CAudioParamEvent::create(CAudioParam* parameter, double time)
+{
+    if (CAudioParamCollector* collector = parameter ? parameter->collector() : nullptr)
+        return collector->eventPool().take(parameter, time);
+    return new (std::nothrow) CAudioParamEvent(parameter, time);
+}
 
 void CAudioParamEvent::release(CAudioParamEvent* event)
 {
     if (!event)
         return;
-    if (event->m_refCount <= 1)
-        delete event;
-    else
+    if (event->m_refCount > 1)
         --event->m_refCount;
+    else if (event->m_pool)
+        event->m_pool->give(event);
+    else
+        delete event;
+}
+
+void CAudioParamEvent::reuse(CAudioParam* parameter, double time)
+{
+    m_time = time;
+    m_parameter = parameter;
+    m_change = CAudioParamChange();
+    // Item ids start again at 1, as in a new event.
+    if (m_items.lastId() > 0)
+        m_items = CAudioParamData();
+    m_refCount = 1;
 }
 
 CAudioParamEvent::~CAudioParamEvent()

@@ -8,12 +8,15 @@
 namespace zyn {
 
 class CAudioParam;
+class CAudioParamEventPool;
 
 // A parameter change on its way to the audio processes, with its own copy of
 // the values and items. Shared by reference count between the queues that
 // hold it; the count is a plain integer because every holder is confined to
-// one thread or works under the environment's lock.
-class CAudioParamEvent
+// one thread or works under the environment's lock. An event of a parameter
+// that belongs to a collector comes from the collector's pool and goes back
+// to it, keeping the room of its values.
+class alignas(16) CAudioParamEvent
 {
 public:
     static constexpr int32_t kInlineValues = 16;
@@ -21,6 +24,10 @@ public:
     CAudioParamEvent(CAudioParam* parameter, double time) : m_time(time), m_parameter(parameter) {}
     CAudioParamEvent(const CAudioParamEvent&) = delete;
     CAudioParamEvent& operator=(const CAudioParamEvent&) = delete;
+
+    // A new event with reference count 1 and no change yet: from the pool of
+    // the parameter's collector when it has one; null when memory is short.
+    static CAudioParamEvent* create(CAudioParam* parameter, double time);
 
     // Takes the change's range, values and items (typed values get new ids in
     // this event's table). False, with nothing taken, for a change a storage
@@ -30,7 +37,8 @@ public:
     // when the ranges touch or overlap and the layouts agree.
     bool merge(const CAudioParamChange& change);
 
-    // Drops one holder's reference; the last one destroys the event.
+    // Drops one holder's reference; the last one gives the event back to its
+    // pool, or destroys it when it has none.
     static void release(CAudioParamEvent* event);
     void addRef() { ++m_refCount; }
 
@@ -47,7 +55,12 @@ public:
     }
 
 private:
+    friend class CAudioParamEventPool;
+
     ~CAudioParamEvent();
+    // A pooled event made new for another change: no change, no items, one
+    // reference; the room of its values stays.
+    void reuse(CAudioParam* parameter, double time);
 
     // Values and item ids of elements [from, to), relative to the event start.
     void releaseItems(int32_t from, int32_t to);
@@ -57,8 +70,12 @@ private:
     void resizeElements(int32_t count);
     void syncChange();
 
+    // The pool's link while the event waits there: the first bytes of the
+    // object, as the lock-free stack wants them.
+    void* m_poolLink = nullptr;
     double m_time;
     CAudioParam* m_parameter;
+    CAudioParamEventPool* m_pool = nullptr;
     CAudioParamChange m_change;
     double m_inline[kInlineValues] = {};
     double* m_values = m_inline;

@@ -19,25 +19,36 @@ void CAudioParamEventQueue::clear()
         unlink(nullptr, m_head);
 }
 
+bool CAudioParamEventQueue::addChunk()
+{
+    if (m_chunkCount >= kMaxChunks)
+        return false;
+    const int32_t size = int32_t(1) << m_chunkCount;
+    Node* chunk = new (std::nothrow) Node[size];
+    if (!chunk)
+        return false;
+    m_chunks[m_chunkCount++].reset(chunk);
+    m_capacity = (int32_t(1) << m_chunkCount) - 1;
+    for (int32_t i = size - 1; i >= 0; --i) {
+        chunk[i].next = m_free;
+        m_free = &chunk[i];
+    }
+    return true;
+}
+
 CAudioParamEventQueue::Node* CAudioParamEventQueue::takeNode()
 {
-    if (!m_free) {
-        if (m_chunkCount >= kMaxChunks)
-            return nullptr;
-        const int32_t size = int32_t(1) << m_chunkCount;
-        Node* chunk = new (std::nothrow) Node[size];
-        if (!chunk)
-            return nullptr;
-        m_chunks[m_chunkCount++].reset(chunk);
-        m_capacity = (int32_t(1) << m_chunkCount) - 1;
-        for (int32_t i = size - 1; i >= 0; --i) {
-            chunk[i].next = m_free;
-            m_free = &chunk[i];
-        }
-    }
+    if (!m_free && !addChunk())
+        return nullptr;
     Node* node = m_free;
     m_free = node->next;
     return node;
+}
+
+void CAudioParamEventQueue::reserve(int32_t nodes)
+{
+    while (m_capacity < nodes && addChunk()) {
+    }
 }
 
 void CAudioParamEventQueue::link(Node* node, CAudioParamEvent* event)
@@ -70,7 +81,7 @@ CAudioParamEvent* CAudioParamEventQueue::append(CAudioParam* parameter, const CA
     Node* node = takeNode();
     if (!node)
         return nullptr;
-    CAudioParamEvent* event = new (std::nothrow) CAudioParamEvent(parameter, time);
+    CAudioParamEvent* event = CAudioParamEvent::create(parameter, time);
     if (!event || !event->assign(change)) {
         CAudioParamEvent::release(event);
         node->next = m_free;
@@ -79,6 +90,17 @@ CAudioParamEvent* CAudioParamEventQueue::append(CAudioParam* parameter, const CA
     }
     link(node, event);
     return event;
+}
+
+bool CAudioParamEventQueue::adopt(CAudioParamEvent* event)
+{
+    if (!event)
+        return false;
+    Node* node = takeNode();
+    if (!node)
+        return false;
+    link(node, event);
+    return true;
 }
 
 bool CAudioParamEventQueue::appendRef(CAudioParamEvent* event)

@@ -30,6 +30,12 @@ public:
     // Lists one more reference to an event held elsewhere; false (the count
     // untouched) when the pool is full.
     bool appendRef(CAudioParamEvent* event);
+    // Lists an event with the caller's reference, which the queue takes
+    // over; false (the reference still the caller's) when the pool is full.
+    bool adopt(CAudioParamEvent* event);
+    // Makes room for at least `nodes` listed events at once, so that the
+    // thread that fills the queue later takes its nodes without allocating.
+    void reserve(int32_t nodes);
 
     // Hands every event due before `dueLimit` (strictly) to `apply` in queue
     // order, then releases it; later events keep their order.
@@ -74,6 +80,9 @@ private:
         Node* next;
     };
 
+    // One more chunk, twice the size of the last; false at the limit or
+    // when memory is short.
+    bool addChunk();
     Node* takeNode();
     void link(Node* node, CAudioParamEvent* event);
     void unlink(Node* prev, Node* node);

@@ -198,6 +198,8 @@ protected:
     // Drops every wake-up (their flags may be about to go); only parameter
     // changes stay pending.
     void clearWakeUps() { m_params.clearWakeUps(); }
+    // Room for `count` wake-ups, so that adding them later allocates nothing.
+    void reserveWakeUps(int32_t count) { m_params.reserveWakeUps(count); }
 
     // The preparation's steps after the input scan: format update, due
     // events, input delays.

@@ -54,6 +54,7 @@ public:
     void detachBindings();
     // Sets *flag at the block that starts at `time`.
     void addWakeUp(double time, uint8_t* flag);
+    void reserveWakeUps(int32_t count) { m_wakeUps.reserve(count); }
     // Forgets every wake-up; pending then means parameter changes only.
     void clearWakeUps()
     {

@@ -293,11 +293,13 @@ void CAudioVizCollector::processBlock()
             }
         }
     }
+    // The editor's thread lists its changes under this lock: while it does,
+    // they wait for the next block.
     std::unique_ptr<CSourceRefs> refs;
-    {
-        CCriticalSectionLock hold(m_refLock);
-        refs = std::move(m_pendingSourceRefs);
-    }
+    if (!m_refLock.tryEnter())
+        return;
+    refs = std::move(m_pendingSourceRefs);
+    m_refLock.leave();
     if (!refs)
         return;
     for (const SSourceRef& ref : *refs)

@@ -397,6 +397,9 @@ void CAudioWrapper::startProcessing()
     if (!m_vizAlwaysActive)
         m_interfaceBase->sendClearClient();
     restartProcessing();
+    // The graph's processes stand and have bound their parameters: the
+    // queues and the event pool get their room now, not in a block.
+    m_collector->prepareDispatch(kDispatchRoom, kPooledEvents);
     m_context->flush();
 }
 
@@ -475,13 +478,13 @@ void CAudioWrapper::setOffline(bool offline)
 {
     if (offline != m_hostOfflineState) {
         m_hostOfflineState = offline;
-        setParamValue(m_paramOffline, offline ? 1.0 : 0.0, true, m_env->time, nullptr);
+        writeHostValue(m_paramOffline, offline ? 1.0 : 0.0, true);
     }
     const int32_t mode = offline ? offlineOversamplingMode(m_offlineOversamplingLevel, m_env->sampleRate)
                                  : m_realtimeOversamplingMode - 1;
     if (mode != m_currentOversamplingMode) {
         m_currentOversamplingMode = mode;
-        setParamValue(m_paramOversamplingMode, mode, true, m_env->time, nullptr);
+        writeHostValue(m_paramOversamplingMode, mode, true);
     }
 }
 
@@ -490,7 +493,7 @@ void CAudioWrapper::setHostTempo(double tempo)
     if (!m_useHostTempo || tempo == m_hostTempo)
         return;
     m_hostTempo = tempo;
-    setParamValue(m_paramBpm, tempo, true, m_env->time, nullptr);
+    writeHostValue(m_paramBpm, tempo, true);
 }
 
 void CAudioWrapper::setHostRecording(bool recording)
@@ -498,14 +501,14 @@ void CAudioWrapper::setHostRecording(bool recording)
     if (!m_useHostRecording || recording == m_hostRecording)
         return;
     m_hostRecording = recording;
-    setParamValue(m_paramRec, recording ? 1.0 : 0.0, true, m_env->time, nullptr);
+    writeHostValue(m_paramRec, recording ? 1.0 : 0.0, true);
 }
 
 void CAudioWrapper::onLatencyChange()
 {
     m_latencyReport = true;
     m_latencyAcknowledged = false;
-    setParamValue(m_paramLatencyChange, 1.0, false, 0.0, nullptr);
+    writeHostValue(m_paramLatencyChange, 1.0, false);
 }
 
 void CAudioWrapper::acknowledgeLatency()
@@ -514,7 +517,7 @@ void CAudioWrapper::acknowledgeLatency()
         return;
     m_latencyReport = false;
     m_latencyAcknowledged = true;
-    setParamValue(m_paramLatencyChange, 0.0, false, 0.0, nullptr);
+    writeHostValue(m_paramLatencyChange, 0.0, false);
 }
 
 void CAudioWrapper::setParamValue(CAudioParam* param, double value, bool, double, const void* origin)
@@ -540,6 +543,64 @@ void CAudioWrapper::setParamValue(CAudioParam* param, double value, bool, double
     // Stamped changes take effect at the next dispatch, which runs at the
     // environment's time: the offset from it is 0.
     param->setValues(change, nullptr, CAudioParamChangeContext());
+}
+
+void CAudioWrapper::writeHostValue(CAudioParam* param, double value, bool stamped)
+{
+    if (!param)
+        return;
+    // The latest value of a parameter replaces one held back before.
+    for (int32_t i = 0; i < m_heldHostValueCount; ++i) {
+        if (m_heldHostValues[i].param == param) {
+            for (int32_t k = i + 1; k < m_heldHostValueCount; ++k)
+                m_heldHostValues[k - 1] = m_heldHostValues[k];
+            --m_heldHostValueCount;
+            break;
+        }
+    }
+    if (!m_inProcessCall) {
+        setParamValue(param, value, stamped, m_env->time, nullptr);
+        return;
+    }
+    if (tryWriteHostValue(param, value, stamped))
+        return;
+    if (m_heldHostValueCount < kMaxHeldHostValues)
+        m_heldHostValues[m_heldHostValueCount++] = HeldHostValue{param, value, stamped};
+    else
+        setParamValue(param, value, stamped, m_env->time, nullptr);
+}
+
+bool CAudioWrapper::tryWriteHostValue(CAudioParam* param, double value, bool stamped)
+{
+    // The parameter's lock, then the collector's notification lock, as the
+    // setter takes them; both held, the setter's own entries do not wait.
+    if (!param->lock().tryEnter())
+        return false;
+    if (!m_collector->tryHoldNotifications()) {
+        param->lock().leave();
+        return false;
+    }
+    setParamValue(param, value, stamped, m_env->time, nullptr);
+    m_collector->releaseNotifications();
+    param->lock().leave();
+    return true;
+}
+
+void CAudioWrapper::writeHeldHostValues()
+{
+    int32_t kept = 0;
+    for (int32_t i = 0; i < m_heldHostValueCount; ++i) {
+        const HeldHostValue held = m_heldHostValues[i];
+        if (!tryWriteHostValue(held.param, held.value, held.stamped))
+            m_heldHostValues[kept++] = held;
+    }
+    m_heldHostValueCount = kept;
+}
+
+CAudioWrapper::CProcessCallScope::CProcessCallScope(CAudioWrapper& wrapper) : m_wrapper(wrapper)
+{
+    m_wrapper.m_inProcessCall = true;
+    m_wrapper.writeHeldHostValues();
 }
 
 void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32_t offset, int32_t frames)

@@ -70,6 +70,10 @@ public:
     };
 
     static constexpr int32_t kPieceFrames = 512;
+    // Events of one parameter a block dispatches without any queue growing,
+    // and events kept ready for the audio thread's own changes.
+    static constexpr int32_t kDispatchRoom = 64;
+    static constexpr int32_t kPooledEvents = 32;
     static constexpr int32_t kMaxChannels = 32;
     static constexpr int32_t kMaxGroups = 8;
     // The head in front of the compressed record of a host chunk.
@@ -173,6 +177,26 @@ protected:
     void setHostRecording(bool recording);
     void acknowledgeLatency();
     void setParamValue(CAudioParam* param, double value, bool stamped, double time, const void* origin);
+    // Host state reaches its parameters here. Inside a process call the
+    // audio thread must not wait for another thread that holds the
+    // parameter's lock or is notifying listeners: the parameter then keeps
+    // its value for this block and gets the latest one at the start of the
+    // next block that finds both free. Outside, the value is written at once.
+    void writeHostValue(CAudioParam* param, double value, bool stamped);
+
+    // Marks a process call: host-state values held back by an earlier one
+    // are written first.
+    class CProcessCallScope
+    {
+    public:
+        explicit CProcessCallScope(CAudioWrapper& wrapper);
+        ~CProcessCallScope() { m_wrapper.m_inProcessCall = false; }
+        CProcessCallScope(const CProcessCallScope&) = delete;
+        CProcessCallScope& operator=(const CProcessCallScope&) = delete;
+
+    private:
+        CAudioWrapper& m_wrapper;
+    };
 
     // One piece of at most kPieceFrames frames of the host's input channels
     // (float or double, a null channel is silence) into the graph, and the
@@ -254,6 +278,23 @@ protected:
     std::vector<CString> m_channelLabels;
 
 private:
+    struct HeldHostValue
+    {
+        CAudioParam* param;
+        double value;
+        bool stamped;
+    };
+    // Offline state, oversampling mode, tempo, recording, latency change.
+    static constexpr int32_t kMaxHeldHostValues = 8;
+
+    // The write without waiting; false when a lock was busy.
+    bool tryWriteHostValue(CAudioParam* param, double value, bool stamped);
+    void writeHeldHostValues();
+
+    bool m_inProcessCall = false;
+    HeldHostValue m_heldHostValues[kMaxHeldHostValues] = {};
+    int32_t m_heldHostValueCount = 0;
+
     ZYN_MUST_CHECK CError* createProcesses();
     void drainOutput(void* const* outputs, bool copy, int32_t frames, int32_t offset, int32_t counters[]);
 

@@ -39,6 +39,11 @@ public:
     // a bridge detached meanwhile is not called and none is called twice.
     // No allocation either way.
     void notify(const CBridgeNotification* data);
+    // The base lock without waiting, for a caller that must not wait behind
+    // another thread's notification: while held, its own notifications
+    // enter at once. False when another thread holds it.
+    bool tryHoldNotifications() { return m_lock.tryEnter(); }
+    void releaseNotifications() { m_lock.leave(); }
 
     // Number of bridges under a key (0 when the channel does not exist) and
     // number of channels: what the base holds right now.

@@ -7,6 +7,7 @@
 #include "UI/CGlobalSettings.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
+#include "UI/CPluginControl.h"
 #include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
 #include "UI/CTextView.h"
@@ -65,6 +66,9 @@ const CElementClassRow kRows[] = {
     // The text engine's views and what they read.
     ZYN_ELEMENT("ui:textview", CTextView, CTextView),
     ZYN_ELEMENT("ui:textview-br", CObject, CObject),
+    // The editor's commands on the master registry: A/B, copy, reset and the
+    // stored default preset.
+    ZYN_ELEMENT("ui:plugin-control", CPluginControl, CPluginControl),
     // Web addresses opened in the browser.
     ZYN_ELEMENT("ui:url-opener", CURLOpener, CURLOpener),
     {nullptr, nullptr, nullptr},

@@ -5,7 +5,9 @@
 #include "Tests/Audio/CAudioParamTestSupport.h"
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zyn {
@@ -236,6 +238,64 @@ TEST_F(CAudioParamCollectorTest, DispatchCarriesPendingChangesToBoundProcesses)
         for (CAudioParamListenerNode* node : nodes)
             collector->detachProcessParam(node);
     }
+}
+
+// While another thread holds the environment's lock (a setter listing its
+// change), the process call's dispatch does not wait: it hands over nothing
+// and the changes go, in order and at the later dispatch's time, at the next
+// block.
+TEST_F(CAudioParamCollectorTest, DispatchThatFindsTheQueueTakenLeavesItForTheNextBlock)
+{
+    CAudioParam* p = described("plugin.try", realInfo("p", "1,2,3"));
+    env->active = 1;
+    collector->dispatchEvents(0.0);
+    CProcessCopy copy;
+    CAudioParamListenerNode* node = bind(p, copy);
+    copy.queue.clear();
+    write(p, 0, {7});
+    write(p, 0, {8});
+    bool dispatched = true;
+    std::thread holder([&] {
+        CCriticalSectionLock listing(env->lock);
+        std::thread audio([&] { dispatched = collector->tryDispatchEvents(1.0); });
+        audio.join();
+    });
+    holder.join();
+    EXPECT_FALSE(dispatched);
+    EXPECT_TRUE(copy.events().empty());
+    EXPECT_TRUE(collector->tryDispatchEvents(2.0));
+    using Seen = CProcessCopy::Seen;
+    EXPECT_EQ(copy.events(), (std::vector<Seen>{{2.0, 0, {7}}, {2.0, 0, {8}}}));
+    collector->detachProcessParam(node);
+}
+
+// Events of a collector's parameters go back to its pool when their last
+// holder lets go, and the next change takes one from there: block after
+// block, two events take turns (one still listed as dispatched, one on its
+// way), and the pool neither grows nor runs dry.
+TEST_F(CAudioParamCollectorTest, EventsGoBackToThePoolAndAreTakenFromIt)
+{
+    CAudioParam* p = described("plugin.pooled", realInfo("p", "1,2,3"));
+    env->active = 1;
+    CProcessCopy copy;
+    CAudioParamListenerNode* node = bind(p, copy);
+    // The description's event goes first.
+    collector->dispatchEvents(0.0);
+    collector->prepareDispatch(8, 4);
+    copy.queue.clear();
+    const CAudioParamEventPool& pool = collector->eventPool();
+    const int32_t ready = pool.count();
+    ASSERT_GE(ready, 4);
+    std::set<const CAudioParamEvent*> used;
+    for (int32_t round = 0; round < 20; ++round) {
+        write(p, 0, {double(round)});
+        collector->dispatchEvents(double(round));
+        copy.queue.forEach([&](const CAudioParamEvent& event) { used.insert(&event); });
+        copy.queue.clear();
+        EXPECT_EQ(pool.count(), ready - 1) << round;
+    }
+    EXPECT_EQ(used.size(), 2u);
+    collector->detachProcessParam(node);
 }
 
 // A process bound between two dispatches gets the audio values as due

@@ -1,3 +1,4 @@
+#include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamEventQueue.h"
 #include "Core/CString.h"
 
@@ -10,8 +11,10 @@ namespace zyn {
 
 namespace {
 
-CAudioParam* const kParam = reinterpret_cast<CAudioParam*>(0x1000);
-CAudioParam* const kOther = reinterpret_cast<CAudioParam*>(0x2000);
+// Parameters of no collector: their events come from the heap.
+CAudioParam g_eventParams[2];
+CAudioParam* const kParam = &g_eventParams[0];
+CAudioParam* const kOther = &g_eventParams[1];
 
 // A real change of elements [first, first + values.size()).
 struct Change

@@ -228,7 +228,9 @@ TEST_F(ShippedGraph, SampleRateChangeDesignsAnewWithoutFade)
     const int32_t latency = harness.latency();
     EXPECT_EQ(latency, 415);
     EXPECT_EQ(fir()->crossfadeLength(), 1200);
-    EXPECT_EQ(fir()->spareCount(), 0);
+    // No fade, no retired module: each channel's spare is the one made ready
+    // for its first change.
+    EXPECT_EQ(fir()->spareCount(), 2);
     for (int32_t c = 0; c < 2; ++c)
         for (int64_t i = switchAt + latency + 600; i < fed; ++i)
             ASSERT_NEAR(output[c][size_t(i)], ramp(c, i - latency), 1e-12) << c << " " << i;

@@ -1,7 +1,9 @@
-// The shipped equaliser on the audio thread: once its format is steady, a
-// host block neither allocates nor frees, also when band changes design new
-// filters in it.
+// The shipped equaliser on the audio thread: once its format is set, a host
+// block neither allocates nor frees, also when band changes design new
+// filters in it, from the very first change on.
 
+#include "Audio/CAudioExtParam.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/Processes/CModFilterFIR.h"
 
 #include "Tests/Support/Instance/CAudioInstanceHarness.h"
@@ -72,13 +74,14 @@ TEST(ShippedGraphAllocationTest, SteadyBlocksTouchNoHeap)
     EXPECT_EQ(countedDeletes(), 0);
 }
 
-// After the first changes have made the spare modules (with their
-// convolvers and filter records) and the plan, a band change designs and
-// hands over new filters in the block where it applies without touching the
-// heap: the design takes its temporaries from the plan, the generator its
-// record from the module's last design, and the new taps go into the
-// reused module's convolver.
-TEST(ShippedGraphAllocationTest, BandChangeBlocksTouchNoHeapOnceModulesExist)
+// The spare modules (with their convolvers and filter records) and the plan
+// are made when the format is set, so a band change designs and hands over
+// new filters in the block where it applies without touching the heap, the
+// first change too: the design takes its temporaries from the plan, the
+// generator its record from the spare's design, the new taps go into the
+// spare's convolver, and the event comes from the collector's pool and goes
+// back to it.
+TEST(ShippedGraphAllocationTest, BandChangeBlocksTouchNoHeapFromTheFirstChange)
 {
     CAudioInstanceHarness harness;
     ASSERT_TRUE(harness.build(48000.0)) << harness.error();
@@ -95,20 +98,50 @@ TEST(ShippedGraphAllocationTest, BandChangeBlocksTouchNoHeapOnceModulesExist)
         stopCounting();
         // Both channels of group 0 crossfade to their new filters.
         EXPECT_EQ(fir->pendingCount(), 2) << round;
-        if (round >= 2) {
-            EXPECT_EQ(countedNews(), 0) << round;
-            // The collector lets go of the previous dispatch's event, as for
-            // any parameter; the modules free nothing.
-            EXPECT_LE(countedDeletes(), 1) << round;
-        }
+        EXPECT_EQ(countedNews(), 0) << round;
+        EXPECT_EQ(countedDeletes(), 0) << round;
         startCounting();
         for (int32_t i = 0; i < 20; ++i)
             blocks.run();
         stopCounting();
         EXPECT_EQ(fir->pendingCount(), 0) << round;
-        if (round >= 2) {
-            EXPECT_EQ(countedNews(), 0) << round;
-            EXPECT_EQ(countedDeletes(), 0) << round;
+        EXPECT_EQ(countedNews(), 0) << round;
+        EXPECT_EQ(countedDeletes(), 0) << round;
+    }
+}
+
+// Every host parameter moved through its host entry from the first block
+// after the format is set, with blocks after each, then every one moved
+// back: no block allocates or frees. (The host's own call runs outside the
+// counting, as on the host's thread.)
+TEST(ShippedGraphAllocationTest, FirstChangeOfEveryHostParameterTouchesNoHeap)
+{
+    CAudioInstanceHarness harness;
+    ASSERT_TRUE(harness.build(48000.0)) << harness.error();
+    auto* list = dynamic_cast<CAudioExtParamList*>(harness.collector()->findObject("^ext-param-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), 30);
+    ShippedGraphBlocks blocks(harness);
+    long news = 0;
+    long deletes = 0;
+    auto countBlocks = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            blocks.prepare();
+            startCounting();
+            blocks.run();
+            stopCounting();
+            news += countedNews();
+            deletes += countedDeletes();
+        }
+    };
+    for (double value : {0.7, 0.5}) {
+        for (int32_t i = 0; i < list->count(); ++i) {
+            CAudioExtParam* entry = list->entry(i);
+            ASSERT_NE(entry, nullptr);
+            entry->setNormalized(i == 0 ? (value > 0.6 ? 1.0 : 0.0) : value);
+            countBlocks(4);
+            EXPECT_EQ(news, 0) << i;
+            EXPECT_EQ(deletes, 0) << i;
         }
     }
 }

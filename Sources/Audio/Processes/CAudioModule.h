@@ -31,6 +31,9 @@ class CAudioModule : public CCheckedObject
 public:
     static constexpr int32_t kMaxKeys = 32;
     static constexpr int32_t kMaxChannels = 32;
+    // Whether the module's update builds what its block step runs, taking
+    // memory for it: the terminal then designs its spare modules ahead.
+    static constexpr bool kDesignsAhead = false;
 
     // Every changed-flag entry null, no inputs or outputs.
     CAudioModule() = default;
@@ -97,6 +100,8 @@ protected:
     int32_t m_baseLatency = 0;
     double m_sampleRate = 44100.0;
     int32_t m_blockLength = 0;
+    // The terminal's format serial when the module was last designed.
+    uint32_t m_designSerial = 0;
 };
 
 } // namespace zyn

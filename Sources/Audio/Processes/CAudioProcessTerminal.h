@@ -30,8 +30,10 @@ namespace zyn {
 //
 // Runs on the graph's thread without locks. Retired modules wait among the
 // spare modules for reuse and fade states and block buffers are context
-// buffers, so once the first changes have made their modules, neither a
-// block nor a change allocates module objects.
+// buffers. When the input format is set, every instance gets a spare module
+// made ready for its first change (for a module that designs, designed like
+// the running one) and the lists a change fills get their room, so that
+// neither a block nor a change allocates, also at the first change.
 template <class TModule>
 class CAudioProcessTerminal : public CAudioProcessTerminalBase
 {
@@ -51,6 +53,8 @@ public:
     TModule* currentModule(int32_t i) const { return static_cast<TModule*>(m_instances[i]->current.get()); }
     int32_t pendingCount() const { return m_pending.count(); }
     int32_t spareCount() const { return m_spares.count(); }
+    // A change takes the last one first.
+    const TModule* spareModule(int32_t i) const { return m_spares[i]; }
     int32_t runCount() const { return m_runList.count(); }
     int32_t crossfadeLength() const { return m_crossfadeLength; }
     double crossfadeTime() const { return m_crossfadeTime; }
@@ -58,12 +62,17 @@ public:
 private:
     static constexpr bool kHasSetup = requires(TModule& m) { m.setupInputs(); };
     static constexpr bool kHasRestart = requires(TModule& m) { m.restartStages(); };
+    // A module whose update builds what its block step runs (and takes
+    // memory for it) is designed ahead as a spare; the others need only the
+    // object.
+    static constexpr bool kDesignsAhead = TModule::kDesignsAhead;
 
     static TModule* moduleOf(const std::unique_ptr<CAudioModule>& p) { return static_cast<TModule*>(p.get()); }
 
     // A spare module, else a new one bound to this process; null when none
     // can be had.
     TModule* takeModule();
+    TModule* newModule();
     void spare(std::unique_ptr<CAudioModule>& module);
     void markKey(CAudioModule* module, int32_t key);
     void markAll(CAudioModule* module);
@@ -73,6 +82,13 @@ private:
     static int32_t largestLatency(const CAudioModule& module);
     bool cancelCrossfades();
     void rebuildInstances();
+    // The module takes the running one's place: its group, channel, rates,
+    // latency and inputs, its outputs mirroring them at the base latency,
+    // and its update run with every key changed.
+    void configureLike(TModule* fresh, const CAudioModule& old);
+    // One spare module ready for the first change of every instance, and
+    // room in every list a change adds to.
+    void prepareSpares();
     void rebuildPerChannel(CAudioProcessPort* port);
     void rebuildWhole(CAudioProcessPort* port);
     // Runs the module's update in place; a latency it changes is announced.
@@ -98,6 +114,8 @@ private:
     CArray<CTerminalInstance*, 4 * sizeof(CTerminalInstance*)> m_pending;
     int32_t m_crossfadeLength = 0;
     double m_crossfadeTime = kMinCrossfadeTime;
+    // Raised each time the spares are made ready for a new format.
+    uint32_t m_formatSerial = 0;
     // Fixed once bound: the graph writes through pointers into it.
     std::unique_ptr<CTerminalParamSlot[]> m_slots;
     int32_t m_slotCount = 0;
@@ -210,6 +228,8 @@ void CAudioProcessTerminal<TModule>::update()
         for (CTerminalInstance* instance : m_instances)
             clearKeys(instance->current.get());
     }
+    if (m_formatPending)
+        prepareSpares();
 
     for (int32_t i = 0; i < m_pending.count();) {
         CTerminalInstance* instance = m_pending[i];
@@ -279,6 +299,12 @@ TModule* CAudioProcessTerminal<TModule>::takeModule()
         m_spares.setCount(n - 1);
         return module;
     }
+    return newModule();
+}
+
+template <class TModule>
+TModule* CAudioProcessTerminal<TModule>::newModule()
+{
     TModule* module = new (std::nothrow) TModule();
     if (!module)
         return nullptr;
@@ -299,7 +325,15 @@ void CAudioProcessTerminal<TModule>::spare(std::unique_ptr<CAudioModule>& module
         return;
     // The spare list keeps its capacity: once it has held every module, a
     // retirement allocates nothing.
-    m_spares.add(static_cast<TModule*>(module.release()));
+    TModule* retired = static_cast<TModule*>(module.release());
+    m_spares.add(retired);
+    // A change takes the last spare: one designed before the format was last
+    // set goes behind those made ready since, whose convolvers fit.
+    if (kDesignsAhead && retired->m_designSerial != m_formatSerial) {
+        for (int32_t i = m_spares.count() - 1; i > 0; --i)
+            m_spares[i] = m_spares[i - 1];
+        m_spares[0] = retired;
+    }
 }
 
 template <class TModule>
@@ -515,24 +549,7 @@ bool CAudioProcessTerminal<TModule>::renewModule(CTerminalInstance* instance)
     CAudioModule* old = instance->previous.get();
     clearKeys(old);
     old->m_paramsChanged = 0;
-    fresh->m_group = old->m_group;
-    fresh->m_channelIndex = old->m_channelIndex;
-    fresh->m_buildRate = old->m_buildRate;
-    fresh->m_baseLatency = old->m_baseLatency;
-    fresh->m_inputCount = old->m_inputCount;
-    for (int32_t i = 0; i < old->m_inputCount; ++i)
-        fresh->m_inputs[i] = old->m_inputs[i];
-    mirrorInputs(fresh, *old);
-    fresh->m_sampleRate = sampleRate();
-    if constexpr (kHasSetup)
-        fresh->setupInputs();
-
-    markAll(fresh);
-    fresh->m_inputsChanged = 1;
-    fresh->update();
-    fresh->m_paramsChanged = 0;
-    fresh->m_inputsChanged = 0;
-    clearKeys(fresh);
+    configureLike(fresh, *old);
 
     bool layoutChanged = fresh->m_outputCount != old->m_outputCount;
     for (int32_t c = 0; !layoutChanged && c < fresh->m_outputCount; ++c) {
@@ -570,6 +587,56 @@ bool CAudioProcessTerminal<TModule>::renewModule(CTerminalInstance* instance)
     addWakeUp(processTime() + double(instance->delayRemaining + m_crossfadeLength) / sampleRate(),
               &instance->fadeDone);
     return true;
+}
+
+template <class TModule>
+void CAudioProcessTerminal<TModule>::configureLike(TModule* fresh, const CAudioModule& old)
+{
+    fresh->m_group = old.m_group;
+    fresh->m_channelIndex = old.m_channelIndex;
+    fresh->m_buildRate = old.m_buildRate;
+    fresh->m_baseLatency = old.m_baseLatency;
+    fresh->m_inputCount = old.m_inputCount;
+    for (int32_t i = 0; i < old.m_inputCount; ++i)
+        fresh->m_inputs[i] = old.m_inputs[i];
+    mirrorInputs(fresh, old);
+    fresh->m_sampleRate = sampleRate();
+    if constexpr (kHasSetup)
+        fresh->setupInputs();
+
+    markAll(fresh);
+    fresh->m_inputsChanged = 1;
+    fresh->update();
+    fresh->m_paramsChanged = 0;
+    fresh->m_inputsChanged = 0;
+    clearKeys(fresh);
+    fresh->m_designSerial = m_formatSerial;
+}
+
+template <class TModule>
+void CAudioProcessTerminal<TModule>::prepareSpares()
+{
+    ++m_formatSerial;
+    const int32_t n = m_instances.count();
+    // Every module may be retired at once, every instance fade at once.
+    m_spares.reserve(m_spares.count() + 2 * n);
+    m_pending.reserve(n);
+    m_runList.reserve(2 * n + 1);
+    reserveWakeUps(n);
+    while (m_spares.count() < n) {
+        TModule* module = newModule();
+        if (!module)
+            return;
+        m_spares.add(module);
+    }
+    // The spares a change takes first (from the end) are designed like the
+    // running modules, so that the change finds its convolver, records and
+    // plan and only loads new taps.
+    if constexpr (kDesignsAhead) {
+        const int32_t first = m_spares.count() - n;
+        for (int32_t i = 0; i < n; ++i)
+            configureLike(m_spares[first + i], *m_instances[i]->current);
+    }
 }
 
 template <class TModule>

@@ -38,6 +38,8 @@ public:
     static constexpr double kFixedSampleRate = 44100.0;
     // Runs of one design beyond this are not made: only one FIR is used.
     static constexpr int32_t kMaxRuns = 64;
+    // A design takes a convolver, filter records and a plan.
+    static constexpr bool kDesignsAhead = true;
 
     CModFilterFIRModule();
     ~CModFilterFIRModule() override;

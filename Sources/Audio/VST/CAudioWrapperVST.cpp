@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace zyn {
@@ -238,13 +239,22 @@ template <typename T>
 void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
 {
     constexpr bool isDouble = sizeof(T) == sizeof(double);
-    std::unique_ptr<CCriticalSectionLock> hold;
+    // Held in place: a block takes nothing from the heap.
+    std::optional<CCriticalSectionLock> hold;
     if (m_wrapperLock)
-        hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
+        hold.emplace(*m_wrapperLock);
+    const CProcessCallScope call(*this);
     followHostState();
     const int32_t latency = m_env->latency;
     m_vizCollector->processBlock();
-    m_collector->dispatchEvents(m_env->time);
+    // A suspended instance runs no process to take the changes: handed over,
+    // each would wait in the processes' queues until the next resume, so a
+    // host that keeps calling a suspended instance would grow them without
+    // bound. Kept pending they merge, and the resume hands them over.
+    // A setter listing its change right now holds the queue for a moment:
+    // its events, and all others pending, go at the next block.
+    if (m_env->active)
+        m_collector->tryDispatchEvents(m_env->time);
     // The buffers are of the callback's sample type, whatever precision the
     // host announced: reading doubles as floats would be noise.
     m_output->setDoublePrecision(isDouble);

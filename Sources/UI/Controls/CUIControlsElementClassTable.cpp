@@ -2,6 +2,8 @@
 
 #include "Core/CError.h"
 #include "UI/CView.h"
+#include "UI/Controls/CButton.h"
+#include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CControlArray.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
@@ -16,6 +18,7 @@
 #include "UI/Controls/CSelectorGroupMinimal.h"
 #include "UI/Controls/CSelectorPalette.h"
 #include "UI/Controls/CSelectorScale.h"
+#include "UI/Controls/CUIParamController.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 
@@ -33,6 +36,10 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:win-error-message", CWinErrorMessage, CWinErrorMessage),
     // Group copy and reset over a list of parameters.
     ZYN_ELEMENT("ui:param-group-controller", CParamGroupController, CParamGroupController),
+    // Drags, wheel steps and scaling of a ui-param's values; buttons.
+    ZYN_ELEMENT("ui:ui-param-controller", CUIParamController, CUIParamController),
+    ZYN_ELEMENT("ui:button-base", CButton, CButton),
+    ZYN_ELEMENT("ui:button-ab", CButtonAB, CButtonAB),
     // Repeated controls over lists and parameter elements.
     ZYN_ELEMENT("ui:control-array", CControlArray, CControlArray),
     // Scrolling and zooming another view.

@@ -124,14 +124,18 @@ INSTANTIATE_TEST_SUITE_P(Table, FirPassThrough,
                                            PassCase{"index below 0", "fir.index", -1.0},
                                            PassCase{"too few design points", "fir.precision", 1.0}));
 
-// A definition without "gen-array": one trace line naming the empty path and
-// the process, and audio passes through; a long path is cut, not overrun.
+// A definition without "gen-array": one trace line per module object (the
+// channel's and the spare made ready for its first change) naming the empty
+// path and the process, and audio passes through; a long path is cut, not
+// overrun.
 TEST_F(FirTest, MissingGeneratorArrayIsTracedAndPassesThrough)
 {
     CModuleTraceLog trace;
-    makeChain("firNoArray");
+    CModFilterFIR* noArray = makeChain("firNoArray");
     runConstant(64, 0.5);
-    EXPECT_EQ(trace.count("The 'gen-array' '' not found in 'plugin.firNoArray'."), 1);
+    ASSERT_EQ(noArray->instanceCount(), 1);
+    ASSERT_EQ(noArray->spareCount(), 1);
+    EXPECT_EQ(trace.count("The 'gen-array' '' not found in 'plugin.firNoArray'."), 2);
     EXPECT_EQ(out(0)[10], 0.5);
     EXPECT_EQ(announcedLatency(), 0);
 
@@ -241,6 +245,24 @@ TEST_F(FirTest, PointsListsAndDerivedInputs)
     EXPECT_EQ(announcedLatency(), 22 + 128);
 }
 
+// A latency change fades to a fresh module and makes the spare ready for the
+// new latency; the module faded out, designed for the old one, retires behind
+// it, so the next change takes the spare whose convolver fits.
+TEST_F(FirTest, ModulesRetiredAfterALatencyChangeWaitBehindTheReadySpares)
+{
+    CModFilterFIR* fir = makeChain();
+    runConstant(256, 0.0);
+    ASSERT_EQ(fir->spareCount(), 1);
+    EXPECT_EQ(fir->spareModule(0)->firstBlock(), 32);
+    set("fir.latency", 0, {7.0});
+    runConstant(2048, 0.0);
+    ASSERT_EQ(fir->pendingCount(), 0);
+    ASSERT_EQ(fir->currentModule(0)->firstBlock(), 128);
+    ASSERT_GE(fir->spareCount(), 2);
+    EXPECT_EQ(fir->spareModule(fir->spareCount() - 1)->firstBlock(), 128);
+    EXPECT_EQ(fir->spareModule(0)->firstBlock(), 32);
+}
+
 // Without crossfades a change designs the running module in place; a new
 // latency is announced downstream at once, and the filter runs at it.
 TEST_F(FirTest, InPlaceDesignAnnouncesItsLatency)
@@ -252,7 +274,9 @@ TEST_F(FirTest, InPlaceDesignAnnouncesItsLatency)
     run(1024, [](int32_t, int64_t f) { return f == 400 ? 1.0 : 0.0; });
     EXPECT_EQ(announcedLatency(), 22 + 128);
     EXPECT_EQ(fir->pendingCount(), 0);
-    EXPECT_EQ(fir->spareCount(), 0);
+    // No module retired: the one spare is the channel's, made ready when the
+    // format was set and again for the new latency.
+    EXPECT_EQ(fir->spareCount(), 1);
     EXPECT_NEAR(out(0)[size_t(400 + 22 + 128)], 1.0, 1e-12);
 }
 

@@ -140,7 +140,9 @@ TEST_F(ModuleFixture, GroupChangeRenewsOnlyItsChannels)
     EXPECT_EQ(out(0)[100], 1.0);
     EXPECT_NEAR(out(1)[64 + 10], faded(1.0, 0.5, 10, 44), 1e-12);
     EXPECT_EQ(out(2).back(), 0.5);
-    EXPECT_EQ(gain->spareCount(), 2);
+    // One spare per channel from the format change; the two renewed
+    // channels took two and gave their retired modules back.
+    EXPECT_EQ(gain->spareCount(), 3);
 }
 
 // Without "is-smooth-update" only the listed parameter fades: "mute" applies

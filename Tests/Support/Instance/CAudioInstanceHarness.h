@@ -43,6 +43,8 @@ class CAudioInstanceHarness
 {
 public:
     static constexpr int32_t kPiece = 512;
+    static constexpr int32_t kDispatchRoom = 64;
+    static constexpr int32_t kPooledEvents = 32;
 
     // The host's side of the graph's input: fresh buffers of the host's
     // samples on channels 0 to n - 1.
@@ -134,12 +136,14 @@ public:
         if (!check(m_input->addLink(m_main, 0, 0)) || !check(m_main->addLink(m_output, 0, 0)))
             return false;
         // As the wrapper's start of processing: one frame of silence makes
-        // the graph's processes, which install their parameters.
+        // the graph's processes, which install their parameters; then the
+        // queues a dispatch fills get their room.
         std::vector<double> silence(size_t(inputs > outputs ? inputs : outputs), 0.0);
         std::vector<double*> channels;
         for (double& sample : silence)
             channels.push_back(&sample);
         process(channels.data(), channels.data(), 1);
+        m_collector->prepareDispatch(kDispatchRoom, kPooledEvents);
         return true;
     }
 

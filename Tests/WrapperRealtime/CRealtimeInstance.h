@@ -1,0 +1,182 @@
+#pragma once
+
+// One plug-in instance built in-process as the module builds it, driven the
+// way a host's audio thread drives it: stereo at 48 kHz in blocks of 512
+// frames of 32-bit samples. The host callback answers from fixed state and
+// never allocates, so whatever the heap sees inside a process call is the
+// instance's own doing. The library is started once per test program.
+
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioProcess.h"
+#include "Audio/VST/CAudioWrapperVST.h"
+#include "Audio/VST/ModuleElementClasses.h"
+#include "Core/CError.h"
+#include "Core/LibraryStartup.h"
+#include "Core/ResourceDirectory.h"
+#include "Platform/CAppDataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace zyn::test {
+
+// What the host answers; tests set it before they create an instance.
+struct CRealtimeHostState
+{
+    static CRealtimeHostState& instance()
+    {
+        static CRealtimeHostState state;
+        return state;
+    }
+
+    static intptr_t callback(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+    {
+        CRealtimeHostState& host = instance();
+        switch (opcode) {
+        case audioMasterVersion: return 2400;
+        case audioMasterGetProductString:
+            if (ptr)
+                std::strncpy(static_cast<char*>(ptr), host.product, kVstMaxProductStrLen);
+            return 1;
+        case audioMasterGetVendorString:
+            if (ptr)
+                static_cast<char*>(ptr)[0] = 0;
+            return 1;
+        case audioMasterGetCurrentProcessLevel: return host.processLevel.load();
+        default: return 0;
+        }
+    }
+
+    // A host whose product the instance knows gets the wrapper lock.
+    const char* product = "";
+    std::atomic<int32_t> processLevel{kVstProcessLevelRealtime};
+};
+
+// The library started as the module starts it, its settings in a
+// temporary folder that goes at the end of the program.
+class CRealtimeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_folder = std::filesystem::temp_directory_path() / ("zyn-realtime-" + std::to_string(random()));
+        std::filesystem::create_directories(m_folder / "user");
+        std::filesystem::create_directories(m_folder / "common");
+        CAppDataFolders::setOverride((m_folder / "user").generic_u16string().c_str(),
+                                     (m_folder / "common").generic_u16string().c_str());
+        constructProcessStatics();
+        SStartupInputs inputs;
+        inputs.classes = moduleElementClasses();
+        inputs.resources = g_resourceDirectory;
+        ASSERT_EQ(AppInit(inputs), nullptr);
+    }
+    void TearDown() override
+    {
+        destroyApplication();
+        CAppDataFolders::clearOverride();
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// The instance, with what the tests read of its graph.
+class CRealtimeWrapper : public CAudioWrapperVST
+{
+public:
+    CRealtimeWrapper() : CAudioWrapperVST(&CRealtimeHostState::callback) {}
+
+    // A process of the graph by its path below "plugin.modMain" (children
+    // of containers joined by "."); null when it has none.
+    CAudioProcessBase* findProcess(const std::string& path) const
+    {
+        CAudioProcessBase* at = m_rootProcess;
+        size_t from = 0;
+        while (at) {
+            const size_t dot = path.find('.', from);
+            const std::string name = path.substr(from, dot == std::string::npos ? std::string::npos : dot - from);
+            const auto* container = dynamic_cast<const CAudioProcess*>(at);
+            const CAudioProcessChild* child = container ? container->findChild(CString(name.c_str())) : nullptr;
+            at = child ? child->process.get() : nullptr;
+            if (dot == std::string::npos)
+                break;
+            from = dot + 1;
+        }
+        return at;
+    }
+};
+
+// An instance set up and resumed as a host does, with its buffers.
+class CRealtimeInstance
+{
+public:
+    static constexpr int32_t kBlock = 512;
+    static constexpr int32_t kChannels = 2;
+
+    // False, with a test failure, when the instance cannot be made.
+    bool open()
+    {
+        wrapper = std::make_unique<CRealtimeWrapper>();
+        if (CError* error = wrapper->init()) {
+            CString text;
+            CError::takeText(error, text, true);
+            text.narrow();
+            ADD_FAILURE() << text.chars();
+            wrapper.reset();
+            return false;
+        }
+        wrapper->setSampleRate(48000.0f);
+        wrapper->setBlockSize(kBlock);
+        wrapper->setProcessPrecision(kVstProcessPrecision32);
+        VstSpeakerArrangement input{};
+        input.type = kSpeakerArrStereo;
+        input.numChannels = kChannels;
+        VstSpeakerArrangement output = input;
+        if (!wrapper->setSpeakerArrangement(&input, &output)) {
+            ADD_FAILURE() << "stereo refused";
+            return false;
+        }
+        // The host passes a buffer for every input and output the instance
+        // announces; the arrangement picks the first two.
+        m_in.assign(size_t(wrapper->getNumInputs()), std::vector<float>(kBlock, 0.0f));
+        m_out.assign(size_t(wrapper->getNumOutputs()), std::vector<float>(kBlock, 0.0f));
+        for (auto& channel : m_in)
+            m_inPointers.push_back(channel.data());
+        for (auto& channel : m_out)
+            m_outPointers.push_back(channel.data());
+        wrapper->resume();
+        return true;
+    }
+
+    // Fills the next block's input with noise; outside any counting.
+    void prepareInput()
+    {
+        for (int32_t c = 0; c < kChannels; ++c)
+            for (float& v : m_in[size_t(c)])
+                v = m_noise(m_random);
+    }
+
+    void process() { wrapper->processReplacing(m_inPointers.data(), m_outPointers.data(), kBlock); }
+
+    const std::vector<float>& output(int32_t channel) const { return m_out[size_t(channel)]; }
+
+    std::unique_ptr<CRealtimeWrapper> wrapper;
+
+private:
+    std::vector<std::vector<float>> m_in, m_out;
+    std::vector<float*> m_inPointers, m_outPointers;
+    std::mt19937 m_random{11};
+    std::normal_distribution<float> m_noise{0.0f, 0.3f};
+};
+
+} // namespace zyn::test
