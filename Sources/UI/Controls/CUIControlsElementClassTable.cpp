@@ -13,6 +13,7 @@
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CPluginInfoList.h"
+#include "UI/Controls/CReadOut.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorGroup.h"
 #include "UI/Controls/CSelectorGroupMinimal.h"
@@ -55,6 +56,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:group-label", CGroupLabel, CGroupLabel),
     ZYN_ELEMENT("ui:last-check-date", CLastCheckDate, CLastCheckDate),
     ZYN_ELEMENT("ui:plugin-infolist", CPluginInfoList, CPluginInfoList),
+    // A parameter value shown and edited as text.
+    ZYN_ELEMENT("ui:readout", CReadOut, CReadOut),
     {nullptr, nullptr, nullptr},
 };
 
