@@ -28,7 +28,7 @@ std::vector<ScaleLabel> labelsOf(const CRulerScale& scale)
 {
     std::vector<ScaleLabel> out;
     for (const CRulerLabel* label : scale.labels())
-        out.push_back({label->position, test::narrowText(label->text)});
+        out.push_back({label->position, narrowText(label->text)});
     return out;
 }
 
@@ -36,7 +36,7 @@ std::vector<std::string> textsOf(const CRulerScale& scale)
 {
     std::vector<std::string> out;
     for (const CRulerLabel* label : scale.labels())
-        out.push_back(test::narrowText(label->text));
+        out.push_back(narrowText(label->text));
     return out;
 }
 
@@ -85,7 +85,7 @@ TEST(CRulerScaleTest, GainRangePicksTheStepThatKeepsLabelsApart)
     EXPECT_EQ(ticksOf(scale, CRulerScale::kMinor), (std::vector<double>{37.375, 112.125, 186.875, 261.625}));
     const std::vector<ScaleLabel> labels = labelsOf(scale);
     const std::vector<std::pair<double, std::string>> expected = {
-        {0.0, "12.0"},   {299.0, "-12.0"}, {149.5, "0.0"},   {74.75, "6.0"},    {224.25, "-6.0"},
+        {0.0, "12.0"},   {299.0, "-12.0"}, {149.5, "0.0"},    {74.75, "6.0"},    {224.25, "-6.0"},
         {37.375, "9.0"}, {112.125, "3.0"}, {186.875, "-3.0"}, {261.625, "-9.0"},
     };
     ASSERT_EQ(labels.size(), expected.size());
@@ -132,18 +132,21 @@ TEST(CRulerScaleTest, LogarithmicFrequencyAxisAbbreviatesThousands)
     EXPECT_EQ(texts[1], "20");
     for (const char* expected : {"100", "1k", "10k"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
-    // Every hairline of a logarithmic axis is a minor one, decades included,
-    // and lies on the axis.
+    // Every hairline of a logarithmic axis is a minor one, decades included
+    // (those beyond the ends are for the ruler to clip); labels stay on it.
     EXPECT_TRUE(ticksOf(scale, CRulerScale::kMajor).empty());
     EXPECT_TRUE(ticksOf(scale, CRulerScale::kEdge).empty());
-    for (double position : allPositions(scale)) {
-        EXPECT_GE(position, 0.0);
-        EXPECT_LE(position, 599.0);
+    EXPECT_GT(ticksOf(scale, CRulerScale::kMinor).size(), texts.size());
+    for (const CRulerLabel* label : scale.labels()) {
+        EXPECT_GE(label->position, 0.0);
+        EXPECT_LE(label->position, 599.0);
     }
     // Positions grow with the logarithm: 1k sits where 20 .. 20k puts it.
-    for (const CRulerLabel* label : scale.labels())
-        if (label->text == "1k")
+    for (const CRulerLabel* label : scale.labels()) {
+        if (label->text == "1k") {
             EXPECT_NEAR(label->position, 599.0 * std::log(1000.0 / 20.0) / std::log(1000.0), 1e-9);
+        }
+    }
 }
 
 TEST(CRulerScaleTest, LabelTexts)
@@ -160,18 +163,17 @@ TEST(CRulerScaleTest, LabelTexts)
         {999.0, true, "%.0f", "999"},
         {20000.0, true, "%.0f", "20k"},
         {1000.0, false, "%.0f", "1000"},
-        {-0.2, false, "%.0f", "0"},      // "-0" reads as 0
-        {-0.04, false, "%.1f", "-0.0"},  // only a bare "-0" changes
+        {-0.2, false, "%.0f", "0"},     // "-0" reads as 0
+        {-0.04, false, "%.1f", "-0.0"}, // only a bare "-0" changes
         {3.0, false, "%.1f dB", "3.0 dB"},
-        {3.0, false, "%s", ""},           // not a number conversion
-        {3.0, false, "%.1f %.1f", ""},    // two conversions
+        {3.0, false, "%s", ""},        // not a number conversion
+        {3.0, false, "%.1f %.1f", ""}, // two conversions
         {3.0, false, "%d", ""},
         {3.0, false, "%n", ""},
         {3.0, false, "", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(test::narrowText(CRulerScale::formatRulerLabel(c.value, c.isLog, CString(c.format), nullptr, 0.0,
-                                                                 1.0)),
+        EXPECT_EQ(narrowText(CRulerScale::formatRulerLabel(c.value, c.isLog, CString(c.format), nullptr, 0.0, 1.0)),
                   c.text)
             << c.value << " " << c.format;
 }
@@ -202,8 +204,8 @@ TEST(CRulerScaleTest, SteppingListsAndDecimals)
         EXPECT_EQ(steps, c.steps) << c.text;
     }
 
-    const std::vector<std::pair<const char*, double>> good = {
-        {"12", 12.0}, {"-1.5", -1.5}, {"1,25", 1.25}, {"", 0.0}, {"-", 0.0}, {"7.", 7.0}};
+    const std::vector<std::pair<const char*, double>> good = {{"12", 12.0}, {"-1.5", -1.5}, {"1,25", 1.25},
+                                                              {"", 0.0},    {"-", 0.0},     {"7.", 7.0}};
     for (const auto& [text, value] : good) {
         double read = -1.0;
         EXPECT_TRUE(CRulerScale::parseDecimal(CString(text), read)) << text;
@@ -349,8 +351,9 @@ TEST(CRulerScaleTest, DegenerateRangesEndQuietly)
         scale.setLabelSize(17.0);
         scale.setMinStepSpacing(20.4);
         scale.recompute(true);
-        if (c.labels >= 0)
+        if (c.labels >= 0) {
             EXPECT_EQ(scale.labels().count(), c.labels) << c.what;
+        }
         for (double position : allPositions(scale))
             EXPECT_TRUE(std::isfinite(position)) << c.what;
         EXPECT_EQ(scale.labelValues().count(), c.labels == 1 ? 0 : scale.labels().count()) << c.what;

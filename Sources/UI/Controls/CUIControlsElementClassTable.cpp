@@ -10,6 +10,7 @@
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CRuler.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorGroup.h"
 #include "UI/Controls/CSelectorGroupMinimal.h"
@@ -47,6 +48,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:selector-palette", CSelectorPalette, CSelectorPalette),
     ZYN_ELEMENT("ui:selector-scale", CSelectorScale, CSelectorScale),
     ZYN_ELEMENT("ui:selector-group-minimal", CSelectorGroupMinimal, CSelectorGroupMinimal),
+    // Ticks and labels along a side of another view.
+    ZYN_ELEMENT("ui:ruler", CRuler, CRuler),
     {nullptr, nullptr, nullptr},
 };
 
