@@ -71,6 +71,10 @@ CError* CRuler::init()
     m_minMax.connectEvent(CString("min-max-update"), CString("update-ruler"));
     m_ruledView.init(this, CString(), CString("update-ruler"), nullptr, CString("ruled-view"));
     m_ruledView.connectEvent(CString("view-area-update"), CString("update-ruler"));
+    // A view built later raises its area updates only once the ruler has
+    // found it: its "view-ready" starts that.
+    if (!m_ruledView.get())
+        listenObject(resolveObjectName(getAttrString("ruled-view")), CString("view-ready"), CString("update-ruler"));
 
     m_hasExplicitEnds = false;
     m_isExportChannelsToHint = getAttrBool("is-export-channels-to-hint");

@@ -306,5 +306,150 @@ TEST_F(EditorRulerTest, SteppingTextsAreChecked)
     EXPECT_EQ(shownTitles(gain).size(), 9u);
 }
 
+TEST_F(EditorRulerTest, ALabelOnePastTheClipShowsOnlyWithoutHairlines)
+{
+    buildPlot();
+    // A second band ruler with hairlines, on the same titles; both rulers
+    // put their last title one pixel past the plot's last column.
+    CRuler* withHairlines = add<CRuler>(box, "ui:ruler", "ruler-values",
+                                        {{"ruled-view", "^plot"},
+                                         {"placement", "bottom"},
+                                         {"width", "full"},
+                                         {"is-labels-linear", "true"},
+                                         {"titles", "^ruler-freqs.values"},
+                                         {"label-size", "30"},
+                                         {"ruler-size", "17"},
+                                         {"label-tag", "ui:ruler-label"},
+                                         {"is-show-labels", "true"},
+                                         {"is-show-hairlines", "true"}});
+    ASSERT_NE(withHairlines, nullptr);
+    render();
+    const double width = plot->area()->totalRect().width;
+    bands->setExplicitEnds(0.0, width);
+    withHairlines->setExplicitEnds(0.0, width);
+    render();
+    EXPECT_EQ(shownTitles(bands).size(), 16u);
+    const std::vector<std::string> shown = shownTitles(withHairlines);
+    ASSERT_EQ(shown.size(), 15u);
+    EXPECT_EQ(shown.back(), "12.6k");
+}
+
+TEST_F(EditorRulerTest, LabelViewsThatCannotBeMadeAreNotRetried)
+{
+    buildPlot();
+    const auto childCount = [](const CObject* object) { return object->getChildCount(); };
+    // A template that makes no view, and a tag without a template.
+    CRuler* timers = add<CRuler>(box, "ui:ruler", "ruler-timers",
+                                 {{"ruled-view", "^plot"},
+                                  {"placement", "left"},
+                                  {"min-max", "^^gain-range"},
+                                  {"ruler-stepping", "3/6"},
+                                  {"label-format", "%.0f"},
+                                  {"label-size", "17"},
+                                  {"ruler-size", "20"},
+                                  {"label-tag", "core:timer"},
+                                  {"is-show-labels", "true"}});
+    ASSERT_NE(timers, nullptr);
+    std::string message = takeMessage(renderer->renderPass());
+    EXPECT_NE(message.find("Unable to create a label."), std::string::npos) << message;
+    const int32_t children = childCount(timers);
+    EXPECT_GT(timers->labelViews().count(), 0);
+    for (const CView* view : timers->labelViews())
+        EXPECT_EQ(view, nullptr);
+    // Later passes make nothing more, and the ticks are still there.
+    ASSERT_EQ(takeMessage(range->storeAttr(CString("max"), CString("24"), true)), "");
+    EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+    EXPECT_EQ(childCount(timers), children);
+    EXPECT_NE(timers->hairlinePointsOf(CRulerScale::kEdge), nullptr);
+
+    CRuler* missing = add<CRuler>(box, "ui:ruler", "ruler-missing",
+                                  {{"ruled-view", "^plot"},
+                                   {"placement", "left"},
+                                   {"min-max", "^^gain-range"},
+                                   {"ruler-stepping", "3/6"},
+                                   {"label-format", "%.0f"},
+                                   {"label-size", "17"},
+                                   {"ruler-size", "20"},
+                                   {"label-tag", "ui:no-such-label"},
+                                   {"is-show-labels", "true"}});
+    ASSERT_NE(missing, nullptr);
+    message = takeMessage(renderer->renderPass());
+    EXPECT_NE(message.find("Run-time template 'ui:no-such-label' does not exist."), std::string::npos) << message;
+    EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+    EXPECT_EQ(childCount(missing), 0);
+}
+
+TEST_F(EditorRulerTest, ChannelLabelsGoIntoTheHint)
+{
+    buildPlot();
+    CValueList* channels = add<CValueList>(box, "ui:value-list-manual", "channels", {});
+    ASSERT_NE(channels, nullptr);
+    struct Case
+    {
+        const char* hint;
+        std::vector<const char*> labels;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Channels: %s (%s)", {"L", "R"}, "Channels: L, R (L, R)"},
+        {"Channels: %s", {}, "Channels: N/A"},
+        {"No channels here.", {"L"}, "No channels here."},
+        {"%s%", {"M"}, "M%"},
+    };
+    int32_t index = 0;
+    for (const Case& c : cases) {
+        CPtrArray<CString> values;
+        for (const char* label : c.labels)
+            values.add(new CString(label));
+        ASSERT_EQ(takeMessage(channels->setValues(values)), "");
+        const std::string name = "ruler-hint-" + std::to_string(index++);
+        CRuler* ruler = add<CRuler>(box, "ui:ruler", name.c_str(),
+                                    {{"ruled-view", "^plot"},
+                                     {"placement", "right"},
+                                     {"is-export-channels-to-hint", "true"},
+                                     {"audio-routing-labels", "^channels"},
+                                     {"hint", c.hint}});
+        ASSERT_NE(ruler, nullptr);
+        EXPECT_EQ(narrowText(ruler->getAttrString("hint")), c.expected) << c.hint;
+    }
+    // The hint follows the list.
+    CRuler* first = dynamic_cast<CRuler*>(box->findObject(".ruler-hint-0"));
+    ASSERT_NE(first, nullptr);
+    CPtrArray<CString> values;
+    values.add(new CString("Side"));
+    ASSERT_EQ(takeMessage(channels->setValues(values)), "");
+    EXPECT_EQ(narrowText(first->getAttrString("hint")), "Channels: Side (Side)");
+}
+
+TEST_F(EditorRulerTest, ARulerWithoutItsViewWaits)
+{
+    buildPlot();
+    CRuler* orphan = add<CRuler>(box, "ui:ruler", "ruler-orphan",
+                                 {{"ruled-view", "^later"},
+                                  {"placement", "left"},
+                                  {"min-max", "^^gain-range"},
+                                  {"ruler-stepping", "3/6"},
+                                  {"label-format", "%.0f"},
+                                  {"label-size", "17"},
+                                  {"ruler-size", "20"},
+                                  {"label-tag", "ui:ruler-label"},
+                                  {"is-show-labels", "true"}});
+    ASSERT_NE(orphan, nullptr);
+    render();
+    EXPECT_TRUE(orphan->labelViews().isEmpty());
+    EXPECT_EQ(orphan->scale().labels().count(), 0);
+    // The view built after the ruler is found and followed.
+    CView* later = add<CView>(box, "ui:view", "later", {{"placement", "left"}, {"width", "40"}, {"height", "full"}});
+    ASSERT_NE(later, nullptr);
+    render();
+    EXPECT_EQ(orphan->scale().end(), later->area()->totalRect().height - 1.0);
+    EXPECT_GT(orphan->labelViews().count(), 0);
+    const double height = later->area()->totalRect().height;
+    ASSERT_EQ(takeMessage(later->storeAttr(CString("height"), CString("200"), true)), "");
+    render();
+    EXPECT_NE(later->area()->totalRect().height, height);
+    EXPECT_EQ(orphan->scale().end(), later->area()->totalRect().height - 1.0);
+}
+
 } // namespace
 } // namespace zyn
