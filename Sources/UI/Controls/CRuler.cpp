@@ -158,6 +158,10 @@ CError* CRuler::attrLabelSize(CAttrValue& value)
 
 CError* CRuler::attrMinMax(CAttrValue&)
 {
+    // Binding again moves the "min-max-update" registration to the object
+    // the attribute names now.
+    if (m_minMax.owner())
+        m_minMax.init(this, CString(), CString("update-ruler"), nullptr, CString("min-max"));
     requestUpdate();
     return nullptr;
 }

@@ -247,6 +247,8 @@ TEST_F(EditorRulerTest, RulersFrameAPlotAndDraw)
     for (int32_t x = (*minors)[0].x; x < (*minors)[0].x + 4; ++x)
         contrast = std::max(contrast, std::abs(brightness(x, tickY) - brightness(x, quietY)));
     EXPECT_GT(contrast, 100);
+    // Placing the labels settles within a pass.
+    EXPECT_TRUE(traceLinesWith("Layout pass stopped").empty());
 }
 
 TEST_F(EditorRulerTest, LabelsFollowTheRangeAndTheTitles)
@@ -275,6 +277,20 @@ TEST_F(EditorRulerTest, LabelsFollowTheRangeAndTheTitles)
     render();
     EXPECT_EQ(shownTitles(gain).size(), 9u);
     EXPECT_EQ(gain->labelViews().count(), gainViews);
+
+    // Another range object named later is followed from then on.
+    CMinMax* other =
+        add<CMinMax>(plot->getParent()->getParent(), "ui:min-max", "other-range", {{"min", "0"}, {"max", "6"}});
+    ASSERT_NE(other, nullptr);
+    ASSERT_EQ(takeMessage(gain->storeAttr(CString("min-max"), CString("^^other-range"), true)), "");
+    render();
+    EXPECT_EQ(shownTitles(gain).front(), "6.0");
+    ASSERT_EQ(takeMessage(other->storeAttr(CString("max"), CString("3"), true)), "");
+    render();
+    EXPECT_EQ(shownTitles(gain).front(), "3.0");
+    ASSERT_EQ(takeMessage(range->storeAttr(CString("max"), CString("48"), true)), "");
+    render();
+    EXPECT_EQ(shownTitles(gain).front(), "3.0");
 
     // Ends set by an owner that lays out the axis itself, as the curve
     // surface does: the first title goes to the left.
