@@ -5,6 +5,7 @@
 #include "UI/CDynListValueList.h"
 #include "UI/CDynListWhatsNew.h"
 #include "UI/CGlobalSettings.h"
+#include "UI/CMinMax.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CPluginControl.h"
@@ -56,6 +57,8 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:param-group-selector", CParamGroupSelector, CParamGroupSelector),
     ZYN_ELEMENT("ui:ui-param-converter", CUIParamConverter, CObject),
     ZYN_ELEMENT("ui:state-switch", CStateSwitch, CObject),
+    // The value range of an axis, for rulers and the control surface.
+    ZYN_ELEMENT("ui:min-max", CMinMax, CMinMax),
     // Lists: value texts for controls, from definitions and from the audio
     // side, and the dynamic lists behind popup menus.
     ZYN_ELEMENT("ui:value-list-manual", CValueList, CValueList),

@@ -14,6 +14,7 @@
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CPluginInfoList.h"
 #include "UI/Controls/CReadOut.h"
+#include "UI/Controls/CRuler.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorGroup.h"
 #include "UI/Controls/CSelectorGroupMinimal.h"
@@ -58,6 +59,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:plugin-infolist", CPluginInfoList, CPluginInfoList),
     // A parameter value shown and edited as text.
     ZYN_ELEMENT("ui:readout", CReadOut, CReadOut),
+    // Ticks and labels along a side of another view.
+    ZYN_ELEMENT("ui:ruler", CRuler, CRuler),
     {nullptr, nullptr, nullptr},
 };
 
