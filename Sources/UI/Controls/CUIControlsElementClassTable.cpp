@@ -5,6 +5,8 @@
 #include "UI/Controls/CButton.h"
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CControlArray.h"
+#include "UI/Controls/CControlSurface.h"
+#include "UI/Controls/CControlSurfaceLayer.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
@@ -47,6 +49,10 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:selector-palette", CSelectorPalette, CSelectorPalette),
     ZYN_ELEMENT("ui:selector-scale", CSelectorScale, CSelectorScale),
     ZYN_ELEMENT("ui:selector-group-minimal", CSelectorGroupMinimal, CSelectorGroupMinimal),
+    // The equaliser's graph: the surface, its layers and their fixed points.
+    ZYN_ELEMENT("ui:control-surface", CControlSurface, CControlSurfaceEvents),
+    ZYN_ELEMENT("ui:control-surface-layer", CControlSurfaceLayer, CControlSurfaceLayer),
+    ZYN_ELEMENT("ui:cs-point", CObject, CObject),
     {nullptr, nullptr, nullptr},
 };
 
