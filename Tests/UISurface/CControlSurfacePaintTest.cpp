@@ -1,0 +1,103 @@
+// The control surfaces drawn headless: slider bars at the columns and
+// heights their gains give, the copy of the second group beneath them, the
+// graph's points, segments and marks; written to a PNG file to look at.
+
+#include "Tests/UISurface/CSurfaceFixture.h"
+
+#include "Tests/Platform/CSurfacePng.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace zyn::test {
+namespace {
+
+using CControlSurfacePaintTest = CSurfaceFixture;
+
+TEST_F(CControlSurfacePaintTest, SliderBarsSitAtTheirBandsAndGains)
+{
+    CControlSurface* bands = surface("bands");
+    CParamBridge* gains = bridge("ui.gains-bridge");
+    const double db[] = {-12, -9, -6, -3, 0, 3, 6, 9, 12, 6, 0, -6, -12, 0, 4, 8};
+    for (int32_t i = 0; i < 16; ++i) {
+        CParamValue plain;
+        plain.v[0] = gains->parsePlainValue(CString::fromDouble(db[i], 1), 0);
+        gains->setPlainValue(0, i, plain);
+    }
+    // The graph: a selected point, the current point, a hovered segment.
+    CControlSurface* graph = surface("graph");
+    graph->addToSelection({0, 1}, true);
+    ASSERT_EQ(takeMessage(graph->setCurrentPoint({0, 2})), "");
+    render();
+    render();
+
+    ASSERT_EQ(bands->sliderBarCount(), 16);
+    // Half a knob of room on each side of the plot, in both directions.
+    EXPECT_NEAR(bands->graphMarginX(), 12.5, 1e-9);
+    EXPECT_NEAR(bands->graphWidth(), 575.0, 1e-9);
+    const double ox = bands->lastTotalRect().x;
+    const double oy = bands->lastTotalRect().y;
+    for (int32_t i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const CControlSurfaceSliderBar& bar = bands->sliderBars()[i];
+        // Column: evenly across the width; height: the gain over -12..12 dB.
+        EXPECT_EQ(bar.pixelPos[0],
+                  int32_t(std::lround(ox + bands->graphMarginX() + i / 15.0 * (bands->graphWidth() - 1.0))));
+        const double y = oy + 20.0 + (1.0 - (db[i] + 12.0) / 24.0) * 120.0;
+        EXPECT_NEAR(bar.pixelPos[1], y, 0.51);
+        EXPECT_EQ(bar.startPos[1], int32_t(oy + 20.0));
+        EXPECT_EQ(bar.endPos[1], int32_t(oy + 140.0));
+        EXPECT_EQ(bar.point.layer, 0);
+        EXPECT_EQ(bar.point.point, i);
+    }
+
+    const CBitmapSurface* bitmap = CHeadlessDesktop::surface(renderer->windowHandle());
+    ASSERT_NE(bitmap, nullptr);
+    const std::string png = (std::filesystem::temp_directory_path() / "zyn-control-surfaces.png").string();
+    EXPECT_TRUE(CSurfacePng::write(*bitmap, png));
+    std::printf("control surfaces: %s\n", png.c_str());
+
+    // A knob differs from the background beside it; the copy's knob (the
+    // second group, at 0 dB) is drawn where the edited one is not.
+    const CControlSurfaceSliderBar& top = bands->sliderBars()[8];
+    const std::string background = pixel(top.pixelPos[0] + 20, top.pixelPos[1] + 60);
+    EXPECT_NE(pixel(top.pixelPos[0], top.pixelPos[1]), background);
+    EXPECT_NE(pixel(top.pixelPos[0], int32_t(oy + 80.0)), background);
+    EXPECT_NE(pixel(top.pixelPos[0], int32_t(oy + 80.0)), pixel(top.pixelPos[0], top.pixelPos[1]));
+}
+
+TEST_F(CControlSurfacePaintTest, TheGraphDrawsPointsSegmentsAndItsPerFrameAnswer)
+{
+    CControlSurface* graph = surface("graph");
+    ASSERT_EQ(graph->segments().count(), 3);
+    ASSERT_EQ(graph->pointLabels().count(), 4);
+    // The anchor with a fixed y sits 15 pixels above the plot's bottom.
+    const CControlSurfacePointLabel* anchor = nullptr;
+    for (const CControlSurfacePointLabel* label : graph->pointLabels())
+        if (label->point == 3)
+            anchor = label;
+    ASSERT_NE(anchor, nullptr);
+    EXPECT_TRUE(anchor->isAnchor);
+    EXPECT_NEAR(anchor->y, 160.0 - 15.0, 1e-9);
+    // A point out of range is drawn at the edge, marked as out of range.
+    graph->layerAt(0)->getPoint(0).x = 1.2;
+    ASSERT_EQ(takeMessage(graph->updatePointViews()), "");
+    const CControlSurfacePointLabel* moved = nullptr;
+    for (const CControlSurfacePointLabel* label : graph->pointLabels())
+        if (label->point == 0)
+            moved = label;
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FALSE(moved->isInRange);
+    EXPECT_NEAR(moved->x, 599.0, 1e-9);
+    graph->layerAt(0)->getPoint(0).x = 1.000005;
+    ASSERT_EQ(takeMessage(graph->updatePointViews()), "");
+    for (const CControlSurfacePointLabel* label : graph->pointLabels()) {
+        if (label->point == 0) {
+            EXPECT_TRUE(label->isInRange);
+        }
+    }
+    render();
+}
+
+} // namespace
+} // namespace zyn::test
