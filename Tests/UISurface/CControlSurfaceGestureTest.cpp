@@ -50,6 +50,16 @@ TEST_F(CControlSurfaceGestureTest, ADragOnABandSliderIsOneParameterChangeAndOneU
     const std::vector<std::string> titles = history();
     ASSERT_EQ(titles.size(), historyBefore + 1);
     EXPECT_EQ(titles.back().rfind("Band gains change", 0), 0u) << titles.back();
+    // The last value of the gesture went out before its step closed.
+    size_t lastChange = 0;
+    size_t submit = 0;
+    for (size_t i = 0; i < record.requests.size(); ++i) {
+        if (record.requests[i].name == "change-param")
+            lastChange = i;
+        if (record.requests[i].name == "submit-undo-data")
+            submit = i;
+    }
+    EXPECT_LT(lastChange, submit);
     // One step submitted; the group opened the next one for the next gesture.
     EXPECT_EQ(requestsNamed("submit-undo-data").size(), 1u);
     EXPECT_TRUE(requestsNamed("remove-undo-data").empty());

@@ -60,7 +60,7 @@ TEST_F(CControlSurfacePaintTest, SliderBarsSitAtTheirBandsAndGains)
     // A knob differs from the background beside it; the copy's knob (the
     // second group, at 0 dB) is drawn where the edited one is not.
     const CControlSurfaceSliderBar& top = bands->sliderBars()[8];
-    const std::string background = pixel(top.pixelPos[0] + 20, top.pixelPos[1] + 60);
+    const std::string background = pixel(top.pixelPos[0] + 19, int32_t(oy + 152.0));
     EXPECT_NE(pixel(top.pixelPos[0], top.pixelPos[1]), background);
     EXPECT_NE(pixel(top.pixelPos[0], int32_t(oy + 80.0)), background);
     EXPECT_NE(pixel(top.pixelPos[0], int32_t(oy + 80.0)), pixel(top.pixelPos[0], top.pixelPos[1]));

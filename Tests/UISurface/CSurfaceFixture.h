@@ -55,6 +55,15 @@ protected:
         CHeadlessDesktop::reset();
     }
 
+    // Closes the editor as the host does, and runs what that posted.
+    void closeEditorTree()
+    {
+        CObject::destroyTree(root);
+        root = nullptr;
+        renderer = nullptr;
+        CMessageQueue::pump();
+    }
+
     CControlSurface* surface(const char* name) const
     {
         return find<CControlSurface>((std::string("ui.main-window.") + name).c_str());

@@ -89,10 +89,15 @@ CError* CControlSurfaceBase::init()
     m_interfaceClient.isReportNotFound = true;
     m_colorSwatch.init(this, CString(), CString(), nullptr, CString("color-swatch"));
     m_colorSwatch.isReportNotFound = true;
-    // Without a client the surface still shows its points; its edits then
-    // write nothing and open no step.
-    if (CAudioInterfaceClient* client = m_interfaceClient.get())
-        m_editGroup.open(client);
+    // Every edit of the surface is an undo step on the audio side: without
+    // the client no surface is built.
+    CAudioInterfaceClient* client = m_interfaceClient.get();
+    if (!client)
+        return CError::add(nullptr, ZYN_HERE, getFullName(),
+                           "@zynstr_CControlSurfaceBase_init_NoInterfaceClient Unable to locate the interface client "
+                           "'%1'.",
+                           getAttrString("interface-client"));
+    m_editGroup.open(client);
 
     CPtrArray<CString> words;
     getAttrString("ruler").split(words, ' ', true);
