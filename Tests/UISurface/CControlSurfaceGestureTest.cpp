@@ -209,6 +209,42 @@ TEST_F(CControlSurfaceGestureTest, MarkedPointsAreWrittenInRunsAndMovesAreClampe
     EXPECT_TRUE(requestsNamed("change-param").empty());
 }
 
+TEST_F(CControlSurfaceGestureTest, TheCurveToolScalesTheSelectedBandsOnly)
+{
+    CControlSurface* bands = surface("bands");
+    CParamBridge* gains = bridge("ui.gains-bridge");
+    // Odd bands at +6 dB, even ones at -6 dB: the centre is 0 dB.
+    for (int32_t i = 0; i < 16; ++i) {
+        CParamValue plain;
+        plain.v[0] = gains->parsePlainValue(CString(i % 2 ? "6" : "-6"), 0);
+        gains->setPlainValue(0, i, plain);
+    }
+    CView* scale = find<CView>("ui.main-window.tools.scale");
+    ASSERT_NE(scale, nullptr);
+    auto drag = [&]() {
+        const int32_t x = int32_t(renderer->actualX() + scale->lastTotalRect().x + 10);
+        const int32_t y = int32_t(renderer->actualY() + scale->lastTotalRect().y + 10);
+        CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y);
+        CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y);
+        for (int32_t step = 1; step <= 4; ++step)
+            CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y + 5 * step);
+        CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y + 20);
+    };
+    // Bands 3 and 4 selected: only they flatten towards the centre.
+    bands->addToSelection({0, 3}, false);
+    bands->addToSelection({0, 4}, false);
+    drag();
+    EXPECT_LT(bandDb(3), 5.9);
+    EXPECT_GT(bandDb(4), -5.9);
+    EXPECT_NEAR(bandDb(2), -6.0, 0.01);
+    EXPECT_NEAR(bandDb(5), 6.0, 0.01);
+    // Nothing selected: every band.
+    bands->clearSelection(false);
+    drag();
+    EXPECT_GT(bandDb(2), -5.9);
+    EXPECT_LT(bandDb(15), 5.9);
+}
+
 TEST_F(CControlSurfaceGestureTest, TheUpdateTimerFollowsItsRate)
 {
     CControlSurface* bands = surface("bands");

@@ -24,6 +24,23 @@
 
 namespace zyn::test {
 
+// A view that only holds ui-params (in plain mode).
+class CTestSurfaceParamView : public CView, public CUIParamUpdateHandler
+{
+};
+
+inline void registerSurfaceTestClasses()
+{
+    static const bool registered = [] {
+        EXPECT_EQ(takeMessage(CObject::registerCreator(CString("test:param-view"),
+                                                       &CObject::createInstance<CTestSurfaceParamView>,
+                                                       &CView::registerHandlers)),
+                  "");
+        return true;
+    }();
+    (void)registered;
+}
+
 class CSurfaceFixture : public CUIParamsFixture
 {
 protected:
@@ -34,6 +51,7 @@ protected:
 
     void SetUp() override
     {
+        registerSurfaceTestClasses();
         CHeadlessDesktop::reset();
         ASSERT_EQ(takeMessage(CTimerClass::instance().init("Zynthar Brisal BSQ vst ")), "");
         ASSERT_EQ(takeMessage(CWindowClass::instance().init("Zynthar Brisal BSQ vst ")), "");
@@ -42,7 +60,7 @@ protected:
         ASSERT_NE(renderer, nullptr);
         ASSERT_EQ(takeMessage(renderer->applyWindowBounds(false)), "");
         renderer->setWindowPosition(kWindowX, kWindowY);
-        ASSERT_EQ(takeMessage(renderer->createWindow(600, 400)), "");
+        ASSERT_EQ(takeMessage(renderer->createWindow(600, 440)), "");
         render();
         clearRecord();
     }
