@@ -245,6 +245,92 @@ TEST_F(CControlSurfaceGestureTest, TheCurveToolScalesTheSelectedBandsOnly)
     EXPECT_LT(bandDb(15), 5.9);
 }
 
+TEST_F(CControlSurfaceGestureTest, ARightStrokeSetsTheSlidersItCrosses)
+{
+    CControlSurface* bands = surface("bands");
+    const double top = bands->graphMarginY();
+    const double height = bands->graphHeight();
+    double x2 = 0.0;
+    double x6 = 0.0;
+    double y = 0.0;
+    knob(bands, 2, x2, y);
+    knob(bands, 6, x6, y);
+    const size_t before = history().size();
+    // From band 2 at +6 dB to band 6 at -6 dB in one jump: every column on
+    // the way takes the line's height there.
+    mouseAt(bands, CWindowMessageId::kMouseMove, x2, top + 0.25 * height);
+    mouseAt(bands, CWindowMessageId::kRButtonDown, x2, top + 0.25 * height);
+    mouseAt(bands, CWindowMessageId::kMouseMove, x6, top + 0.75 * height, CWindowMessageId::kMouseRight);
+    mouseAt(bands, CWindowMessageId::kRButtonUp, x6, top + 0.75 * height);
+    const double expected[] = {0.0, 0.0, 6.0, 3.0, 0.0, -3.0, -6.0, 0.0};
+    for (int32_t band = 0; band < 8; ++band)
+        EXPECT_NEAR(bandDb(band), expected[band], 0.1) << band;
+    EXPECT_EQ(history().size(), before + 1);
+
+    // With Ctrl the stroke puts back the defaults.
+    knob(bands, 3, x2, y);
+    CHeadlessDesktop::setKeyState(CVirtualKey::kControl, true);
+    mouseAt(bands, CWindowMessageId::kMouseMove, x2, top + 0.1 * height);
+    mouseAt(bands, CWindowMessageId::kRButtonDown, x2, top + 0.1 * height);
+    mouseAt(bands, CWindowMessageId::kMouseMove, x6, top + 0.1 * height, CWindowMessageId::kMouseRight);
+    mouseAt(bands, CWindowMessageId::kRButtonUp, x6, top + 0.1 * height);
+    CHeadlessDesktop::setKeyState(CVirtualKey::kControl, false);
+    for (int32_t band = 3; band <= 6; ++band)
+        EXPECT_NEAR(bandDb(band), 0.0, 0.1) << band;
+    EXPECT_NEAR(bandDb(2), 6.0, 0.1);
+}
+
+TEST_F(CControlSurfaceGestureTest, BandsAreSwitchedOffAndOnWithTheirTypes)
+{
+    CControlSurface* modes = surface("modes");
+    CUIParam* mode = param("ui.main-window.modes.band.ui-param-filter-mode");
+    CUIParam* prev = param("ui.main-window.modes.band.ui-param-prev-filter-mode");
+    ASSERT_NE(mode, nullptr);
+    const CControlSurfacePointRef band{0, 0};
+    // On: switch-on-only leaves it.
+    modes->switchFilterType(band, true, true);
+    EXPECT_EQ(mode->getPlainValue(0).v[0], 3.0);
+    // Off, remembering 3; on again with 3.
+    modes->switchFilterType(band, false, true);
+    EXPECT_EQ(mode->getPlainValue(0).v[0], 0.0);
+    EXPECT_EQ(prev->getPlainValue(0).v[0], 3.0);
+    modes->switchFilterType(band, false, true);
+    EXPECT_EQ(mode->getPlainValue(0).v[0], 3.0);
+    // Off with nothing remembered: the band's automatic type.
+    CParamValue zero;
+    mode->setPlainValue(0, zero);
+    prev->setPlainValue(0, zero);
+    modes->switchFilterType(band, true, true);
+    EXPECT_EQ(mode->getPlainValue(0).v[0], 7.0);
+    // A reference to no layer changes nothing.
+    modes->switchFilterType({4, 0}, false, true);
+    modes->switchFilterType({-1, -1}, false, true);
+    EXPECT_EQ(mode->getPlainValue(0).v[0], 7.0);
+}
+
+TEST_F(CControlSurfaceGestureTest, TheReadOutFollowsTheHoveredSlider)
+{
+    CControlSurface* bands = surface("bands");
+    CParamValue plain;
+    plain.v[0] = bridge("ui.gains-bridge")->parsePlainValue(CString("6"), 0);
+    bridge("ui.gains-bridge")->setPlainValue(0, 3, plain);
+    render();
+    double x = 0.0;
+    double y = 0.0;
+    knob(bands, 3, x, y);
+    mouseAt(bands, CWindowMessageId::kMouseMove, x, y);
+    EXPECT_EQ(bands->hoverPoint().point, 3);
+    EXPECT_EQ(bands->getAttrInt("curpos-hide-labels"), 0);
+    CString text;
+    bridge("ui.gains-bridge")->formatNormalizedValue(text, 0.75, 0, -1);
+    EXPECT_EQ(narrowText(bands->getAttrString("curpos-y")), narrowText(text));
+    EXPECT_EQ(bands->getAttrDouble("curpos-y-opacity"), 1.0);
+    // Out of the window: hidden, the texts kept.
+    mouseAt(surface("graph"), CWindowMessageId::kMouseMove, 300, 100);
+    EXPECT_EQ(bands->getAttrInt("curpos-hide-labels"), 1);
+    EXPECT_EQ(narrowText(bands->getAttrString("curpos-y")), narrowText(text));
+}
+
 TEST_F(CControlSurfaceGestureTest, TheUpdateTimerFollowsItsRate)
 {
     CControlSurface* bands = surface("bands");

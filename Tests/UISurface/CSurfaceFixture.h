@@ -60,7 +60,7 @@ protected:
         ASSERT_NE(renderer, nullptr);
         ASSERT_EQ(takeMessage(renderer->applyWindowBounds(false)), "");
         renderer->setWindowPosition(kWindowX, kWindowY);
-        ASSERT_EQ(takeMessage(renderer->createWindow(600, 440)), "");
+        ASSERT_EQ(takeMessage(renderer->createWindow(600, 460)), "");
         render();
         clearRecord();
     }

@@ -503,9 +503,7 @@ CError* CControlSurfaceEvents::onMouseMove(CAttrMap& attrs)
             bandwidthDragBegin();
         bandwidthStep(fine);
     } else if (m_isFreeformDrawingActive) {
-        m_freeformDistance += std::hypot(x - m_lastMouseX, y - m_lastMouseY);
-        m_lastMouseX = x;
-        m_lastMouseY = y;
+        strokeStep(x, y, ctrl);
         strokeRan = true;
     } else if (m_isSelectingArea) {
         if (CError* error = updateSelectionRect(x, y))
@@ -546,6 +544,7 @@ CError* CControlSurfaceEvents::onMousePress(CAttrMap& attrs)
         m_hoverSlider = CControlSurfacePointRef();
         m_isFreeformDrawingActive = true;
         m_gestureParams.clear();
+        strokeStep(x, y, false);
         followUpdateTimer(true);
         return nullptr;
     }
@@ -684,6 +683,7 @@ CError* CControlSurfaceEvents::onMousePressR(CAttrMap& attrs)
         m_hoverSlider = CControlSurfacePointRef();
         m_isFreeformDrawingActive = true;
         m_gestureParams.clear();
+        strokeStep(x, y, eventFlag(attrs, "is-ctrl"));
     }
     followUpdateTimer(true);
     invalidate();
@@ -1229,6 +1229,77 @@ void CControlSurfaceEvents::bandwidthDragEnd()
     m_bandwidthDrag.end();
     if (m_drag.isActive())
         m_drag.confinePointer(true);
+}
+
+// ---------------------------------------------------------------------------
+// The freehand stroke
+
+void CControlSurfaceEvents::strokeStep(double x, double y, bool ctrl)
+{
+    const double px = m_lastMouseX;
+    const double py = m_lastMouseY;
+    m_lastMouseX = x;
+    m_lastMouseY = y;
+    m_freeformDistance += std::hypot(x - px, y - py);
+    if (!m_isSliderMode && m_freeformDistance < m_freehandRightButtonDelta)
+        return;
+    struct Candidate
+    {
+        CControlSurfacePointRef ref;
+        double key;
+        bool isVertical;
+    };
+    CArray<Candidate> candidates;
+    for (const CControlSurfacePointLabel* label : m_pointLabels) {
+        const CControlSurfaceLayerState* state = layerAt(label->layer);
+        if (!state || !state->isEditable || state->isInactive || !findPoint({label->layer, label->point}))
+            continue;
+        candidates.add(
+            Candidate{{label->layer, label->point}, state->isVertical ? label->x : label->y, state->isVertical});
+    }
+    for (const Candidate& c : candidates) {
+        double left = 1e10;
+        double right = 1e10;
+        for (const Candidate& other : candidates) {
+            const double below = c.key - other.key;
+            const double above = other.key - c.key;
+            if (below > 0.0 && below < left)
+                left = below;
+            if (above > 0.0 && above < right)
+                right = above;
+        }
+        const double a = c.isVertical ? x : y;
+        const double p = c.isVertical ? px : py;
+        double h = -1.0;
+        if (a > c.key - left / 2.0 && a < c.key + right / 2.0)
+            h = 1.0;
+        else if (c.key > std::min(p, a) && c.key < std::max(p, a))
+            h = std::fabs(a - p) <= kEpsilon ? 1.0 : std::fabs((c.key - p) / (a - p));
+        if (!(h > 0.0))
+            continue;
+        CControlSurfaceLayerState* state = m_layers[c.ref.layer];
+        double v = c.isVertical ? 1.0 - ((py - h * (py - y)) - m_graphMarginY) / m_graphHeight
+                                : ((px - h * (px - x)) - m_graphMarginX) / m_graphWidth;
+        CUIParam* param = state->uiParamXY ? state->uiParamXY : (c.isVertical ? state->uiParamY : state->uiParamX);
+        if (isValidPoint(c.ref))
+            switchFilterType(c.ref, true, true);
+        if (ctrl && state->uiParamY)
+            v = convertAxisValue(true, c.ref.layer, state->uiParamY->getDefaultNormalized(c.ref.point, 0), false);
+        CControlSurfacePoint* point = findPoint(c.ref);
+        if (!point)
+            continue;
+        if (c.isVertical)
+            point->y = clampUnitEvent(v);
+        else
+            point->x = clampUnitEvent(v);
+        markPointDirty(c.ref);
+        if (m_gestureParams.isEmpty() && param) {
+            m_editGroup.addParam(param);
+            m_gestureParams.add(param);
+        }
+    }
+    m_isPointViewsDirty = true;
+    invalidate();
 }
 
 } // namespace zyn

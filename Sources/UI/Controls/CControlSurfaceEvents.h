@@ -65,6 +65,9 @@ public:
     void bandwidthStep(bool fine);
     void bandwidthDragEnd();
     ZYN_MUST_CHECK CError* applyScrollOffsets();
+    // One step of a freehand stroke: the points whose column (row) the
+    // pointer crossed take its height (position) there.
+    void strokeStep(double x, double y, bool ctrl);
 
     bool isLeftButtonDown() const { return m_isLeftButtonDown; }
     bool isBandwidthDragging() const { return m_isBandwidthDragging; }

@@ -59,6 +59,42 @@ CError* CControlSurfaceLayer::initChilds()
     return nullptr;
 }
 
+void CControlSurfaceLayer::deinit()
+{
+    forgetParam(nullptr);
+    CObject::deinit();
+}
+
+void CControlSurfaceLayer::onChildRemoved(CObject* child)
+{
+    forgetParam(child);
+    CObject::onChildRemoved(child);
+}
+
+void CControlSurfaceLayer::forgetParam(const CObject* param)
+{
+    CControlSurfaceLayerState* state = m_surface ? m_surface->layerAt(m_layerIndex) : nullptr;
+    if (!state)
+        return;
+    CUIParam** const fields[] = {&state->uiParamCount,
+                                 &state->uiParamXY,
+                                 &state->uiParamX,
+                                 &state->uiParamY,
+                                 &state->uiParamBW,
+                                 &state->uiParamDyn,
+                                 &state->uiParamFilterMode,
+                                 &state->uiParamPrevFilterMode,
+                                 &state->uiParamSel,
+                                 &state->uiParamReset,
+                                 &state->uiParamFreeformDrawing,
+                                 &state->uiParamHidePoints};
+    for (CUIParam** field : fields)
+        if (*field && (!param || static_cast<const CObject*>(*field) == param))
+            *field = nullptr;
+    if (!param || static_cast<const CObject*>(m_uiParamCount) == param)
+        m_uiParamCount = nullptr;
+}
+
 CError* CControlSurfaceLayer::rebuildPoints()
 {
     CControlSurfaceLayerState* state = m_surface ? m_surface->layerAt(m_layerIndex) : nullptr;

@@ -26,6 +26,9 @@ public:
 
     ZYN_MUST_CHECK CError* init() override;
     ZYN_MUST_CHECK CError* initChilds() override;
+    // The record keeps no reference to a ui-param that goes.
+    void deinit() override;
+    void onChildRemoved(CObject* child) override;
 
     // Builds the point templates and applies them to the record.
     ZYN_MUST_CHECK CError* rebuildPoints();
@@ -66,6 +69,8 @@ protected:
     ZYN_MUST_CHECK CError* onHandleUIParam(CUIParam* param, int32_t first, int32_t count) override;
 
 private:
+    // Drops the record's references to the ui-param, or to every one.
+    void forgetParam(const CObject* param);
     // Rebuilds when a setting of the templates changed, once the layer has
     // its record.
     ZYN_MUST_CHECK CError* rebuildIfChanged(bool changed);
