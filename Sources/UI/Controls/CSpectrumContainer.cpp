@@ -1,5 +1,7 @@
 #include "UI/Controls/CSpectrumContainer.h"
 
+#include <initializer_list>
+
 namespace zyn {
 
 bool CSpectrumContainer::checkFlagsAndCount(const Curve& curve)

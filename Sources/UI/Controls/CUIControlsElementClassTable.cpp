@@ -12,6 +12,7 @@
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CRuler.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorGroup.h"
 #include "UI/Controls/CSelectorGroupMinimal.h"
@@ -53,6 +54,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:control-surface", CControlSurface, CControlSurfaceEvents),
     ZYN_ELEMENT("ui:control-surface-layer", CControlSurfaceLayer, CControlSurfaceLayer),
     ZYN_ELEMENT("ui:cs-point", CObject, CObject),
+    // Ticks and labels along a side of another view.
+    ZYN_ELEMENT("ui:ruler", CRuler, CRuler),
     {nullptr, nullptr, nullptr},
 };
 
