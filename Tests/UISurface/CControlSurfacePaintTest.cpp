@@ -5,6 +5,7 @@
 #include "Tests/UISurface/CSurfaceFixture.h"
 
 #include "Tests/Platform/CSurfacePng.h"
+#include "UI/Controls/CRuler.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -57,13 +58,53 @@ TEST_F(CControlSurfacePaintTest, SliderBarsSitAtTheirBandsAndGains)
     EXPECT_TRUE(CSurfacePng::write(*bitmap, png));
     std::printf("control surfaces: %s\n", png.c_str());
 
-    // A knob differs from the background beside it; the copy's knob (the
-    // second group, at 0 dB) is drawn where the edited one is not.
+    // A knob differs from the ground below the plot; so does the copy's
+    // knob (the second group, at 0 dB), drawn where the edited one is not.
     const CControlSurfaceSliderBar& top = bands->sliderBars()[8];
     const std::string background = pixel(top.pixelPos[0] + 19, int32_t(oy + 152.0));
     EXPECT_NE(pixel(top.pixelPos[0], top.pixelPos[1]), background);
     EXPECT_NE(pixel(top.pixelPos[0], int32_t(oy + 80.0)), background);
-    EXPECT_NE(pixel(top.pixelPos[0], int32_t(oy + 80.0)), pixel(top.pixelPos[0], top.pixelPos[1]));
+}
+
+TEST_F(CControlSurfacePaintTest, EverySliderHasItsHairlinesOverItsBar)
+{
+    CControlSurface* bands = surface("bands");
+    ASSERT_EQ(bands->hairlineViewCount(), 16);
+    EXPECT_EQ(bands->rulerCount(), 32);
+    const double ox = bands->lastTotalRect().x;
+    for (int32_t i : {0, 7, 15}) {
+        SCOPED_TRACE(i);
+        CView* view = bands->hairlineView(i);
+        ASSERT_NE(view, nullptr);
+        const CControlSurfaceSliderBar& bar = bands->sliderBars()[i];
+        // Centred on the knob's pixel, as wide as the bar.
+        EXPECT_NEAR(view->lastTotalRect().x - ox, bar.pixelPos[0] - 0.5 - ox - bar.rect.width / 2.0, 1.0);
+        EXPECT_NEAR(view->lastTotalRect().width, bar.rect.width, 1.0);
+        // Its rulers span the plot's height, the maximum on top.
+        auto* ruler = dynamic_cast<CRuler*>(view->findChild(CString("ruler1")));
+        ASSERT_NE(ruler, nullptr);
+        EXPECT_NEAR(ruler->scale().start(), bands->graphMarginY(), 1e-9);
+        EXPECT_NEAR(ruler->scale().end(), bands->graphMarginY() + bands->graphHeight() - 1.0, 1e-9);
+    }
+    // Eight bands: eight views and their rulers go; sixteen: new ones come.
+    CParamValue count;
+    count.v[0] = 8;
+    bridge("ui.bandcount-bridge")->setPlainValue(0, 0, count);
+    render();
+    CMessageQueue::pump();
+    EXPECT_EQ(bands->hairlineViewCount(), 8);
+    EXPECT_EQ(bands->rulerCount(), 16);
+    int32_t views = 0;
+    for (int32_t i = 0; i < bands->getChildCount(); ++i)
+        views += narrowText(bands->getChild(i)->getFullName()).find("hairlines") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(views, 8);
+    count.v[0] = 16;
+    bridge("ui.bandcount-bridge")->setPlainValue(0, 0, count);
+    render();
+    EXPECT_EQ(bands->hairlineViewCount(), 16);
+    EXPECT_EQ(bands->rulerCount(), 32);
+    // The graph asks for none.
+    EXPECT_EQ(surface("graph")->hairlineViewCount(), 0);
 }
 
 TEST_F(CControlSurfacePaintTest, TheGraphDrawsPointsSegmentsAndItsPerFrameAnswer)

@@ -19,6 +19,7 @@
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
+#include "UI/Controls/CRuler.h"
 #include "UI/Controls/CSpectrumContainer.h"
 
 #include <cmath>
@@ -102,7 +103,7 @@ CError* CControlSurfaceBase::init()
     CPtrArray<CString> words;
     getAttrString("ruler").split(words, ' ', true);
     for (CString* word : words) {
-        auto* ruler = new CTarget<CView*>();
+        auto* ruler = new CTarget<CRuler*>();
         ruler->init(this, *word);
         m_rulers.add(ruler);
     }

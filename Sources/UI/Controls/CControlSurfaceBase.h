@@ -23,6 +23,7 @@ namespace zyn {
 class CAudioInterfaceClient;
 class CColorSwatch;
 class CMinMax;
+class CRuler;
 class CSpectrumContainer;
 class CTextView;
 class CUIParam;
@@ -166,6 +167,10 @@ public:
     int32_t sliderBarCount() const { return m_sliderBarCount; }
     const CPtrArray<CControlSurfaceBandAutoType>& bandAutoTypes() const { return m_bandAutoTypes; }
     int32_t rulerCount() const { return m_rulers.count(); }
+    int32_t pointNumberViewCount() const { return m_pointNumberViews.count(); }
+    int32_t hairlineViewCount() const { return m_sliderHairlines.count(); }
+    CView* pointNumberView(int32_t index) { return m_pointNumberViews[index]->get(); }
+    CView* hairlineView(int32_t index) { return m_sliderHairlines[index]->get(); }
     const CViewRect& selectionRect() const { return m_selectionRect; }
     double graphMarginX() const { return m_graphMarginX; }
     double graphMarginY() const { return m_graphMarginY; }
@@ -305,7 +310,12 @@ protected:
     CArray<CControlSurfaceSliderBar> m_sliderBars;
     int32_t m_sliderBarCount = 0;
     bool m_isSliderAxisVertical = false;
-    CPtrArray<CTarget<CView*>> m_rulers;
+    // The rulers of "ruler", then two per hairline view.
+    CPtrArray<CTarget<CRuler*>> m_rulers;
+    // One per point-number child view made so far; never shrinks.
+    CPtrArray<CTarget<CView*>> m_pointNumberViews;
+    // One per hairline child view, as many as there are slider bars.
+    CPtrArray<CTarget<CView*>> m_sliderHairlines;
     CTarget<CView*> m_scrollerBaseViewX;
     CTarget<CView*> m_scrollerBaseViewY;
     CTarget<CView*> m_scrollerBaseViewYAlt;

@@ -9,6 +9,7 @@
 #include "UI/CUIParam.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
+#include "UI/Controls/CRuler.h"
 
 #include <cmath>
 
@@ -74,12 +75,155 @@ CError* CControlSurfaceVisual::handleViewAreaUpdate(const CViewRect& total, cons
         my = 0.0;
     const double width = viewWidth() - 2.0 * mx;
     const double height = viewHeight() - 2.0 * my;
-    m_graphMarginX = mx;
-    m_graphMarginY = my;
-    m_graphWidth = width > 0.001 ? width : 0.001;
-    m_graphHeight = height > 0.001 ? height : 0.001;
+    const double plot[4] = {mx, my, width > 0.001 ? width : 0.001, height > 0.001 ? height : 0.001};
+    const bool changed = std::fabs(plot[0] - m_graphMarginX) > kEpsilon ||
+                         std::fabs(plot[1] - m_graphMarginY) > kEpsilon ||
+                         std::fabs(plot[2] - m_graphWidth) > kEpsilon || std::fabs(plot[3] - m_graphHeight) > kEpsilon;
+    m_graphMarginX = plot[0];
+    m_graphMarginY = plot[1];
+    m_graphWidth = plot[2];
+    m_graphHeight = plot[3];
+    if (changed)
+        updateRulerRanges();
     if (CError* error = updatePointViews())
         return CError::add(error, ZYN_HERE, getFullName());
+    if (CError* error = updateHairlines())
+        return CError::add(error, ZYN_HERE, getFullName());
+    return nullptr;
+}
+
+void CControlSurfaceVisual::updateRulerRanges()
+{
+    for (CTarget<CRuler*>* target : m_rulers) {
+        CRuler* ruler = target->get();
+        if (!ruler)
+            continue;
+        // The maximum's end first: the top of a vertical axis, the right end
+        // of a horizontal one.
+        if (ruler->isVertical())
+            ruler->setExplicitEnds(m_graphMarginY, m_graphMarginY + m_graphHeight - 1.0);
+        else
+            ruler->setExplicitEnds(m_graphMarginX + m_graphWidth - 1.0, m_graphMarginX);
+    }
+}
+
+CString CControlSurfaceVisual::getPointNumberText(int32_t layer, int32_t point) const
+{
+    for (auto* node = m_tempPoint.groupElements.begin(); node; node = m_tempPoint.groupElements.next(node))
+        if (node->value.layer == layer && node->value.point == point)
+            return CString();
+    const CControlSurfaceLayerState* state = layerAt(layer);
+    if (!state || point < 0 || point >= state->pointCount || point >= state->points.count())
+        return CString();
+    const CUIParam* param = state->uiParamX ? state->uiParamX : (state->uiParamY ? state->uiParamY : state->uiParamXY);
+    if (!param || param->groupIndex() < 0 || param->groupIndex() >= m_maxPointNumberShownGroups ||
+        point >= m_maxPointNumberShown)
+        return CString();
+    const int32_t code = (state->points[point].numBase + point) & 0xFF;
+    if (code == 0)
+        return CString();
+    const char text[2] = {char(code), '\0'};
+    CString number(text);
+    return number;
+}
+
+CError* CControlSurfaceVisual::updatePointNumbers()
+{
+    if (m_maxPointNumberShown <= 0)
+        return nullptr;
+    while (m_pointNumberViews.count() < m_pointLabels.count()) {
+        CView* view = nullptr;
+        if (CError* error =
+                createChild(view, getAttrString("point-num-tag"), CString("point-num"), false, nullptr, nullptr)) {
+            if (view)
+                CObject::destroyTree(view);
+            return CError::add(error, ZYN_HERE, getFullName());
+        }
+        auto* target = new CTarget<CView*>();
+        target->init(this, view->getFullName());
+        m_pointNumberViews.add(target);
+    }
+    const double scale = uiScale();
+    for (int32_t i = 0; i < m_pointNumberViews.count(); ++i) {
+        CView* view = m_pointNumberViews[i]->getChecked();
+        if (!view)
+            continue;
+        CString text;
+        if (i < m_pointLabels.count())
+            text = getPointNumberText(m_pointLabels[i]->layer, m_pointLabels[i]->point);
+        if (text.isEmpty()) {
+            if (CError* error = view->setAttrInt(CString("is-hidden"), 1, true))
+                return CError::add(error, ZYN_HERE, getFullName());
+            continue;
+        }
+        if (CError* error = view->storeAttr(CString("title"), text, true))
+            return CError::add(error, ZYN_HERE, getFullName());
+        if (CError* error = view->setAttrInt(CString("is-hidden"), 0, true))
+            return CError::add(error, ZYN_HERE, getFullName());
+        if (CViewArea* a = view->area()) {
+            a->setOuterBorderLeft(m_pointLabels[i]->x - 10.0 * scale);
+            a->setOuterBorderTop(m_pointLabels[i]->y - 10.0 * scale);
+        }
+    }
+    return nullptr;
+}
+
+CError* CControlSurfaceVisual::updateHairlines()
+{
+    // Only a surface that asks for hairlines has their template.
+    if (!m_isSliderMode || !m_isShowHairlines)
+        return nullptr;
+    const int32_t n = m_sliderBarCount;
+    const int32_t m = m_sliderHairlines.count();
+    const double scale = uiScale() > 0.0 ? uiScale() : 1.0;
+    for (int32_t i = m; i < n; ++i) {
+        CAttrMap attrs;
+        attrs.findOrInsertCStr("min-max")->value.setFromText(getAttrString("min-max"));
+        attrs.findOrInsertCStr("width")->value.setDouble(m_sliderBars[i].rect.width / scale);
+        CView* view = nullptr;
+        if (CError* error =
+                createChild(view, getAttrString("hairlines-tag"), CString("hairlines"), false, &attrs, nullptr)) {
+            if (view)
+                CObject::destroyTree(view);
+            return CError::add(error, ZYN_HERE, getFullName());
+        }
+        auto* target = new CTarget<CView*>();
+        target->init(this, view->getFullName());
+        m_sliderHairlines.add(target);
+        for (const char* suffix : {".ruler1", ".ruler2"}) {
+            auto* ruler = new CTarget<CRuler*>();
+            CString path = view->getFullName();
+            path.append(CString(suffix));
+            ruler->init(this, path);
+            m_rulers.add(ruler);
+        }
+    }
+    for (int32_t i = m - 1; i >= n; --i) {
+        const CString name = m_sliderHairlines[i]->currentPath();
+        for (int32_t r = m_rulers.count() - 1; r >= 0; --r) {
+            const CString path = m_rulers[r]->currentPath();
+            CString first = name;
+            first.append(CString(".ruler1"));
+            CString second = name;
+            second.append(CString(".ruler2"));
+            if (path == first || path == second)
+                m_rulers.removeAt(r);
+        }
+        if (CView* view = m_sliderHairlines[i]->get())
+            view->postReleaseToParent();
+        m_sliderHairlines.removeAt(i);
+    }
+    if (n != m)
+        updateRulerRanges();
+    double ox = 0.0;
+    double oy = 0.0;
+    areaOrigin(ox, oy);
+    for (int32_t i = 0; i < n && i < m_sliderHairlines.count(); ++i) {
+        CView* view = m_sliderHairlines[i]->getChecked();
+        if (!view || !view->area())
+            continue;
+        view->area()->setOuterBorderLeft(m_sliderBars[i].pixelPos[0] - 0.5 - ox - m_sliderBars[i].rect.width / 2.0);
+    }
     return nullptr;
 }
 
@@ -211,6 +355,8 @@ CError* CControlSurfaceVisual::updatePointViews()
             }
         }
     }
+    if (CError* error = updatePointNumbers())
+        return CError::add(error, ZYN_HERE, getFullName());
     if (m_sliderBarCount != oldBarCount)
         if (CError* error = sendEvent(CString("slider-count-changed")))
             return CError::add(error, ZYN_HERE, getFullName());

@@ -22,7 +22,15 @@ public:
     bool checkDrawable(int32_t frame) override;
     void draw() override;
 
+    // The number shown beside a point; empty for none.
+    CString getPointNumberText(int32_t layer, int32_t point) const;
+    // Makes, releases and places one hairline view per slider bar.
+    ZYN_MUST_CHECK CError* updateHairlines();
+
 private:
+    ZYN_MUST_CHECK CError* updatePointNumbers();
+    // The rulers take the plot area's pixel range along their axis.
+    void updateRulerRanges();
     void drawSliderTracks();
     void drawSegments();
     void drawPoints();
