@@ -107,6 +107,36 @@ TEST_F(CControlSurfacePaintTest, EverySliderHasItsHairlinesOverItsBar)
     EXPECT_EQ(surface("graph")->hairlineViewCount(), 0);
 }
 
+TEST_F(CControlSurfacePaintTest, PointNumbersStandBesideTheFirstNinePointsOfTheFirstGroup)
+{
+    CControlSurface* bands = surface("bands");
+    ASSERT_GE(bands->pointNumberViewCount(), bands->pointLabels().count());
+    EXPECT_EQ(narrowText(bands->getPointNumberText(0, 0)), "1");
+    EXPECT_EQ(narrowText(bands->getPointNumberText(0, 8)), "9");
+    EXPECT_EQ(narrowText(bands->getPointNumberText(0, 9)), "");
+    EXPECT_EQ(narrowText(bands->getPointNumberText(0, 40)), "");
+    EXPECT_EQ(narrowText(bands->getPointNumberText(5, 0)), "");
+    // The graph's layer has no parameter for its axes: no numbers.
+    EXPECT_EQ(narrowText(surface("graph")->getPointNumberText(0, 0)), "");
+    for (int32_t i = 0; i < bands->pointLabels().count(); ++i) {
+        const CControlSurfacePointLabel* label = bands->pointLabels()[i];
+        CView* view = bands->pointNumberView(i);
+        ASSERT_NE(view, nullptr);
+        const std::string text = narrowText(bands->getPointNumberText(label->layer, label->point));
+        EXPECT_EQ(view->getAttrInt("is-hidden"), text.empty() ? 1 : 0) << i;
+        if (!text.empty()) {
+            EXPECT_EQ(narrowText(view->getAttrString("title")), text);
+            EXPECT_NEAR(view->lastTotalRect().x - bands->lastTotalRect().x, label->x - 10.0, 1.0);
+        }
+    }
+    // The copy shows the second group: beyond the groups that get numbers.
+    CParamValue second;
+    second.v[0] = 1;
+    bridge("ui.underlay-group-bridge")->setPlainValue(0, 0, second);
+    EXPECT_EQ(narrowText(bands->getPointNumberText(1, 0)), "");
+    EXPECT_EQ(narrowText(bands->getPointNumberText(0, 0)), "1");
+}
+
 TEST_F(CControlSurfacePaintTest, TheGraphDrawsPointsSegmentsAndItsPerFrameAnswer)
 {
     CControlSurface* graph = surface("graph");
