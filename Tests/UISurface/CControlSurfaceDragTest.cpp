@@ -100,5 +100,39 @@ TEST_F(CControlSurfaceDragTest, AltTurnsTheDragIntoABandwidthDrag)
     EXPECT_NEAR(point(0).y, 0.25, 1e-12);
 }
 
+TEST_F(CControlSurfaceDragTest, AnAltAreaZoomsAndAnAltDoubleClickResets)
+{
+    CControlSurface* graph = surface("graph");
+    CObject* zoomX = root->findObject("ui.main-window.tools.zoom-x");
+    CObject* zoomY = root->findObject("ui.main-window.tools.zoom-y");
+    ASSERT_NE(zoomX, nullptr);
+    // From (0.75, 0.1) to (0.25, 0.4) of the plot.
+    CHeadlessDesktop::setKeyState(CVirtualKey::kMenu, true);
+    dragAt(graph, 450.0, 16.0, 150.0, 64.0, 4);
+    CHeadlessDesktop::setKeyState(CVirtualKey::kMenu, false);
+    EXPECT_NEAR(zoomX->getAttrDouble(CString("ratio-x")), 0.5, 1e-6);
+    EXPECT_NEAR(zoomX->getAttrDouble(CString("offset-x")), 0.25, 1e-6);
+    EXPECT_NEAR(zoomY->getAttrDouble(CString("ratio-y")), 0.3, 1e-6);
+    EXPECT_NEAR(zoomY->getAttrDouble(CString("offset-y")), 0.1, 1e-6);
+    EXPECT_TRUE(graph->selection().isEmpty());
+    // A rectangle with a diagonal under 10 pixels zooms nothing.
+    ASSERT_EQ(takeMessage(zoomX->setAttrValue("ratio-x", CAttrValue::fromString("0.9"), true)), "");
+    CHeadlessDesktop::setKeyState(CVirtualKey::kMenu, true);
+    dragAt(graph, 450.0, 16.0, 456.0, 22.0, 2);
+    EXPECT_NEAR(zoomX->getAttrDouble(CString("ratio-x")), 0.9, 1e-6);
+    // Alt and a double-click: the whole graph again.
+    mouseAt(graph, CWindowMessageId::kLButtonDoubleClick, 450.0, 16.0);
+    mouseAt(graph, CWindowMessageId::kLButtonUp, 450.0, 16.0);
+    CHeadlessDesktop::setKeyState(CVirtualKey::kMenu, false);
+    EXPECT_EQ(zoomX->getAttrDouble(CString("ratio-x")), 1.0);
+    EXPECT_EQ(zoomX->getAttrDouble(CString("offset-x")), 0.0);
+    EXPECT_EQ(zoomY->getAttrDouble(CString("ratio-y")), 1.0);
+    // A pan over views that do not scroll stays at 0.
+    ASSERT_EQ(takeMessage(graph->panBy(0.3, -0.2)), "");
+    EXPECT_EQ(zoomX->getAttrDouble(CString("offset-x")), 0.0);
+    EXPECT_EQ(zoomY->getAttrDouble(CString("offset-y")), 0.0);
+    EXPECT_TRUE(requestsNamed("change-param").empty());
+}
+
 } // namespace
 } // namespace zyn::test

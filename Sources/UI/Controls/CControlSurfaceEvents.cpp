@@ -472,6 +472,8 @@ CError* CControlSurfaceEvents::onMouseMove(CAttrMap& attrs)
         m_drag.update(fine);
         if (isOutside)
             m_drag.confinePointer(false);
+        if (CError* error = panBy(m_drag.deltaX() / m_graphWidth, m_drag.deltaY() / m_graphHeight))
+            return CError::add(error, ZYN_HERE, getFullName());
         return nullptr;
     }
 
@@ -533,6 +535,8 @@ CError* CControlSurfaceEvents::onMousePress(CAttrMap& attrs)
 
     if (alt && doubleClick && m_isZoomingEnabled) {
         m_isZoomDragging = false;
+        if (CError* error = resetZoom())
+            return CError::add(error, ZYN_HERE, getFullName());
         return nullptr;
     }
     const CControlSurfaceLayerState* current = layerAt(m_currentLayer);
@@ -763,7 +767,10 @@ CError* CControlSurfaceEvents::onMouseRelease(CAttrMap& attrs)
             m_pickedSegment = -1;
             m_segmentEnds.clear();
         }
-    } else if (!m_isZoomDragging) {
+    } else if (m_isZoomDragging) {
+        if (CError* error = zoomToRect(clampUnitEvent(x / m_graphWidth), clampUnitEvent(y / m_graphHeight)))
+            return CError::add(error, ZYN_HERE, getFullName());
+    } else {
         m_selection.clear();
         m_pickedPoints.clear();
         const int32_t labels = m_pointLabels.count();
@@ -1300,6 +1307,100 @@ void CControlSurfaceEvents::strokeStep(double x, double y, bool ctrl)
     }
     m_isPointViewsDirty = true;
     invalidate();
+}
+
+// ---------------------------------------------------------------------------
+// Zoom and pan
+
+namespace {
+
+// The offset and ratio of one axis of a scroller base view: 0 and 1 when it
+// does not scroll.
+void csScrollState(CView* view, bool isX, double& offset, double& ratio)
+{
+    const CViewArea* a = view->area();
+    const bool scrollable = a && a->isScrollable();
+    offset = scrollable ? a->value(isX ? CViewArea::kOffsetX : CViewArea::kOffsetY) : 0.0;
+    ratio = scrollable ? a->value(isX ? CViewArea::kRatioX : CViewArea::kRatioY) : 1.0;
+}
+
+} // namespace
+
+CError* CControlSurfaceEvents::panBy(double dx, double dy)
+{
+    struct Axis
+    {
+        CView* view;
+        bool isX;
+        double delta;
+    };
+    const Axis axes[] = {{m_scrollerBaseViewX.get(), true, dx}, {m_scrollerBaseViewYAlt.get(), false, dy}};
+    for (const Axis& axis : axes) {
+        if (!axis.view)
+            continue;
+        double offset = 0.0;
+        double ratio = 1.0;
+        csScrollState(axis.view, axis.isX, offset, ratio);
+        double moved = offset + (std::isfinite(axis.delta) ? axis.delta : 0.0);
+        moved = moved > 0.0 ? moved : 0.0;
+        if (ratio + moved > 1.0)
+            moved = 1.0 - ratio;
+        if (CError* error = axis.view->setAttrReal(CString(axis.isX ? "offset-x" : "offset-y"), moved, true))
+            return CError::add(error, ZYN_HERE, getFullName());
+    }
+    return nullptr;
+}
+
+CError* CControlSurfaceEvents::resetZoom()
+{
+    const struct
+    {
+        CView* view;
+        const char* offset;
+        const char* ratio;
+    } axes[] = {{m_scrollerBaseViewX.get(), "offset-x", "ratio-x"},
+                {m_scrollerBaseViewYAlt.get(), "offset-y", "ratio-y"}};
+    for (const auto& axis : axes) {
+        if (!axis.view)
+            continue;
+        if (CError* error = axis.view->setAttrReal(CString(axis.offset), 0.0, true))
+            return CError::add(error, ZYN_HERE, getFullName());
+        if (CError* error = axis.view->setAttrReal(CString(axis.ratio), 1.0, true))
+            return CError::add(error, ZYN_HERE, getFullName());
+    }
+    return nullptr;
+}
+
+CError* CControlSurfaceEvents::zoomToRect(double endX, double endY)
+{
+    if (std::hypot((endX - m_zoomAnchorX) * m_graphWidth, (endY - m_zoomAnchorY) * m_graphHeight) < 10.0)
+        return nullptr;
+    const struct
+    {
+        CView* view;
+        bool isX;
+        double anchor;
+        double end;
+        const char* ratio;
+        const char* offset;
+    } axes[] = {{m_scrollerBaseViewX.get(), true, m_zoomAnchorX, endX, "ratio-x", "offset-x"},
+                {m_scrollerBaseViewYAlt.get(), false, m_zoomAnchorY, endY, "ratio-y", "offset-y"}};
+    for (const auto& axis : axes) {
+        if (!axis.view)
+            continue;
+        const double lo = std::min(axis.anchor, axis.end);
+        double size = std::max(axis.anchor, axis.end) - lo;
+        // The smallest part of the content the view may show.
+        const CViewArea* a = axis.view->area();
+        const double minimum = a ? (axis.isX ? a->minRatioX() : a->minRatioY()) : 0.0;
+        if (size < minimum)
+            size = minimum;
+        if (CError* error = axis.view->setAttrReal(CString(axis.ratio), size, true))
+            return CError::add(error, ZYN_HERE, getFullName());
+        if (CError* error = axis.view->setAttrReal(CString(axis.offset), size + lo > 1.0 ? 1.0 - size : lo, true))
+            return CError::add(error, ZYN_HERE, getFullName());
+    }
+    return nullptr;
 }
 
 } // namespace zyn

@@ -65,6 +65,11 @@ public:
     void bandwidthStep(bool fine);
     void bandwidthDragEnd();
     ZYN_MUST_CHECK CError* applyScrollOffsets();
+    // --- zoom and pan, on the scroller base views ---
+    ZYN_MUST_CHECK CError* panBy(double dx, double dy);
+    ZYN_MUST_CHECK CError* resetZoom();
+    ZYN_MUST_CHECK CError* zoomToRect(double endX, double endY);
+
     // One step of a freehand stroke: the points whose column (row) the
     // pointer crossed take its height (position) there.
     void strokeStep(double x, double y, bool ctrl);
