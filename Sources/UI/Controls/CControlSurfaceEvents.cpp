@@ -286,6 +286,8 @@ CError* CControlSurfaceEvents::reset(CAttrMap& attrs)
     return nullptr;
 }
 
+// Accepted and ignored: this surface offers neither freeform drawing nor
+// point-list files.
 CError* CControlSurfaceEvents::onDisableFreeformDrawing()
 {
     return nullptr;
