@@ -55,6 +55,9 @@ public:
     int32_t fixedCount() const { return m_fixedCount; }
     int32_t capacityLimit() const { return m_capacityLimit; }
     bool isAddEmptyValue() const { return m_addEmptyValue; }
+    // The items taken from the list's own definition ahead of the built
+    // ones (after "---"); 0 without "is-add-manual-items".
+    int32_t manualItemCount() const { return m_addManualItems ? m_fixedCount - (m_addEmptyValue ? 1 : 0) : 0; }
 
     static void registerHandlers(CClassInfo& info);
 

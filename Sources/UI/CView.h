@@ -149,6 +149,9 @@ public:
     const CBrush* brush() const { return m_brush; }
     double brushWidth() const { return m_brushWidth; }
     void setBrushWidth(double width) { m_brushWidth = width; }
+    // Makes the brush of the set whose width is nearest to the brush width
+    // the one strokes use.
+    void selectBrushForWidth() { pickBrush(); }
     const CImageSet* imageSet() const { return m_imageSet; }
     const CString& imageRangeName() const { return m_imageRangeName; }
     const CString& drawImageRange() const { return m_drawImageRange; }

@@ -5,6 +5,8 @@
 #include "UI/Controls/CButton.h"
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CControlArray.h"
+#include "UI/Controls/CControlSurface.h"
+#include "UI/Controls/CControlSurfaceLayer.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
@@ -59,6 +61,10 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:plugin-infolist", CPluginInfoList, CPluginInfoList),
     // A parameter value shown and edited as text.
     ZYN_ELEMENT("ui:readout", CReadOut, CReadOut),
+    // The equaliser's graph: the surface, its layers and their fixed points.
+    ZYN_ELEMENT("ui:control-surface", CControlSurface, CControlSurfaceEvents),
+    ZYN_ELEMENT("ui:control-surface-layer", CControlSurfaceLayer, CControlSurfaceLayer),
+    ZYN_ELEMENT("ui:cs-point", CObject, CObject),
     // Ticks and labels along a side of another view.
     ZYN_ELEMENT("ui:ruler", CRuler, CRuler),
     {nullptr, nullptr, nullptr},

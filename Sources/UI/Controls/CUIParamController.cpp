@@ -8,6 +8,7 @@
 #include "Core/CIntegerText.h"
 #include "UI/CParamBridge.h"
 #include "UI/CUIParam.h"
+#include "UI/Controls/CControlSurface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,7 @@ CError* CUIParamController::init()
     m_globalSettings.init(this, CString("ui.global-settings"));
     m_uiParam.init(this, CString(), CString(), nullptr, CString("ui-param"));
     m_countParam.init(this, CString(), CString(), nullptr, CString("ui-param-count"));
+    m_controlSurface.init(this, CString(), CString(), nullptr, CString("control-surface"));
     return nullptr;
 }
 
@@ -207,10 +209,14 @@ void CUIParamController::dragTo(bool fine, bool invert, bool stopAtLimits)
         const int32_t element = m_firstElement + i;
         const double start = m_startValues[i];
         double v = 0.0;
-        if (m_dragMode == 1)
+        if (m_dragMode == 1) {
             v = start - m_dragScale * distance;
-        else
+        } else {
+            CControlSurface* surface = m_controlSurface.get();
+            if (surface && !surface->isPointSelected(param, element))
+                continue;
             v = (start - m_centre) * (1.0 - m_dragScale * distance) + m_centre;
+        }
         if (stopAtLimits && (v < -kLimitSlack || v > 1.0 + kLimitSlack))
             m_dragInfo.limitAtTotal();
         v = clampUnit(v);

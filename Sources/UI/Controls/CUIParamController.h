@@ -12,6 +12,7 @@
 
 namespace zyn {
 
+class CControlSurface;
 class CUIParam;
 
 // The element "ui:ui-param-controller": turns mouse gestures into edits of
@@ -26,7 +27,9 @@ class CUIParam;
 // whole-run gesture covers; "sensitivity" scales drags; "is-axis-zero"
 // scales about 0.5; "update-fps" of 1 or more collects drag values and
 // writes them on the ticks of a child timer ("timer-tag") and on release.
-// The precisions come from "ui.global-settings".
+// The precisions come from "ui.global-settings". "control-surface" names the
+// curve surface whose selected points a scale drag moves (all of them when
+// nothing is selected).
 class CUIParamController : public CView
 {
 public:
@@ -97,6 +100,9 @@ private:
     double m_sensitivity = 1.0;
     CTarget<CUIParam*> m_uiParam;
     CTarget<CUIParam*> m_countParam;
+    // The curve surface whose selection a scale drag keeps to; none: every
+    // element.
+    CTarget<CControlSurface*> m_controlSurface;
     CObject* m_updateTimer = nullptr;
 };
 

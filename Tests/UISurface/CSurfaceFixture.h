@@ -1,0 +1,127 @@
+#pragma once
+
+// The surfaces of the fixture document "UISurfaceEditor.xml" in a main
+// window on the headless desktop, joined to the instance's real audio side:
+// mouse messages go in as the system delivers them, through the window
+// procedure, and the tests read the audio parameters, the undo history and
+// the requests the editor sent.
+
+#include "Core/CTimerClass.h"
+#include "Platform/CBitmapSurface.h"
+#include "Platform/CKeyState.h"
+#include "Platform/CVirtualKey.h"
+#include "Platform/CWindowMessageId.h"
+#include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CMinMax.h"
+#include "UI/CWindowClass.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/Controls/CControlSurface.h"
+
+#include "Tests/UIParams/CUIParamsTestSupport.h"
+
+#include <string>
+#include <vector>
+
+namespace zyn::test {
+
+// A view that only holds ui-params (in plain mode).
+class CTestSurfaceParamView : public CView, public CUIParamUpdateHandler
+{
+};
+
+inline void registerSurfaceTestClasses()
+{
+    static const bool registered = [] {
+        EXPECT_EQ(takeMessage(CObject::registerCreator(CString("test:param-view"),
+                                                       &CObject::createInstance<CTestSurfaceParamView>,
+                                                       &CView::registerHandlers)),
+                  "");
+        return true;
+    }();
+    (void)registered;
+}
+
+class CSurfaceFixture : public CUIParamsFixture
+{
+protected:
+    static constexpr int32_t kWindowX = 100;
+    static constexpr int32_t kWindowY = 100;
+
+    const char* documentName() const override { return "UISurfaceEditor.xml"; }
+
+    void SetUp() override
+    {
+        registerSurfaceTestClasses();
+        CHeadlessDesktop::reset();
+        ASSERT_EQ(takeMessage(CTimerClass::instance().init("Zynthar Brisal BSQ vst ")), "");
+        ASSERT_EQ(takeMessage(CWindowClass::instance().init("Zynthar Brisal BSQ vst ")), "");
+        CUIParamsFixture::SetUp();
+        renderer = find<CWindowRenderer>("ui.main-window.window-renderer");
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_EQ(takeMessage(renderer->applyWindowBounds(false)), "");
+        renderer->setWindowPosition(kWindowX, kWindowY);
+        ASSERT_EQ(takeMessage(renderer->createWindow(600, 460)), "");
+        render();
+        clearRecord();
+    }
+
+    void TearDown() override
+    {
+        CUIParamsFixture::TearDown();
+        for (uint32_t key : {CVirtualKey::kShift, CVirtualKey::kControl, CVirtualKey::kMenu})
+            CHeadlessDesktop::setKeyState(key, false);
+        CHeadlessDesktop::reset();
+    }
+
+    // Closes the editor as the host does, and runs what that posted.
+    void closeEditorTree()
+    {
+        CObject::destroyTree(root);
+        root = nullptr;
+        renderer = nullptr;
+        CMessageQueue::pump();
+    }
+
+    CControlSurface* surface(const char* name) const
+    {
+        return find<CControlSurface>((std::string("ui.main-window.") + name).c_str());
+    }
+
+    // A mouse message at a point of a surface, in its view pixels.
+    void mouseAt(CControlSurface* view, uint32_t message, double x, double y, int32_t high = 0)
+    {
+        ASSERT_NE(view, nullptr);
+        const int32_t sx = int32_t(renderer->actualX() + view->lastTotalRect().x + x);
+        const int32_t sy = int32_t(renderer->actualY() + view->lastTotalRect().y + y);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(message, sx, sy, high));
+    }
+    // Press, moves in steps to the end point, release: one drag.
+    void dragAt(CControlSurface* view, double x0, double y0, double x1, double y1, int32_t steps = 4)
+    {
+        mouseAt(view, CWindowMessageId::kMouseMove, x0, y0);
+        mouseAt(view, CWindowMessageId::kLButtonDown, x0, y0);
+        for (int32_t i = 1; i <= steps; ++i)
+            mouseAt(view, CWindowMessageId::kMouseMove, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+        mouseAt(view, CWindowMessageId::kLButtonUp, x1, y1);
+    }
+    // A render pass, and the paint that puts its tiles on the window.
+    void render()
+    {
+        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+        CMessageQueue::pump();
+    }
+
+    // "r g b" of a pixel of the main window's surface, in window pixels.
+    std::string pixel(int32_t x, int32_t y) const
+    {
+        const CBitmapSurface* bitmap = CHeadlessDesktop::surface(renderer->windowHandle());
+        if (!bitmap || x < 0 || y < 0 || x >= bitmap->width() || y >= bitmap->height())
+            return "none";
+        const uint8_t* p = bitmap->pixels() + (size_t(y) * size_t(bitmap->width()) + size_t(x)) * 4;
+        return std::to_string(p[2]) + " " + std::to_string(p[1]) + " " + std::to_string(p[0]);
+    }
+
+    CWindowRenderer* renderer = nullptr;
+};
+
+} // namespace zyn::test
