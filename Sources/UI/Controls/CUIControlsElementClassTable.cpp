@@ -9,6 +9,7 @@
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CParamGroupController.h"
+#include "UI/Controls/CPresetManager.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorGroup.h"
@@ -47,6 +48,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:selector-palette", CSelectorPalette, CSelectorPalette),
     ZYN_ELEMENT("ui:selector-scale", CSelectorScale, CSelectorScale),
     ZYN_ELEMENT("ui:selector-group-minimal", CSelectorGroupMinimal, CSelectorGroupMinimal),
+    // The preset manager windows' bodies.
+    ZYN_ELEMENT("ui:preset-manager", CPresetManager, CPresetManager),
     {nullptr, nullptr, nullptr},
 };
 
