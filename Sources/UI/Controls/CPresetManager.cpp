@@ -175,7 +175,11 @@ int32_t CPresetManager::selectedPreset() const
 {
     if (!m_presetList || !isPresetListShowingItems())
         return -1;
-    return m_presetList->wrapper()->selectedParagraph();
+    // An index the bank shown cannot hold (a list that keeps a paragraph of
+    // its own when empty) selects nothing.
+    const int32_t preset = m_presetList->wrapper()->selectedParagraph();
+    const int32_t count = shownBankPresetCount();
+    return preset >= 0 && preset < count ? preset : -1;
 }
 
 bool CPresetManager::isPresetListShowingItems() const
@@ -190,12 +194,14 @@ bool CPresetManager::isPresetListShowingItems() const
 int32_t CPresetManager::shownBankPresetCount() const
 {
     const int32_t bank = selectedBank();
-    if (bank == CPresetUserBanks::kSessionBank)
-        return m_sessionPresetNames.count();
-    if (bank == CPresetUserBanks::kFactoryBank)
+    if (m_bankList && bank == CPresetUserBanks::kSessionBank)
+        return m_isFollowing ? m_sessionPresetNames.count() : 0;
+    if (m_bankList && bank == CPresetUserBanks::kFactoryBank)
         return m_factoryPresetNames.count();
+    if (bank < 0)
+        return 0;
     const CAudioPresetBank* user = m_userBanks.bank(selectedUserBank());
-    return user ? user->count() : -1;
+    return user ? user->count() : 0;
 }
 
 int32_t CPresetManager::selectedGroup() const

@@ -120,7 +120,7 @@ private:
     int32_t selectedUserBank() const;
     // Whether the preset list shows items of the bank (not its empty title).
     bool isPresetListShowingItems() const;
-    // The number of presets of the bank shown: -1 when unknown.
+    // The number of presets of the bank shown.
     int32_t shownBankPresetCount() const;
     CAudioInterfaceClient* followedClient();
     int32_t selectedGroup() const;
