@@ -56,9 +56,31 @@ private:
     ZYN_MUST_CHECK CError* onPresetType() { return note("error-preset-type"); }
 };
 
+// The recording client connector, which can hold the audio side's answers
+// back, as a busy editor thread would, until released.
+class CHoldingClientConnector : public CRecordingClientConnector
+{
+public:
+    ZYN_MUST_CHECK CError* onProcessBaseData() override
+    {
+        if (isHolding())
+            return nullptr;
+        return CRecordingClientConnector::onProcessBaseData();
+    }
+    static bool& isHolding()
+    {
+        static bool holding = false;
+        return holding;
+    }
+};
+
 inline void registerPresetsTestClasses()
 {
     static const bool registered = [] {
+        EXPECT_EQ(takeMessage(CObject::registerCreator(CString("test:holding-client-connector"),
+                                                       &CObject::createInstance<CHoldingClientConnector>,
+                                                       &CParamInterfaceClientConnectorUni::registerHandlers)),
+                  "");
         EXPECT_EQ(takeMessage(CObject::registerCreator(CString("test:error-recorder"),
                                                        &CObject::createInstance<CTestErrorRecorder>,
                                                        &CTestErrorRecorder::registerHandlers)),
@@ -116,6 +138,7 @@ protected:
     }
     void TearDown() override
     {
+        CHoldingClientConnector::isHolding() = false;
         CUIParamsFixture::TearDown();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
@@ -218,6 +241,17 @@ protected:
         run(command, name, {{"path", path.c_str()}, {"filename", file.c_str()}});
     }
     std::string filePath(const std::string& file) const { return (folder / file).generic_string(); }
+
+    // Holds the audio side's answers back, or lets them run.
+    void holdAnswers() { CHoldingClientConnector::isHolding() = true; }
+    void releaseAnswers()
+    {
+        CHoldingClientConnector::isHolding() = false;
+        auto* connector = find<CHoldingClientConnector>("ui.interface-client-connector");
+        ASSERT_NE(connector, nullptr);
+        EXPECT_EQ(takeMessage(connector->onProcessBaseData()), "");
+        CMessageQueue::pump();
+    }
 
     std::vector<std::string> errors() const
     {
