@@ -28,7 +28,8 @@ CError* CRecordFile::write(const CString& path, const CMemoryBlock& payload, uin
     options.exclusive = true;
     if (const uint32_t error = file.open(temporaryName.wchars(), options))
         return CError::add(nullptr, ZYN_HERE, CString(),
-                           CString("@zynstr_CRecordFile_write_OpenError Unable to open file '%1' for writing (error %2)."),
+                           CString(
+                               "@zynstr_CRecordFile_write_OpenError Unable to open file '%1' for writing (error %2)."),
                            temporary, CDecimalText::fromUnsigned(error));
     uint32_t done = 0;
     uint32_t error = file.write(record.data(), uint32_t(record.size()), done);

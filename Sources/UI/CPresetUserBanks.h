@@ -64,7 +64,8 @@ public:
     // nothing readable is stored, as held); it returns false to store
     // nothing. Without an item the held banks are changed and nothing is
     // stored.
-    ZYN_MUST_CHECK CError* update(const void* originator, const std::function<bool(CPtrArray<CAudioPresetBank>&)>& change);
+    ZYN_MUST_CHECK CError* update(const void* originator,
+                                  const std::function<bool(CPtrArray<CAudioPresetBank>&)>& change);
 
     int32_t count() const { return m_banks.count(); }
     // The user bank at the index; null outside.

@@ -60,9 +60,9 @@ protected:
     void readBankFile(const std::string& name, CAudioPresetBank& bank) const
     {
         CMemoryBlock payload;
-        EXPECT_EQ(
-            takeMessage(CRecordFile::read(CString(filePath(name).c_str()), payload, CAudioPresetBank::kRecordTag)),
-            "");
+        EXPECT_EQ(takeMessage(
+                      CRecordFile::read(CString(filePath(name).c_str()), payload, CAudioPresetBank::kRecordTag)),
+                  "");
         CMemoryReader in(payload.data(), payload.size());
         EXPECT_EQ(takeMessage(bank.read(in)), "");
     }
@@ -204,8 +204,8 @@ TEST_F(CPresetManagerFilesTest, AFailedWriteKeepsTheOldFileAndTellsTheUser)
 
 TEST_F(CPresetManagerFilesTest, APresetTheAudioSideRefusesIsReported)
 {
-    writeFile("odd.cpf", record(presetBytes(makePreset("168a:Odd", "modOutGain.gain", "\x01\x02")),
-                                CAudioPreset::kRecordTag));
+    writeFile("odd.cpf",
+              record(presetBytes(makePreset("168a:Odd", "modOutGain.gain", "\x01\x02")), CAudioPreset::kRecordTag));
     pickBank(0);
     answer("perform-preset-load", "odd.cpf");
     EXPECT_EQ(errors(), Names{"error-preset-type"});

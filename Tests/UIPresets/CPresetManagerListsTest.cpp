@@ -11,8 +11,8 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const Names kFactoryNames = {"Default",    "Brighter and Bassy", "Presence",        "Side Bass Removal",
-                             "Mids Boost", "Lo-Fi",              "Ultra Bass Boost"};
+const Names kFactoryNames = {"Default", "Brighter and Bassy", "Presence", "Side Bass Removal", "Mids Boost",
+                             "Lo-Fi",   "Ultra Bass Boost"};
 
 class CPresetManagerListsTest : public CPresetsFixture
 {
@@ -140,12 +140,11 @@ TEST_F(CPresetManagerListsTest, TheRoutingWindowWorksOnTheShippedRoutingPresetsA
     EXPECT_EQ(routing->currentProgram(), -1);
     ASSERT_EQ(routing->userBanks().count(), 1);
     EXPECT_EQ(narrowText(routing->userBanks().bank(0)->name()), "");
-    EXPECT_EQ(presets("routing"), (Names{"Default Stereo", "2.1 Stereo", "5.1 Surround", "Dual Mono",
-                                        "Mid-Side Stereo", "Mono To Stereo", "[N/A](n/a) Stereo Side-Chain",
-                                        "[N/A](n/a) Mono Side-Chain", "[N/A](n/a) Force Mono"}));
+    EXPECT_EQ(presets("routing"),
+              (Names{"Default Stereo", "2.1 Stereo", "5.1 Surround", "Dual Mono", "Mid-Side Stereo", "Mono To Stereo",
+                     "[N/A](n/a) Stereo Side-Chain", "[N/A](n/a) Mono Side-Chain", "[N/A](n/a) Force Mono"}));
     // Without a bank list the user-bank buttons act as for a user bank.
-    EXPECT_EQ(enabledButtons("routing"),
-              (Names{"preset add", "preset delete", "preset replace", "preset activate"}));
+    EXPECT_EQ(enabledButtons("routing"), (Names{"preset add", "preset delete", "preset replace", "preset activate"}));
 }
 
 TEST_F(CPresetManagerListsTest, ButtonsFollowTheSelectedBankAndPreset)
@@ -160,10 +159,11 @@ TEST_F(CPresetManagerListsTest, ButtonsFollowTheSelectedBankAndPreset)
     };
     const Case cases[] = {
         {1, 0, {"bank add", "bank load", "bank save", "preset save", "preset activate", "preset set-default"}},
-        {0, 0,
-         {"bank add", "bank load", "bank save", "preset load", "preset save", "preset activate",
-          "preset set-default"}},
-        {2, 1,
+        {0,
+         0,
+         {"bank add", "bank load", "bank save", "preset load", "preset save", "preset activate", "preset set-default"}},
+        {2,
+         1,
          {"bank add", "bank delete", "bank load", "bank save", "preset add", "preset delete", "preset replace",
           "preset load", "preset save", "preset activate", "preset set-default"}},
         {3, 0, {"bank add", "bank delete", "bank load", "bank save", "preset add", "preset load"}},

@@ -206,10 +206,7 @@ protected:
         return shown;
     }
     std::vector<std::string> banks(const char* name = "presets") const { return texts(manager(name)->bankList()); }
-    std::vector<std::string> presets(const char* name = "presets") const
-    {
-        return texts(manager(name)->presetList());
-    }
+    std::vector<std::string> presets(const char* name = "presets") const { return texts(manager(name)->presetList()); }
     static int32_t selected(CTextView* list) { return list->wrapper()->selectedParagraph(); }
     int32_t selectedBank(const char* name = "presets") const { return selected(manager(name)->bankList()); }
     int32_t selectedPreset(const char* name = "presets") const { return selected(manager(name)->presetList()); }

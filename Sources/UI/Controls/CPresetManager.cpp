@@ -303,8 +303,7 @@ void CPresetManager::storeAnsweredPreset(const CPresetRequest& request, const CA
             // Only the preset the user confirmed: the same place, the same
             // name. Anything else stores nothing.
             const int32_t at = request.presetIndex;
-            if (at < 0 || at >= count || bank->preset(at)->name() != request.presetName ||
-                request.presetName.isEmpty())
+            if (at < 0 || at >= count || bank->preset(at)->name() != request.presetName || request.presetName.isEmpty())
                 return false;
             bank->preset(at)->assign(preset);
             bank->preset(at)->setName(request.presetName);

@@ -87,7 +87,8 @@ CError* CPresetManager::openFileDialog(bool save, bool bank, const CString& defa
         request.filters.findOrInsert(CString("cbf"))->value = CString("Compressed bank files");
     else
         request.filters.findOrInsert(CString("cpf"))->value = CString("Compressed preset files");
-    request.eventName = CString(bank ? (save ? "on-bank-save" : "on-bank-load") : (save ? "on-preset-save" : "on-preset-load"));
+    request.eventName =
+        CString(bank ? (save ? "on-bank-save" : "on-bank-load") : (save ? "on-preset-save" : "on-preset-load"));
     request.lastFolderItem = CString(bank ? "defpath-bank" : "defpath-preset");
     if (CError* error = CFileDialog::instance().createDialog(this, request))
         return CError::add(error, ZYN_HERE, getFullName());

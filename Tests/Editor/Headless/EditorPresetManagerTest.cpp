@@ -74,8 +74,8 @@ protected:
         auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
         if (!shared || shared->openWindows().count() < 2)
             return nullptr;
-        auto* window = dynamic_cast<CWindowRenderer*>(
-            root->findObject(*shared->openWindows()[shared->openWindows().count() - 1]));
+        auto* window =
+            dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[shared->openWindows().count() - 1]));
         for (int32_t pass = 0; window && pass < 3; ++pass) {
             EXPECT_EQ(takeMessage(window->renderPass()), "");
             CMessageQueue::pump();
@@ -105,7 +105,8 @@ protected:
 
 TEST_F(EditorPresetManagerTest, ThePresetsButtonOpensTheManagerOnTheMasterRegistry)
 {
-    auto* button = dynamic_cast<CView*>(root->findObject(CString("ui.main-window.background.buttons-panel.buttons.presets")));
+    auto* button =
+        dynamic_cast<CView*>(root->findObject(CString("ui.main-window.background.buttons-panel.buttons.presets")));
     ASSERT_NE(button, nullptr);
     const int32_t x = int32_t(main->actualX() + button->lastTotalRect().x + 10);
     const int32_t y = int32_t(main->actualY() + button->lastTotalRect().y + 10);
@@ -133,8 +134,7 @@ TEST_F(EditorPresetManagerTest, TheRoutingPresetsWindowListsTheShippedRoutingPre
 {
     CAttrMap request;
     request.setText("popup-tag", "ui:win-preset-manager-routing");
-    ASSERT_EQ(takeMessage(root->findObject(CString("ui.main-window"))->runEvent(CString("popup-toggle"), request)),
-              "");
+    ASSERT_EQ(takeMessage(root->findObject(CString("ui.main-window"))->runEvent(CString("popup-toggle"), request)), "");
     CMessageQueue::pump();
     CWindowRenderer* window = lastWindow();
     ASSERT_NE(window, nullptr);
