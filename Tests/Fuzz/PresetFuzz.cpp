@@ -1,4 +1,5 @@
-// Fuzzes the preset, bank and list ("alst") readers and the master
+// Fuzzes the preset, bank and list ("alst") readers (also the preset
+// managers' reading of a whole list of user banks) and the master
 // registry's activatePreset and activateBank on a live instance.
 //
 // The first byte selects what the rest is:
@@ -21,6 +22,7 @@
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CResourceMap.h"
+#include "UI/CPresetUserBanks.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -95,6 +97,39 @@ void readBank(CInputStream& in, bool list)
     checkRoundTrip(bank);
 }
 
+// A list item's content as the preset managers read it: the whole list,
+// which must write back and then stay the same.
+void readUserBanks(const uint8_t* data, int32_t size)
+{
+    CMemoryBlock content;
+    content.set(data, size);
+    CPtrArray<CAudioPresetBank> banks;
+    if (CError* e = CPresetUserBanks::parse(content, banks)) {
+        delete e;
+        return;
+    }
+    CMemoryBlock second;
+    CMemoryBlock third;
+    CPtrArray<CAudioPresetBank> again;
+    CError* e = CPresetUserBanks::serialise(banks, second);
+    if (!e)
+        e = CPresetUserBanks::parse(second, again);
+    if (!e)
+        e = CPresetUserBanks::serialise(again, third);
+    if (e) {
+        delete e;
+        fault("a bank list that read does not write and read back");
+    }
+    CPtrArray<CAudioPresetBank> last;
+    CMemoryBlock fourth;
+    e = CPresetUserBanks::parse(third, last);
+    if (!e)
+        e = CPresetUserBanks::serialise(last, fourth);
+    delete e;
+    if (third.size() != fourth.size() || (third.size() && std::memcmp(third.data(), fourth.data(), size_t(third.size()))))
+        fault("a bank list changes across a write and a read");
+}
+
 bool uncompress(CInputStream& in, uint32_t tag, CMemoryBlock& content)
 {
     if (CError* e = in.readCompressedData(content, tag)) {
@@ -133,6 +168,7 @@ void run(const uint8_t* data, int32_t size)
     }
     case kList:
         readBank(in, true);
+        readUserBanks(data + 1, size - 1);
         break;
     case kBankRecord:
     case kListRecord: {
@@ -142,6 +178,8 @@ void run(const uint8_t* data, int32_t size)
             break;
         CMemoryReader inner(content.data(), content.size());
         readBank(inner, list);
+        if (list)
+            readUserBanks(content.data(), content.size());
         break;
     }
     }
@@ -183,6 +221,25 @@ void writeSeeds()
     CMemoryBlock live;
     out.getData(live, true);
     writeSeed("live-preset", withSelector(kPreset | kHostState, live.data(), live.size()));
+    // What the preset manager stores and writes: a list of user banks (the
+    // factory bank and one of the live preset), and a bank file of them.
+    CPtrArray<CAudioPresetBank> userBanks;
+    userBanks.add(new CAudioPresetBank())->assign(factory);
+    CAudioPresetBank* mine = userBanks.add(new CAudioPresetBank());
+    mine->setName(CString("Mine"));
+    CMemoryReader liveIn(live.data(), live.size());
+    if (CError* e = mine->addPreset()->read(liveIn))
+        failStartup(e, "reading the live preset");
+    CMemoryBlock list;
+    if (CError* e = CPresetUserBanks::serialise(userBanks, list))
+        failStartup(e, "writing the user banks");
+    writeSeed("user-banks", withSelector(kList, list.data(), list.size()));
+    CMemoryWriteBuffer bankFile;
+    if (CError* e = bankFile.writeCompressedData(written(*mine), CAudioPresetBank::kRecordTag))
+        failStartup(e, "writing a bank file");
+    CMemoryBlock bankRecord;
+    bankFile.getData(bankRecord, true);
+    writeSeed("user-bank-file", withSelector(kBankRecord, bankRecord.data(), bankRecord.size()));
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "UI/Controls/CPluginInfoList.h"
 #include "UI/Controls/CReadOut.h"
 #include "UI/Controls/CRuler.h"
+#include "UI/Controls/CPresetManager.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorGroup.h"
 #include "UI/Controls/CSelectorGroupMinimal.h"
@@ -67,6 +68,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:cs-point", CObject, CObject),
     // Ticks and labels along a side of another view.
     ZYN_ELEMENT("ui:ruler", CRuler, CRuler),
+    // The preset manager windows' bodies.
+    ZYN_ELEMENT("ui:preset-manager", CPresetManager, CPresetManager),
     {nullptr, nullptr, nullptr},
 };
 
