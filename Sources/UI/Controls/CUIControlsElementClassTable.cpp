@@ -8,6 +8,7 @@
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
+#include "UI/Controls/CHistory.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CScrollerBar.h"
@@ -47,6 +48,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:selector-palette", CSelectorPalette, CSelectorPalette),
     ZYN_ELEMENT("ui:selector-scale", CSelectorScale, CSelectorScale),
     ZYN_ELEMENT("ui:selector-group-minimal", CSelectorGroupMinimal, CSelectorGroupMinimal),
+    // The undo history panel: undo, change log and redo.
+    ZYN_ELEMENT("ui:history", CHistory, CHistory),
     {nullptr, nullptr, nullptr},
 };
 
