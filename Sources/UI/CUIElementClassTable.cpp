@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "UI/CColorSwatch.h"
+#include "UI/CDynListPresets.h"
 #include "UI/CDynListValueList.h"
 #include "UI/CDynListWhatsNew.h"
 #include "UI/CGlobalSettings.h"
@@ -68,6 +69,9 @@ const CElementClassRow kRows[] = {
     // The editor's commands on the master registry: A/B, copy, reset and the
     // stored default preset.
     ZYN_ELEMENT("ui:plugin-control", CPluginControl, CPluginControl),
+    // The quick preset lists: the presets of a registry and of the stored
+    // user banks, picked in a popup.
+    ZYN_ELEMENT("ui:dynlist-presets", CDynListPresets, CDynListPresets),
     {nullptr, nullptr, nullptr},
 };
 

@@ -1,6 +1,8 @@
-// The undo history panel of the shipped document in the button row: a reset
-// becomes its step, and its change log opens as the shipped popup list; both
-// drawn and written as pictures.
+// The undo history panel and the quick preset list of the shipped document
+// in the button row: a reset becomes the panel's step, and its change log
+// opens as the shipped popup list; a factory preset picked in the quick list
+// is activated and becomes the next step. Each drawn and written as a
+// picture.
 
 #include "Tests/Editor/CEditorDocumentFixture.h"
 
@@ -11,6 +13,7 @@
 #include "Platform/CWindowGeometry.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CTextParagraph.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CValueList.h"
@@ -84,6 +87,40 @@ protected:
         std::printf("%s: %s\n", what, png.c_str());
     }
 
+    // Opens the editor's main window after one pass.
+    CWindowRenderer* openMain()
+    {
+        EXPECT_EQ(open(host), "");
+        auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
+        if (!renderer)
+            return nullptr;
+        CObject* main = root->findObject(CString("ui.main-window"));
+        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+        EXPECT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width"), main->getAttrDouble("height"))), "");
+        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+        CMessageQueue::pump();
+        return renderer;
+    }
+    // The list of a popup window, laid out and drawn.
+    static CTextView* popupList(CWindowRenderer* popup)
+    {
+        if (!popup)
+            return nullptr;
+        EXPECT_EQ(takeMessage(popup->renderPass()), "");
+        CMessageQueue::pump();
+        return dynamic_cast<CTextView*>(popup->contentView()->findChild(CString("list")));
+    }
+    static void pickRow(CWindowRenderer* popup, CTextView* list, int32_t row)
+    {
+        const CTextParagraph& paragraph = list->wrapper()->getParagraph(row);
+        const int32_t x = int32_t(popup->actualX() + list->lastTotalRect().x + 10);
+        const int32_t y = int32_t(popup->actualY() + list->lastTotalRect().y + paragraph.y + paragraph.height / 2);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
+        CMessageQueue::pump();
+    }
+
     void* host = nullptr;
 };
 
@@ -129,6 +166,47 @@ TEST_F(EditorHistoryTest, TheButtonRowsHistoryShowsAResetAndOpensItsChangeLog)
     ASSERT_EQ(takeMessage(popup->renderPass()), "");
     CMessageQueue::pump();
     writePicture(popup, "zyn-editor-history-log.png", "change log");
+    // A pick of the start undoes the reset.
+    pickRow(popup, list, 0);
+    EXPECT_EQ(shared->getPopupWindow(), nullptr);
+    EXPECT_EQ(part("history.button-select")->getAttrInt("selected-item"), 0);
+    EXPECT_TRUE(part("history.button-undo")->isDisabled());
+    EXPECT_FALSE(part("history.button-redo")->isDisabled());
+    EXPECT_EQ(traceLinesWith("Target object not found"), std::vector<std::string>{});
+}
+
+TEST_F(EditorHistoryTest, TheQuickPresetListActivatesAFactoryPresetAsOneStep)
+{
+    CWindowRenderer* renderer = openMain();
+    ASSERT_NE(renderer, nullptr);
+    auto* history = part<CHistory>("history");
+    ASSERT_NE(history, nullptr);
+    auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+    ASSERT_NE(shared, nullptr);
+
+    press(renderer, part("presets-quick"));
+    CWindowRenderer* popup = shared->getPopupWindow();
+    CTextView* banks = popupList(popup);
+    ASSERT_NE(banks, nullptr);
+    ASSERT_GE(banks->wrapper()->paragraphCount(), 2);
+    EXPECT_EQ(narrowText(banks->wrapper()->getParagraph(0).text), "Session Bank");
+    EXPECT_EQ(narrowText(banks->wrapper()->getParagraph(1).text), "Factory ROM");
+    pickRow(popup, banks, 1);
+    auto* nested = dynamic_cast<CWindowRenderer*>(root->findObject(banks->popupWindowName()));
+    CTextView* presets = popupList(nested);
+    ASSERT_NE(presets, nullptr);
+    ASSERT_GT(presets->wrapper()->paragraphCount(), 1);
+    ASSERT_EQ(takeMessage(popup->renderPass()), "");
+    ASSERT_EQ(takeMessage(nested->renderPass()), "");
+    CMessageQueue::pump();
+    writePicture(popup, "zyn-editor-quick-banks.png", "quick list, banks");
+    writePicture(nested, "zyn-editor-quick-presets.png", "quick list, factory presets");
+
+    pickRow(nested, presets, 1);
+    EXPECT_EQ(shared->getPopupWindow(), nullptr);
+    ASSERT_EQ(history->historyList()->count(), 2);
+    EXPECT_EQ(narrowText(history->historyList()->item(1)), "ROM preset activate");
+    EXPECT_FALSE(part("history.button-undo")->isDisabled());
     EXPECT_EQ(traceLinesWith("Target object not found"), std::vector<std::string>{});
 }
 
