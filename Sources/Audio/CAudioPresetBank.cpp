@@ -36,6 +36,11 @@ CAudioPreset* CAudioPresetBank::addPreset()
     return m_presets.add(new CAudioPreset());
 }
 
+CAudioPreset* CAudioPresetBank::insertPreset(int32_t index)
+{
+    return m_presets.insertAt(index, new CAudioPreset());
+}
+
 void CAudioPresetBank::assign(const CAudioPresetBank& other)
 {
     if (&other == this)

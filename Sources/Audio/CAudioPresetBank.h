@@ -43,6 +43,12 @@ public:
 
     // Appends an empty preset and returns it.
     CAudioPreset* addPreset();
+    // Inserts an empty preset at the index (clamped into 0 .. count) and
+    // returns it; the presets from there on move down one place.
+    CAudioPreset* insertPreset(int32_t index);
+    // Deletes the preset at the index; the later ones move up. An index
+    // outside the bank changes nothing.
+    void removePreset(int32_t index) { m_presets.removeAt(index); }
     // New presets are empty; surplus ones are deleted from the end.
     void setPresetCount(int32_t count);
 

@@ -70,6 +70,11 @@ public:
     // computed all the same).
     bool computeFolders();
 
+    // The store's lock (recursive), for a read, change and write of one item
+    // that no other writer may come between. The bridges are then notified
+    // while it is held: they must only post.
+    CCriticalSection& updateLock() { return m_lock; }
+
     // The name of the temporary file a write of the item file at path uses.
     static CString temporaryFileName(const CString& path);
 

@@ -90,6 +90,18 @@ public:
         --m_count;
     }
 
+    // Inserts the item at i (clamped into 0 .. count); the items from i on
+    // move up one place in order.
+    T& insertAt(int32_t i, T item)
+    {
+        add(item);
+        i = i < 0 ? 0 : (i > m_count - 1 ? m_count - 1 : i);
+        if (i + 1 < m_count)
+            std::memmove(m_items + i + 1, m_items + i, static_cast<size_t>(m_count - i - 1) * sizeof(T));
+        m_items[i] = item;
+        return m_items[i];
+    }
+
     void clear() { m_count = 0; }
 
 private:

@@ -30,6 +30,9 @@ public:
     // Takes ownership of the item.
     T*& add(T* item) { return m_items.add(item); }
     void reserve(int32_t n) { m_items.reserve(n); }
+    // Takes ownership of the item, placed at i (clamped into 0 .. count); the
+    // items from i on move up one place.
+    T*& insertAt(int32_t i, T* item) { return m_items.insertAt(i, item); }
     // New places are null. Lowering the count deletes nothing: the caller has
     // taken over the items beyond it.
     void setCount(int32_t n) { m_items.setCount(n); }

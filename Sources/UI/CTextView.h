@@ -105,6 +105,10 @@ public:
     // "selected-paragraph-changed" goes out first.
     ZYN_MUST_CHECK CError* clampSelectedParagraph(bool notify);
     ZYN_MUST_CHECK CError* rebuildFromTextSource();
+    // Keeps the selected paragraph centred by every layout update for that
+    // many seconds of the interface clock, so that it stays in view while a
+    // refreshed list arrives.
+    void scrollToSelection(double seconds);
     // Asks for the temporary edit box on a paragraph (negative: the
     // selected one); with permission, only asks the can-rename target.
     ZYN_MUST_CHECK CError* beginParagraphRename(int32_t index, bool withPermission);

@@ -141,6 +141,12 @@ CError* CTextView::rebuildFromTextSource()
     return nullptr;
 }
 
+void CTextView::scrollToSelection(double seconds)
+{
+    m_centerDeadline = CUIClock::now() + seconds;
+    requestAreaUpdate();
+}
+
 CError* CTextView::onTextSourceUpdate(CAttrMap&)
 {
     if (CError* error = rebuildFromTextSource())

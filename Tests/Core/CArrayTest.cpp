@@ -145,6 +145,35 @@ TEST(CArrayTest, RemoveAtClosesTheGapInOrder)
     }
 }
 
+TEST(CArrayTest, InsertAtMovesTheLaterItemsUpInOrder)
+{
+    // Items 1..n, where 0 goes in, the items after. An index outside the
+    // array is clamped to its ends; the inline room (32 bytes) overflows at
+    // the ninth item.
+    struct Case
+    {
+        int n;
+        int32_t index;
+        std::vector<int32_t> after;
+    };
+    const Case cases[] = {
+        {3, 0, {0, 1, 2, 3}},
+        {3, 1, {1, 0, 2, 3}},
+        {3, 3, {1, 2, 3, 0}},
+        {0, 0, {0}},
+        {3, -4, {0, 1, 2, 3}},
+        {3, 9, {1, 2, 3, 0}},
+        {8, 4, {1, 2, 3, 4, 0, 5, 6, 7, 8}},
+    };
+    for (const Case& c : cases) {
+        CArray<int32_t> array;
+        for (int32_t i = 1; i <= c.n; ++i)
+            array.add(i);
+        EXPECT_EQ(array.insertAt(c.index, 0), 0);
+        EXPECT_EQ(std::vector<int32_t>(array.begin(), array.end()), c.after) << c.n << " at " << c.index;
+    }
+}
+
 // Records the order of deletes and what the array's count was at each.
 struct CTracked
 {

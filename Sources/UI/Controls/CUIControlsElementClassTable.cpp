@@ -11,6 +11,7 @@
 #include "UI/Controls/CHistory.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CPresetManager.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorGroup.h"
 #include "UI/Controls/CSelectorGroupMinimal.h"
@@ -50,6 +51,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:selector-group-minimal", CSelectorGroupMinimal, CSelectorGroupMinimal),
     // The undo history panel: undo, change log and redo.
     ZYN_ELEMENT("ui:history", CHistory, CHistory),
+    // The preset manager windows' bodies.
+    ZYN_ELEMENT("ui:preset-manager", CPresetManager, CPresetManager),
     {nullptr, nullptr, nullptr},
 };
 
