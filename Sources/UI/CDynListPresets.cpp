@@ -3,39 +3,14 @@
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
-#include "Audio/CAudioStreamCount.h"
-#include "Core/CApplicationData.h"
 #include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
-#include "Core/CGlobalData.h"
 #include "Core/CIntegerText.h"
-#include "Core/CLocalData.h"
-#include "Core/CMemoryBlock.h"
-#include "Core/CMemoryReader.h"
 
 namespace zyn {
 
 namespace {
-
-// A stored bank is at least its name's count and its preset count.
-constexpr int64_t kStoredBankMinBytes = 8;
-
-CApplicationData& presetListStore(bool isGlobal)
-{
-    if (isGlobal)
-        return CGlobalData::instance();
-    return CLocalData::instance();
-}
-
-// The shown part of a preset name: after the first ':', or all of it.
-CString shownPresetName(const CString& name)
-{
-    CString bank;
-    CString preset;
-    splitBankPresetName(name, bank, preset);
-    return preset;
-}
 
 void copyTexts(const CPtrArray<CString>& from, CPtrArray<CString>& to)
 {
@@ -53,14 +28,11 @@ int32_t eventInt(CAttrMap& attrs, const char* name)
 
 } // namespace
 
-CDynListPresets::CDynListPresets()
-{
-    m_listBridge.owner = this;
-}
+CDynListPresets::CDynListPresets() = default;
 
 CDynListPresets::~CDynListPresets()
 {
-    m_listBridge.attach(nullptr, nullptr);
+    m_userBanks.follow(nullptr);
 }
 
 void CDynListPresets::registerHandlers(CClassInfo& info)
@@ -100,16 +72,16 @@ CError* CDynListPresets::initChilds()
                 m_isFollowing = false;
         }
     }
-    const CString item = getAttrString("store-name");
-    if (!item.isEmpty())
-        m_listBridge.attach(&presetListStore(m_isGlobalData), &item);
+    m_userBanks.setItem(getAttrString("store-name"), m_isGlobalData);
+    if (m_userBanks.hasItem())
+        m_userBanks.follow(this);
     CError::logAndDelete(readLists(true));
     return nullptr;
 }
 
 void CDynListPresets::deinit()
 {
-    m_listBridge.attach(nullptr, nullptr);
+    m_userBanks.follow(nullptr);
     if (m_isFollowing) {
         if (CAudioInterfaceClient* client = m_client.get())
             client->removeRegistryListener(m_listenerId);
@@ -145,17 +117,14 @@ void CDynListPresets::getItems(int32_t listId, CPtrArray<CString>& items)
         return;
     }
     if (listId == kRootList) {
-        items.add(new CString(kSessionBankName));
-        items.add(new CString(kFactoryBankName));
-        for (const CAudioPresetBank* bank : m_userBanks)
-            items.add(new CString(bank->name()));
+        m_userBanks.appendBankNames(items);
         return;
     }
     if (listId == kSessionList || listId == kFactoryList) {
         if (!m_isFollowing)
             return;
         for (const CString* name : listId == kSessionList ? m_sessionPresetNames : m_factoryPresetNames)
-            items.add(new CString(shownPresetName(*name)));
+            items.add(new CString(CPresetUserBanks::shownName(*name)));
         return;
     }
     if (listId < kFirstUserList)
@@ -173,10 +142,10 @@ void CDynListPresets::getItems(int32_t listId, CPtrArray<CString>& items)
 
 void CDynListPresets::getUserBankItems(int32_t listId, int32_t bank, CPtrArray<CString>& items)
 {
-    const CAudioPresetBank& presets = *m_userBanks[bank];
+    const CAudioPresetBank& presets = *m_userBanks.bank(bank);
     for (int32_t i = 0; i < presets.count(); ++i) {
         const CAudioPreset& preset = *presets.preset(i);
-        CString text = shownPresetName(preset.name());
+        CString text = CPresetUserBanks::shownName(preset.name());
         if (m_isCheckRoutingCompatibility && !preset.isRoutingCompatible(m_isMidSide, m_isSidechain)) {
             itemState(listId, i).isDisabled = true;
             CString marked("(n/a) ");
@@ -215,7 +184,7 @@ CError* CDynListPresets::onActivatePreset(CAttrMap& attrs)
     }
     if (bank < 0 || bank >= m_userBanks.count())
         return nullptr;
-    const CAudioPresetBank& presets = *m_userBanks[int32_t(bank)];
+    const CAudioPresetBank& presets = *m_userBanks.bank(int32_t(bank));
     if (index >= presets.count())
         return nullptr;
     client->activatePreset(m_listenerId, *presets.preset(index), -1);
@@ -242,36 +211,24 @@ void CDynListPresets::updateRegistry(bool isFactory, const CString&, const CPtrA
 
 CError* CDynListPresets::readLists(bool force)
 {
+    // The item's name is looked up again at every read.
     const CString item = getAttrString("store-name");
     if (item.isEmpty())
         return nullptr;
-    CMemoryBlock stored;
-    presetListStore(m_isGlobalData).read(item, stored, CApplicationData::kTypeList, force);
-    if (stored.isEmpty())
-        return nullptr;
-    // Read whole into a list of its own first: a damaged item replaces
-    // nothing.
-    CMemoryReader in(stored.data(), stored.size());
-    int32_t count = 0;
-    CError* error = in.readInt(count);
-    if (!error)
-        error = CAudioStreamCount::check(in, count, kStoredBankMinBytes);
-    CPtrArray<CAudioPresetBank> banks;
-    if (!error)
-        banks.reserve(count);
-    for (int32_t i = 0; !error && i < count; ++i) {
-        auto* bank = new CAudioPresetBank();
-        banks.add(bank);
-        error = bank->read(in);
+    if (item != m_userBanks.itemName()) {
+        // Renamed since: the writes of the new item are the ones to follow.
+        m_userBanks.setItem(item, m_isGlobalData);
+        if (getLifeState() >= kChildsInitialized)
+            m_userBanks.follow(this);
     }
-    if (error)
+    // A stored list that does not read whole changes nothing.
+    bool replaced = false;
+    if (CError* error = m_userBanks.read(force, &replaced))
         return CError::add(error, ZYN_HERE, getFullName());
-    m_userBanks.clear();
-    for (CAudioPresetBank* bank : banks)
-        m_userBanks.add(bank);
-    banks.setCount(0);
-    if (CError* sent = notifyListUpdated())
-        return CError::add(sent, ZYN_HERE, getFullName());
+    if (!replaced)
+        return nullptr;
+    if (CError* error = notifyListUpdated())
+        return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }
 

@@ -6,7 +6,7 @@
 #include "Core/CTarget.h"
 #include "Core/MustCheck.h"
 #include "UI/CDynListObject.h"
-#include "UI/CDynListPresetsListBridge.h"
+#include "UI/CPresetUserBanks.h"
 
 #include <cstdint>
 
@@ -14,7 +14,6 @@ namespace zyn {
 
 class CAttrMap;
 class CAudioInterfaceClient;
-class CAudioPresetBank;
 
 // The element "ui:dynlist-presets": the quick preset list a popup opens,
 // from which a preset is activated without the preset manager. It offers
@@ -76,8 +75,7 @@ public:
     bool isFollowingRegistry() const { return m_isFollowing; }
     uint32_t registryListenerId() const { return m_listenerId; }
     int32_t currentProgram() const { return m_currentProgram; }
-    int32_t userBankCount() const { return m_userBanks.count(); }
-    const CAudioPresetBank& userBank(int32_t index) const { return *m_userBanks[index]; }
+    const CPresetUserBanks& userBanks() const { return m_userBanks; }
 
     static void registerHandlers(CClassInfo& info);
 
@@ -97,8 +95,8 @@ private:
     bool m_isSidechain = false;
     bool m_isShowBanks = false;
     CPtrArray<CString> m_sessionPresetNames;
-    CPtrArray<CAudioPresetBank> m_userBanks;
-    CDynListPresetsListBridge m_listBridge;
+    // The stored banks, followed from initChilds to deinit.
+    CPresetUserBanks m_userBanks;
 };
 
 } // namespace zyn
