@@ -2,6 +2,7 @@
 
 #include "Core/CError.h"
 #include "UI/CColorSwatch.h"
+#include "UI/CDynListPresets.h"
 #include "UI/CDynListValueList.h"
 #include "UI/CDynListWhatsNew.h"
 #include "UI/CGlobalSettings.h"
@@ -74,6 +75,9 @@ const CElementClassRow kRows[] = {
     ZYN_ELEMENT("ui:plugin-control", CPluginControl, CPluginControl),
     // Web addresses opened in the browser.
     ZYN_ELEMENT("ui:url-opener", CURLOpener, CURLOpener),
+    // The quick preset lists: the presets of a registry and of the stored
+    // user banks, picked in a popup.
+    ZYN_ELEMENT("ui:dynlist-presets", CDynListPresets, CDynListPresets),
     {nullptr, nullptr, nullptr},
 };
 

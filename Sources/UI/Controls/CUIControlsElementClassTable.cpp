@@ -12,6 +12,7 @@
 #include "UI/Controls/CGradient.h"
 #include "UI/Controls/CGroupLabel.h"
 #include "UI/Controls/CLastCheckDate.h"
+#include "UI/Controls/CHistory.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CPluginInfoList.h"
@@ -68,6 +69,8 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:cs-point", CObject, CObject),
     // Ticks and labels along a side of another view.
     ZYN_ELEMENT("ui:ruler", CRuler, CRuler),
+    // The undo history panel: undo, change log and redo.
+    ZYN_ELEMENT("ui:history", CHistory, CHistory),
     // The preset manager windows' bodies.
     ZYN_ELEMENT("ui:preset-manager", CPresetManager, CPresetManager),
     {nullptr, nullptr, nullptr},

@@ -1,0 +1,214 @@
+// The undo history panel and the quick preset list of the shipped document
+// in the button row: a reset becomes the panel's step, and its change log
+// opens as the shipped popup list; a factory preset picked in the quick list
+// is activated and becomes the next step. Each drawn and written as a
+// picture.
+
+#include "Tests/Editor/CEditorDocumentFixture.h"
+
+#include "Audio/CAudioInterfaceClient.h"
+#include "Platform/CBitmapSurface.h"
+#include "Platform/CMessageQueue.h"
+#include "Platform/CSysWindow.h"
+#include "Platform/CWindowGeometry.h"
+#include "Platform/CWindowMessageId.h"
+#include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CTextParagraph.h"
+#include "UI/CTextView.h"
+#include "UI/CTextWrapper.h"
+#include "UI/CValueList.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/Controls/CButton.h"
+#include "UI/Controls/CHistory.h"
+
+#include "Tests/Platform/CSurfacePng.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace zyn {
+namespace {
+
+const char16_t* const kHistoryHostClass = u"ZynEditorHistoryHostWindow";
+constexpr const char* kHistoryRow = "ui.main-window.background.buttons-panel.buttons";
+
+class EditorHistoryTest : public CEditorDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CHeadlessDesktop::reset();
+        CEditorApplicationEnvironment::initWindowClasses();
+        ASSERT_EQ(CSysWindow::registerClass(kHistoryHostClass, &CSysWindow::defaultProc, 0), 0u);
+        CWindowSpec spec;
+        spec.className = kHistoryHostClass;
+        spec.x = 100;
+        spec.y = 50;
+        spec.width = 800;
+        spec.height = 480;
+        uint32_t code = 0;
+        host = CSysWindow::create(spec, code);
+        ASSERT_NE(host, nullptr);
+        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
+    }
+    void TearDown() override
+    {
+        close();
+        CMessageQueue::pump();
+        if (host)
+            CSysWindow::destroy(host);
+        CSysWindow::unregisterClass(kHistoryHostClass);
+        CHeadlessDesktop::reset();
+    }
+
+    template <class T = CView>
+    T* part(const std::string& name) const
+    {
+        T* found = dynamic_cast<T*>(root->findObject(CString((std::string(kHistoryRow) + "." + name).c_str())));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static void press(CWindowRenderer* window, const CView* view)
+    {
+        const int32_t x = int32_t(window->actualX() + view->lastTotalRect().x + view->lastTotalRect().width / 2);
+        const int32_t y = int32_t(window->actualY() + view->lastTotalRect().y + view->lastTotalRect().height / 2);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
+        CMessageQueue::pump();
+    }
+    static void writePicture(const CWindowRenderer* window, const char* file, const char* what)
+    {
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
+        ASSERT_NE(surface, nullptr);
+        const std::string png = (std::filesystem::temp_directory_path() / file).string();
+        EXPECT_TRUE(CSurfacePng::write(*surface, png));
+        std::printf("%s: %s\n", what, png.c_str());
+    }
+
+    // Opens the editor's main window after one pass.
+    CWindowRenderer* openMain()
+    {
+        EXPECT_EQ(open(host), "");
+        auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
+        if (!renderer)
+            return nullptr;
+        CObject* main = root->findObject(CString("ui.main-window"));
+        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+        EXPECT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width"), main->getAttrDouble("height"))), "");
+        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+        CMessageQueue::pump();
+        return renderer;
+    }
+    // The list of a popup window, laid out and drawn.
+    static CTextView* popupList(CWindowRenderer* popup)
+    {
+        if (!popup)
+            return nullptr;
+        EXPECT_EQ(takeMessage(popup->renderPass()), "");
+        CMessageQueue::pump();
+        return dynamic_cast<CTextView*>(popup->contentView()->findChild(CString("list")));
+    }
+    static void pickRow(CWindowRenderer* popup, CTextView* list, int32_t row)
+    {
+        const CTextParagraph& paragraph = list->wrapper()->getParagraph(row);
+        const int32_t x = int32_t(popup->actualX() + list->lastTotalRect().x + 10);
+        const int32_t y = int32_t(popup->actualY() + list->lastTotalRect().y + paragraph.y + paragraph.height / 2);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
+        CMessageQueue::pump();
+    }
+
+    void* host = nullptr;
+};
+
+TEST_F(EditorHistoryTest, TheButtonRowsHistoryShowsAResetAndOpensItsChangeLog)
+{
+    ASSERT_EQ(open(host), "");
+    auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
+    ASSERT_NE(renderer, nullptr);
+    CObject* main = root->findObject(CString("ui.main-window"));
+    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+    ASSERT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width"), main->getAttrDouble("height"))), "");
+    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+    CMessageQueue::pump();
+    auto* history = part<CHistory>("history");
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->historyList()->count(), 1);
+    EXPECT_TRUE(part("history.button-undo")->isDisabled());
+    EXPECT_TRUE(part("history.button-redo")->isDisabled());
+
+    press(renderer, part("reset"));
+    auto* client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+    ASSERT_NE(client, nullptr);
+    ASSERT_EQ(client->undoHistoryTitles().count(), 2);
+    EXPECT_EQ(history->historyList()->count(), 2);
+    EXPECT_EQ(part("history.button-select")->getAttrInt("selected-item"), 1);
+    EXPECT_FALSE(part("history.button-undo")->isDisabled());
+    EXPECT_TRUE(part("history.button-redo")->isDisabled());
+    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+    CMessageQueue::pump();
+    writePicture(renderer, "zyn-editor-history-row.png", "button row with its history");
+
+    press(renderer, part("history.button-select"));
+    auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+    ASSERT_NE(shared, nullptr);
+    CWindowRenderer* popup = shared->getPopupWindow();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_EQ(takeMessage(popup->renderPass()), "");
+    auto* list = dynamic_cast<CTextView*>(popup->contentView()->findChild(CString("list")));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->wrapper()->paragraphCount(), 2);
+    EXPECT_EQ(narrowText(list->wrapper()->getParagraph(1).text), narrowText(*client->undoHistoryTitles()[1]));
+    EXPECT_EQ(list->wrapper()->selectedParagraph(), 1);
+    ASSERT_EQ(takeMessage(popup->renderPass()), "");
+    CMessageQueue::pump();
+    writePicture(popup, "zyn-editor-history-log.png", "change log");
+    // A pick of the start undoes the reset.
+    pickRow(popup, list, 0);
+    EXPECT_EQ(shared->getPopupWindow(), nullptr);
+    EXPECT_EQ(part("history.button-select")->getAttrInt("selected-item"), 0);
+    EXPECT_TRUE(part("history.button-undo")->isDisabled());
+    EXPECT_FALSE(part("history.button-redo")->isDisabled());
+    EXPECT_EQ(traceLinesWith("Target object not found"), std::vector<std::string>{});
+}
+
+TEST_F(EditorHistoryTest, TheQuickPresetListActivatesAFactoryPresetAsOneStep)
+{
+    CWindowRenderer* renderer = openMain();
+    ASSERT_NE(renderer, nullptr);
+    auto* history = part<CHistory>("history");
+    ASSERT_NE(history, nullptr);
+    auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+    ASSERT_NE(shared, nullptr);
+
+    press(renderer, part("presets-quick"));
+    CWindowRenderer* popup = shared->getPopupWindow();
+    CTextView* banks = popupList(popup);
+    ASSERT_NE(banks, nullptr);
+    ASSERT_GE(banks->wrapper()->paragraphCount(), 2);
+    EXPECT_EQ(narrowText(banks->wrapper()->getParagraph(0).text), "Session Bank");
+    EXPECT_EQ(narrowText(banks->wrapper()->getParagraph(1).text), "Factory ROM");
+    pickRow(popup, banks, 1);
+    auto* nested = dynamic_cast<CWindowRenderer*>(root->findObject(banks->popupWindowName()));
+    CTextView* presets = popupList(nested);
+    ASSERT_NE(presets, nullptr);
+    ASSERT_GT(presets->wrapper()->paragraphCount(), 1);
+    ASSERT_EQ(takeMessage(popup->renderPass()), "");
+    ASSERT_EQ(takeMessage(nested->renderPass()), "");
+    CMessageQueue::pump();
+    writePicture(popup, "zyn-editor-quick-banks.png", "quick list, banks");
+    writePicture(nested, "zyn-editor-quick-presets.png", "quick list, factory presets");
+
+    pickRow(nested, presets, 1);
+    EXPECT_EQ(shared->getPopupWindow(), nullptr);
+    ASSERT_EQ(history->historyList()->count(), 2);
+    EXPECT_EQ(narrowText(history->historyList()->item(1)), "ROM preset activate");
+    EXPECT_FALSE(part("history.button-undo")->isDisabled());
+    EXPECT_EQ(traceLinesWith("Target object not found"), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace zyn
