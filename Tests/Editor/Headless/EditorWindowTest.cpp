@@ -187,6 +187,10 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(takeMessage(settings->renderPass()), "");
+    CMessageQueue::pump();
+    const std::string settingsPng = (std::filesystem::temp_directory_path() / "zyn-editor-settings.png").string();
+    EXPECT_TRUE(CSurfacePng::write(*CHeadlessDesktop::surface(settings->windowHandle()), settingsPng));
+    std::printf("settings window: %s\n", settingsPng.c_str());
     CView* checkbox =
         dynamic_cast<CView*>(settings->contentView()->findObject(CString(".body.min-infrastructure.checkbox")));
     ASSERT_NE(checkbox, nullptr);
