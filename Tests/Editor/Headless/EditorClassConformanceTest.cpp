@@ -16,6 +16,7 @@
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CView.h"
 #include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
 
 #include "Tools/common/CToolError.h"
 #include "Tools/common/CToolFile.h"
@@ -138,6 +139,15 @@ void recordConformanceRead(const CObject& object, const CString& name)
         g_conformanceReads->names.insert(narrowText(name));
 }
 
+// The names looked up on every object, by object.
+std::map<const CObject*, std::set<std::string>>* g_documentReads = nullptr;
+
+void recordDocumentRead(const CObject& object, const CString& name)
+{
+    if (g_documentReads)
+        (*g_documentReads)[&object].insert(narrowText(name));
+}
+
 class EditorClassConformanceTest : public CEditorDocumentFixture
 {
 protected:
@@ -159,6 +169,7 @@ protected:
     {
         CObject::setAttrReadProbe(nullptr);
         g_conformanceReads = nullptr;
+        g_documentReads = nullptr;
         close();
         CMessageQueue::pump();
         if (host)
@@ -298,6 +309,119 @@ TEST_F(EditorClassConformanceTest, EveryRowStandsAloneFromItsSchemaDefaultsAndHa
             EXPECT_EQ(trace->lines, std::vector<std::string>{});
         }
     EXPECT_GT(covered, 0);
+}
+
+// The other way round: every attribute the document writes on an element of
+// the tables is one its class handles, reads, or hands to its view states;
+// a name misspelt in the document stays unread and fails here. Attributes
+// only references of other elements read count as read, since the lookups
+// of references go through the same probe.
+TEST_F(EditorClassConformanceTest, EveryAttributeTheDocumentWritesIsOneItsClassReads)
+{
+    std::string failure;
+    const std::map<std::string, SchemaClass> schema = readSchema(failure);
+    ASSERT_EQ(failure, "");
+    std::map<const CObject*, std::set<std::string>> reads;
+    g_documentReads = &reads;
+    CObject::setAttrReadProbe(&recordDocumentRead);
+    ASSERT_EQ(open(host), "");
+    auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject("ui.main-window.window-renderer"));
+    ASSERT_NE(renderer, nullptr);
+    CObject* main = root->findObject("ui.main-window");
+    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+    ASSERT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width"), main->getAttrDouble("height"))), "");
+    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+    CMessageQueue::pump();
+    // The windows the document's templates make, each from a view of the
+    // button row, so that their elements are read as they are when shown.
+    const std::string row = "ui.main-window.background.buttons-panel.buttons.";
+    const std::vector<std::pair<std::string, std::vector<std::pair<const char*, const char*>>>> popups = {
+        {row + "settings", {{"popup-tag", "ui:win-settings"}}},
+        {row + "reset", {{"popup-tag", "ui:win-confirmation"}, {"confirm-event", "on-reset"}}},
+        {row + "copy", {{"popup-tag", "ui:win-message"}, {"title-message", "A message."}}},
+        {row + "ab", {{"popup-tag", "ui:win-error-message"}, {"title-message", "An error."}}},
+        {row + "settings.caption", {{"popup-tag", "ui:virtual-keyboard"}}},
+        {row + "reset.caption", {{"popup-tag", "ui:label-copy-paste"}, {"owner-label", "^^"}}},
+        {row + "copy.caption",
+         {{"popup-tag", "ui:window-app-popup-list"},
+          {"popup-text-source", kDocumentValueList},
+          {"popup-text-sep", ";"}}},
+    };
+    for (const auto& [opener, request] : popups) {
+        SCOPED_TRACE(opener);
+        CObject* view = root->findObject(CString(opener.c_str()));
+        ASSERT_NE(view, nullptr);
+        CAttrMap attrs;
+        for (const auto& [key, value] : request)
+            attrs.setText(key, value);
+        ASSERT_EQ(takeMessage(view->runEvent("popup-toggle", attrs)), "");
+    }
+    auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject("ui.window-shared-data"));
+    ASSERT_NE(shared, nullptr);
+    for (int32_t round = 0; round < 3; ++round) {
+        for (const CString* name : shared->openWindows()) {
+            if (auto* window = dynamic_cast<CWindowRenderer*>(root->findObject(*name))) {
+                EXPECT_EQ(takeMessage(window->renderPass()), "");
+            }
+        }
+        CMessageQueue::pump();
+    }
+    EXPECT_EQ(shared->openWindows().count(), int32_t(popups.size()) + 1);
+
+    std::set<std::string> rowTags;
+    for (const CElementClassRow* table : {CUIElementClassTable::rows(), CUIControlsElementClassTable::rows()})
+        for (const CElementClassRow* row = table; row->factory; ++row)
+            rowTags.insert(row->tag);
+    std::map<std::string, std::string> sourcesByClass;
+    auto sourcesOf = [&](const std::string& className) -> const std::string& {
+        if (!sourcesByClass.count(className))
+            sourcesByClass[className] = classSourceText(className);
+        return sourcesByClass[className];
+    };
+    // Views read the view commands and states below them; windows read the
+    // views they hold.
+    const std::string framework =
+        classSourceText("CView") + classSourceText("CWindowRenderer") + classSourceText("CWindowSharedData");
+    std::vector<std::string> unread;
+    int32_t checked = 0;
+    std::vector<CObject*> pending{root};
+    while (!pending.empty()) {
+        CObject* object = pending.back();
+        pending.pop_back();
+        for (int32_t i = 0; i < object->getChildCount(); ++i)
+            pending.push_back(object->getChild(i));
+        const std::string tag = narrowText(object->getTag());
+        const auto found = schema.find(tag);
+        if (!rowTags.count(tag) || found == schema.end())
+            continue;
+        ++checked;
+        // The parent made it or works on it: it reads what it gave.
+        const std::string& own = sourcesOf(found->second.className);
+        const CObject* parent = object->getParent();
+        const auto parentClass = parent ? schema.find(narrowText(parent->getTag())) : schema.end();
+        const std::string& parents = parentClass != schema.end() ? sourcesOf(parentClass->second.className) : own;
+        std::set<std::string> schemaNames;
+        for (const auto& entry : found->second.defaults)
+            schemaNames.insert(entry.first);
+        // The names its view states set on it.
+        std::string stateNames;
+        for (int32_t i = 0; i < object->getChildCount(); ++i)
+            stateNames += " " + narrowText(object->getChild(i)->getAttrString("state-attrs")) + " ";
+        const std::set<std::string>& seen = reads[object];
+        for (const auto* entry = object->getAttrs().begin(); entry; entry = object->getAttrs().next(entry)) {
+            const std::string name = narrowText(entry->key);
+            // The schema's names are the first test's.
+            const std::string quoted = '"' + name + '"';
+            if (schemaNames.count(name) || object->getClassInfo()->attrHandlers.find(entry->key) || seen.count(name) ||
+                own.find(quoted) != std::string::npos || parents.find(quoted) != std::string::npos ||
+                framework.find(quoted) != std::string::npos || stateNames.find(" " + name + " ") != std::string::npos)
+                continue;
+            unread.push_back(narrowText(object->getFullName()) + " " + name);
+        }
+    }
+    CObject::setAttrReadProbe(nullptr);
+    EXPECT_GT(checked, 0);
+    EXPECT_EQ(unread, std::vector<std::string>{});
 }
 
 } // namespace
