@@ -39,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -53,7 +54,12 @@ namespace {
 void mustWork(CError* error)
 {
     if (error) {
-        CError::logAndDelete(error);
+        for (int32_t i = 0; i < error->lineCount(); ++i) {
+            CString line = error->line(i);
+            line.narrow();
+            std::fprintf(stderr, "%s\n", line.chars());
+        }
+        delete error;
         std::abort();
     }
 }
@@ -192,9 +198,16 @@ struct GroupSwitchEditor
     CParamGroupSelector* selector = nullptr;
 };
 
+// Once for the program: the benchmark runs its function more than once.
+GroupSwitchEditor& groupSwitchEditor()
+{
+    static GroupSwitchEditor instance;
+    return instance;
+}
+
 void BM_GroupSwitchRelayoutAndRedraw(benchmark::State& state)
 {
-    GroupSwitchEditor editor;
+    GroupSwitchEditor& editor = groupSwitchEditor();
     int32_t next = 1;
     for (auto _ : state) {
         mustWork(editor.selector->selectGroup(next));
