@@ -305,8 +305,9 @@ TEST_F(EditorPopupTest, AModalMessageBlocksClicksOnTheMainWindow)
 }
 
 // A text view of the main window that edits its title in a box: a double
-// click opens the document's edit box over it at the next pass, typed keys
-// go into the box, Enter gives the text back as typed.
+// click opens the document's edit box over it at the next pass with the
+// on-screen keyboard; typed keys and the keyboard's keys go into the box,
+// its OK gives the text back as typed.
 TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
 {
     ASSERT_NE(openMainWindow(), nullptr);
@@ -348,6 +349,11 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
     ASSERT_NE(readout, nullptr) << "the box opened at the pass after the double click";
     EXPECT_EQ(shared()->getKeyFocusView(), readout);
     writePicture(main, "zyn-editor-editbox.png");
+    // The focused field opened the document's on-screen keyboard.
+    ASSERT_EQ(shared()->openWindows().count(), 2);
+    CWindowRenderer* keyboard = lastWindow();
+    ASSERT_NE(keyboard, nullptr);
+    writePicture(keyboard, "zyn-editor-keyboard.png");
     for (const char c : std::string("DRUMS007")) {
         const bool letter = c >= 'A' && c <= 'Z';
         if (letter)
@@ -358,11 +364,20 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
             CHeadlessDesktop::key(CVirtualKey::kShift, false);
     }
     EXPECT_EQ(narrowText(readout->wrapper()->getParagraph(0).text), "DRUMS007");
-    CHeadlessDesktop::key(CVirtualKey::kReturn, true);
-    CHeadlessDesktop::key(CVirtualKey::kReturn, false);
+    // Its keys type into the box too: caps off, "x", then OK commits.
+    auto key = [&](const char* path) {
+        auto* view = dynamic_cast<CView*>(keyboard->contentView()->findObject(CString(path)));
+        EXPECT_NE(view, nullptr) << path;
+        if (view)
+            clickMiddle(keyboard, view);
+    };
+    key(".main.alpha.row4.caps");
+    key(".main.alpha.row3.x");
+    EXPECT_EQ(narrowText(readout->wrapper()->getParagraph(0).text), "DRUMS007x");
+    key(".main.special.row3.ok");
     settle();
     EXPECT_EQ(root->findObject(joinedName(name->getFullName(), ".temp-editbox")), nullptr);
-    EXPECT_EQ(narrowText(name->wrapper()->getParagraph(0).text), "DRUMS007");
+    EXPECT_EQ(narrowText(name->wrapper()->getParagraph(0).text), "DRUMS007x");
 }
 
 } // namespace
