@@ -206,7 +206,8 @@ const std::map<std::string, std::vector<std::pair<const char*, const char*>>> kR
     {"ui:param-group-controller", {{"group-selector", "ui.groupsel"}, {"interface-client", "ui.interface-client"}}},
     {"ui:control-array",
      {{"object-tag", "ui:button"}, {"object-count", "2"}, {"object-value-list", kDocumentValueList}}},
-    {"ui:selector-group", {{"button-tag", "ui:button-groupsel"}, {"group-selector", "ui.groupsel"}}},
+    {"ui:selector-group",
+     {{"button-tag", "ui:button-groupsel"}, {"group-selector", "ui.groupsel"}, {"button-count", "2"}}},
     {"ui:selector-palette", {{"button-tag", "ui:selector-palette-button"}}},
     {"ui:selector-scale", {{"button-tag", "ui:button"}, {"button-count", "3"}}},
 };
@@ -341,6 +342,8 @@ TEST_F(EditorClassConformanceTest, EveryAttributeTheDocumentWritesIsOneItsClassR
         {row + "copy", {{"popup-tag", "ui:win-message"}, {"title-message", "A message."}}},
         {row + "ab", {{"popup-tag", "ui:win-error-message"}, {"title-message", "An error."}}},
         {row + "settings.caption", {{"popup-tag", "ui:virtual-keyboard"}}},
+        {row + "ab.labels.a", {{"popup-tag", "ui:virtual-keyboard-digital"}}},
+        {row + "ab.labels.b", {{"popup-tag", "ui:virtual-keyboard-freq"}}},
         {row + "reset.caption", {{"popup-tag", "ui:label-copy-paste"}, {"owner-label", "^^"}}},
         {row + "copy.caption",
          {{"popup-tag", "ui:window-app-popup-list"},
