@@ -19,6 +19,7 @@
 #include "UI/CParamGroupSelector.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
+#include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CButtonAB.h"
@@ -90,6 +91,7 @@ protected:
     }
     void TearDown() override
     {
+        CUIClock::release();
         // The setting lives in the program's store: the next test starts
         // with the full interface.
         if (auto* setting =
@@ -340,6 +342,10 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
     ASSERT_EQ(takeMessage(panel->createChild(name, CString("ui:textview"), CString("name"), false, &attrs, nullptr)),
               "");
     settle();
+    // The clock stands still from here: on the headless desktop a press on
+    // another window takes the focus to no window, which the field survives
+    // only within its guard time after taking the focus.
+    CUIClock::hold(CUIClock::now());
     for (const uint32_t message : {CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
                                    CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
         mouseAt(message, main, name, 10, 10);
