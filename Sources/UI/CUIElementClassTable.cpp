@@ -13,6 +13,7 @@
 #include "UI/CTextView.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamConverter.h"
+#include "UI/CURLOpener.h"
 #include "UI/CValueList.h"
 #include "UI/CValueListAudio.h"
 #include "UI/CView.h"
@@ -68,6 +69,8 @@ const CElementClassRow kRows[] = {
     // The editor's commands on the master registry: A/B, copy, reset and the
     // stored default preset.
     ZYN_ELEMENT("ui:plugin-control", CPluginControl, CPluginControl),
+    // Web addresses opened in the browser.
+    ZYN_ELEMENT("ui:url-opener", CURLOpener, CURLOpener),
     {nullptr, nullptr, nullptr},
 };
 

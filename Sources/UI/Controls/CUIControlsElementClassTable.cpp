@@ -8,8 +8,12 @@
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
+#include "UI/Controls/CGroupLabel.h"
+#include "UI/Controls/CLastCheckDate.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CPluginInfoList.h"
+#include "UI/Controls/CReadOut.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorGroup.h"
 #include "UI/Controls/CSelectorGroupMinimal.h"
@@ -47,6 +51,13 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:selector-palette", CSelectorPalette, CSelectorPalette),
     ZYN_ELEMENT("ui:selector-scale", CSelectorScale, CSelectorScale),
     ZYN_ELEMENT("ui:selector-group-minimal", CSelectorGroupMinimal, CSelectorGroupMinimal),
+    // Labels and information panels: the channels of the selected group, the
+    // last version check, the plug-in information list.
+    ZYN_ELEMENT("ui:group-label", CGroupLabel, CGroupLabel),
+    ZYN_ELEMENT("ui:last-check-date", CLastCheckDate, CLastCheckDate),
+    ZYN_ELEMENT("ui:plugin-infolist", CPluginInfoList, CPluginInfoList),
+    // A parameter value shown and edited as text.
+    ZYN_ELEMENT("ui:readout", CReadOut, CReadOut),
     {nullptr, nullptr, nullptr},
 };
 

@@ -192,6 +192,8 @@ const std::map<std::string, const char*> kStandAloneExceptions = {
     {"ui:ui-param", "lives inside the control it serves, which takes its reports"},
     {"ui:button-ab", "shows its sides in the \"labels\" views the document gives it"},
     {"ui:selector-group-minimal", "a container of the value selector, the lists and the group selector it names"},
+    {"ui:group-label", "scrolls its line with the arrow views the document gives it"},
+    {"ui:plugin-infolist", "steps through the \"plugins\" list the document gives it"},
 };
 
 // A value list of the document, for the controls that show one.

@@ -7,15 +7,20 @@
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Platform/CBitmapSurface.h"
+#include "Platform/CLocalDate.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowGeometry.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
+#include "Platform/Posix/CHeadlessUrls.h"
+#include "UI/CTextView.h"
+#include "UI/CTextWrapper.h"
 #include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CButtonAB.h"
+#include "UI/Controls/CPluginInfoList.h"
 #include "UI/Controls/CSelector.h"
 
 #include "Tests/Platform/CSurfacePng.h"
@@ -188,10 +193,6 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(takeMessage(settings->renderPass()), "");
-    CMessageQueue::pump();
-    const std::string settingsPng = (std::filesystem::temp_directory_path() / "zyn-editor-settings.png").string();
-    EXPECT_TRUE(CSurfacePng::write(*CHeadlessDesktop::surface(settings->windowHandle()), settingsPng));
-    std::printf("settings window: %s\n", settingsPng.c_str());
     CView* checkbox =
         dynamic_cast<CView*>(settings->contentView()->findObject(CString(".body.min-infrastructure.checkbox")));
     ASSERT_NE(checkbox, nullptr);
@@ -205,6 +206,60 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     clickView(settings, checkbox);
     EXPECT_FALSE(ab->getAttrBool("is-hidden"));
     EXPECT_TRUE(compact->getAttrBool("is-hidden"));
+}
+
+// The information panels of the settings window: the plug-in list steps
+// through its entries with its buttons and its card follows; the version
+// check opens the check page and shows the date it was done.
+TEST_F(EditorWindowTest, TheSettingsWindowShowsTheVersionCheckAndThePluginList)
+{
+    CLocalDate::setOverride({2025, 3, 3});
+    (void)CHeadlessUrls::take();
+    CWindowRenderer* renderer = openMainWindow();
+    ASSERT_NE(renderer, nullptr);
+    clickView(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
+    auto* shared = find<CWindowSharedData>("ui.window-shared-data");
+    ASSERT_EQ(shared->openWindows().count(), 2);
+    auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(takeMessage(settings->renderPass()), "");
+    CObject* content = settings->contentView();
+    auto* list = dynamic_cast<CPluginInfoList*>(content->findObject(CString(".body.plugin-infolist")));
+    ASSERT_NE(list, nullptr);
+    auto* cardTitle = dynamic_cast<CTextView*>(list->findObject(CString(".card.card-title")));
+    ASSERT_NE(cardTitle, nullptr);
+    EXPECT_EQ(narrowText(list->getAttrString("current-title")), "LowCut");
+    EXPECT_EQ(narrowText(cardTitle->wrapper()->getParagraph(0).text), "LowCut");
+    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.next"))));
+    EXPECT_EQ(narrowText(list->getAttrString("current-title")), "Presence");
+    EXPECT_EQ(narrowText(cardTitle->wrapper()->getParagraph(0).text), "Presence");
+    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.prev"))));
+    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.prev"))));
+    EXPECT_EQ(narrowText(list->getAttrString("current-title")), "MidSide") << "wraps around";
+    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".card"))));
+    CMessageQueue::pump();
+    EXPECT_EQ(CHeadlessUrls::take(), std::vector<std::u16string>{u"https://example.invalid/plugins/midside"});
+
+    CObject* date = content->findObject(CString(".body.version-check.last-check-date"));
+    ASSERT_NE(date, nullptr);
+    clickView(settings, dynamic_cast<CView*>(content->findObject(CString(".body.version-check.check-button"))));
+    CMessageQueue::pump();
+    EXPECT_EQ(narrowText(date->getAttrString("title")), "(last checked on Mar 3, 2025)");
+    EXPECT_EQ(CHeadlessUrls::take(),
+              std::vector<std::u16string>{
+                  u"https://example.invalid/brisal-bsq/version-check?product=Brisal%20BSQ&version=1.2.0"});
+    CLocalDate::clearOverride();
+
+    EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, 500, 300));
+    for (int32_t pass = 0; pass < 4; ++pass) {
+        CUIClock::hold(CUIClock::now() + 1.0);
+        ASSERT_EQ(takeMessage(settings->renderPass()), "");
+    }
+    CUIClock::release();
+    CMessageQueue::pump();
+    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-settings.png").string();
+    EXPECT_TRUE(CSurfacePng::write(*CHeadlessDesktop::surface(settings->windowHandle()), png));
+    std::printf("settings window: %s\n", png.c_str());
 }
 
 // The settings window's rows show the stored palette and scale as their
