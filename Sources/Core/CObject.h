@@ -152,6 +152,8 @@ public:
 
     // --- attributes ---
     const CAttrMap& getAttrs() const { return m_attrs; }
+    // Every lookup by name (the typed getters and value references too)
+    // goes through here.
     CAttrValue* findAttr(const CString& name) const;
     bool getAttrBool(const CString& name) const;
     int32_t getAttrInt(const CString& name) const;
@@ -171,6 +173,11 @@ public:
     ZYN_MUST_CHECK CError* notifyAttrListeners(const CString& name, CAttrValue& value);
     // Runs the deferred handlers, the most recently queued first.
     ZYN_MUST_CHECK CError* runPendingHandlers();
+    // Hears each attribute lookup by name, found or not: how tests learn
+    // which attributes a class reads besides those it has handlers for.
+    // One probe for the process; null (the default) hears nothing.
+    using AttrReadProbe = void (*)(const CObject& object, const CString& name);
+    static void setAttrReadProbe(AttrReadProbe probe);
 
     // Expands the value references of a text stored under attrName; replaced
     // tells whether any reference was.

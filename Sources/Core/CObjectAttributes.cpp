@@ -6,6 +6,8 @@
 #include "Core/CPtrArray.h"
 #include "Core/CTrace.h"
 
+#include <atomic>
+
 namespace zyn {
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 // Link chains between objects may form a cycle; copying stops at this depth.
 constexpr int32_t kMaxLinkDepth = 32;
 thread_local int32_t t_linkDepth = 0;
+
+std::atomic<CObject::AttrReadProbe> s_attrReadProbe{nullptr};
 
 // While references are expanded, the braces of verbatim text brought in by a
 // reference stand in as two noncharacters, so that they are not read as
@@ -43,8 +47,15 @@ int32_t lastIndexOf(const CString& text, uint16_t ch)
 
 } // namespace
 
+void CObject::setAttrReadProbe(AttrReadProbe probe)
+{
+    s_attrReadProbe.store(probe, std::memory_order_relaxed);
+}
+
 CAttrValue* CObject::findAttr(const CString& name) const
 {
+    if (const AttrReadProbe probe = s_attrReadProbe.load(std::memory_order_relaxed))
+        probe(*this, name);
     auto* node = m_attrs.find(name);
     return node ? const_cast<CAttrValue*>(&node->value) : nullptr;
 }

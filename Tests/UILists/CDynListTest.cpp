@@ -153,8 +153,8 @@ TEST_F(CDynListTest, WhatsNewOfTheShippedHistory)
     whatsNew.fetchItems(7, items);
     const std::vector<std::string> all = texts(items);
     ASSERT_FALSE(all.empty());
-    const std::string version = narrowText(CObject::sharedObject()->findObject(CString("project"))->getAttrString(
-        CString("app-version")));
+    const std::string version =
+        narrowText(CObject::sharedObject()->findObject(CString("project"))->getAttrString(CString("app-version")));
     EXPECT_EQ(all.front().rfind("[B]Version " + version + ", ", 0), 0u) << all.front();
     const std::string bullet = "[IMG=is.button#DynListCircle:ListItemMarker] ";
     const std::string rule = "[IMG=is.button#HR:Action]";

@@ -7,20 +7,21 @@
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Platform/CBitmapSurface.h"
+#include "Platform/CLocalDate.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowGeometry.h"
 #include "Platform/CWindowMessageId.h"
-#include "Platform/CLocalDate.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "Platform/Posix/CHeadlessUrls.h"
+#include "UI/CTextView.h"
+#include "UI/CTextWrapper.h"
 #include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
-#include "UI/CTextView.h"
-#include "UI/CTextWrapper.h"
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CPluginInfoList.h"
+#include "UI/Controls/CSelector.h"
 
 #include "Tests/Platform/CSurfacePng.h"
 
@@ -259,6 +260,56 @@ TEST_F(EditorWindowTest, TheSettingsWindowShowsTheVersionCheckAndThePluginList)
     const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-settings.png").string();
     EXPECT_TRUE(CSurfacePng::write(*CHeadlessDesktop::surface(settings->windowHandle()), png));
     std::printf("settings window: %s\n", png.c_str());
+}
+
+// The settings window's rows show the stored palette and scale as their
+// active buttons; a click on another button stores its choice, and every
+// window takes the palette chosen.
+TEST_F(EditorWindowTest, TheSettingsRowsChooseThePaletteAndTheScale)
+{
+    CWindowRenderer* renderer = openMainWindow();
+    ASSERT_NE(renderer, nullptr);
+    clickView(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
+    auto* shared = find<CWindowSharedData>("ui.window-shared-data");
+    ASSERT_EQ(shared->openWindows().count(), 2);
+    auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(takeMessage(settings->renderPass()), "");
+    auto* palettes = dynamic_cast<CSelector*>(settings->contentView()->findObject(CString(".body.palette.selector")));
+    auto* scales = dynamic_cast<CSelector*>(settings->contentView()->findObject(CString(".body.scale.selector")));
+    ASSERT_NE(palettes, nullptr);
+    ASSERT_NE(scales, nullptr);
+    ASSERT_EQ(palettes->buttonCount(), 5);
+    ASSERT_EQ(scales->buttonCount(), 3);
+    EXPECT_EQ(palettes->activeIndex(), 0) << "Military";
+    EXPECT_EQ(scales->activeIndex(), 1) << "100%";
+    EXPECT_EQ(narrowText(scales->button(2)->getAttrString("title")), "125%");
+
+    auto* scale = find<CObject>("ui.local-data.ui-scale");
+    auto* scheme = find<CObject>("ui.local-data.ui-color-scheme");
+    clickView(settings, scales->button(2));
+    EXPECT_EQ(scales->activeIndex(), 2);
+    EXPECT_DOUBLE_EQ(scale->getAttrDouble("scale"), 1.25);
+    clickView(settings, palettes->button(1));
+    EXPECT_EQ(palettes->activeIndex(), 1);
+    EXPECT_EQ(narrowText(scheme->getAttrString("palette-name")), "Default");
+    EXPECT_EQ(narrowText(find("ui.main-window")->getAttrString("palette")), "Default");
+    // Passes a second apart, until the fades to the new faces are over.
+    for (int32_t pass = 0; pass < 3; ++pass) {
+        CUIClock::hold(CUIClock::now() + 1.0);
+        ASSERT_EQ(takeMessage(settings->renderPass()), "");
+    }
+    CUIClock::release();
+    CMessageQueue::pump();
+    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-settings-default.png").string();
+    EXPECT_TRUE(CSurfacePng::write(*CHeadlessDesktop::surface(settings->windowHandle()), png));
+    std::printf("settings window, Default palette, 125%%: %s\n", png.c_str());
+
+    // Back to the stored defaults: the store outlives the test.
+    clickView(settings, scales->button(1));
+    clickView(settings, palettes->button(0));
+    EXPECT_DOUBLE_EQ(scale->getAttrDouble("scale"), 1.0);
+    EXPECT_EQ(narrowText(scheme->getAttrString("palette-name")), "Military");
 }
 
 // Open and close as a host does, many times: every window, timer and link of

@@ -2,9 +2,9 @@
 // values, drags and wheel steps, each edit one undo step on the audio
 // parameter; the shown element, inactive parameters and plain fields.
 
+#include "UI/Controls/CReadOut.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CTextWrapper.h"
-#include "UI/Controls/CReadOut.h"
 
 #include "Tests/UIParams/Headless/CUIControlsFixture.h"
 

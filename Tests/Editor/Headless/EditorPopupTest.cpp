@@ -1,0 +1,390 @@
+// The document's popups driven by mouse and key messages on the headless
+// desktop, in the editor's real windows against the real audio side: the
+// compact group selector's popup list, a modal message over the main window
+// and the edit box a text view opens.
+
+#include "Tests/Editor/CEditorDocumentFixture.h"
+
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Core/CClassInfo.h"
+#include "Core/CSharedAttribute.h"
+#include "Platform/CBitmapSurface.h"
+#include "Platform/CMessageQueue.h"
+#include "Platform/CSysWindow.h"
+#include "Platform/CVirtualKey.h"
+#include "Platform/CWindowGeometry.h"
+#include "Platform/CWindowMessageId.h"
+#include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CParamGroupSelector.h"
+#include "UI/CTextView.h"
+#include "UI/CTextWrapper.h"
+#include "UI/CUIClock.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/Controls/CButtonAB.h"
+
+#include "Tests/Platform/CSurfacePng.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace zyn {
+namespace {
+
+const char16_t* const kPopupHostClass = u"ZynEditorPopupHostWindow";
+
+CString joinedName(const CString& head, const char* tail)
+{
+    CString joined = head;
+    joined.append(CString(tail));
+    return joined;
+}
+constexpr const char* kRow = "ui.main-window.background.buttons-panel.buttons";
+
+// Counts the "popup-result" runs it is the target of.
+class CPopupResultCounter : public CObject
+{
+public:
+    static void registerHandlers(CClassInfo& info)
+    {
+        CObject::registerHandlers(info);
+        info.setEventHandler("popup-result", ZYN_EVENT_DATA_THUNK(CPopupResultCounter, onPopupResult));
+    }
+    CError* onPopupResult(CAttrMap& attrs)
+    {
+        ++count;
+        if (auto* text = attrs.find(CString("object-value-string")))
+            texts.push_back(narrowText(text->value.toText()));
+        return nullptr;
+    }
+    int32_t count = 0;
+    std::vector<std::string> texts;
+};
+
+class EditorPopupTest : public CEditorDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        CHeadlessDesktop::reset();
+        CEditorApplicationEnvironment::initWindowClasses();
+        CObject::Factory factory = nullptr;
+        CClassInfo* info = nullptr;
+        if (!CObject::findCreator(CString("test:popup-result-counter"), factory, info)) {
+            ASSERT_EQ(takeMessage(CObject::registerCreator(CString("test:popup-result-counter"),
+                                                           &CObject::createInstance<CPopupResultCounter>,
+                                                           &CPopupResultCounter::registerHandlers)),
+                      "");
+        }
+        ASSERT_EQ(CSysWindow::registerClass(kPopupHostClass, &CSysWindow::defaultProc, 0), 0u);
+        CWindowSpec spec;
+        spec.className = kPopupHostClass;
+        spec.x = 100;
+        spec.y = 50;
+        spec.width = 800;
+        spec.height = 480;
+        uint32_t code = 0;
+        host = CSysWindow::create(spec, code);
+        ASSERT_NE(host, nullptr);
+        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
+    }
+    void TearDown() override
+    {
+        CUIClock::release();
+        // The setting lives in the program's store: the next test starts
+        // with the full interface.
+        if (auto* setting =
+                root ? dynamic_cast<CSharedAttribute*>(root->findObject(CString("ui.local-data.ui-min-infrastructure")))
+                     : nullptr) {
+            EXPECT_EQ(takeMessage(setting->storeValue(CString("false"))), "");
+        }
+        close();
+        CMessageQueue::pump();
+        if (host)
+            CSysWindow::destroy(host);
+        CSysWindow::unregisterClass(kPopupHostClass);
+        CHeadlessDesktop::reset();
+    }
+
+    CWindowRenderer* openMainWindow()
+    {
+        EXPECT_EQ(open(host), "");
+        main = root ? dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")))
+                    : nullptr;
+        if (!main)
+            return nullptr;
+        CObject* view = root->findObject(CString("ui.main-window"));
+        EXPECT_EQ(takeMessage(main->renderPass()), "");
+        EXPECT_EQ(takeMessage(main->createWindow(view->getAttrDouble("width"), view->getAttrDouble("height"))), "");
+        EXPECT_EQ(takeMessage(main->renderPass()), "");
+        CMessageQueue::pump();
+        return main;
+    }
+    // Layout and drawing of every open window, then the posted events.
+    void settle()
+    {
+        for (int32_t round = 0; round < 3; ++round) {
+            for (const CString* name : shared()->openWindows()) {
+                if (auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(*name))) {
+                    EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+                }
+            }
+            CMessageQueue::pump();
+        }
+    }
+    CWindowSharedData* shared() const
+    {
+        return dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+    }
+    // The renderer of the window opened last.
+    CWindowRenderer* lastWindow() const
+    {
+        const CPtrArray<CString>& open = shared()->openWindows();
+        return open.isEmpty() ? nullptr : dynamic_cast<CWindowRenderer*>(root->findObject(*open[open.count() - 1]));
+    }
+    template <class T = CView>
+    T* find(const std::string& path) const
+    {
+        T* found = dynamic_cast<T*>(root->findObject(CString(path.c_str())));
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    }
+    static void mouseAt(uint32_t message, CWindowRenderer* window, const CView* view, double dx, double dy)
+    {
+        const int32_t x = int32_t(window->actualX() + view->lastTotalRect().x + dx);
+        const int32_t y = int32_t(window->actualY() + view->lastTotalRect().y + dy);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(message, x, y)) << narrowText(view->getFullName());
+    }
+    static void click(CWindowRenderer* window, const CView* view, double dx, double dy)
+    {
+        mouseAt(CWindowMessageId::kMouseMove, window, view, dx, dy);
+        mouseAt(CWindowMessageId::kLButtonDown, window, view, dx, dy);
+        mouseAt(CWindowMessageId::kLButtonUp, window, view, dx, dy);
+        CMessageQueue::pump();
+    }
+    static void clickMiddle(CWindowRenderer* window, const CView* view)
+    {
+        click(window, view, view->lastTotalRect().width / 2, view->lastTotalRect().height / 2);
+    }
+    std::string writePicture(CWindowRenderer* window, const char* name)
+    {
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
+        if (!surface)
+            return "";
+        const std::string png = (std::filesystem::temp_directory_path() / name).string();
+        EXPECT_TRUE(CSurfacePng::write(*surface, png));
+        std::printf("%s\n", png.c_str());
+        return png;
+    }
+    double abState() const
+    {
+        CObject* collector = instance->audioRoot->findObject(CString("plugin.param-collector"));
+        CAudioParam* param =
+            dynamic_cast<CAudioParamCollector*>(collector)->getParam(CString("plugin.modMain.ab-state"));
+        CCriticalSectionLock hold(param->lock());
+        return param->values().values(0)[0];
+    }
+    // A counter below parent, with a view command of parent that hands it
+    // each "popup-result" parent runs.
+    CPopupResultCounter* countPopupResults(CObject* parent, const char* name)
+    {
+        CPopupResultCounter* counter = nullptr;
+        EXPECT_EQ(takeMessage(parent->createChild(counter, CString("test:popup-result-counter"), CString(name), false,
+                                                  nullptr, nullptr)),
+                  "");
+        CAttrMap attrs;
+        attrs.setText("on-event", "popup-result");
+        attrs.setText("run-event", "popup-result");
+        attrs.setText("run-event-target", counter->getFullName());
+        attrs.setText("run-event-forward-params", "index object-value-string");
+        CObject* command = nullptr;
+        EXPECT_EQ(takeMessage(parent->createChild(command, CString("ui:view-command"),
+                                                  joinedName(CString(name), "-command"), true, &attrs, nullptr)),
+                  "");
+        return counter;
+    }
+
+    void* host = nullptr;
+    CWindowRenderer* main = nullptr;
+};
+
+// In the minimal interface the compact selector's button opens the popup
+// list of the active groups; a pick selects that group, and the selector
+// sends the value selector exactly one "popup-result" back.
+TEST_F(EditorPopupTest, TheCompactSelectorsPopupListPicksAGroupWithOneResult)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    auto* setting = find<CSharedAttribute>("ui.local-data.ui-min-infrastructure");
+    ASSERT_NE(setting, nullptr);
+    ASSERT_EQ(takeMessage(setting->storeValue(CString("true"))), "");
+    settle();
+    const std::string compactPath = std::string(kRow) + ".group-sel";
+    CView* compact = find(compactPath);
+    ASSERT_FALSE(compact->getAttrBool("is-hidden"));
+    CView* item = find(compactPath + ".value-selector.object0");
+    ASSERT_NE(item, nullptr);
+    auto* groups = find<CParamGroupSelector>("ui.groupsel");
+    ASSERT_EQ(groups->currentGroup(), 0);
+    CPopupResultCounter* atSelector = countPopupResults(compact, "counter");
+    CPopupResultCounter* atArray = countPopupResults(find(compactPath + ".value-selector"), "counter");
+
+    clickMiddle(main, item);
+    settle();
+    ASSERT_EQ(shared()->openWindows().count(), 2) << "the popup list opened";
+    CWindowRenderer* popup = lastWindow();
+    ASSERT_NE(popup, nullptr);
+    auto* list = dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".frame.list")));
+    ASSERT_NE(list, nullptr);
+    const int32_t entries = list->wrapper()->paragraphCount();
+    ASSERT_GT(entries, 2);
+    writePicture(popup, "zyn-editor-popup-list.png");
+
+    // The third entry: its middle, from the paragraph's place.
+    const double y = list->wrapper()->getParagraph(2).y + 6;
+    click(popup, list, 20, y);
+    settle();
+    EXPECT_EQ(shared()->openWindows().count(), 1) << "the pick closed the popup";
+    // The array hears the pick and the selector's one answer; the selector
+    // hears the pick and the echo of its answer, which finds the group shown
+    // and ends there.
+    EXPECT_EQ(atArray->count, 2) << "the pick, then the selector's one answer";
+    EXPECT_EQ(atSelector->count, 2);
+    const int32_t picked = groups->currentGroup();
+    EXPECT_NE(picked, 0);
+    ASSERT_EQ(atSelector->texts.size(), 2u);
+    for (const std::string& text : atSelector->texts)
+        EXPECT_EQ(CParamGroupSelector::parseGroupSuffix(CString(text.c_str())), picked) << text;
+    EXPECT_EQ(traceLinesWith("Infinite loop"), std::vector<std::string>{});
+
+    // A group change from elsewhere: one answer to the array, its echo ends
+    // at the selector.
+    atSelector->count = 0;
+    atArray->count = 0;
+    ASSERT_EQ(takeMessage(groups->selectGroup(0)), "");
+    settle();
+    EXPECT_EQ(groups->currentGroup(), 0);
+    EXPECT_EQ(atArray->count, 1);
+    EXPECT_EQ(atSelector->count, 1);
+}
+
+// While a modal message is open the main window takes no click; once the
+// message's close button closed it, the same click swaps the A/B sides.
+TEST_F(EditorPopupTest, AModalMessageBlocksClicksOnTheMainWindow)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    auto* ab = find<CButtonAB>(std::string(kRow) + ".ab");
+    CView* reset = find(std::string(kRow) + ".reset");
+    ASSERT_NE(ab, nullptr);
+    CAttrMap request;
+    request.setText("popup-tag", "ui:win-message");
+    request.setText("title", "Preset file load");
+    request.setText("title-message", "Unsupported file or file read error.");
+    ASSERT_EQ(takeMessage(reset->runEvent("popup-toggle", request)), "");
+    settle();
+    ASSERT_EQ(shared()->openWindows().count(), 2);
+    CWindowRenderer* message = lastWindow();
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(main->contentView()->getAttrBool("is-blocked"));
+    auto* text = dynamic_cast<CTextView*>(message->contentView()->findObject(CString(".body.message")));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(narrowText(text->wrapper()->getParagraph(0).text), "Unsupported file or file read error.");
+    writePicture(message, "zyn-editor-message.png");
+
+    clickMiddle(main, ab);
+    EXPECT_TRUE(ab->isStateA()) << "the blocked window took the click";
+    EXPECT_EQ(abState(), 0.0);
+
+    CView* close = dynamic_cast<CView*>(message->contentView()->findObject(CString(".body.buttons.close")));
+    ASSERT_NE(close, nullptr);
+    clickMiddle(message, close);
+    settle();
+    EXPECT_EQ(shared()->openWindows().count(), 1);
+    EXPECT_FALSE(main->contentView()->getAttrBool("is-blocked"));
+    clickMiddle(main, ab);
+    EXPECT_FALSE(ab->isStateA());
+    EXPECT_EQ(abState(), 1.0);
+}
+
+// A text view of the main window that edits its title in a box: a double
+// click opens the document's edit box over it at the next pass with the
+// on-screen keyboard; typed keys and the keyboard's keys go into the box,
+// its OK gives the text back as typed.
+TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    CObject* panel = find("ui.main-window.background.eq-panel");
+    CAttrMap attrs;
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, const char*>>{{"placement", "overlay"},
+                                                          {"alignment-h", "left"},
+                                                          {"alignment-v", "top"},
+                                                          {"outer-border", "L40 T40"},
+                                                          {"width", "160"},
+                                                          {"height", "20"},
+                                                          {"title", "Unnamed"},
+                                                          {"is-editbox-on-dblclick", "true"},
+                                                          {"is-editbox-full", "true"},
+                                                          {"is-click-through", "false"},
+                                                          {"max-paragraph-length", "28"},
+                                                          {"font-name", "shared::font.base"},
+                                                          {"is-read-only", "true"},
+                                                          {"text-color", "Text"},
+                                                          {"text-alignment", "left"},
+                                                          {"text-alignment-v", "center"},
+                                                          {"editbox-popup-tag", "ui:editbox-popup"},
+                                                          {"editbox-placement", "overlay"},
+                                                          {"editbox-readout-placement", "full"},
+                                                          {"virtual-keyboard-tag", "ui:virtual-keyboard"},
+                                                          {"timer-tag", "core:timer"}})
+        attrs.setText(key, value);
+    CTextView* name = nullptr;
+    ASSERT_EQ(takeMessage(panel->createChild(name, CString("ui:textview"), CString("name"), false, &attrs, nullptr)),
+              "");
+    settle();
+    // The clock stands still from here: on the headless desktop a press on
+    // another window takes the focus to no window, which the field survives
+    // only within its guard time after taking the focus.
+    CUIClock::hold(CUIClock::now());
+    for (const uint32_t message : {CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
+                                   CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
+        mouseAt(message, main, name, 10, 10);
+    settle();
+    auto* readout =
+        dynamic_cast<CTextView*>(root->findObject(joinedName(name->getFullName(), ".temp-editbox.readout")));
+    ASSERT_NE(readout, nullptr) << "the box opened at the pass after the double click";
+    EXPECT_EQ(shared()->getKeyFocusView(), readout);
+    writePicture(main, "zyn-editor-editbox.png");
+    // The focused field opened the document's on-screen keyboard.
+    ASSERT_EQ(shared()->openWindows().count(), 2);
+    CWindowRenderer* keyboard = lastWindow();
+    ASSERT_NE(keyboard, nullptr);
+    writePicture(keyboard, "zyn-editor-keyboard.png");
+    for (const char c : std::string("DRUMS007")) {
+        const bool letter = c >= 'A' && c <= 'Z';
+        if (letter)
+            CHeadlessDesktop::key(CVirtualKey::kShift, true);
+        CHeadlessDesktop::key(uint32_t(c), true);
+        CHeadlessDesktop::key(uint32_t(c), false);
+        if (letter)
+            CHeadlessDesktop::key(CVirtualKey::kShift, false);
+    }
+    EXPECT_EQ(narrowText(readout->wrapper()->getParagraph(0).text), "DRUMS007");
+    // Its keys type into the box too: caps off, "x", then OK commits.
+    auto key = [&](const char* path) {
+        auto* view = dynamic_cast<CView*>(keyboard->contentView()->findObject(CString(path)));
+        EXPECT_NE(view, nullptr) << path;
+        if (view)
+            clickMiddle(keyboard, view);
+    };
+    key(".main.alpha.row4.caps");
+    key(".main.alpha.row3.x");
+    EXPECT_EQ(narrowText(readout->wrapper()->getParagraph(0).text), "DRUMS007x");
+    key(".main.special.row3.ok");
+    settle();
+    EXPECT_EQ(root->findObject(joinedName(name->getFullName(), ".temp-editbox")), nullptr);
+    EXPECT_EQ(narrowText(name->wrapper()->getParagraph(0).text), "DRUMS007x");
+}
+
+} // namespace
+} // namespace zyn
