@@ -72,8 +72,10 @@ function(zyn_add_test_suite name folder)
     list(APPEND labels optimised)
   endif()
   if(ZYN_CTEST_PER_PROGRAM)
+    # A whole program under the sanitizers or wine, on a busy machine, may
+    # outrun CTest's usual limit for one test; a hang is still caught.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "${labels}")
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 3600)
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
   endif()
