@@ -45,23 +45,36 @@ build() { # <dir> <cmake args...>
 
 status=0
 summary=()
+# What a build's tests cover, for the summary: every test carries its
+# program's (or check's) name as a label, and "optimised" when it belongs to
+# the set the optimised Linux build runs (cmake/ZynGTest.cmake).
+test_programs() { # <dir>
+  ctest --test-dir "$1" --print-labels | sed -n '/^  optimised$/d; s/^  //p' | tr '\n' ' '
+}
 run_ctest() { # <label> <dir> [ctest args...]
   local label=$1 dir=$2; shift 2
-  echo "== $label tests"
+  local set what
+  set=$(sed -n 's/^ZYN_TEST_SET:[A-Z]*=//p' "$dir/CMakeCache.txt")
+  what="$label, ${set:-all} set: $(test_programs "$dir")"
+  echo "== $what"
   if timed "$label tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" > "$dir/ctest.log" 2>&1; then
-    summary+=("$label: $(grep -E 'tests passed' "$dir/ctest.log" | tail -1)")
+    summary+=("$what" "  $(grep -E 'tests passed' "$dir/ctest.log" | tail -1)")
   else
     status=1
     cat "$dir/ctest.log"
-    summary+=("$label: FAILED: $(grep -E 'tests passed|tests failed' "$dir/ctest.log" | tail -1)")
+    summary+=("$what" "  FAILED: $(grep -E 'tests passed|tests failed' "$dir/ctest.log" | tail -1)")
   fi
   tail -n 3 "$dir/ctest.log"
 }
 
 echo "== Linux build"
 # Optimised as a release, without debug information: nothing reads it here,
-# and it is a good part of the compile time of the test programs.
-build build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# and it is a good part of the compile time of the test programs. It builds
+# and runs only the test programs whose proof needs optimised code (real-time
+# and allocation behaviour, the built modules as a host sees them, renders,
+# the kernels' emulated processors); the sanitizer and Windows builds run the
+# whole suite.
+build build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_TEST_SET=optimised \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 run_ctest linux build/linux
 
@@ -100,7 +113,10 @@ else
 fi
 
 echo "== sanitizer build"
-build build/asan -DCMAKE_BUILD_TYPE=Debug -DZYN_SANITIZE=ON -DZYN_BUILD_BENCH=OFF
+# Each test program runs as one CTest entry: every start under the
+# sanitizers maps their shadow memory and ends in a leak search, which test by
+# test cost many times what the tests themselves do.
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DZYN_SANITIZE=ON -DZYN_BUILD_BENCH=OFF -DZYN_CTEST_PER_PROGRAM=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest sanitizer build/asan
 

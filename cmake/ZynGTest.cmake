@@ -14,11 +14,46 @@ else()
 endif()
 include(GoogleTest)
 
-# zyn_add_test_suite(<name> <folder> LIBS <targets>...): one test program per
-# test folder. Linux lists each test to CTest; under wine one CTest entry per
-# program keeps start-up costs down.
+# Which test programs a build makes and runs. "all" is the whole suite; the
+# sanitizer and the Windows builds run it. "optimised" keeps only the programs
+# whose proof needs optimised code (real-time and allocation behaviour, what a
+# host sees of the built module, renders, the kernels at their largest
+# orders): a build that also runs the full suite elsewhere need not build the
+# rest. A program joins that set with OPTIMISED.
+set(ZYN_TEST_SET all CACHE STRING "Test programs to build: all, or optimised (those that need optimised code)")
+set_property(CACHE ZYN_TEST_SET PROPERTY STRINGS all optimised)
+if(NOT ZYN_TEST_SET MATCHES "^(all|optimised)$")
+  message(FATAL_ERROR "ZYN_TEST_SET is all or optimised, not '${ZYN_TEST_SET}'")
+endif()
+
+# How CTest lists a test program: test by test, so that one can be picked and
+# a slow one runs beside the others; or as one entry, where every start of a
+# program is dear: under wine, and in the sanitizer build, where each start
+# maps the shadow memory and ends in a leak search over the whole heap, which
+# cost many times what the tests themselves do.
+if(WIN32)
+  set(zyn_per_program_default ON)
+else()
+  set(zyn_per_program_default OFF)
+endif()
+option(ZYN_CTEST_PER_PROGRAM "List each test program to CTest as one entry rather than test by test"
+       ${zyn_per_program_default})
+
+# zyn_test_in_set(<target>): a program that this build's tests run, other
+# than a test program itself (which zyn_add_test_suite places), is built in
+# the optimised set too (Tests/CMakeLists.txt leaves the rest unbuilt there).
+function(zyn_test_in_set target)
+  set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL OFF)
+endfunction()
+
+# zyn_add_test_suite(<name> <folder> [OPTIMISED] LIBS <targets>... [SOURCES <files>...]):
+# one test program per test folder, listed to CTest as ZYN_CTEST_PER_PROGRAM
+# says. Every test carries its program's name as a label (and "optimised" for
+# that set), so that CTest sums the time per program and a run can say which
+# programs it ran. Outside its build's set the program is still defined (so
+# that the lines after this call stay valid) but neither built nor run.
 function(zyn_add_test_suite name folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "" "LIBS;SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
   list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
@@ -28,9 +63,20 @@ function(zyn_add_test_suite name folder)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   zyn_unity_build(${name})
   target_compile_definitions(${name} PRIVATE ZYN_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/Tests/Data")
-  if(WIN32)
+  if(ZYN_TEST_SET STREQUAL "optimised" AND NOT ARG_OPTIMISED)
+    return()
+  endif()
+  zyn_test_in_set(${name})
+  set(labels ${name})
+  if(ARG_OPTIMISED)
+    list(APPEND labels optimised)
+  endif()
+  if(ZYN_CTEST_PER_PROGRAM)
+    # A whole program under the sanitizers or wine, on a busy machine, may
+    # outrun CTest's usual limit for one test; a hang is still caught.
     add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 3600)
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
   endif()
 endfunction()
