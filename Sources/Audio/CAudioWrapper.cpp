@@ -605,13 +605,26 @@ CAudioWrapper::CProcessCallScope::CProcessCallScope(CAudioWrapper& wrapper) : m_
 
 void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32_t offset, int32_t frames)
 {
+    // Channels that are missing or that no process reads share one silent
+    // buffer: the host's samples of a channel nobody reads are neither
+    // converted nor copied.
+    OrvikBufferRef silence = kOrvikNoBuffer;
+    bool silenceMade = false;
     for (int32_t c = 0; c < m_input->channels(); ++c) {
+        const void* channel = inputs ? inputs[c] : nullptr;
+        if (!channel || !m_input->isRead(c)) {
+            if (!silenceMade) {
+                silenceMade = true;
+                silence = m_context->allocDoubles(frames);
+                if (double* data = m_context->data(silence))
+                    std::fill(data, data + frames, 0.0);
+            }
+            m_input->publish(c, silence, frames);
+            continue;
+        }
         const OrvikBufferRef buffer = m_context->allocDoubles(frames);
         if (double* data = m_context->data(buffer)) {
-            const void* channel = inputs ? inputs[c] : nullptr;
-            if (!channel)
-                std::fill(data, data + frames, 0.0);
-            else if (doubleInput)
+            if (doubleInput)
                 std::memcpy(data, static_cast<const double*>(channel) + offset, size_t(frames) * sizeof(double));
             else
                 for (int32_t i = 0; i < frames; ++i)
@@ -620,6 +633,8 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32
         m_input->publish(c, buffer, frames);
         m_context->release(buffer);
     }
+    if (silenceMade)
+        m_context->release(silence);
     m_input->finishPiece(frames);
     m_rootProcess->process();
 }
