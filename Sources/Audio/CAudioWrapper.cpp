@@ -101,6 +101,37 @@ int32_t wrapperChunkProgram(CMemoryReader& in)
     }
 }
 
+// The host's 32-bit samples to and from the graph's doubles, four at a time:
+// all four are read before any is written, which lets the compiler use
+// vector instructions whatever it assumes of the two buffers.
+void widenHostSamples(const float* from, double* to, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        double v[4];
+        for (int32_t k = 0; k < 4; ++k)
+            v[k] = double(from[i + k]);
+        for (int32_t k = 0; k < 4; ++k)
+            to[i + k] = v[k];
+    }
+    for (; i < count; ++i)
+        to[i] = double(from[i]);
+}
+
+void narrowToHostSamples(const double* from, float* to, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        float v[4];
+        for (int32_t k = 0; k < 4; ++k)
+            v[k] = float(from[i + k]);
+        for (int32_t k = 0; k < 4; ++k)
+            to[i + k] = v[k];
+    }
+    for (; i < count; ++i)
+        to[i] = float(from[i]);
+}
+
 } // namespace
 
 CAudioWrapper::CAudioWrapper()
@@ -627,8 +658,7 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32
             if (doubleInput)
                 std::memcpy(data, static_cast<const double*>(channel) + offset, size_t(frames) * sizeof(double));
             else
-                for (int32_t i = 0; i < frames; ++i)
-                    data[i] = double(static_cast<const float*>(channel)[offset + i]);
+                widenHostSamples(static_cast<const float*>(channel) + offset, data, frames);
         }
         m_input->publish(c, buffer, frames);
         m_context->release(buffer);
@@ -683,8 +713,7 @@ void CAudioWrapper::drainOutput(void* const* outputs, bool copy, int32_t frames,
                 if (doubleOutput)
                     std::memcpy(static_cast<double*>(outputs[c]) + at, data, size_t(n) * sizeof(double));
                 else
-                    for (int32_t i = 0; i < n; ++i)
-                        static_cast<float*>(outputs[c])[at + i] = float(data[i]);
+                    narrowToHostSamples(data, static_cast<float*>(outputs[c]) + at, n);
             }
             if (n > 0)
                 counters[c] += n;
