@@ -37,6 +37,8 @@
 //
 // On a shared, loaded machine pin it to one core and read medians over
 // repetitions: taskset -c 3 zyn_plugin_bench --benchmark_repetitions=5
+// ZYN_BENCH_PLUGIN=<module file> runs another build of the module instead,
+// so that two builds can be compared under the same load.
 
 #include "Bench/Plugin/DesignFloor.h"
 #include "Tools/host/CHost.h"
@@ -49,6 +51,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -62,6 +65,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The module built with the benchmark, or the one ZYN_BENCH_PLUGIN names.
+const char* modulePath()
+{
+    const char* other = std::getenv("ZYN_BENCH_PLUGIN");
+    return other && *other ? other : ZYN_PLUGIN_PATH;
+}
 
 // The first block of the shipped design (its "latency" parameter's default,
 // 2^7): the convolution's delay. The rest of the reported latency is the
@@ -138,7 +148,7 @@ void runPlugin(benchmark::State& state, const SRun& run)
 {
     zyn::CHostModule module;
     std::string error;
-    if (!module.open(ZYN_PLUGIN_PATH, error)) {
+    if (!module.open(modulePath(), error)) {
         state.SkipWithError(error.c_str());
         return;
     }
@@ -281,7 +291,7 @@ void BM_PluginMemory(benchmark::State& state)
     constexpr int32_t kInstances = 8;
     zyn::CHostModule module;
     std::string error;
-    if (!module.open(ZYN_PLUGIN_PATH, error)) {
+    if (!module.open(modulePath(), error)) {
         state.SkipWithError(error.c_str());
         return;
     }
