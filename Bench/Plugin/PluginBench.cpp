@@ -202,6 +202,7 @@ void runPlugin(benchmark::State& state, const SRun& run)
         // Warm-up: the first blocks after resume run in a cold cache.
         for (int i = 0; i < 200; ++i)
             block();
+        host.clearCalls();
         const auto budget = std::chrono::duration<double>(double(frames) / run.sampleRate);
         // Touched before the blocks, so that the growth of resident memory
         // they see is the plug-in's own.
@@ -224,6 +225,9 @@ void runPlugin(benchmark::State& state, const SRun& run)
                 times[timed++] = elapsed;
             slowestCpu = std::max(slowestCpu, threadMicroseconds() - cpuStart);
             benchmark::DoNotOptimize(out.channel(0)[0]);
+            // The host's record of the plug-in's calls would grow with every
+            // block and count as the plug-in's memory.
+            host.clearCalls();
         }
         const double residentGrowth = residentKilobytes() - residentBefore;
         times.resize(timed);
