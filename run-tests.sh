@@ -65,6 +65,20 @@ build build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
 run_ctest linux build/linux
 
+# Make, CMake's default generator, on a clean tree: only the resource packs
+# and the generated files they read from other folders, which Make finds only
+# through the targets that make them (Ninja would find them either way).
+echo "== resource packs with Make"
+rm -rf build/make
+if timed "make resource packs" bash -c 'cmake -S "$1" -B build/make -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build build/make --target zyn_resource_packs -j "$2"' - "$root" "$jobs" > build/make.log 2>&1; then
+  summary+=("make: the resource packs build with Make")
+else
+  status=1
+  tail -n 30 build/make.log
+  summary+=("make: FAILED (build/make.log)")
+fi
+
 # One file through the Linux module inside a real host (Ardour, no display),
 # compared with the render tool's output of the same file and settings.
 echo "== render through Ardour"

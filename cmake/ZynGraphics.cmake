@@ -8,7 +8,7 @@ include_guard(GLOBAL)
 #
 # Runs "gfxc <mode> <input>... <output>" and appends "<resource name>;<output
 # path>" to <entries var>, ready for the ENTRIES of zyn_add_resource_directory
-# called in the same folder. Inputs that are files are dependencies; DEPENDS
+# in any folder (the output is a generated file of its own target). Inputs that are files are dependencies; DEPENDS
 # names further files the step reads (drawings, included themes).
 #
 #   zyn_add_graphics_preview(<target> <entries var> <label font file>)
@@ -56,6 +56,7 @@ function(zyn_compile_graphics var name file mode)
     DEPENDS ${inputs} ${ARG_DEPENDS} ${gfxc_DEPENDS}
     COMMENT "Compiling graphics ${file}"
     VERBATIM)
+  zyn_add_generated_file(${output})
   set(${var} ${${var}} ${name} ${output} PARENT_SCOPE)
 endfunction()
 
@@ -86,4 +87,5 @@ function(zyn_add_graphics_preview target entries font)
     DEPENDS ${outputs} ${preview_DEPENDS}
     COMMENT "Writing graphics previews to ${folder}"
     VERBATIM)
+  zyn_depend_on_generated_files(${target} ${outputs})
 endfunction()

@@ -30,5 +30,6 @@ function(zyn_compile_presets var name file mode source)
     DEPENDS ${source} ${definitions} ${depends}
     COMMENT "Compiling presets ${file}"
     VERBATIM)
+  zyn_add_generated_file(${output})
   set(${var} ${${var}} ${name} ${output} PARENT_SCOPE)
 endfunction()

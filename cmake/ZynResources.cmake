@@ -6,10 +6,11 @@
 #       [RECORDS <name> <tag> <textfile> ...])
 #
 # Makes the static library <target> holding one resource directory
-# (Core/ResourceDirectory.h): ENTRIES embed files as they are,
-# COMPILED_DEFINITIONS compile readable definition documents with defc, RECORDS
-# turn readable item texts into compressed data records with respack ("dstr" or
-# "alst"). The table lists ENTRIES, then COMPILED_DEFINITIONS, then RECORDS,
+# (Core/ResourceDirectory.h), and the target <target>_pack that writes its
+# source: ENTRIES embed files as they are (also files generated in other
+# folders), COMPILED_DEFINITIONS compile readable definition documents with
+# defc, RECORDS turn readable item texts into compressed data records with
+# respack ("dstr" or "alst"). The table lists ENTRIES, then COMPILED_DEFINITIONS, then RECORDS,
 # each in the order given. Relative files are read from the calling folder.
 # Link exactly one such library into a module or test program.
 function(zyn_add_resource_directory target)
@@ -61,8 +62,45 @@ function(zyn_add_resource_directory target)
     DEPENDS ${work}/manifest.txt ${payloads} ${respack_DEPENDS}
     COMMENT "Packing resource directory ${target}"
     VERBATIM)
+  # The packed source has a target of its own, <target>_pack, which the
+  # library waits for: CI builds these alone, without compiling the tables.
+  add_custom_target(${target}_pack DEPENDS ${source})
+  zyn_depend_on_generated_files(${target}_pack ${payloads})
+  set_property(GLOBAL APPEND PROPERTY ZYN_RESOURCE_PACKS ${target}_pack)
   add_library(${target} STATIC ${source})
   target_include_directories(${target} PUBLIC ${ZYN_INCLUDE_DIRS})
+  add_dependencies(${target} ${target}_pack)
+endfunction()
+
+# Files made at build time in one folder and read by targets of others (the
+# compiled graphics and presets). Make knows how to make a generated file only
+# in the folder whose targets list the command that makes it; anywhere else it
+# is a plain file that is missing ("No rule to make target"). So every such
+# file gets a target of its own that makes it, and every target that reads it
+# depends on that target. In the making folder this also orders the readers,
+# which would otherwise each run the command, and could run it at once.
+#
+#   zyn_add_generated_file(<file>)
+#       after add_custom_command(OUTPUT <file>), in the same folder
+#   zyn_depend_on_generated_files(<target> <file>...)
+#       orders <target> after the targets that make the files; files made by
+#       no such target are left alone
+function(zyn_add_generated_file file)
+  string(MAKE_C_IDENTIFIER "${file}" id)
+  file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${file})
+  string(MAKE_C_IDENTIFIER "zyn_generate_${relative}" maker)
+  add_custom_target(${maker} DEPENDS ${file})
+  set_property(GLOBAL PROPERTY ZYN_GENERATED_BY_${id} ${maker})
+endfunction()
+
+function(zyn_depend_on_generated_files target)
+  foreach(file ${ARGN})
+    string(MAKE_C_IDENTIFIER "${file}" id)
+    get_property(maker GLOBAL PROPERTY ZYN_GENERATED_BY_${id})
+    if(maker)
+      add_dependencies(${target} ${maker})
+    endif()
+  endforeach()
 endfunction()
 
 # The path of a tool and what a step that runs it depends on. In a cross build

@@ -113,7 +113,7 @@ CError* CAudioParamRegistry::init()
             CAudioPreset preset;
             if (CError* e = preset.read(in))
                 delete e;
-            else
+            else if (isOwnPreset(preset))
                 m_session->preset(0)->assign(preset);
         }
     } else if (m_enumerated) {

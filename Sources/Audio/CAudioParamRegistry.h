@@ -111,6 +111,8 @@ public:
     // --- A/B and defaults ---
     void updateShadowPreset();
     void exchangeShadowPreset();
+    // A master registry's default values from a preset record of its own;
+    // a record of another registry, or one that does not read, is ignored.
     void setDefaultPreset(CInputStream& in);
     void activateDefaultPreset();
 
@@ -118,6 +120,8 @@ public:
     const CString& hierarchyPrefix() const { return m_hierarchy; }
     const CString& defNamePrefix() const { return m_defNamePrefix; }
     const CString& id() const { return m_id; }
+    // Whether the preset's name carries this registry's id.
+    bool isOwnPreset(const CAudioPreset& preset) const;
     const CString& presetNaming() const { return m_presetNaming; }
     bool isEnumerated() const { return m_enumerated; }
     bool isElementEnum() const { return m_elementEnum; }

@@ -65,6 +65,10 @@ void CAudioParamRegistry::setDefaultPreset(CInputStream& in)
         delete e;
         return;
     }
+    // Another registry's state would reset this one's parameters to nothing
+    // it stores.
+    if (!isOwnPreset(preset))
+        return;
     CCriticalSectionLock hold(m_lock);
     if (CError* e = applyPreset(preset, true, false, CAudioParamChangeContext(), -1, -1, false))
         CError::logAndDelete(errorHere(e, __LINE__));

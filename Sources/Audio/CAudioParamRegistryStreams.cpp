@@ -13,16 +13,12 @@
 
 namespace zyn {
 
-namespace {
-
-bool belongsTo(const CAudioPreset& preset, const CString& id)
+bool CAudioParamRegistry::isOwnPreset(const CAudioPreset& preset) const
 {
     CString bank, own;
     splitBankPresetName(preset.name(), bank, own);
-    return bank == id;
+    return bank == m_id;
 }
-
-} // namespace
 
 CString CAudioParamRegistry::groupLabel(int32_t group)
 {
@@ -41,7 +37,7 @@ CError* CAudioParamRegistry::activatePreset(CInputStream& in, bool hostState, in
     CAudioPreset preset;
     if (CError* e = preset.read(in))
         return errorHere(e, __LINE__);
-    if (!belongsTo(preset, m_id))
+    if (!isOwnPreset(preset))
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CAudioParamRegistry_activatePreset_IncompatiblePreset Incompatible preset.");
     CAudioParamUndoItem* item = nullptr;
@@ -97,7 +93,7 @@ CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hos
     CCriticalSectionLock hold(m_lock);
     const int32_t n = bank.count() < m_session->count() ? bank.count() : m_session->count();
     for (int32_t i = 0; i < n; ++i) {
-        if (!belongsTo(*bank.preset(i), m_id))
+        if (!isOwnPreset(*bank.preset(i)))
             return CError::add(nullptr, ZYN_HERE, getFullName(),
                                "@zynstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
     }

@@ -55,11 +55,11 @@ int CParamInterfaceClient::send(CInterfaceMessageWriter& out)
     return m_connector ? m_connector->sendToBase(out.block()) : 0;
 }
 
-void CParamInterfaceClient::sendId(const char* name, uint32_t id)
+int CParamInterfaceClient::sendId(const char* name, uint32_t id)
 {
     CInterfaceMessageWriter out(name);
     out.putInt(id);
-    send(out);
+    return send(out);
 }
 
 bool CParamInterfaceClient::nextId(int32_t& counter, uint32_t& id, const char* kind)
@@ -420,9 +420,9 @@ void CParamInterfaceClient::activateDefaultPreset(uint32_t id)
     sendId("activate-default-preset", id);
 }
 
-void CParamInterfaceClient::exchangeShadowPreset(uint32_t id)
+bool CParamInterfaceClient::exchangeShadowPreset(uint32_t id)
 {
-    sendId("exchange-shadow-preset", id);
+    return sendId("exchange-shadow-preset", id) == 1;
 }
 
 void CParamInterfaceClient::updateShadowPreset(uint32_t id)

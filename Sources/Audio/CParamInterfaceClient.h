@@ -69,7 +69,9 @@ public:
     int activatePreset(uint32_t id, const CAudioPreset& preset, int32_t group);
     void setDefaultPreset(uint32_t id, const CAudioPreset& preset);
     void activateDefaultPreset(uint32_t id);
-    void exchangeShadowPreset(uint32_t id);
+    // True when the base handled the request: the live state and the
+    // shadow state traded places.
+    bool exchangeShadowPreset(uint32_t id);
     void updateShadowPreset(uint32_t id);
 
     // --- messages of the base ---
@@ -101,8 +103,8 @@ protected:
     // Traces write errors, then hands the request to the base: 1 when the
     // base handled it without error.
     int send(CInterfaceMessageWriter& out);
-    // A message with one id field.
-    void sendId(const char* name, uint32_t id);
+    // A message with one id field; send's answer.
+    int sendId(const char* name, uint32_t id);
     ZYN_MUST_CHECK CError* readError(CError* error, int32_t line) const;
 
     // The counter of the last "update-sample-rate" accepted.

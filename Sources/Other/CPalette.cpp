@@ -100,7 +100,11 @@ void CPalette::setSeries(const CString& name, uint32_t count)
 
 CError* CPalette::readStream(CInputStream& stream)
 {
+    // Nothing of an earlier read stays: a palette read again is the one the
+    // stream holds.
     m_colors.clear();
+    m_series.clear();
+    m_default = neutralColor();
     uint32_t version = 0;
     if (CError* e = stream.readInt(version))
         return CError::add(e, ZYN_HERE);

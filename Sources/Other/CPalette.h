@@ -23,9 +23,10 @@ public:
     CPalette();
 
     uint32_t typeTag() const override { return kTypeTag; }
-    // Empties the colours; a version other than 1 ends the read with
-    // success. The default colour becomes a copy of "Default" (sharing a
-    // borrowed ramp), or the neutral colour when there is none.
+    // Empties the colours and series and makes the default colour neutral;
+    // a version other than 1 then ends the read with success. The default
+    // colour becomes a copy of "Default" (sharing a borrowed ramp), or stays
+    // neutral when there is none.
     ZYN_MUST_CHECK CError* readStream(CInputStream& stream) override;
     ZYN_MUST_CHECK CError* writeStream(COutputStream& stream) override;
 

@@ -95,8 +95,10 @@ public:
 
     // --- operations of the other parts ---
     // Measures the text into "compact-width" and "compact-height", then
-    // keeps the scroll state, the caret and the centring in step.
-    ZYN_MUST_CHECK CError* updateContentSize();
+    // keeps the scroll state, the caret and the centring in step. Runs
+    // after every change of the text; subclasses that follow the text's
+    // size hook in here.
+    ZYN_MUST_CHECK virtual CError* updateContentSize();
     ZYN_MUST_CHECK CError* updateScrollState();
     ZYN_MUST_CHECK CError* centerSelectedParagraph();
     // Publishes the hover, selected, selection and caret rectangles.

@@ -7,11 +7,13 @@
 #include "UI/CGlobalSettings.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
+#include "UI/CPluginControl.h"
 #include "UI/CStateSwitch.h"
 #include "UI/CStyle.h"
 #include "UI/CTextView.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamConverter.h"
+#include "UI/CURLOpener.h"
 #include "UI/CValueList.h"
 #include "UI/CValueListAudio.h"
 #include "UI/CView.h"
@@ -64,6 +66,11 @@ const CElementClassRow kRows[] = {
     // The text engine's views and what they read.
     ZYN_ELEMENT("ui:textview", CTextView, CTextView),
     ZYN_ELEMENT("ui:textview-br", CObject, CObject),
+    // The editor's commands on the master registry: A/B, copy, reset and the
+    // stored default preset.
+    ZYN_ELEMENT("ui:plugin-control", CPluginControl, CPluginControl),
+    // Web addresses opened in the browser.
+    ZYN_ELEMENT("ui:url-opener", CURLOpener, CURLOpener),
     {nullptr, nullptr, nullptr},
 };
 

@@ -530,20 +530,53 @@ TEST_F(CAudioParamRegistryTest, DefaultPresetAndMasterReset)
     EXPECT_EQ(text(presetName()), "Edited");
 }
 
-TEST_F(CAudioParamRegistryTest, StoredDefaultPresetReplacesTheFirstProgram)
+// The item as the preset manager stores it; none for no preset.
+void storeDefaultPresetItem(const CAudioPreset* stored)
 {
-    CMemoryWriteBuffer out;
-    ASSERT_EQ(takeMessage(preset("168a:Stored", {{"modOutGain.gain", realState({{2}})}}).write(out)), "");
     CMemoryBlock item;
-    out.getData(item, true);
+    if (stored) {
+        CMemoryWriteBuffer out;
+        ASSERT_EQ(takeMessage(stored->write(out)), "");
+        out.getData(item, true);
+    }
     ASSERT_EQ(takeMessage(CLocalData::instance().write("default-preset", item, nullptr, CApplicationData::kTypePreset)),
               "");
+}
+
+TEST_F(CAudioParamRegistryTest, StoredDefaultPresetReplacesTheFirstProgram)
+{
+    const CAudioPreset stored = preset("168a:Stored", {{"modOutGain.gain", realState({{2}})}});
+    storeDefaultPresetItem(&stored);
     CAudioParamRegistry* master = startMaster();
     EXPECT_EQ(narrowText(master->getProgramName(0)), "168a:Stored");
     EXPECT_EQ(values(outGain(), 0), std::vector<double>{2});
-    ASSERT_EQ(takeMessage(CLocalData::instance().write("default-preset", CMemoryBlock(), nullptr,
-                                                       CApplicationData::kTypePreset)),
-              "");
+    storeDefaultPresetItem(nullptr);
+}
+
+// Another registry's preset is not the master's: the first program stays
+// the factory's.
+TEST_F(CAudioParamRegistryTest, AStoredDefaultPresetOfAnotherRegistryIsNotTaken)
+{
+    const CAudioPreset stored = preset("ZYIO:Stored", {{"modOutGain.gain", realState({{2}})}});
+    storeDefaultPresetItem(&stored);
+    CAudioParamRegistry* master = startMaster();
+    EXPECT_EQ(narrowText(master->getProgramName(0)), "168a:Default");
+    EXPECT_EQ(values(outGain(), 0), std::vector<double>{1});
+    storeDefaultPresetItem(nullptr);
+}
+
+TEST_F(CAudioParamRegistryTest, ADefaultPresetOfAnotherRegistryLeavesTheDefaultsAlone)
+{
+    CAudioParamRegistry* master = startMaster();
+    const Bytes own = presetStream(preset("168a:Def", {{"modOutGain.gain", realState({{0.5}})}}));
+    CFixtureReader ownIn(own);
+    master->setDefaultPreset(ownIn);
+    const Bytes foreign = presetStream(preset("ZYIO:Def", {{"modOutGain.gain", realState({{3}})}}));
+    CFixtureReader foreignIn(foreign);
+    master->setDefaultPreset(foreignIn);
+    set(outGain(), 0, {2.5});
+    master->activateDefaultPreset();
+    EXPECT_EQ(values(outGain(), 0), std::vector<double>{0.5});
 }
 
 TEST_F(CAudioParamRegistryTest, EnumeratedSelectionRoundsHalfAwayFromZero)

@@ -5,6 +5,7 @@
 // definitions), then one instance built as a host builds it, resumed and run
 // for one frame so that the graph's processes have installed their
 // parameters. Built once per process: a fuzz run feeds it input after input.
+// A target that needs instances of its own builds them the same way.
 
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/ModuleElementClasses.h"
@@ -31,27 +32,56 @@ namespace zyn::fuzz {
     std::abort();
 }
 
-inline CAudioWrapperVST& fuzzInstance()
+// The library as the module starts it, once per process.
+inline void startLibrary()
 {
-    static CAudioWrapperVST* const instance = [] {
+    static const bool started = [] {
         constructProcessStatics();
         SStartupInputs inputs;
         inputs.classes = moduleElementClasses();
         inputs.resources = g_resourceDirectory;
         if (CError* e = AppInit(inputs))
             failStartup(e, "start-up");
-        auto* effect = new CAudioWrapperVST(nullptr);
-        if (CError* e = effect->init())
-            failStartup(e, "initialisation");
-        effect->resume();
-        const int32_t channels = std::max(effect->getNumInputs(), effect->getNumOutputs());
-        std::vector<float> silence(size_t(channels), 0.0f);
-        std::vector<float*> pointers;
-        for (float& sample : silence)
-            pointers.push_back(&sample);
-        effect->processReplacing(pointers.data(), pointers.data(), 1);
-        return effect;
+        return true;
     }();
+    (void)started;
+}
+
+// A host of the current interface version that answers nothing else, so
+// that an instance offers all its channels.
+inline intptr_t fuzzHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+// One block of silence through every channel the instance has, as a host's
+// next process call. Parameter changes wait for it: an instance kept resumed
+// and never processed would keep every change it was sent.
+inline void processSilence(CAudioWrapperVST& instance, int32_t frames)
+{
+    const int32_t channels = std::max(instance.getNumInputs(), instance.getNumOutputs());
+    std::vector<float> samples(size_t(channels) * size_t(frames), 0.0f);
+    std::vector<float*> pointers;
+    for (int32_t c = 0; c < channels; ++c)
+        pointers.push_back(samples.data() + size_t(c) * size_t(frames));
+    instance.processReplacing(pointers.data(), pointers.data(), frames);
+}
+
+// A new instance, initialised and resumed, run for one frame.
+inline CAudioWrapperVST* newInstance()
+{
+    startLibrary();
+    auto* effect = new CAudioWrapperVST(&fuzzHost);
+    if (CError* e = effect->init())
+        failStartup(e, "initialisation");
+    effect->resume();
+    processSilence(*effect, 1);
+    return effect;
+}
+
+inline CAudioWrapperVST& fuzzInstance()
+{
+    static CAudioWrapperVST* const instance = newInstance();
     return *instance;
 }
 
@@ -80,6 +110,48 @@ inline std::vector<uint8_t> withSelector(uint8_t selector, const uint8_t* data, 
     std::vector<uint8_t> bytes{selector};
     bytes.insert(bytes.end(), data, data + size);
     return bytes;
+}
+
+// The streams' compressed record (tag, content size, the size's checksum,
+// a zlib stream) with the content in stored blocks. Deflating it instead
+// would cost more than the rest of an input: the compressor's tables are
+// most of the memory an input touches.
+inline std::vector<uint8_t> storedRecord(uint32_t tag, const uint8_t* content, size_t size)
+{
+    auto adler = [](const uint8_t* bytes, size_t count) {
+        uint32_t a = 1, b = 0;
+        for (size_t i = 0; i < count; ++i) {
+            a = (a + bytes[i]) % 65521;
+            b = (b + a) % 65521;
+        }
+        return b << 16 | a;
+    };
+    std::vector<uint8_t> out;
+    auto little = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(value >> (8 * i)));
+    };
+    little(tag);
+    const uint8_t sizeBytes[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+    out.insert(out.end(), sizeBytes, sizeBytes + 4);
+    little(adler(sizeBytes, 4));
+    out.push_back(0x78);
+    out.push_back(0x01);
+    size_t at = 0;
+    do {
+        const size_t n = std::min<size_t>(size - at, 65535);
+        out.push_back(at + n == size ? 1 : 0);
+        out.push_back(uint8_t(n));
+        out.push_back(uint8_t(n >> 8));
+        out.push_back(uint8_t(~n));
+        out.push_back(uint8_t(~n >> 8));
+        out.insert(out.end(), content + at, content + at + n);
+        at += n;
+    } while (at < size);
+    const uint32_t sum = adler(content, size);
+    for (int i = 3; i >= 0; --i)
+        out.push_back(uint8_t(sum >> (8 * i)));
+    return out;
 }
 
 inline std::vector<uint8_t> bytesOf(const CMemoryBlock& block)

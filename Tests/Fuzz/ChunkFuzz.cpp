@@ -4,8 +4,11 @@
 // included, or (bit 1 set) the payload that this target packs into a chunk:
 // mutated chunks rarely get past the compressed record's checks, packed
 // payloads reach the registry's activation. A refused chunk must leave the
-// state as it was: the program and bank chunks the instance hands out before
-// and after are the same.
+// state as it was: the current program, and the program and bank the
+// instance hands out, are the same before and after. They are compared as the registry writes them, before
+// compression, which a chunk adds the same way to the same payload; and they
+// are taken again only after a chunk was taken, since nothing else changes
+// them.
 
 #include "Tests/Fuzz/CFuzzInstance.h"
 
@@ -17,7 +20,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace zyn::fuzz {
 namespace {
@@ -33,43 +35,6 @@ CMemoryBlock chunkOf(CAudioWrapperVST& instance, bool preset)
     return block;
 }
 
-bool same(const CMemoryBlock& a, const CMemoryBlock& b)
-{
-    return a.size() == b.size() && (!a.size() || !std::memcmp(a.data(), b.data(), size_t(a.size())));
-}
-
-// The payload in the host chunk layout: a zero head, then the compressed
-// record of the chunk's kind.
-std::vector<uint8_t> packed(const uint8_t* payload, int32_t size, bool preset)
-{
-    CMemoryWriteBuffer out;
-    const uint32_t zeros[4] = {0, 0, 0, 0};
-    CError* e = out.write(zeros, sizeof zeros);
-    if (!e)
-        e = out.writeCompressedData(payload, size, preset ? CAudioPreset::kRecordTag : CAudioPresetBank::kRecordTag);
-    if (e)
-        failStartup(e, "packing a chunk");
-    CMemoryBlock block;
-    out.getData(block, true);
-    return bytesOf(block);
-}
-
-void run(const uint8_t* data, int32_t size)
-{
-    CAudioWrapperVST& instance = fuzzInstance();
-    const bool preset = data[0] & kProgram;
-    std::vector<uint8_t> chunk =
-        data[0] & kPayload ? packed(data + 1, size - 1, preset) : std::vector<uint8_t>(data + 1, data + size);
-    const CMemoryBlock programBefore = chunkOf(instance, true);
-    const CMemoryBlock bankBefore = chunkOf(instance, false);
-    if (instance.setChunk(chunk.data(), int32_t(chunk.size()), preset))
-        return;
-    if (!same(programBefore, chunkOf(instance, true)) || !same(bankBefore, chunkOf(instance, false))) {
-        std::fprintf(stderr, "chunk fuzz: a refused %s chunk changed the state\n", preset ? "program" : "bank");
-        std::abort();
-    }
-}
-
 // The registry's program or bank stream, as a chunk carries it.
 std::vector<uint8_t> payloadOf(CAudioWrapperVST& instance, bool preset)
 {
@@ -80,6 +45,50 @@ std::vector<uint8_t> payloadOf(CAudioWrapperVST& instance, bool preset)
     CMemoryBlock block;
     out.getData(block, true);
     return bytesOf(block);
+}
+
+// The payload in the host chunk layout: a zero head, then the compressed
+// record of the chunk's kind.
+std::vector<uint8_t> packed(const uint8_t* payload, int32_t size, bool preset)
+{
+    std::vector<uint8_t> chunk(16, 0);
+    const std::vector<uint8_t> record =
+        storedRecord(preset ? CAudioPreset::kRecordTag : CAudioPresetBank::kRecordTag, payload, size_t(size));
+    chunk.insert(chunk.end(), record.begin(), record.end());
+    return chunk;
+}
+
+// The state as the last check saw it; empty until the first input and
+// after a chunk was taken.
+struct SavedState
+{
+    int32_t current = -1;
+    std::vector<uint8_t> program;
+    std::vector<uint8_t> bank;
+};
+
+void run(const uint8_t* data, int32_t size)
+{
+    static SavedState saved;
+    CAudioWrapperVST& instance = fuzzInstance();
+    if (saved.program.empty()) {
+        saved.current = instance.getProgram();
+        saved.program = payloadOf(instance, true);
+        saved.bank = payloadOf(instance, false);
+    }
+    const bool preset = data[0] & kProgram;
+    std::vector<uint8_t> chunk =
+        data[0] & kPayload ? packed(data + 1, size - 1, preset) : std::vector<uint8_t>(data + 1, data + size);
+    if (instance.setChunk(chunk.data(), int32_t(chunk.size()), preset)) {
+        saved = SavedState();
+        // The changes go to the processes at the next block, as a host's
+        // next process call takes them.
+        processSilence(instance, 1);
+    } else if (instance.getProgram() != saved.current || payloadOf(instance, true) != saved.program ||
+               payloadOf(instance, false) != saved.bank) {
+        std::fprintf(stderr, "chunk fuzz: a refused %s chunk changed the state\n", preset ? "program" : "bank");
+        std::abort();
+    }
 }
 
 void writeSeeds()

@@ -8,7 +8,9 @@
 //   bit 3: activation as host state; bit 4: a preset goes to one group,
 //   bits 5-7 naming it.
 // A stream that reads must write a record that reads back, and stays the
-// same from its second write on.
+// same from its second write on. After an activation the instance runs one
+// block, as a host's next process call: that is where the changes go to the
+// processes and where the instance lets go of them.
 
 #include "Tests/Fuzz/CFuzzInstance.h"
 
@@ -119,12 +121,14 @@ void run(const uint8_t* data, int32_t size)
         delete e;
         CMemoryReader again(data + 1, size - 1);
         delete registry->activatePreset(again, hostState, group);
+        processSilence(instance, 1);
         break;
     }
     case kBank: {
         readBank(in, false);
         CMemoryReader again(data + 1, size - 1);
         delete registry->activateBank(again, hostState);
+        processSilence(instance, 1);
         break;
     }
     case kList:

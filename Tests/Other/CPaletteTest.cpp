@@ -197,6 +197,50 @@ TEST(CPaletteTest, PalettesWithoutDefaultAnswerWithANeutralOwnedColour)
     }
 }
 
+// A palette object read again holds only what the second stream says: none
+// of the first one's colours, series or default colour.
+TEST(CPaletteTest, ASecondReadReplacesColoursSeriesAndDefault)
+{
+    CByteBuilder other;
+    other.u32(1).u32(1);
+    addColorRecord(other, "Other|0", 1.0, 40);
+    other.u32(1).str("Other").u32(3);
+    CByteBuilder otherVersion;
+    otherVersion.u32(2).u32(0);
+
+    struct Case
+    {
+        const char* label;
+        Bytes second;
+        int colours;
+        uint32_t otherMembers; // 0: no series "Other"
+    };
+    const Case cases[] = {
+        {"another palette", other.bytes, 1, 3},
+        {"another version", otherVersion.bytes, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CPalette palette;
+        ASSERT_EQ(readInto(palette, fixturePalette(), false), "");
+        CTraceCapture trace;
+        ASSERT_EQ(readInto(palette, c.second, false), "");
+        EXPECT_EQ(palette.colorCount(), c.colours);
+        EXPECT_EQ(palette.seriesCount(), c.otherMembers ? 1 : 0);
+        uint32_t count = 0;
+        EXPECT_FALSE(palette.findSeries("Alarm", count));
+        EXPECT_FALSE(palette.findSeries("Empty", count));
+        EXPECT_EQ(palette.findSeries("Other", count), c.otherMembers != 0);
+        EXPECT_EQ(count, c.otherMembers);
+        // The first palette's "Alarm" resolves to nothing now.
+        EXPECT_EQ(palette.findColor("Alarm", 0.0), &palette.defaultColor());
+        // Neither stream has a "Default": the neutral colour again.
+        EXPECT_EQ(palette.defaultColor().opacity(), 1.0);
+        EXPECT_TRUE(palette.defaultColor().ownsRamp());
+        EXPECT_EQ(palette.defaultColor().red(77), 77);
+    }
+}
+
 TEST(CPaletteTest, OtherVersionReadsAsSuccessAndRecordsTheVersion)
 {
     CByteBuilder b;

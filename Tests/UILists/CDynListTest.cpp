@@ -5,6 +5,8 @@
 #include "UI/CDynListValueList.h"
 #include "UI/CDynListWhatsNew.h"
 
+#include <algorithm>
+
 namespace zyn::test {
 namespace {
 
@@ -140,6 +142,36 @@ TEST_F(CDynListTest, WhatsNewFromTheSharedDefinitions)
                                         "[B]Version 1.0, 2026-01-02[/B]", bullet + "line 0", bullet + "line 1",
                                         bullet + "line 2", bullet + "line 3"}));
     EXPECT_FALSE(disabled);
+}
+
+TEST_F(CDynListTest, WhatsNewOfTheShippedHistory)
+{
+    // The product's own history: newest first, with no rule above it, and
+    // a rule between the versions.
+    CDynListWhatsNew whatsNew;
+    CPtrArray<CString> items;
+    whatsNew.fetchItems(7, items);
+    const std::vector<std::string> all = texts(items);
+    ASSERT_FALSE(all.empty());
+    const std::string version = narrowText(CObject::sharedObject()->findObject(CString("project"))->getAttrString(
+        CString("app-version")));
+    EXPECT_EQ(all.front().rfind("[B]Version " + version + ", ", 0), 0u) << all.front();
+    const std::string bullet = "[IMG=is.button#DynListCircle:ListItemMarker] ";
+    const std::string rule = "[IMG=is.button#HR:Action]";
+    std::vector<std::string> headings;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] == rule) {
+            ASSERT_LT(i + 1, all.size());
+            EXPECT_EQ(all[i + 1].rfind("[B]Version ", 0), 0u) << "a rule stands only before a heading";
+        } else if (all[i].rfind("[B]Version ", 0) == 0) {
+            headings.push_back(all[i]);
+        } else {
+            EXPECT_EQ(all[i].rfind(bullet, 0), 0u) << all[i];
+            EXPECT_GT(all[i].size(), bullet.size()) << "no empty change line";
+        }
+    }
+    EXPECT_EQ(std::count(all.begin(), all.end(), rule), std::ptrdiff_t(headings.size()) - 1);
+    EXPECT_GE(headings.size(), 2u);
 }
 
 } // namespace

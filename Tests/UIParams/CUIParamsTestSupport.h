@@ -251,16 +251,25 @@ protected:
         CUIParamsRecord::current() = &record;
         instance = makeInstance();
         ASSERT_NE(instance, nullptr);
+        openDocument();
+    }
+
+    // The editor on the fixture document, joined to the instance; the
+    // record starts after it unless keepRecord.
+    void openDocument(bool keepRecord = false)
+    {
         root = new CObject();
         root->initBase();
         root->setNotifyServer(new CNotifyServer());
         ASSERT_EQ(takeMessage(root->setAttrPtr("BaseConnectorRootPtr", instance->rootSlot())), "");
-        ASSERT_EQ(takeMessage(root->loadDefinition("UIParamsEditor.xml", true)), "");
+        ASSERT_EQ(takeMessage(root->loadDefinition(CString(documentName()), true)), "");
         client = find<CAudioInterfaceClient>("ui.interface-client");
         ASSERT_NE(client, nullptr);
         CObject* ui = root->findObject("ui");
         ASSERT_EQ(takeMessage(ui->createChild(recorder, "test:event-recorder", "recorder", false, nullptr, nullptr)),
                   "");
+        if (keepRecord)
+            return;
         record.requests.clear();
         record.log.clear();
     }
@@ -274,6 +283,9 @@ protected:
         instance.reset();
         CUIParamsRecord::current() = nullptr;
     }
+
+    // The fixture document the editor is built from.
+    virtual const char* documentName() const { return "UIParamsEditor.xml"; }
 
     template <class T>
     T* find(const char* path) const

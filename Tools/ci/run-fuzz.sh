@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ZYN_FUZZ=ON) and runs each for a
 # bounded time on its seed corpus, which the build writes (the factory bank,
-# the list item, the live instance's chunks, small WAV files). Fails on any
-# crash, sanitizer report, leak or time-out; the input that caused it is kept
-# beside the corpus as crash-*, leak-* or timeout-* and can be replayed by
-# passing it to the target.
+# the list item, the live instance's chunks, host texts and arrangements,
+# settings items, small WAV files). Fails on any crash, sanitizer report,
+# leak, time-out or memory beyond the limit; the input that caused it is kept
+# beside the corpus as crash-*, leak-*, timeout-* or oom-* and can be
+# replayed by passing it to the target.
 #
 #   bash Tools/ci/run-fuzz.sh <build folder> [seconds per target] [jobs]
 set -euo pipefail
@@ -21,16 +22,39 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
 cmake --build "$build" --target zyn_fuzz -j "$jobs"
 
+# ASan's quarantine of freed memory is 256 MB by default: the targets on a
+# live instance fill it and then touch fresh pages for every allocation.
+# 32 MB still holds the frees of many inputs, for use after free within one
+# input and across its neighbours, and costs half as much per input.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=32
+
+# Per target, its own options. The live instance keeps state from input to
+# input (undo steps, queued changes until the next block), so many inputs end
+# with more allocations than frees; libFuzzer would run each such input again
+# and scan the whole heap for leaks. Those targets check for leaks once, at
+# exit, which fails the run as any report does: a leak's allocation stack
+# names it, not the input. The resident memory limit stops a run whose memory
+# grows from input to input.
+targets=(
+  "zyn_fuzz_presets -detect_leaks=0"
+  "zyn_fuzz_chunk -detect_leaks=0"
+  "zyn_fuzz_dispatcher -detect_leaks=0"
+  "zyn_fuzz_appdata -detect_leaks=0"
+  "zyn_fuzz_wav"
+)
+
 status=0
-for target in zyn_fuzz_presets zyn_fuzz_chunk zyn_fuzz_wav; do
+for entry in "${targets[@]}"; do
+  read -r target options <<< "$entry"
   corpus="$build/fuzz-corpus/$target"
   mkdir -p "$corpus/work"
   echo "-- $target: ${seconds} s"
   # New inputs go to work/ (kept between runs of the same build folder);
   # the seeds are read only.
-  if "$build/Tests/Fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  # shellcheck disable=SC2086
+  if "$build/Tests/Fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 $options \
       -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus/work" "$corpus/seeds" > "$corpus/run.log" 2>&1; then
-    grep -E '^(stat::number_of_executed_units|Done )' "$corpus/run.log" | tail -2 || true
+    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done )' "$corpus/run.log" | tail -3 || true
   else
     status=1
     tail -n 60 "$corpus/run.log"

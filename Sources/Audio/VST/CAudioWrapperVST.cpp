@@ -247,9 +247,14 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
     followHostState();
     const int32_t latency = m_env->latency;
     m_vizCollector->processBlock();
+    // A suspended instance runs no process to take the changes: handed over,
+    // each would wait in the processes' queues until the next resume, so a
+    // host that keeps calling a suspended instance would grow them without
+    // bound. Kept pending they merge, and the resume hands them over.
     // A setter listing its change right now holds the queue for a moment:
     // its events, and all others pending, go at the next block.
-    m_collector->tryDispatchEvents(m_env->time);
+    if (m_env->active)
+        m_collector->tryDispatchEvents(m_env->time);
     // The buffers are of the callback's sample type, whatever precision the
     // host announced: reading doubles as floats would be noise.
     m_output->setDoublePrecision(isDouble);

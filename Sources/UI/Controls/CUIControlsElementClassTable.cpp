@@ -2,17 +2,24 @@
 
 #include "Core/CError.h"
 #include "UI/CView.h"
+#include "UI/Controls/CButton.h"
+#include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CControlArray.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CGlobalTexture.h"
 #include "UI/Controls/CGradient.h"
+#include "UI/Controls/CGroupLabel.h"
+#include "UI/Controls/CLastCheckDate.h"
 #include "UI/Controls/CParamGroupController.h"
 #include "UI/Controls/CPicture.h"
+#include "UI/Controls/CPluginInfoList.h"
+#include "UI/Controls/CReadOut.h"
 #include "UI/Controls/CScrollerBar.h"
 #include "UI/Controls/CSelectorGroup.h"
 #include "UI/Controls/CSelectorGroupMinimal.h"
 #include "UI/Controls/CSelectorPalette.h"
 #include "UI/Controls/CSelectorScale.h"
+#include "UI/Controls/CUIParamController.h"
 #include "UI/Controls/CWinDrag.h"
 #include "UI/Controls/CWinErrorMessage.h"
 
@@ -30,6 +37,10 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:win-error-message", CWinErrorMessage, CWinErrorMessage),
     // Group copy and reset over a list of parameters.
     ZYN_ELEMENT("ui:param-group-controller", CParamGroupController, CParamGroupController),
+    // Drags, wheel steps and scaling of a ui-param's values; buttons.
+    ZYN_ELEMENT("ui:ui-param-controller", CUIParamController, CUIParamController),
+    ZYN_ELEMENT("ui:button-base", CButton, CButton),
+    ZYN_ELEMENT("ui:button-ab", CButtonAB, CButtonAB),
     // Repeated controls over lists and parameter elements.
     ZYN_ELEMENT("ui:control-array", CControlArray, CControlArray),
     // Scrolling and zooming another view.
@@ -40,6 +51,13 @@ const CElementClassRow kControlRows[] = {
     ZYN_ELEMENT("ui:selector-palette", CSelectorPalette, CSelectorPalette),
     ZYN_ELEMENT("ui:selector-scale", CSelectorScale, CSelectorScale),
     ZYN_ELEMENT("ui:selector-group-minimal", CSelectorGroupMinimal, CSelectorGroupMinimal),
+    // Labels and information panels: the channels of the selected group, the
+    // last version check, the plug-in information list.
+    ZYN_ELEMENT("ui:group-label", CGroupLabel, CGroupLabel),
+    ZYN_ELEMENT("ui:last-check-date", CLastCheckDate, CLastCheckDate),
+    ZYN_ELEMENT("ui:plugin-infolist", CPluginInfoList, CPluginInfoList),
+    // A parameter value shown and edited as text.
+    ZYN_ELEMENT("ui:readout", CReadOut, CReadOut),
     {nullptr, nullptr, nullptr},
 };
 

@@ -4,12 +4,23 @@
 
 #include "Tests/Editor/CEditorDocumentFixture.h"
 
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowGeometry.h"
+#include "Platform/CWindowMessageId.h"
+#include "Platform/CLocalDate.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
+#include "Platform/Posix/CHeadlessUrls.h"
+#include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/CTextView.h"
+#include "UI/CTextWrapper.h"
+#include "UI/Controls/CButtonAB.h"
+#include "UI/Controls/CPluginInfoList.h"
 
 #include "Tests/Platform/CSurfacePng.h"
 
@@ -74,8 +85,36 @@ protected:
         return std::to_string(p[2]) + " " + std::to_string(p[1]) + " " + std::to_string(p[0]);
     }
 
+    // A click at the middle of a view of one of the editor's windows.
+    static void clickView(CWindowRenderer* window, const CView* view)
+    {
+        const int32_t x = int32_t(window->actualX() + view->lastTotalRect().x + view->lastTotalRect().width / 2);
+        const int32_t y = int32_t(window->actualY() + view->lastTotalRect().y + view->lastTotalRect().height / 2);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
+        CMessageQueue::pump();
+    }
+    template <class T = CView>
+    T* find(const char* path) const
+    {
+        T* found = dynamic_cast<T*>(root->findObject(CString(path)));
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    }
+    double abState() const
+    {
+        CObject* collector = instance->audioRoot->findObject(CString("plugin.param-collector"));
+        CAudioParam* param =
+            dynamic_cast<CAudioParamCollector*>(collector)->getParam(CString("plugin.modMain.ab-state"));
+        CCriticalSectionLock hold(param->lock());
+        return param->values().values(0)[0];
+    }
+
     void* host = nullptr;
 };
+
+constexpr const char* kButtonRow = "ui.main-window.background.buttons-panel.buttons";
 
 TEST_F(EditorWindowTest, TheMainWindowOpensInTheHostsWindowAndDrawsItsPanels)
 {
@@ -111,6 +150,115 @@ TEST_F(EditorWindowTest, TheMainWindowOpensInTheHostsWindowAndDrawsItsPanels)
         EXPECT_NE(pixel(*surface, region.x, region.y), "0 0 0");
     }
     EXPECT_NE(pixel(*surface, 400, 20), pixel(*surface, 400, 240));
+}
+
+// The button row of the shipped document: the A/B button swaps the sides of
+// the audio side and shows the live one, drawn in its "B" faces; the settings
+// button opens the settings window, whose checkbox switches the minimal
+// interface, where the compact group selector takes the place of A/B and copy.
+TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInterface)
+{
+    CWindowRenderer* renderer = openMainWindow();
+    ASSERT_NE(renderer, nullptr);
+    auto* ab = find<CButtonAB>("ui.main-window.background.buttons-panel.buttons.ab");
+    ASSERT_NE(ab, nullptr);
+    // A point of the face on the bar of its "A", inside the bowl of its "B".
+    const int32_t glyphX = int32_t(ab->lastTotalRect().x + 26);
+    const int32_t glyphY = int32_t(ab->lastTotalRect().y + 14);
+    const std::string sideA = pixel(*CHeadlessDesktop::surface(renderer->windowHandle()), glyphX, glyphY);
+    clickView(renderer, ab);
+    EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, 500, 300));
+    EXPECT_FALSE(ab->isStateA());
+    EXPECT_EQ(abState(), 1.0);
+    EXPECT_TRUE(find("ui.main-window.background.buttons-panel.buttons.copy")->isStateSet(CString("b-state")));
+    // Passes a second apart until the hover's fade and the new face's are
+    // over.
+    for (int32_t pass = 0; pass < 8 && (pass < 2 || !ab->isSettled()); ++pass) {
+        CUIClock::hold(CUIClock::now() + 1.0);
+        ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+    }
+    EXPECT_TRUE(ab->isSettled());
+    CUIClock::release();
+    CMessageQueue::pump();
+    const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
+    EXPECT_NE(pixel(*surface, glyphX, glyphY), sideA);
+    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-button-row-b.png").string();
+    EXPECT_TRUE(CSurfacePng::write(*surface, png));
+    std::printf("button row, side B: %s\n", png.c_str());
+
+    clickView(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
+    auto* shared = find<CWindowSharedData>("ui.window-shared-data");
+    ASSERT_EQ(shared->openWindows().count(), 2);
+    auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(takeMessage(settings->renderPass()), "");
+    CView* checkbox =
+        dynamic_cast<CView*>(settings->contentView()->findObject(CString(".body.min-infrastructure.checkbox")));
+    ASSERT_NE(checkbox, nullptr);
+    CView* compact = find(std::string(kButtonRow).append(".group-sel").c_str());
+    EXPECT_TRUE(compact->getAttrBool("is-hidden"));
+    clickView(settings, checkbox);
+    EXPECT_TRUE(ab->getAttrBool("is-hidden"));
+    EXPECT_TRUE(find(std::string(kButtonRow).append(".copy").c_str())->getAttrBool("is-hidden"));
+    EXPECT_FALSE(compact->getAttrBool("is-hidden"));
+    // Back to the full interface: the setting lives on in the store.
+    clickView(settings, checkbox);
+    EXPECT_FALSE(ab->getAttrBool("is-hidden"));
+    EXPECT_TRUE(compact->getAttrBool("is-hidden"));
+}
+
+// The information panels of the settings window: the plug-in list steps
+// through its entries with its buttons and its card follows; the version
+// check opens the check page and shows the date it was done.
+TEST_F(EditorWindowTest, TheSettingsWindowShowsTheVersionCheckAndThePluginList)
+{
+    CLocalDate::setOverride({2025, 3, 3});
+    (void)CHeadlessUrls::take();
+    CWindowRenderer* renderer = openMainWindow();
+    ASSERT_NE(renderer, nullptr);
+    clickView(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
+    auto* shared = find<CWindowSharedData>("ui.window-shared-data");
+    ASSERT_EQ(shared->openWindows().count(), 2);
+    auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(takeMessage(settings->renderPass()), "");
+    CObject* content = settings->contentView();
+    auto* list = dynamic_cast<CPluginInfoList*>(content->findObject(CString(".body.plugin-infolist")));
+    ASSERT_NE(list, nullptr);
+    auto* cardTitle = dynamic_cast<CTextView*>(list->findObject(CString(".card.card-title")));
+    ASSERT_NE(cardTitle, nullptr);
+    EXPECT_EQ(narrowText(list->getAttrString("current-title")), "LowCut");
+    EXPECT_EQ(narrowText(cardTitle->wrapper()->getParagraph(0).text), "LowCut");
+    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.next"))));
+    EXPECT_EQ(narrowText(list->getAttrString("current-title")), "Presence");
+    EXPECT_EQ(narrowText(cardTitle->wrapper()->getParagraph(0).text), "Presence");
+    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.prev"))));
+    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.prev"))));
+    EXPECT_EQ(narrowText(list->getAttrString("current-title")), "MidSide") << "wraps around";
+    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".card"))));
+    CMessageQueue::pump();
+    EXPECT_EQ(CHeadlessUrls::take(), std::vector<std::u16string>{u"https://example.invalid/plugins/midside"});
+
+    CObject* date = content->findObject(CString(".body.version-check.last-check-date"));
+    ASSERT_NE(date, nullptr);
+    clickView(settings, dynamic_cast<CView*>(content->findObject(CString(".body.version-check.check-button"))));
+    CMessageQueue::pump();
+    EXPECT_EQ(narrowText(date->getAttrString("title")), "(last checked on Mar 3, 2025)");
+    EXPECT_EQ(CHeadlessUrls::take(),
+              std::vector<std::u16string>{
+                  u"https://example.invalid/brisal-bsq/version-check?product=Brisal%20BSQ&version=1.2.0"});
+    CLocalDate::clearOverride();
+
+    EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, 500, 300));
+    for (int32_t pass = 0; pass < 4; ++pass) {
+        CUIClock::hold(CUIClock::now() + 1.0);
+        ASSERT_EQ(takeMessage(settings->renderPass()), "");
+    }
+    CUIClock::release();
+    CMessageQueue::pump();
+    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-settings.png").string();
+    EXPECT_TRUE(CSurfacePng::write(*CHeadlessDesktop::surface(settings->windowHandle()), png));
+    std::printf("settings window: %s\n", png.c_str());
 }
 
 // Open and close as a host does, many times: every window, timer and link of
