@@ -30,6 +30,19 @@ void CAudioProcessBase::process() {}
 
 void CAudioProcessBase::bindParams() {}
 
+bool CAudioProcessBase::readsInputChannel(int32_t port, int32_t key) const
+{
+    const CAudioProcessPort* at = findPort(port);
+    if (!at || at->forwardCount <= 0)
+        return true;
+    for (int32_t i = 0; i < at->forwardCount; ++i) {
+        const CAudioProcessPort::SForward& forward = at->forwards[i];
+        if (!forward.consumer || forward.consumer->readsInputChannel(forward.consumerPort, key))
+            return true;
+    }
+    return false;
+}
+
 void CAudioProcessBase::setContext(CAudioEnv* env, COrvikContext* context, CAudioParamCollector* collector)
 {
     m_env = env;

@@ -78,6 +78,12 @@ public:
     // Removes every outgoing link and forward, before the process goes.
     virtual void disconnect();
     virtual void bindParams();
+    // Whether blocks of the channel `key` on input port `port` can change
+    // anything this process makes, now and at its next block: a container
+    // asks the inner processes it forwards the port to; any other process
+    // reads all it is given unless it knows better. The host's end skips
+    // what no process reads.
+    virtual bool readsInputChannel(int32_t port, int32_t key) const;
 
     // Identity, filled by whoever creates the process.
     void setContext(CAudioEnv* env, COrvikContext* context, CAudioParamCollector* collector);

@@ -36,4 +36,10 @@ void CAudioProcess::disconnect()
     CAudioProcessBase::disconnect();
 }
 
+bool CAudioProcess::readsInputChannel(int32_t port, int32_t key) const
+{
+    // Links about to be evaluated anew may reach any inner process.
+    return needsResequence() || CAudioProcessBase::readsInputChannel(port, key);
+}
+
 } // namespace zyn

@@ -101,6 +101,37 @@ int32_t wrapperChunkProgram(CMemoryReader& in)
     }
 }
 
+// The host's 32-bit samples to and from the graph's doubles, four at a time:
+// all four are read before any is written, which lets the compiler use
+// vector instructions whatever it assumes of the two buffers.
+void widenHostSamples(const float* from, double* to, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        double v[4];
+        for (int32_t k = 0; k < 4; ++k)
+            v[k] = double(from[i + k]);
+        for (int32_t k = 0; k < 4; ++k)
+            to[i + k] = v[k];
+    }
+    for (; i < count; ++i)
+        to[i] = double(from[i]);
+}
+
+void narrowToHostSamples(const double* from, float* to, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        float v[4];
+        for (int32_t k = 0; k < 4; ++k)
+            v[k] = float(from[i + k]);
+        for (int32_t k = 0; k < 4; ++k)
+            to[i + k] = v[k];
+    }
+    for (; i < count; ++i)
+        to[i] = float(from[i]);
+}
+
 } // namespace
 
 CAudioWrapper::CAudioWrapper()
@@ -605,21 +636,35 @@ CAudioWrapper::CProcessCallScope::CProcessCallScope(CAudioWrapper& wrapper) : m_
 
 void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32_t offset, int32_t frames)
 {
+    // Channels that are missing or that no process reads share one silent
+    // buffer: the host's samples of a channel nobody reads are neither
+    // converted nor copied.
+    OrvikBufferRef silence = kOrvikNoBuffer;
+    bool silenceMade = false;
     for (int32_t c = 0; c < m_input->channels(); ++c) {
+        const void* channel = inputs ? inputs[c] : nullptr;
+        if (!channel || !m_input->isRead(c)) {
+            if (!silenceMade) {
+                silenceMade = true;
+                silence = m_context->allocDoubles(frames);
+                if (double* data = m_context->data(silence))
+                    std::fill(data, data + frames, 0.0);
+            }
+            m_input->publish(c, silence, frames);
+            continue;
+        }
         const OrvikBufferRef buffer = m_context->allocDoubles(frames);
         if (double* data = m_context->data(buffer)) {
-            const void* channel = inputs ? inputs[c] : nullptr;
-            if (!channel)
-                std::fill(data, data + frames, 0.0);
-            else if (doubleInput)
+            if (doubleInput)
                 std::memcpy(data, static_cast<const double*>(channel) + offset, size_t(frames) * sizeof(double));
             else
-                for (int32_t i = 0; i < frames; ++i)
-                    data[i] = double(static_cast<const float*>(channel)[offset + i]);
+                widenHostSamples(static_cast<const float*>(channel) + offset, data, frames);
         }
         m_input->publish(c, buffer, frames);
         m_context->release(buffer);
     }
+    if (silenceMade)
+        m_context->release(silence);
     m_input->finishPiece(frames);
     m_rootProcess->process();
 }
@@ -668,8 +713,7 @@ void CAudioWrapper::drainOutput(void* const* outputs, bool copy, int32_t frames,
                 if (doubleOutput)
                     std::memcpy(static_cast<double*>(outputs[c]) + at, data, size_t(n) * sizeof(double));
                 else
-                    for (int32_t i = 0; i < n; ++i)
-                        static_cast<float*>(outputs[c])[at + i] = float(data[i]);
+                    narrowToHostSamples(data, static_cast<float*>(outputs[c]) + at, n);
             }
             if (n > 0)
                 counters[c] += n;

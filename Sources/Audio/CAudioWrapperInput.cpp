@@ -25,6 +25,18 @@ void CAudioWrapperInput::publish(int32_t channel, OrvikBufferRef buffer, int32_t
     publishBuffer(channel, buffer, frames);
 }
 
+bool CAudioWrapperInput::isRead(int32_t channel) const
+{
+    const CAudioProcessOutputLinks& links = outputLinks();
+    for (int32_t i = 0; i < links.count(); ++i) {
+        const CAudioProcessLink& link = links.link(i);
+        if (link.sourcePort == 0 && link.destination &&
+            link.destination->readsInputChannel(link.destinationPort, channel))
+            return true;
+    }
+    return false;
+}
+
 void CAudioWrapperInput::finishPiece(int32_t frames)
 {
     advanceTime(frames / m_rate);

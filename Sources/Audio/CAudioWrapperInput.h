@@ -21,6 +21,9 @@ public:
     void configure(double sampleRate, int32_t channels);
     // Passes a filled context buffer of `frames` frames on as channel c.
     void publish(int32_t channel, OrvikBufferRef buffer, int32_t frames);
+    // Whether some process the input feeds reads the channel now or at its
+    // next block; a channel nobody reads may be given silence.
+    bool isRead(int32_t channel) const;
     // After every channel of a piece: the input's time moves on.
     void finishPiece(int32_t frames);
 

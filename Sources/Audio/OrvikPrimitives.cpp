@@ -141,6 +141,13 @@ bool convacquire(const OrvikOp& op)
         // block, and the new samples go in groups the compiler can vectorise.
         std::memcpy(b0 + half, b1, size_t(n) * sizeof(double));
         const double s = op.scalar;
+        if (s == 1.0) {
+            // The convolver's own scale: x times 1 is x, so the samples move
+            // as blocks.
+            std::memcpy(b1, b2, size_t(n) * sizeof(double));
+            std::memcpy(b0, b2, size_t(n) * sizeof(double));
+            return true;
+        }
         int64_t i = 0;
         for (; i + 4 <= n; i += 4) {
             double v[4];
@@ -175,11 +182,13 @@ bool convmult(const OrvikOp& op)
     const uint32_t h = packed >> 24;
     if (n == 0)
         return true;
-    const double first = std::floor(op.scalar + 0.5);
-    // A NaN, negative or far too large first bin names no bins of a spectrum.
-    if (h > kMaxPackedOrder || !(first >= 0.0) || first > double(kPackedCountMask))
+    // The first bin is the scalar rounded half up; at or above zero that is
+    // the truncation of scalar + 0.5. A NaN, negative or far too large first
+    // bin names no bins of a spectrum.
+    const double rounded = op.scalar + 0.5;
+    if (h > kMaxPackedOrder || !(rounded >= 0.0) || rounded >= double(kPackedCountMask) + 1.0)
         return false;
-    int64_t start = int64_t(first);
+    int64_t start = int64_t(rounded);
     const int64_t half = int64_t(1) << h;
     const bool dc = start == 0;
     if (dc) {

@@ -36,8 +36,12 @@ TEST_F(SpectrumTest, AcquireKeepsNewBlockAndPreviousHistory)
     // A part of a block at position p: both halves advance together.
     ASSERT_TRUE(ctx->submit(Orvik_convacquire, 3 | (3 << 24), 1.0, orvikAdvance(transform, 5),
                             orvikAdvance(history, 5), input));
-    EXPECT_EQ(ctx->data(transform)[5], 1.0);
-    EXPECT_EQ(ctx->data(transform)[half + 5], 3.0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ctx->data(transform)[5 + i], 1.0 + i);
+        EXPECT_EQ(ctx->data(transform)[half + 5 + i], (6.0 + i) * 0.5);
+        EXPECT_EQ(ctx->data(history)[5 + i], 1.0 + i);
+    }
+    EXPECT_EQ(ctx->data(transform)[4], 2.5); // outside the part: as the first block left it
     // The upper half must fit: H + n doubles from b0.
     EXPECT_FALSE(ctx->submit(Orvik_convacquire, 4 | (3 << 24), 1.0, orvikAdvance(transform, 5),
                              orvikAdvance(history, 4), input));
@@ -130,11 +134,17 @@ TEST_F(SpectrumTest, SpectrumProductsOutsideTheBuffersAreRefused)
 {
     const OrvikBufferRef s = ctx->allocDoubles(16);
     ctx->submit(Orvik_fillc, 16, 2.0, s);
-    const double firsts[] = {-1.0, std::nan(""), 1e300};
+    const double firsts[] = {-1.0, -0.51, std::nan(""), 1e300, double(0xFFFFFF) + 0.5};
     for (double first : firsts) {
         EXPECT_FALSE(ctx->submit(Orvik_convmult, 3 | (3 << 24), first, s, s, s)) << first;
         EXPECT_NE(failureText(), "");
     }
+    // Exactly -1/2 rounds half up, to the DC bin.
+    const OrvikBufferRef dc = ctx->allocDoubles(2);
+    ctx->submit(Orvik_fillc, 2, 3.0, dc);
+    EXPECT_TRUE(ctx->submit(Orvik_convmult, 1 | (3 << 24), -0.5, dc, dc, dc));
+    EXPECT_EQ(ctx->data(dc)[0], 9.0);
+    ctx->release(dc);
     EXPECT_FALSE(ctx->submit(Orvik_convmult, 8 | (3 << 24), 2.0, s, s, s)); // bins 2 to 9 of a 16-double buffer
     EXPECT_NE(failureText(), "");
     EXPECT_FALSE(ctx->submit(Orvik_convmultadd, 1 | (31 << 24), 0.0, s, s, s)); // no such transform length

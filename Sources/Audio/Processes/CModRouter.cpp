@@ -71,6 +71,7 @@ int32_t CModRouter::groupOf(int32_t channel) const
 void CModRouter::update()
 {
     m_routeCount = 0;
+    m_readKeys = 0;
     m_single = nullptr;
     m_multi = nullptr;
     const CAudioProcessPort* port = findPort(0);
@@ -86,8 +87,10 @@ void CModRouter::update()
                 route->channel = target;
                 route->sourceCount = 0;
             }
-            if (route->sourceCount < CModRouterRoute::kMaxSources)
+            if (route->sourceCount < CModRouterRoute::kMaxSources) {
                 route->sources[route->sourceCount++] = &port->slots[k];
+                markRead(port->channels[k].key);
+            }
         }
     } else if (CAudioModule::holdsValues(m_routing) && m_routing->storage.groupCount() > 0) {
         const int32_t elements = m_routing->storage.elementCount(0);
@@ -102,6 +105,7 @@ void CModRouter::update()
                 route.channel = j;
                 route.sourceCount = 1;
                 route.sources[0] = &port->slots[k];
+                markRead(source);
                 break;
             }
         }
@@ -122,6 +126,22 @@ void CModRouter::update()
     if (m_routeCount == 0)
         addOutputChannel(0, 0, inputLatency());
     openOutputQueues();
+}
+
+void CModRouter::markRead(int32_t key)
+{
+    if (key >= 0 && key < 64)
+        m_readKeys |= uint64_t(1) << key;
+}
+
+bool CModRouter::readsInputChannel(int32_t port, int32_t key) const
+{
+    // A change waiting for the next block may route any channel.
+    if (port != 0 || formatChanged() || paramBinder().eventsPending())
+        return true;
+    if (key < 0 || key >= 64)
+        return key >= 0;
+    return ((m_readKeys >> key) & 1) != 0;
 }
 
 void CModRouter::mix(const CModRouterRoute& route, int32_t n)

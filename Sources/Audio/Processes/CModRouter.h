@@ -29,6 +29,7 @@ public:
     void bindParams() override;
     void update() override;
     void process() override;
+    bool readsInputChannel(int32_t port, int32_t key) const override;
 
     bool isOutputMode() const { return m_outputMode; }
     int32_t routeCount() const { return m_routeCount; }
@@ -39,6 +40,7 @@ private:
     // The rounded routing value of element `index`; 0 when there is none.
     int32_t routingValue(int32_t index) const;
     int32_t groupOf(int32_t channel) const;
+    void markRead(int32_t key);
     void mix(const CModRouterRoute& route, int32_t n);
 
     CAudioProcessParam* m_routing = nullptr;
@@ -48,6 +50,8 @@ private:
     bool m_outputMode = false;
     CModRouterRoute m_routes[kMaxRoutes];
     int32_t m_routeCount = 0;
+    // Bit k: input channel key k feeds a route.
+    uint64_t m_readKeys = 0;
     CModRouterRoute* m_single = nullptr;
     CModRouterRoute* m_multi = nullptr;
 };

@@ -1,0 +1,147 @@
+// The host's channels in the default arrangement (16 in, 16 out) at 64-bit:
+// what the routing does not read never reaches the output, outputs that no
+// route feeds are silence whatever the host's buffers held, and a route
+// that starts to read a channel carries it from the block it applies in.
+
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Tests/Wrapper/CWrapperTestInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace zyn::test {
+namespace {
+
+constexpr int32_t kFrames = 512;
+constexpr const char* kInRouting = "plugin.modMain.io-params.in-routing";
+
+// An instance resumed in the arrangement it offers, with host buffers for
+// all its channels; the outputs are spoiled before every block.
+class CHostChannelsInstance
+{
+public:
+    bool open()
+    {
+        wrapper = makeInstance();
+        if (!wrapper)
+            return false;
+        wrapper->setSampleRate(48000.0f);
+        wrapper->setBlockSize(kFrames);
+        wrapper->setProcessPrecision(kVstProcessPrecision64);
+        in.assign(size_t(wrapper->getNumInputs()), std::vector<double>(kFrames, 0.0));
+        out.assign(size_t(wrapper->getNumOutputs()), std::vector<double>(kFrames, 0.0));
+        wrapper->resume();
+        return true;
+    }
+    void process()
+    {
+        std::vector<double*> ins, outs;
+        for (auto& channel : in)
+            ins.push_back(channel.data());
+        for (auto& channel : out) {
+            std::fill(channel.begin(), channel.end(), std::numeric_limits<double>::quiet_NaN());
+            outs.push_back(channel.data());
+        }
+        wrapper->processDoubleReplacing(ins.data(), outs.data(), kFrames);
+    }
+    void setInRouting(const std::vector<double>& values)
+    {
+        CAudioParam* param = wrapper->paramCollector()->getParam(CString(kInRouting));
+        ASSERT_NE(param, nullptr);
+        CAudioParamChange change;
+        change.elementCount = int32_t(values.size());
+        {
+            CCriticalSectionLock hold(param->lock());
+            change.layout = param->info().layout();
+        }
+        change.values = values.data();
+        param->setValues(change, nullptr, CAudioParamChangeContext());
+    }
+
+    std::unique_ptr<CTestWrapper> wrapper;
+    std::vector<std::vector<double>> in, out;
+};
+
+void fillNoise(std::vector<double>& channel, std::mt19937& random)
+{
+    std::normal_distribution<double> noise(0.0, 0.3);
+    for (double& v : channel)
+        v = noise(random);
+}
+
+double rms(const double* samples, int32_t count)
+{
+    double sum = 0.0;
+    for (int32_t i = 0; i < count; ++i)
+        sum += samples[i] * samples[i];
+    return std::sqrt(sum / count);
+}
+
+TEST(WrapperInputChannelsTest, UnreadInputsLeaveTheOutputAloneAndUnfedOutputsAreSilence)
+{
+    CHostChannelsInstance quiet, loud;
+    ASSERT_TRUE(quiet.open());
+    ASSERT_TRUE(loud.open());
+    ASSERT_EQ(quiet.in.size(), 16u);
+    ASSERT_EQ(quiet.out.size(), 16u);
+    std::mt19937 random(5);
+    for (int32_t block = 0; block < 6; ++block) {
+        fillNoise(quiet.in[0], random);
+        fillNoise(quiet.in[1], random);
+        for (size_t c = 0; c < loud.in.size(); ++c) {
+            if (c < 2)
+                loud.in[c] = quiet.in[c];
+            else
+                fillNoise(loud.in[c], random);
+        }
+        quiet.process();
+        loud.process();
+        for (size_t c = 0; c < 2; ++c)
+            EXPECT_EQ(std::memcmp(quiet.out[c].data(), loud.out[c].data(), kFrames * sizeof(double)), 0)
+                << "block " << block << ", output " << c;
+        for (size_t c = 2; c < loud.out.size(); ++c)
+            for (int32_t i = 0; i < kFrames; ++i)
+                ASSERT_EQ(loud.out[c][size_t(i)], 0.0) << "block " << block << ", output " << c << ", frame " << i;
+    }
+    // The routed outputs carry the input, after the latency.
+    EXPECT_GT(rms(loud.out[0].data(), kFrames), 0.1);
+    EXPECT_GT(rms(loud.out[1].data(), kFrames), 0.1);
+}
+
+TEST(WrapperInputChannelsTest, ARouteToAnUnreadInputCarriesItFromTheBlockItAppliesIn)
+{
+    CHostChannelsInstance instance;
+    ASSERT_TRUE(instance.open());
+    ASSERT_GE(instance.in.size(), 4u);
+    const int32_t latency = instance.wrapper->getAeffect()->initialDelay;
+    ASSERT_GT(latency, 0);
+    ASSERT_LT(latency, kFrames);
+    // Inputs 1 and 2 stay silent; input 4 (index 3) is noise throughout, and
+    // unread until the routing sends it to the second internal channel.
+    std::mt19937 random(9);
+    for (int32_t block = 0; block < 4; ++block) {
+        fillNoise(instance.in[3], random);
+        instance.process();
+    }
+    EXPECT_EQ(rms(instance.out[1].data(), kFrames), 0.0);
+    instance.setInRouting({1, 0, 0, 2});
+    fillNoise(instance.in[3], random);
+    instance.process();
+    fillNoise(instance.in[3], random);
+    instance.process();
+    // This block's frames before the latency are the switching block's
+    // input from frame kFrames - latency on: noise, not silence.
+    for (int32_t at = 0; at + 64 <= latency; at += 64)
+        EXPECT_GT(rms(instance.out[1].data() + at, 64), 0.05) << "frames " << at << " to " << at + 63;
+}
+
+} // namespace
+} // namespace zyn::test
