@@ -77,7 +77,7 @@ CError* CPresetManager::initChilds()
 {
     if (CError* error = CWinDrag::initChilds())
         return CError::add(error, ZYN_HERE, getFullName());
-    auto relative = [this](const CString& path) {
+    auto relative = [](const CString& path) {
         CString full(".");
         full.append(path);
         return full;
