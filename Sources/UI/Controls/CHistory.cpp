@@ -46,6 +46,15 @@ CError* CHistory::initChilds()
     return nullptr;
 }
 
+void CHistory::deinit()
+{
+    m_undoButton = nullptr;
+    m_selectButton = nullptr;
+    m_redoButton = nullptr;
+    m_historyList = nullptr;
+    CView::deinit();
+}
+
 CError* CHistory::onHistoryChange()
 {
     // Before initChilds found the children there is nothing to show it in.

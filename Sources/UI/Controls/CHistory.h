@@ -31,6 +31,8 @@ public:
     // Finds the buttons and the list, follows the client and shows its
     // history.
     ZYN_MUST_CHECK CError* initChilds() override;
+    // Forgets the children, which go with the panel.
+    void deinit() override;
 
     // --- handlers ---
     ZYN_MUST_CHECK CError* onPopupResult(CAttrMap& attrs) override;
