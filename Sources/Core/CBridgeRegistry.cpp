@@ -1,5 +1,7 @@
 #include "Core/CBridgeRegistry.h"
 
+#include <new>
+
 namespace zyn {
 
 namespace {
@@ -13,8 +15,14 @@ uint64_t addressOf(const CBridgeBase* base) noexcept
 
 CBridgeRegistry& CBridgeRegistry::instance()
 {
-    static CBridgeRegistry registry;
-    return registry;
+    // Never destroyed. A host may close its instances from an exit handler
+    // it registered before loading the module; on Posix that handler runs
+    // after the library's static destructors, and the bases its instances
+    // own still leave the registry then. By the time the library unloads
+    // every base has left, so the stripes hold nothing to give back.
+    alignas(CBridgeRegistry) static unsigned char storage[sizeof(CBridgeRegistry)];
+    static CBridgeRegistry* const registry = new (storage) CBridgeRegistry();
+    return *registry;
 }
 
 int32_t CBridgeRegistry::stripeIndex(uint64_t a) noexcept

@@ -20,9 +20,9 @@ public:
 
     // The registry, built on first use. Static bases (the application-data
     // stores) register while the library's static initialisers run, in an
-    // order no translation unit controls; a function-local static is built
-    // by the first of them, whichever it is, and, having finished its
-    // construction before that base did, is destroyed after every such base.
+    // order no translation unit controls; the registry is built by the first
+    // of them, whichever it is, and is never destroyed, so it outlives every
+    // base, also one that leaves after the library's static destructors.
     static CBridgeRegistry& instance();
 
     // ((a >> 4) ^ (a >> 12) ^ (a >> 20) ^ (a >> 28)) & 63.
@@ -44,7 +44,7 @@ public:
 
 private:
     CBridgeRegistry() = default;
-    ~CBridgeRegistry() = default; // stripes go from the last to the first
+    ~CBridgeRegistry() = default; // never runs: see instance()
 
     struct Stripe
     {
