@@ -6,7 +6,7 @@
 // the schema or in the code fails here. The rows come from the tables, so a
 // new row is covered as soon as it is registered.
 
-#include "Tests/Editor/CEditorDocumentFixture.h"
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
 #include "Core/CClassInfo.h"
 #include "Platform/CMessageQueue.h"
@@ -148,37 +148,17 @@ void recordDocumentRead(const CObject& object, const CString& name)
         (*g_documentReads)[&object].insert(narrowText(name));
 }
 
-class EditorClassConformanceTest : public CEditorDocumentFixture
+class EditorClassConformanceTest : public CHeadlessEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        CHeadlessDesktop::reset();
-        CEditorApplicationEnvironment::initWindowClasses();
-        ASSERT_EQ(CSysWindow::registerClass(kConformanceHostClass, &CSysWindow::defaultProc, 0), 0u);
-        CWindowSpec spec;
-        spec.className = kConformanceHostClass;
-        spec.width = 800;
-        spec.height = 480;
-        uint32_t code = 0;
-        host = CSysWindow::create(spec, code);
-        ASSERT_NE(host, nullptr);
-        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kConformanceHostClass)); }
     void TearDown() override
     {
         CObject::setAttrReadProbe(nullptr);
         g_conformanceReads = nullptr;
         g_documentReads = nullptr;
-        close();
-        CMessageQueue::pump();
-        if (host)
-            CSysWindow::destroy(host);
-        CSysWindow::unregisterClass(kConformanceHostClass);
-        CHeadlessDesktop::reset();
+        closeHostWindow();
     }
-
-    void* host = nullptr;
 };
 
 // Tags that cannot stand alone in a window, each with the reason. Nothing
@@ -194,6 +174,9 @@ const std::map<std::string, const char*> kStandAloneExceptions = {
     {"ui:selector-group-minimal", "a container of the value selector, the lists and the group selector it names"},
     {"ui:group-label", "scrolls its line with the arrow views the document gives it"},
     {"ui:plugin-infolist", "steps through the \"plugins\" list the document gives it"},
+    {"ui:control-surface-layer", "a layer of the control surface it is made in"},
+    {"ui:history", "works the undo, redo and log buttons the document gives it"},
+    {"ui:preset-manager", "a window body over the bank and preset lists and buttons the document gives it"},
 };
 
 // A value list of the document, for the controls that show one.
@@ -205,6 +188,7 @@ const std::map<std::string, std::vector<std::pair<const char*, const char*>>> kR
     {"ui:view-state", {{"state-name", "conformance"}, {"state-attrs", "color-state"}, {"color-state", "Hover"}}},
     {"ui:button-base", {{"item-list", kDocumentValueList}, {"dynlist-value-list-tag", "ui:dynlist-value-list"}}},
     {"ui:viz-exchange", {{"interface-client", "ui.interface-client"}}},
+    {"ui:control-surface", {{"interface-client", "ui.interface-client"}}},
     {"ui:param-group-controller", {{"group-selector", "ui.groupsel"}, {"interface-client", "ui.interface-client"}}},
     {"ui:control-array",
      {{"object-tag", "ui:button"}, {"object-count", "2"}, {"object-value-list", kDocumentValueList}}},

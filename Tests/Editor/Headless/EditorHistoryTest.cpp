@@ -4,7 +4,7 @@
 // is activated and becomes the next step. Each drawn and written as a
 // picture.
 
-#include "Tests/Editor/CEditorDocumentFixture.h"
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
 #include "Audio/CAudioInterfaceClient.h"
 #include "Platform/CBitmapSurface.h"
@@ -33,34 +33,11 @@ namespace {
 const char16_t* const kHistoryHostClass = u"ZynEditorHistoryHostWindow";
 constexpr const char* kHistoryRow = "ui.main-window.background.buttons-panel.buttons";
 
-class EditorHistoryTest : public CEditorDocumentFixture
+class EditorHistoryTest : public CHeadlessEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        CHeadlessDesktop::reset();
-        CEditorApplicationEnvironment::initWindowClasses();
-        ASSERT_EQ(CSysWindow::registerClass(kHistoryHostClass, &CSysWindow::defaultProc, 0), 0u);
-        CWindowSpec spec;
-        spec.className = kHistoryHostClass;
-        spec.x = 100;
-        spec.y = 50;
-        spec.width = 800;
-        spec.height = 480;
-        uint32_t code = 0;
-        host = CSysWindow::create(spec, code);
-        ASSERT_NE(host, nullptr);
-        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
-    }
-    void TearDown() override
-    {
-        close();
-        CMessageQueue::pump();
-        if (host)
-            CSysWindow::destroy(host);
-        CSysWindow::unregisterClass(kHistoryHostClass);
-        CHeadlessDesktop::reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kHistoryHostClass, 100, 50)); }
+    void TearDown() override { closeHostWindow(); }
 
     template <class T = CView>
     T* part(const std::string& name) const
@@ -108,7 +85,7 @@ protected:
             return nullptr;
         EXPECT_EQ(takeMessage(popup->renderPass()), "");
         CMessageQueue::pump();
-        return dynamic_cast<CTextView*>(popup->contentView()->findChild(CString("list")));
+        return dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".frame.list")));
     }
     static void pickRow(CWindowRenderer* popup, CTextView* list, int32_t row)
     {
@@ -120,8 +97,6 @@ protected:
         EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
         CMessageQueue::pump();
     }
-
-    void* host = nullptr;
 };
 
 TEST_F(EditorHistoryTest, TheButtonRowsHistoryShowsAResetAndOpensItsChangeLog)
@@ -158,7 +133,7 @@ TEST_F(EditorHistoryTest, TheButtonRowsHistoryShowsAResetAndOpensItsChangeLog)
     CWindowRenderer* popup = shared->getPopupWindow();
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(takeMessage(popup->renderPass()), "");
-    auto* list = dynamic_cast<CTextView*>(popup->contentView()->findChild(CString("list")));
+    auto* list = dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".frame.list")));
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->wrapper()->paragraphCount(), 2);
     EXPECT_EQ(narrowText(list->wrapper()->getParagraph(1).text), narrowText(*client->undoHistoryTitles()[1]));

@@ -3,7 +3,7 @@
 // compact group selector's popup list, a modal message over the main window
 // and the edit box a text view opens.
 
-#include "Tests/Editor/CEditorDocumentFixture.h"
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
@@ -62,13 +62,11 @@ public:
     std::vector<std::string> texts;
 };
 
-class EditorPopupTest : public CEditorDocumentFixture
+class EditorPopupTest : public CHeadlessEditorTest
 {
 protected:
     void SetUp() override
     {
-        CHeadlessDesktop::reset();
-        CEditorApplicationEnvironment::initWindowClasses();
         CObject::Factory factory = nullptr;
         CClassInfo* info = nullptr;
         if (!CObject::findCreator(CString("test:popup-result-counter"), factory, info)) {
@@ -77,17 +75,7 @@ protected:
                                                            &CPopupResultCounter::registerHandlers)),
                       "");
         }
-        ASSERT_EQ(CSysWindow::registerClass(kPopupHostClass, &CSysWindow::defaultProc, 0), 0u);
-        CWindowSpec spec;
-        spec.className = kPopupHostClass;
-        spec.x = 100;
-        spec.y = 50;
-        spec.width = 800;
-        spec.height = 480;
-        uint32_t code = 0;
-        host = CSysWindow::create(spec, code);
-        ASSERT_NE(host, nullptr);
-        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
+        ASSERT_NO_FATAL_FAILURE(openHostWindow(kPopupHostClass, 100, 50));
     }
     void TearDown() override
     {
@@ -99,12 +87,7 @@ protected:
                      : nullptr) {
             EXPECT_EQ(takeMessage(setting->storeValue(CString("false"))), "");
         }
-        close();
-        CMessageQueue::pump();
-        if (host)
-            CSysWindow::destroy(host);
-        CSysWindow::unregisterClass(kPopupHostClass);
-        CHeadlessDesktop::reset();
+        closeHostWindow();
     }
 
     CWindowRenderer* openMainWindow()
@@ -205,7 +188,6 @@ protected:
         return counter;
     }
 
-    void* host = nullptr;
     CWindowRenderer* main = nullptr;
 };
 

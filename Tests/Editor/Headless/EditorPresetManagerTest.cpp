@@ -3,7 +3,7 @@
 // the master registry; the routing presets window lists the shipped routing
 // presets. Both are drawn to PNG files to be looked at.
 
-#include "Tests/Editor/CEditorDocumentFixture.h"
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
 #include "Core/CAttrMap.h"
 #include "Platform/CBitmapSurface.h"
@@ -31,24 +31,12 @@ namespace {
 
 const char16_t* const kPresetsHostClass = u"ZynEditorPresetsHostWindow";
 
-class EditorPresetManagerTest : public CEditorDocumentFixture
+class EditorPresetManagerTest : public CHeadlessEditorTest
 {
 protected:
     void SetUp() override
     {
-        CHeadlessDesktop::reset();
-        CEditorApplicationEnvironment::initWindowClasses();
-        ASSERT_EQ(CSysWindow::registerClass(kPresetsHostClass, &CSysWindow::defaultProc, 0), 0u);
-        CWindowSpec spec;
-        spec.className = kPresetsHostClass;
-        spec.x = 100;
-        spec.y = 50;
-        spec.width = 800;
-        spec.height = 480;
-        uint32_t code = 0;
-        host = CSysWindow::create(spec, code);
-        ASSERT_NE(host, nullptr);
-        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
+        ASSERT_NO_FATAL_FAILURE(openHostWindow(kPresetsHostClass, 100, 50));
         ASSERT_EQ(open(host), "");
         main = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
         ASSERT_NE(main, nullptr);
@@ -58,15 +46,7 @@ protected:
         ASSERT_EQ(takeMessage(main->renderPass()), "");
         CMessageQueue::pump();
     }
-    void TearDown() override
-    {
-        close();
-        CMessageQueue::pump();
-        if (host)
-            CSysWindow::destroy(host);
-        CSysWindow::unregisterClass(kPresetsHostClass);
-        CHeadlessDesktop::reset();
-    }
+    void TearDown() override { closeHostWindow(); }
 
     // The window opened last, rendered until its lists settled.
     CWindowRenderer* lastWindow() const
@@ -99,7 +79,6 @@ protected:
         std::printf("%s\n", png.c_str());
     }
 
-    void* host = nullptr;
     CWindowRenderer* main = nullptr;
 };
 

@@ -3,7 +3,7 @@
 // a band ruler of titles on top and a hairline ruler on the right, laid out
 // and drawn headless, then following changes of their range and titles.
 
-#include "Tests/Editor/CEditorDocumentFixture.h"
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CMessageQueue.h"
@@ -34,32 +34,11 @@ const char16_t* const kRulerHostClass = u"ZynEditorRulerHostWindow";
 
 using Attrs = std::vector<std::pair<const char*, const char*>>;
 
-class EditorRulerTest : public CEditorDocumentFixture
+class EditorRulerTest : public CHeadlessEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        CHeadlessDesktop::reset();
-        CEditorApplicationEnvironment::initWindowClasses();
-        ASSERT_EQ(CSysWindow::registerClass(kRulerHostClass, &CSysWindow::defaultProc, 0), 0u);
-        CWindowSpec spec;
-        spec.className = kRulerHostClass;
-        spec.width = 800;
-        spec.height = 480;
-        uint32_t code = 0;
-        host = CSysWindow::create(spec, code);
-        ASSERT_NE(host, nullptr);
-        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
-    }
-    void TearDown() override
-    {
-        close();
-        CMessageQueue::pump();
-        if (host)
-            CSysWindow::destroy(host);
-        CSysWindow::unregisterClass(kRulerHostClass);
-        CHeadlessDesktop::reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kRulerHostClass)); }
+    void TearDown() override { closeHostWindow(); }
 
     template <class T>
     T* add(CObject* parent, const char* tag, const char* name, const Attrs& attrs)
@@ -177,7 +156,6 @@ protected:
         std::printf("rulers: %s\n", png.c_str());
     }
 
-    void* host = nullptr;
     CWindowRenderer* renderer = nullptr;
     CMinMax* range = nullptr;
     CView* box = nullptr;

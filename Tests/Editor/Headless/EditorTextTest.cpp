@@ -1,7 +1,7 @@
 // Text views in the editor's real main window, with the shipped fonts,
 // image sets and palette: a label and a list drawn on the equaliser panel.
 
-#include "Tests/Editor/CEditorDocumentFixture.h"
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CMessageQueue.h"
@@ -23,32 +23,11 @@ namespace {
 
 const char16_t* const kTextHostClass = u"ZynEditorTextHostWindow";
 
-class EditorTextTest : public CEditorDocumentFixture
+class EditorTextTest : public CHeadlessEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        CHeadlessDesktop::reset();
-        CEditorApplicationEnvironment::initWindowClasses();
-        ASSERT_EQ(CSysWindow::registerClass(kTextHostClass, &CSysWindow::defaultProc, 0), 0u);
-        CWindowSpec spec;
-        spec.className = kTextHostClass;
-        spec.width = 800;
-        spec.height = 480;
-        uint32_t code = 0;
-        host = CSysWindow::create(spec, code);
-        ASSERT_NE(host, nullptr);
-        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
-    }
-    void TearDown() override
-    {
-        close();
-        CMessageQueue::pump();
-        if (host)
-            CSysWindow::destroy(host);
-        CSysWindow::unregisterClass(kTextHostClass);
-        CHeadlessDesktop::reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kTextHostClass)); }
+    void TearDown() override { closeHostWindow(); }
     // A text view below the panel, with the attributes given as texts.
     CTextView* addText(CObject* parent, const char* name, const std::vector<std::pair<const char*, const char*>>& attrs)
     {
@@ -59,8 +38,6 @@ protected:
         EXPECT_EQ(takeMessage(parent->createChild(made, "ui:textview", name, false, &map, nullptr)), "");
         return made;
     }
-
-    void* host = nullptr;
 };
 
 TEST_F(EditorTextTest, LabelsAndListsDrawWithTheShippedFontsAndPalette)

@@ -2,7 +2,7 @@
 // opens inside the host's window and draws, and the editor opens and closes
 // many times over.
 
-#include "Tests/Editor/CEditorDocumentFixture.h"
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
@@ -33,34 +33,11 @@ namespace {
 
 const char16_t* const kEditorHostClass = u"ZynEditorDocumentHostWindow";
 
-class EditorWindowTest : public CEditorDocumentFixture
+class EditorWindowTest : public CHeadlessEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        CHeadlessDesktop::reset();
-        CEditorApplicationEnvironment::initWindowClasses();
-        ASSERT_EQ(CSysWindow::registerClass(kEditorHostClass, &CSysWindow::defaultProc, 0), 0u);
-        CWindowSpec spec;
-        spec.className = kEditorHostClass;
-        spec.x = 100;
-        spec.y = 50;
-        spec.width = 800;
-        spec.height = 480;
-        uint32_t code = 0;
-        host = CSysWindow::create(spec, code);
-        ASSERT_NE(host, nullptr);
-        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
-    }
-    void TearDown() override
-    {
-        close();
-        CMessageQueue::pump();
-        if (host)
-            CSysWindow::destroy(host);
-        CSysWindow::unregisterClass(kEditorHostClass);
-        CHeadlessDesktop::reset();
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kEditorHostClass, 100, 50)); }
+    void TearDown() override { closeHostWindow(); }
 
     // Opens the editor in the host's window and shows its main window after one pass.
     CWindowRenderer* openMainWindow()
@@ -111,8 +88,6 @@ protected:
         CCriticalSectionLock hold(param->lock());
         return param->values().values(0)[0];
     }
-
-    void* host = nullptr;
 };
 
 constexpr const char* kButtonRow = "ui.main-window.background.buttons-panel.buttons";
