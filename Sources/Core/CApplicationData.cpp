@@ -62,6 +62,10 @@ bool CApplicationData::computeFolders()
     m_userFolder = folderText(user);
     m_userFolder.append(CString("/"));
     m_userFolder.append(m_relativeFolder);
+    // Folders computed anew may name another place: the next write creates
+    // the user folder there.
+    m_foldersComputed = true;
+    m_userFolderTried = false;
     return true;
 }
 

@@ -67,7 +67,7 @@ public:
 
     // Computes the user and all-users folders of the store; false when the
     // user's application-data folder is unknown (the all-users folder is
-    // computed all the same).
+    // computed all the same). Items already read stay in the cache.
     bool computeFolders();
 
     // The store's lock (recursive), for a read, change and write of one item

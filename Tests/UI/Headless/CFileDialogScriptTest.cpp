@@ -25,7 +25,7 @@ using DialogOutcome = CSysFileDialog::Outcome;
 
 // Dialogs answered by the headless script. The product's application data
 // lives in a temporary folder; each test names its own last-folder items,
-// since the store keeps its cache. The store also keeps its folders once
+// since the store keeps its cache. The store keeps its folders once
 // computed, so the folder lives until the process ends: suites after this one
 // in the same process still write there.
 class CFileDialogScriptTest : public CFileDialogFixture
@@ -37,6 +37,9 @@ protected:
         const std::u16string user = folder.path(u"user");
         const std::u16string common = folder.path(u"common");
         CAppDataFolders::setOverride(user.c_str(), common.c_str());
+        // A suite before this one in the same program may have had the store
+        // compute the user's real folders.
+        CLocalData::instance().computeFolders();
     }
     static void TearDownTestSuite() { CAppDataFolders::clearOverride(); }
     void SetUp() override
