@@ -49,6 +49,12 @@ const GlobalSetting kGlobalSettings[] = {
     {"show-virtual-keyboard", "true"}, {"tablet-mode", "false"},
 };
 
+// The shared looks and window switches of the settings window.
+const GlobalSetting kLookSettings[] = {
+    {"ui-flat-panels", "false"}, {"ui-shadows", "true"},    {"ui-spotlight", "true"},
+    {"ui-textures", "true"},     {"cs-crosshair", "false"}, {"winpos-store", "true"},
+};
+
 // The test instance's channels, with a count of the host-label imports.
 class CImportCountingProvider : public CEditorTestDataProvider
 {
@@ -68,6 +74,12 @@ protected:
         // from the defaults.
         if (root)
             for (const GlobalSetting& setting : kGlobalSettings)
+                if (auto* shared = dynamic_cast<CSharedAttribute*>(
+                        root->findObject(CString((std::string("ui.global-data.") + setting.name).c_str())))) {
+                    EXPECT_EQ(takeMessage(shared->storeValue(CString(setting.defaultValue))), "");
+                }
+        if (root)
+            for (const GlobalSetting& setting : kLookSettings)
                 if (auto* shared = dynamic_cast<CSharedAttribute*>(
                         root->findObject(CString((std::string("ui.global-data.") + setting.name).c_str())))) {
                     EXPECT_EQ(takeMessage(shared->storeValue(CString(setting.defaultValue))), "");
@@ -330,6 +342,50 @@ TEST_F(EditorSettingsRoutingTest, SlidersAndCheckboxesWriteTheStoreAndResetBring
             EXPECT_EQ(setting(each.name), value);
     }
     EXPECT_FALSE(inWindow(window, ".body.tablet-mode.checkbox")->getAttrBool("is-active"));
+}
+
+// The look switches of the settings window reach the style every view
+// follows, and the crosshair and window-position switches their settings.
+TEST_F(EditorSettingsRoutingTest, TheSettingsSwitchesReachTheStyleAndTheirSettings)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    CWindowRenderer* settings = openMainButton("settings");
+    ASSERT_NE(settings, nullptr);
+    CObject* style = root->findObject(CString("ui.style"));
+    ASSERT_NE(style, nullptr);
+    struct Switch
+    {
+        const char* path;
+        const char* setting;
+        const char* styleAttr; // what the style derives from it, or null
+        const char* styleOff;
+        const char* styleOn;
+    };
+    const Switch switches[] = {
+        {".body.looks.column1.flat-panels", "ui-flat-panels", "button-image-set", "shared::is.button",
+         "shared::is.buttonreal"},
+        {".body.looks.column2.shadows", "ui-shadows", "is-shadow-hidden", "1", "0"},
+        {".body.looks.column3.spotlight", "ui-spotlight", "is-global-light-hidden", "1", "0"},
+        {".body.looks.column1.textures", "ui-textures", "panel-color", "RealisticPanel", "Panel"},
+        {".body.looks.column2.crosshair", "cs-crosshair", nullptr, nullptr, nullptr},
+        {".body.looks.column3.winpos-store", "winpos-store", nullptr, nullptr, nullptr},
+    };
+    for (const Switch& each : switches) {
+        SCOPED_TRACE(each.setting);
+        CView* checkbox = inWindow(settings, std::string(each.path) + ".checkbox");
+        ASSERT_NE(checkbox, nullptr);
+        for (int32_t click = 0; click < 2; ++click) {
+            const bool was = isOn(each.setting);
+            EXPECT_EQ(checkbox->getAttrBool("is-active"), was);
+            clickMiddle(settings, checkbox);
+            settle();
+            EXPECT_EQ(isOn(each.setting), !was);
+            EXPECT_EQ(checkbox->getAttrBool("is-active"), !was);
+            if (each.styleAttr) {
+                EXPECT_EQ(narrowText(style->getAttrString(each.styleAttr)), was ? each.styleOff : each.styleOn);
+            }
+        }
+    }
 }
 
 // Each of these windows opens from its opener and closes with the button of
