@@ -434,7 +434,8 @@ TEST_F(EditorSettingsRoutingTest, EachWindowOpensFromItsOpenerAndClosesWithItsTi
 }
 
 // A pick in a routing column's popup list writes that one element on the
-// audio side as one undo step; the button shows the choice.
+// audio side as one undo step; the button shows the choice. The switch below
+// the columns writes its parameter the same way.
 TEST_F(EditorSettingsRoutingTest, ARoutingPickWritesItsElementAsOneUndoStep)
 {
     ASSERT_NE(openMainWindow(), nullptr);
@@ -484,6 +485,14 @@ TEST_F(EditorSettingsRoutingTest, ARoutingPickWritesItsElementAsOneUndoStep)
         EXPECT_EQ(historySteps(), steps + 1);
         EXPECT_EQ(narrowText(button->getAttrString("title")), choice);
     }
+
+    // The "show all channels" switch is a routing parameter too.
+    const int32_t steps = historySteps();
+    clickMiddle(routing, inWindow(routing, ".body.options.caption"));
+    settle();
+    EXPECT_EQ(audioValue("plugin.modMain.io-params.show-all-channels", 0), 1.0);
+    EXPECT_EQ(historySteps(), steps + 1);
+    EXPECT_TRUE(inWindow(routing, ".body.options.show-all")->getAttrBool("is-active"));
 }
 
 // A name typed into a field of the channel-label window becomes that
