@@ -60,7 +60,9 @@ protected:
         ASSERT_NE(renderer, nullptr);
         CObject* main = root->findObject(CString("ui.main-window"));
         ASSERT_EQ(takeMessage(renderer->renderPass()), "");
-        ASSERT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width"), main->getAttrDouble("height"))), "");
+        ASSERT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width") * scale,
+                                                     main->getAttrDouble("height") * scale)),
+                  "");
         render();
         render();
         client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
