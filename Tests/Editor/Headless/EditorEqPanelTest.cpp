@@ -12,6 +12,7 @@
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CCriticalSection.h"
 #include "Platform/CMessageQueue.h"
+#include "Platform/CVirtualKey.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CParamBridge.h"
@@ -19,6 +20,7 @@
 #include "UI/CTextParagraph.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
+#include "UI/CUIClock.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -47,6 +49,7 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kEqPanelHostClass, 100, 50)); }
     void TearDown() override
     {
+        CUIClock::release();
         closeHostWindow();
         setUiScaleForTests(1.0);
     }
@@ -417,6 +420,42 @@ TEST_F(EditorEqPanelTest, TheCurveAndGroupToolsReachTheAudioSide)
     EXPECT_NE(bandDb(2, 1), 0.0);
     EXPECT_EQ(historySize(), before + 1);
     EXPECT_NE(lastStep().find(" reset"), std::string::npos) << lastStep();
+}
+
+// One click on the instance's name opens its edit box; the typed name
+// goes to the audio side, whose answer the read-out then shows.
+TEST_F(EditorEqPanelTest, OneClickOnTheInstanceNameRenamesTheInstance)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    auto* name = dynamic_cast<CTextView*>(
+        root->findObject(CString("ui.main-window.background.title.title-panel.instance-frame.instance-name")));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(narrowText(name->getAttrString("title")), "Unnamed instance");
+    // The clock stands still: the field keeps the focus the press gave it.
+    CUIClock::hold(CUIClock::now());
+    click(name);
+    render();
+    auto* box = dynamic_cast<CTextView*>(
+        root->findObject(CString((narrowText(name->getFullName()) + ".temp-editbox.readout").c_str())));
+    ASSERT_NE(box, nullptr) << "one click opens the box";
+    // Letters go in as their keys' codes, capitals with Shift.
+    for (const char c : std::string("Kick 2")) {
+        const bool capital = c >= 'A' && c <= 'Z';
+        const uint32_t code = c >= 'a' && c <= 'z' ? uint32_t(c - 'a' + 'A') : uint32_t(c);
+        if (capital)
+            CHeadlessDesktop::key(CVirtualKey::kShift, true);
+        CHeadlessDesktop::key(code, true);
+        CHeadlessDesktop::key(code, false);
+        if (capital)
+            CHeadlessDesktop::key(CVirtualKey::kShift, false);
+    }
+    EXPECT_EQ(narrowText(box->wrapper()->getParagraph(0).text), "Kick 2");
+    CHeadlessDesktop::key(CVirtualKey::kReturn, true);
+    CHeadlessDesktop::key(CVirtualKey::kReturn, false);
+    CMessageQueue::pump();
+    render();
+    EXPECT_EQ(narrowText(name->getAttrString("title")), "Kick 2");
+    EXPECT_EQ(lastStep().rfind("Instance name", 0), 0u) << lastStep();
 }
 
 } // namespace
