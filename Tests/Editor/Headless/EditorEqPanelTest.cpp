@@ -8,6 +8,7 @@
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Core/CSharedAttribute.h"
 #include "Core/LibraryStartup.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CCriticalSection.h"
@@ -456,6 +457,28 @@ TEST_F(EditorEqPanelTest, OneClickOnTheInstanceNameRenamesTheInstance)
     render();
     EXPECT_EQ(narrowText(name->getAttrString("title")), "Kick 2");
     EXPECT_EQ(lastStep().rfind("Instance name", 0), 0u) << lastStep();
+}
+
+// The minimal interface hides the title; the equaliser panel takes its
+// room and its plot still fits the slider track.
+TEST_F(EditorEqPanelTest, TheMinimalInterfaceGivesTheTitlesRoomToThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    auto* setting = dynamic_cast<CSharedAttribute*>(root->findObject(CString("ui.local-data.ui-min-infrastructure")));
+    ASSERT_NE(setting, nullptr);
+    CView* title = dynamic_cast<CView*>(root->findObject(CString("ui.main-window.background.title")));
+    ASSERT_NE(title, nullptr);
+    const double plotBefore = bands->graphHeight();
+    ASSERT_EQ(takeMessage(setting->storeValue(CString("true"))), "");
+    render();
+    render();
+    EXPECT_TRUE(title->getAttrBool("is-hidden"));
+    EXPECT_GT(bands->graphHeight(), plotBefore);
+    EXPECT_LE(bands->graphHeight(), 480.0);
+    writePicture("eqpanel-main-minimal.png");
+    // The setting lives in the program's store: the next test starts with
+    // the full interface.
+    EXPECT_EQ(takeMessage(setting->storeValue(CString("false"))), "");
 }
 
 } // namespace
