@@ -328,6 +328,15 @@ TEST_F(EditorEqPanelTest, TheGroupRowsSwitchTheEditedGroup)
     click(editRow->button(0));
     EXPECT_EQ(edited->currentGroup(), 0);
     EXPECT_EQ(narrowText(label->getAttrString("title")), firstChannels);
+    // A right click on one row picks that group in the other.
+    const CViewRect third = editRow->button(2)->lastTotalRect();
+    mouse(CWindowMessageId::kMouseMove, third.x + 4.0, third.y + 4.0);
+    mouse(CWindowMessageId::kRButtonDown, third.x + 4.0, third.y + 4.0);
+    mouse(CWindowMessageId::kRButtonUp, third.x + 4.0, third.y + 4.0);
+    render();
+    EXPECT_EQ(underlay->currentGroup(), 2);
+    EXPECT_EQ(edited->currentGroup(), 0);
+    EXPECT_TRUE(traceLinesWith("Opposite group selector not found").empty());
 }
 
 // The frequency and value rulers hold one label per band and follow the
