@@ -362,6 +362,31 @@ TEST_F(EditorEqPanelTest, TheRulersFollowTheBandCount)
         EXPECT_NEAR(r.x + r.width / 2.0, x, 2.0);
         EXPECT_EQ(narrowText(shown[size_t(i)]->getAttrString("title")), i == 2 ? "3.0" : "0.0");
     }
+    // A double-click on a gain label opens its box; a typed number sets
+    // the band's gain.
+    CUIClock::hold(CUIClock::now());
+    const CViewRect fifth = shown[4]->lastTotalRect();
+    const double lx = fifth.x + fifth.width / 2.0;
+    const double ly = fifth.y + fifth.height / 2.0;
+    for (const uint32_t message :
+         {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
+          CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
+        mouse(message, lx, ly);
+    render();
+    auto* box = dynamic_cast<CTextView*>(
+        root->findObject(CString((narrowText(shown[4]->getFullName()) + ".temp-editbox.readout").c_str())));
+    ASSERT_NE(box, nullptr);
+    for (const uint32_t key :
+         {CVirtualKey::kOemMinus, uint32_t('4'), CVirtualKey::kOemPeriod, uint32_t('5'), CVirtualKey::kReturn}) {
+        CHeadlessDesktop::key(key, true);
+        CHeadlessDesktop::key(key, false);
+    }
+    CMessageQueue::pump();
+    render();
+    EXPECT_NEAR(bandDb(4), -4.5, 0.01);
+    EXPECT_EQ(narrowText(shown[4]->getAttrString("title")), "-4.5");
+    CUIClock::release();
+
     for (int32_t count : {8, 16}) {
         SCOPED_TRACE(count);
         CParamValue plain;
