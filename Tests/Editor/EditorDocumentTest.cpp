@@ -290,14 +290,15 @@ TEST_F(EditorDocumentTest, TheOffLineIndicatorShowsOnlyWhileTheHostRendersOffLin
     if (opened.find("Unable to create window") != std::string::npos)
         GTEST_SKIP() << "the main window needs a display here: " << opened;
     ASSERT_EQ(opened, "");
-    CObject* frame = root->findObject(CString("ui.main-window.background.title-panel.offline-holder.frame"));
+    CObject* frame = root->findObject(CString("ui.main-window.background.title.title-panel.offline-holder.frame"));
     ASSERT_NE(frame, nullptr);
     CAudioParamCollector* collector = nullptr;
     ASSERT_EQ(takeMessage(instance->audioRoot->findObjectChecked(collector, CString("plugin.param-collector"))), "");
     CAudioParam* offline = collector->getParam(CString("plugin.modMain.host-offline"));
     ASSERT_NE(offline, nullptr);
     // One ui-param watches the bridge.
-    const CObject* stateSwitch = root->findObject(CString("ui.main-window.background.title-panel.offline-switch"));
+    const CObject* stateSwitch =
+        root->findObject(CString("ui.main-window.background.title.title-panel.offline-switch"));
     ASSERT_NE(stateSwitch, nullptr);
     EXPECT_NE(stateSwitch->findChild(CString("ui-param-dynamic")), nullptr);
 

@@ -98,12 +98,12 @@ void CControlSurfaceVisual::updateRulerRanges()
         CRuler* ruler = target->get();
         if (!ruler)
             continue;
-        // The maximum's end first: the top of a vertical axis, the right end
-        // of a horizontal one.
+        // Top to bottom, left to right: the rulers beside a slider plot
+        // show one title per band, the first over the first band.
         if (ruler->isVertical())
             ruler->setExplicitEnds(m_graphMarginY, m_graphMarginY + m_graphHeight - 1.0);
         else
-            ruler->setExplicitEnds(m_graphMarginX + m_graphWidth - 1.0, m_graphMarginX);
+            ruler->setExplicitEnds(m_graphMarginX, m_graphMarginX + m_graphWidth - 1.0);
     }
 }
 

@@ -318,7 +318,9 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
                                                           {"editbox-placement", "overlay"},
                                                           {"editbox-readout-placement", "full"},
                                                           {"virtual-keyboard-tag", "ui:virtual-keyboard"},
-                                                          {"timer-tag", "core:timer"}})
+                                                          {"timer-tag", "core:timer"},
+                                                          // Above the panel's own controls.
+                                                          {"z-index", "10000"}})
         attrs.setText(key, value);
     CTextView* name = nullptr;
     ASSERT_EQ(takeMessage(panel->createChild(name, CString("ui:textview"), CString("name"), false, &attrs, nullptr)),

@@ -1,0 +1,423 @@
+// The main window's equaliser panel of the shipped document against the
+// real audio side: its layout at the three interface scales (drawn and
+// written as pictures), a band slider dragged with the mouse, the group
+// rows, the rulers following the band count, and the curve and group tools.
+
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
+
+#include "Audio/CAudioInterfaceClient.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Core/LibraryStartup.h"
+#include "Platform/CBitmapSurface.h"
+#include "Platform/CCriticalSection.h"
+#include "Platform/CMessageQueue.h"
+#include "Platform/CWindowMessageId.h"
+#include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CParamBridge.h"
+#include "UI/CParamGroupSelector.h"
+#include "UI/CTextParagraph.h"
+#include "UI/CTextView.h"
+#include "UI/CTextWrapper.h"
+#include "UI/CViewArea.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/Controls/CControlSurface.h"
+#include "UI/Controls/CRuler.h"
+#include "UI/Controls/CSelectorGroup.h"
+
+#include "Tests/Platform/CSurfacePng.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zyn {
+namespace {
+
+const char16_t* const kEqPanelHostClass = u"ZynEditorEqPanelHostWindow";
+const std::string kEq = "ui.main-window.background.eq-panel.eq";
+
+class EditorEqPanelTest : public CHeadlessEditorTest
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kEqPanelHostClass, 100, 50)); }
+    void TearDown() override
+    {
+        closeHostWindow();
+        setUiScaleForTests(1.0);
+    }
+
+    // The editor's main window at the scale, laid out and drawn.
+    void openMain(double scale = 1.0)
+    {
+        setUiScaleForTests(scale);
+        ASSERT_EQ(open(host), "");
+        renderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
+        ASSERT_NE(renderer, nullptr);
+        CObject* main = root->findObject(CString("ui.main-window"));
+        ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+        ASSERT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width") * scale,
+                                                     main->getAttrDouble("height") * scale)),
+                  "");
+        render();
+        render();
+        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+        ASSERT_NE(client, nullptr);
+        bands = eq<CControlSurface>("bands.graph.control-surface");
+        ASSERT_NE(bands, nullptr);
+    }
+    void render()
+    {
+        ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+        CMessageQueue::pump();
+    }
+
+    template <class T = CView>
+    T* eq(const std::string& path) const
+    {
+        T* found = dynamic_cast<T*>(root->findObject(CString((kEq + "." + path).c_str())));
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    }
+    CParamBridge* bridge(const char* name) const
+    {
+        return dynamic_cast<CParamBridge*>(root->findObject(CString((std::string("ui.") + name).c_str())));
+    }
+
+    // A band's gain in dB in a group, as the audio side holds it.
+    double bandDb(int32_t band, int32_t group = 0) const
+    {
+        CAudioParamCollector* collector = nullptr;
+        EXPECT_EQ(takeMessage(instance->audioRoot->findObjectChecked(collector, CString("plugin.param-collector"))),
+                  "");
+        CAudioParam* param = collector->getParam(CString("plugin.modMain.modBrisalBSQ.gains"));
+        if (!param)
+            return -999.0;
+        double value = 0.0;
+        {
+            CCriticalSectionLock hold(param->lock());
+            const CAudioParamStorage& values = param->values();
+            if (group >= values.groupCount() || band >= values.elementCount(group))
+                return -999.0;
+            value = values.values(group)[band];
+        }
+        CString text;
+        bridge("gains-bridge")->formatPlainValue(text, value, 0, 3);
+        return std::atof(narrowText(text).c_str());
+    }
+    void setBandDb(int32_t band, double db, int32_t group = 0)
+    {
+        CParamBridge* gains = bridge("gains-bridge");
+        CParamValue plain;
+        plain.v[0] = gains->parsePlainValue(CString(std::to_string(db).c_str()), 0);
+        gains->setPlainValue(group, band, plain);
+        render();
+    }
+    size_t historySize() const { return size_t(client->undoHistoryTitles().count()); }
+    std::string lastStep() const
+    {
+        const auto& titles = client->undoHistoryTitles();
+        return titles.count() ? narrowText(*titles[titles.count() - 1]) : std::string();
+    }
+
+    // Mouse messages at a point of a view, in window pixels.
+    void mouse(uint32_t message, double x, double y)
+    {
+        EXPECT_TRUE(
+            CHeadlessDesktop::mouse(message, int32_t(renderer->actualX() + x), int32_t(renderer->actualY() + y)));
+        CMessageQueue::pump();
+    }
+    void drag(double x0, double y0, double x1, double y1, int32_t steps = 4)
+    {
+        mouse(CWindowMessageId::kMouseMove, x0, y0);
+        mouse(CWindowMessageId::kLButtonDown, x0, y0);
+        for (int32_t i = 1; i <= steps; ++i)
+            mouse(CWindowMessageId::kMouseMove, x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+        mouse(CWindowMessageId::kLButtonUp, x1, y1);
+        render();
+    }
+    void click(const CView* view)
+    {
+        const CViewRect r = view->lastTotalRect();
+        drag(r.x + r.width / 2.0, r.y + r.height / 2.0, r.x + r.width / 2.0, r.y + r.height / 2.0, 0);
+    }
+    // The knob of a band slider, in window pixels.
+    void knob(int32_t band, double& x, double& y) const
+    {
+        const CControlSurfaceSliderBar& bar = bands->sliderBars()[band];
+        x = bands->lastTotalRect().x + bar.rect.x + bar.rect.width / 2.0;
+        y = bar.pixelPos[1];
+    }
+
+    // The popup list that is open, drawn, and a click on one of its rows.
+    CTextView* popupList()
+    {
+        auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+        CWindowRenderer* popup = shared ? shared->getPopupWindow() : nullptr;
+        if (!popup)
+            return nullptr;
+        EXPECT_EQ(takeMessage(popup->renderPass()), "");
+        CMessageQueue::pump();
+        return dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".frame.list")));
+    }
+    void pickRow(CTextView* list, int32_t row)
+    {
+        auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+        CWindowRenderer* popup = shared->getPopupWindow();
+        const CTextParagraph& paragraph = list->wrapper()->getParagraph(row);
+        const int32_t x = int32_t(popup->actualX() + list->lastTotalRect().x + 10);
+        const int32_t y = int32_t(popup->actualY() + list->lastTotalRect().y + paragraph.y + paragraph.height / 2);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
+        CMessageQueue::pump();
+        render();
+    }
+
+    // The label views of a ruler that show, from left to right.
+    static std::vector<const CView*> shownLabels(const CRuler* ruler)
+    {
+        std::vector<const CView*> out;
+        for (const CView* view : ruler->labelViews())
+            if (view && view->opacity() > 0.5)
+                out.push_back(view);
+        std::sort(out.begin(), out.end(),
+                  [](const CView* a, const CView* b) { return a->lastTotalRect().x < b->lastTotalRect().x; });
+        return out;
+    }
+
+    void writePicture(const std::string& file)
+    {
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
+        ASSERT_NE(surface, nullptr);
+        const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
+        std::filesystem::create_directories(folder);
+        const std::string png = (folder / file).string();
+        EXPECT_TRUE(CSurfacePng::write(*surface, png));
+        std::printf("main window: %s\n", png.c_str());
+    }
+
+    CWindowRenderer* renderer = nullptr;
+    CAudioInterfaceClient* client = nullptr;
+    CControlSurface* bands = nullptr;
+};
+
+// At each scale the document opens cleanly, the window keeps its size, the
+// band plot stays within the slider track and every band has its labels.
+TEST_F(EditorEqPanelTest, TheMainWindowKeepsItsLayoutLimitsAtEachScale)
+{
+    struct Case
+    {
+        double scale;
+        const char* file;
+    };
+    for (const Case& c :
+         {Case{0.8, "eqpanel-main-080.png"}, Case{1.0, "eqpanel-main-100.png"}, Case{1.25, "eqpanel-main-125.png"}}) {
+        SCOPED_TRACE(c.scale);
+        ASSERT_NO_FATAL_FAILURE(openMain(c.scale));
+        EXPECT_EQ(traceLinesWith("not found"), std::vector<std::string>());
+        EXPECT_EQ(traceLinesWith("Not found"), std::vector<std::string>());
+        writePicture(c.file);
+
+        auto* mainView = dynamic_cast<CView*>(root->findObject(CString("ui.main-window")));
+        ASSERT_NE(mainView, nullptr);
+        const CViewRect window = mainView->lastTotalRect();
+        EXPECT_NEAR(window.width, 800.0 * c.scale, 1.0);
+        EXPECT_NEAR(window.height, 480.0 * c.scale, 1.0);
+
+        // The plot is at most one slider track tall; sixteen sliders.
+        EXPECT_GT(bands->graphHeight(), 150.0 * c.scale);
+        EXPECT_LE(bands->graphHeight(), 480.0 * c.scale);
+        ASSERT_EQ(bands->sliderBarCount(), 16);
+
+        // Sixteen frequency and value labels, 30 pixels wide at scale 1,
+        // side by side within the plot without overlapping.
+        const CViewRect plot = bands->lastTotalRect();
+        for (const char* name : {"bands.graph.ruler-freqs", "bands.graph.ruler-values"}) {
+            SCOPED_TRACE(name);
+            const std::vector<const CView*> labels = shownLabels(eq<CRuler>(name));
+            ASSERT_EQ(labels.size(), 16u);
+            double right = -1e9;
+            for (const CView* label : labels) {
+                const CViewRect r = label->lastTotalRect();
+                EXPECT_NEAR(r.width, 30.0 * c.scale, 1.0);
+                EXPECT_GE(r.x, right);
+                EXPECT_GE(r.x + r.width / 2.0, plot.x);
+                EXPECT_LE(r.x + r.width / 2.0, plot.x + plot.width);
+                right = r.x + r.width;
+            }
+        }
+        // The one output slider and its read-out.
+        auto* output = eq<CControlSurface>("output.graph.control-surface");
+        ASSERT_NE(output, nullptr);
+        EXPECT_EQ(output->sliderBarCount(), 1);
+        EXPECT_NEAR(output->graphHeight(), bands->graphHeight(), 1.0);
+        EXPECT_EQ(shownLabels(eq<CRuler>("output.graph.ruler-values")).size(), 1u);
+        closeHostWindow();
+        ASSERT_NO_FATAL_FAILURE(openHostWindow(kEqPanelHostClass, 100, 50));
+    }
+}
+
+// A drag on a band slider is one gain change of that band on the audio
+// side, one undo step; the output slider edits the output gain.
+TEST_F(EditorEqPanelTest, ADraggedBandSliderChangesThatBandOnTheAudioSide)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    const size_t before = historySize();
+    double x = 0.0;
+    double y = 0.0;
+    knob(3, x, y);
+    // A quarter of the plot over -12..12 dB: +6 dB.
+    drag(x, y, x, y - bands->graphHeight() / 4.0);
+    EXPECT_NEAR(bandDb(3), 6.0, 0.15);
+    EXPECT_NEAR(bandDb(2), 0.0, 0.01);
+    EXPECT_NEAR(bandDb(4), 0.0, 0.01);
+    EXPECT_EQ(historySize(), before + 1);
+    EXPECT_EQ(lastStep().rfind("Band gains change", 0), 0u) << lastStep();
+    // The knob follows the new value.
+    double x2 = 0.0;
+    double y2 = 0.0;
+    knob(3, x2, y2);
+    EXPECT_NEAR(y2, y - bands->graphHeight() / 4.0, 1.5);
+}
+
+// The two rows select the edited group and the one beneath it; the
+// sliders then edit the selected group and the label names its channels.
+TEST_F(EditorEqPanelTest, TheGroupRowsSwitchTheEditedGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    auto* editRow = eq<CSelectorGroup>("bands.groups.edit-group.selector");
+    auto* underlayRow = eq<CSelectorGroup>("bands.groups.underlay.selector");
+    ASSERT_NE(editRow, nullptr);
+    ASSERT_NE(underlayRow, nullptr);
+    // The groups that have channels: the fixture's routing gives four.
+    ASSERT_GE(editRow->buttonCount(), 2);
+    ASSERT_EQ(underlayRow->buttonCount(), editRow->buttonCount());
+    auto* edited = dynamic_cast<CParamGroupSelector*>(root->findObject(CString("ui.groupsel")));
+    auto* underlay = dynamic_cast<CParamGroupSelector*>(root->findObject(CString("ui.groupsel2")));
+    ASSERT_NE(edited, nullptr);
+    ASSERT_NE(underlay, nullptr);
+    EXPECT_EQ(edited->currentGroup(), 0);
+    CView* label = eq("bands.tools.group-label");
+    ASSERT_NE(label, nullptr);
+    const std::string firstChannels = narrowText(label->getAttrString("title"));
+    EXPECT_NE(firstChannels.find('L'), std::string::npos) << firstChannels;
+
+    click(editRow->button(1));
+    EXPECT_EQ(edited->currentGroup(), 1);
+    EXPECT_NE(narrowText(label->getAttrString("title")), firstChannels);
+    double x = 0.0;
+    double y = 0.0;
+    knob(6, x, y);
+    drag(x, y, x, y + bands->graphHeight() / 4.0);
+    EXPECT_NEAR(bandDb(6, 1), -6.0, 0.15);
+    EXPECT_NEAR(bandDb(6, 0), 0.0, 0.01);
+
+    click(underlayRow->button(0));
+    EXPECT_EQ(underlay->currentGroup(), 0);
+    click(underlayRow->button(1));
+    EXPECT_EQ(underlay->currentGroup(), 1);
+    click(editRow->button(0));
+    EXPECT_EQ(edited->currentGroup(), 0);
+    EXPECT_EQ(narrowText(label->getAttrString("title")), firstChannels);
+}
+
+// The frequency and value rulers hold one label per band and follow the
+// band count; the value labels show the band gains.
+TEST_F(EditorEqPanelTest, TheRulersFollowTheBandCount)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    auto* freqs = eq<CRuler>("bands.graph.ruler-freqs");
+    auto* values = eq<CRuler>("bands.graph.ruler-values");
+    ASSERT_NE(freqs, nullptr);
+    ASSERT_NE(values, nullptr);
+    setBandDb(2, 3.0);
+    render();
+    // Label i sits under slider i and shows its band's gain.
+    const std::vector<const CView*> shown = shownLabels(values);
+    ASSERT_EQ(shown.size(), 16u);
+    for (int32_t i = 0; i < 16; ++i) {
+        SCOPED_TRACE(i);
+        const CViewRect r = shown[size_t(i)]->lastTotalRect();
+        double x = 0.0;
+        double y = 0.0;
+        knob(i, x, y);
+        EXPECT_NEAR(r.x + r.width / 2.0, x, 2.0);
+        EXPECT_EQ(narrowText(shown[size_t(i)]->getAttrString("title")), i == 2 ? "3.0" : "0.0");
+    }
+    for (int32_t count : {8, 16}) {
+        SCOPED_TRACE(count);
+        CParamValue plain;
+        plain.v[0] = count;
+        bridge("bandcount-bridge")->setPlainValue(0, 0, plain);
+        render();
+        render();
+        EXPECT_EQ(bands->sliderBarCount(), count);
+        EXPECT_EQ(shownLabels(freqs).size(), size_t(count));
+        EXPECT_EQ(shownLabels(values).size(), size_t(count));
+    }
+}
+
+// "Invert" and a drag on "Scale" change the gains of every band about
+// 0 dB; "Reset group" and "Copy to" act on the edited group. Each is one
+// undo step on the audio side.
+TEST_F(EditorEqPanelTest, TheCurveAndGroupToolsReachTheAudioSide)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    setBandDb(2, 6.0);
+    setBandDb(5, -3.0);
+    size_t before = historySize();
+    // The caption passes the click on to its button.
+    click(eq("bands.tools.invert.caption"));
+    EXPECT_NEAR(bandDb(2), -6.0, 0.05);
+    EXPECT_NEAR(bandDb(5), 3.0, 0.05);
+    EXPECT_NEAR(bandDb(0), 0.0, 0.01);
+    EXPECT_EQ(historySize(), before + 1);
+    // The status line shows the hint of the tool under the mouse.
+    CObject* status = root->findObject(CString("ui.main-window.background.status-panel.status"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(narrowText(status->getAttrString("title")), narrowText(eq("bands.tools.invert")->getAttrString("hint")));
+
+    before = historySize();
+    const CViewRect scale = eq("bands.tools.scale.button")->lastTotalRect();
+    // Up within the button, released off it: the drag ends either way.
+    const double sx = scale.x + scale.width / 2.0;
+    const double sy = scale.y + scale.height / 2.0;
+    mouse(CWindowMessageId::kMouseMove, sx, sy);
+    mouse(CWindowMessageId::kLButtonDown, sx, sy);
+    for (int32_t i = 1; i <= 2; ++i)
+        mouse(CWindowMessageId::kMouseMove, sx, sy - 4.0 * i);
+    mouse(CWindowMessageId::kLButtonUp, sx, sy - 40.0);
+    render();
+    EXPECT_LT(bandDb(2), -6.05);
+    EXPECT_NEAR(bandDb(2) / bandDb(5), -2.0, 0.1);
+    EXPECT_NEAR(bandDb(0), 0.0, 0.01);
+    EXPECT_EQ(historySize(), before + 1);
+
+    before = historySize();
+    click(eq("bands.tools.copy-group.button"));
+    CTextView* list = popupList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->wrapper()->paragraphCount(), 2);
+    pickRow(list, 1);
+    EXPECT_NEAR(bandDb(2, 1), bandDb(2, 0), 0.01);
+    EXPECT_NEAR(bandDb(5, 1), bandDb(5, 0), 0.01);
+    EXPECT_EQ(historySize(), before + 1);
+    EXPECT_EQ(lastStep().rfind("Group ", 0), 0u) << lastStep();
+    EXPECT_NE(lastStep().find(" copy"), std::string::npos) << lastStep();
+
+    before = historySize();
+    click(eq("bands.tools.reset-group.button"));
+    for (int32_t band : {0, 2, 5})
+        EXPECT_NEAR(bandDb(band), 0.0, 0.01) << band;
+    EXPECT_NE(bandDb(2, 1), 0.0);
+    EXPECT_EQ(historySize(), before + 1);
+    EXPECT_NE(lastStep().find(" reset"), std::string::npos) << lastStep();
+}
+
+} // namespace
+} // namespace zyn
