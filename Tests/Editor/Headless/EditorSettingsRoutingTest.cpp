@@ -1,0 +1,549 @@
+// The global settings window and the routing windows of the shipped
+// document, against the real audio side: each opens from its opener and
+// closes with its title bar's button; the precision sliders, checkboxes and
+// "Reset to Defaults" write the global store; a routing pick writes one
+// element of its parameter as one undo step; a channel name typed into its
+// field becomes the text parameter; the host's labels are asked for.
+
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
+
+#include "Audio/CAudioInterfaceBase.h"
+#include "Audio/CAudioInterfaceClient.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Core/CSharedAttribute.h"
+#include "Core/LibraryStartup.h"
+#include "Platform/CBitmapSurface.h"
+#include "Platform/CMessageQueue.h"
+#include "Platform/CVirtualKey.h"
+#include "Platform/CWindowMessageId.h"
+#include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CTextView.h"
+#include "UI/CTextWrapper.h"
+#include "UI/CUIClock.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
+
+#include "Tests/Platform/CSurfacePng.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace zyn {
+namespace {
+
+const char16_t* const kSettingsRoutingHostClass = u"ZynEditorSettingsRoutingHostWindow";
+constexpr const char* kMainButtons = "ui.main-window.background.buttons-panel.buttons";
+
+// The eight settings of the global settings window with their defaults.
+struct GlobalSetting
+{
+    const char* name;
+    const char* defaultValue;
+};
+const GlobalSetting kGlobalSettings[] = {
+    {"builtin-refresh", "false"},      {"drag-precision", "0.8"},      {"mouse-wheel-precision", "0.5"},
+    {"radial-knob-mode", "false"},     {"shift-key-precision", "0.5"}, {"show-knob-labels", "true"},
+    {"show-virtual-keyboard", "true"}, {"tablet-mode", "false"},
+};
+
+// The shared looks and window switches of the settings window.
+const GlobalSetting kLookSettings[] = {
+    {"ui-flat-panels", "false"}, {"ui-shadows", "true"},    {"ui-spotlight", "true"},
+    {"ui-textures", "true"},     {"cs-crosshair", "false"}, {"winpos-store", "true"},
+};
+
+// The test instance's channels, with a count of the host-label imports.
+class CImportCountingProvider : public CEditorTestDataProvider
+{
+public:
+    void importChannelLabels() override { ++imports; }
+    int32_t imports = 0;
+};
+
+class EditorSettingsRoutingTest : public CHeadlessEditorTest
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kSettingsRoutingHostClass, 100, 50)); }
+    void TearDown() override
+    {
+        CUIClock::release();
+        // The settings live in the program's store: the next test starts
+        // from the defaults.
+        if (root)
+            for (const GlobalSetting& setting : kGlobalSettings)
+                if (auto* shared = dynamic_cast<CSharedAttribute*>(
+                        root->findObject(CString((std::string("ui.global-data.") + setting.name).c_str())))) {
+                    EXPECT_EQ(takeMessage(shared->storeValue(CString(setting.defaultValue))), "");
+                }
+        if (root)
+            for (const GlobalSetting& setting : kLookSettings)
+                if (auto* shared = dynamic_cast<CSharedAttribute*>(
+                        root->findObject(CString((std::string("ui.global-data.") + setting.name).c_str())))) {
+                    EXPECT_EQ(takeMessage(shared->storeValue(CString(setting.defaultValue))), "");
+                }
+        closeHostWindow();
+        setUiScaleForTests(1.0);
+    }
+
+    CWindowRenderer* openMainWindow()
+    {
+        EXPECT_EQ(open(host), "");
+        main = root ? dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")))
+                    : nullptr;
+        if (!main)
+            return nullptr;
+        CObject* view = root->findObject(CString("ui.main-window"));
+        EXPECT_EQ(takeMessage(main->renderPass()), "");
+        EXPECT_EQ(takeMessage(main->createWindow(view->getAttrDouble("width"), view->getAttrDouble("height"))), "");
+        EXPECT_EQ(takeMessage(main->renderPass()), "");
+        CMessageQueue::pump();
+        return main;
+    }
+    CWindowSharedData* shared() const
+    {
+        return dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+    }
+    // Layout and drawing of every open window, then the posted events.
+    void settle()
+    {
+        for (int32_t round = 0; round < 3; ++round) {
+            for (const CString* name : shared()->openWindows())
+                if (auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(*name))) {
+                    EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+                }
+            CMessageQueue::pump();
+        }
+    }
+    CWindowRenderer* lastWindow() const
+    {
+        const CPtrArray<CString>& open = shared()->openWindows();
+        return open.isEmpty() ? nullptr : dynamic_cast<CWindowRenderer*>(root->findObject(*open[open.count() - 1]));
+    }
+    // A view of a window's content, by its path below the window's root.
+    template <class T = CView>
+    static T* inWindow(CWindowRenderer* window, const std::string& path)
+    {
+        T* found = window ? dynamic_cast<T*>(window->contentView()->findObject(CString(path.c_str()))) : nullptr;
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    }
+    static void mouseAt(uint32_t message, CWindowRenderer* window, const CView* view, double dx, double dy)
+    {
+        const int32_t x = int32_t(window->actualX() + view->lastTotalRect().x + dx);
+        const int32_t y = int32_t(window->actualY() + view->lastTotalRect().y + dy);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(message, x, y)) << narrowText(view->getFullName());
+    }
+    static void clickMiddle(CWindowRenderer* window, const CView* view)
+    {
+        const double dx = view->lastTotalRect().width / 2;
+        const double dy = view->lastTotalRect().height / 2;
+        mouseAt(CWindowMessageId::kMouseMove, window, view, dx, dy);
+        mouseAt(CWindowMessageId::kLButtonDown, window, view, dx, dy);
+        mouseAt(CWindowMessageId::kLButtonUp, window, view, dx, dy);
+        CMessageQueue::pump();
+    }
+    // Clicks the opener at path of a window and gives the window it opened.
+    CWindowRenderer* openFrom(CWindowRenderer* window, const std::string& path)
+    {
+        CView* opener = inWindow(window, path);
+        if (!opener)
+            return nullptr;
+        const int32_t before = shared()->openWindows().count();
+        clickMiddle(window, opener);
+        settle();
+        EXPECT_EQ(shared()->openWindows().count(), before + 1) << path;
+        return shared()->openWindows().count() == before + 1 ? lastWindow() : nullptr;
+    }
+    CWindowRenderer* openMainButton(const char* name)
+    {
+        return openFrom(main, std::string(kMainButtons).substr(std::string("ui.main-window").size()) + "." + name);
+    }
+    // Pictures go to the test's build folder, where a reviewer finds them.
+    static void writePicture(CWindowRenderer* window, const std::string& name)
+    {
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
+        ASSERT_NE(surface, nullptr);
+        const std::filesystem::path folder = std::filesystem::current_path() / "editor-screens";
+        std::filesystem::create_directories(folder);
+        const std::string png = (folder / name).string();
+        EXPECT_TRUE(CSurfacePng::write(*surface, png));
+        std::printf("%s\n", png.c_str());
+    }
+    // Passes a second apart, so that every fade is over before a picture.
+    void settleLooks()
+    {
+        for (int32_t pass = 0; pass < 3; ++pass) {
+            CUIClock::hold(CUIClock::now() + 1.0);
+            settle();
+        }
+        CUIClock::release();
+    }
+    std::string setting(const char* name) const
+    {
+        CObject* shared = root->findObject(CString((std::string("ui.global-data.") + name).c_str()));
+        return shared ? narrowText(shared->getAttrString(name)) : "missing";
+    }
+    // A switch's setting as the checkbox reads it.
+    bool isOn(const char* name) const
+    {
+        CObject* shared = root->findObject(CString((std::string("ui.global-data.") + name).c_str()));
+        return shared && shared->getAttrBool(name);
+    }
+    CAudioParam* audioParam(const char* name) const
+    {
+        CObject* collector = instance->audioRoot->findObject(CString("plugin.param-collector"));
+        return dynamic_cast<CAudioParamCollector*>(collector)->getParam(CString(name));
+    }
+    double audioValue(const char* name, int32_t element) const
+    {
+        CAudioParam* param = audioParam(name);
+        CCriticalSectionLock hold(param->lock());
+        return param->values().values(0)[element];
+    }
+    int32_t historySteps() const
+    {
+        auto* client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+        return client ? client->undoHistoryTitles().count() : -1;
+    }
+    CWindowRenderer* openGlobalSettings()
+    {
+        CWindowRenderer* settings = openMainButton("settings");
+        return settings ? openFrom(settings, ".body.windows.global-settings") : nullptr;
+    }
+
+    CWindowRenderer* main = nullptr;
+};
+
+// The texts the user reads in the global settings window, and the hint of
+// the button that opens it.
+TEST_F(EditorSettingsRoutingTest, TheGlobalSettingsWindowShowsItsTitlesAndHints)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    CWindowRenderer* settings = openMainButton("settings");
+    ASSERT_NE(settings, nullptr);
+    CView* opener = inWindow(settings, ".body.windows.global-settings");
+    ASSERT_NE(opener, nullptr);
+    EXPECT_EQ(narrowText(opener->getAttrString("hint")), "Open [B]Global Plug-In Settings[/B] window.");
+    CWindowRenderer* window = openFrom(settings, ".body.windows.global-settings");
+    ASSERT_NE(window, nullptr);
+    // The hint of the view under the pointer shows in the status line; the
+    // title bar keeps the title.
+    CView* tablet = inWindow(window, ".body.tablet-mode.checkbox");
+    ASSERT_NE(tablet, nullptr);
+    mouseAt(CWindowMessageId::kMouseMove, window, tablet, 4, 4);
+    settle();
+    EXPECT_EQ(narrowText(window->contentView()->getAttrString("title")), "Global Plug-In Settings");
+    EXPECT_EQ(narrowText(inWindow(window, ".status-frame.status")->getAttrString("title")), "Enables tablet mode.");
+    EXPECT_EQ(narrowText(window->contentView()->getAttrString("window-position-id")), "global-settings");
+
+    struct Text
+    {
+        const char* titlePath;
+        const char* hintPath;
+        const char* title;
+        const char* hint;
+    };
+    const Text texts[] = {
+        {".body.precisions.captions.drag-precision", ".body.precisions.sliders.drag-precision", "Drag Precision:",
+         "Control drag precision: how quickly knobs and readouts react to mouse movements being dragged."},
+        {".body.precisions.captions.mouse-wheel-precision", ".body.precisions.sliders.mouse-wheel-precision",
+         "Mouse Wheel Precision:", "Mouse wheel precision: how quickly all controls react to mouse wheel movements."},
+        {".body.precisions.captions.shift-key-precision", ".body.precisions.sliders.shift-key-precision",
+         "SHIFT Key Precision:", "Affects 'fine-tuning' precision when the SHIFT key is used."},
+        {".body.builtin-refresh.caption", ".body.builtin-refresh.checkbox", "VST Built-In Refresh",
+         "Activates VST built-in UI refreshing. Do not enable if UI graphics becomes sluggish."},
+        {".body.radial-knob-mode.caption", ".body.radial-knob-mode.checkbox", "Radial Knob Mode",
+         "Enables radial mode support in knobs."},
+        {".body.show-knob-labels.caption", ".body.show-knob-labels.checkbox", "Show Knob Labels",
+         "Shows labels around knob controls."},
+        {".body.show-virtual-keyboard.caption", ".body.show-virtual-keyboard.checkbox", "Show Virtual Keyboard",
+         "Shows virtual keyboard on keyboard data entry."},
+        {".body.tablet-mode.caption", ".body.tablet-mode.checkbox", "Tablet Mode", "Enables tablet mode."},
+        {".body.buttons.reset", ".body.buttons.reset", "Reset to Defaults",
+         "Resets global settings to default values."},
+    };
+    for (const Text& text : texts) {
+        SCOPED_TRACE(text.title);
+        auto* titled = inWindow<CView>(window, text.titlePath);
+        auto* hinted = inWindow<CView>(window, text.hintPath);
+        ASSERT_NE(titled, nullptr);
+        ASSERT_NE(hinted, nullptr);
+        EXPECT_EQ(narrowText(titled->getAttrString("title")), text.title);
+        EXPECT_EQ(narrowText(hinted->getAttrString("hint")), text.hint);
+        // What the hint line shows under the pointer.
+        EXPECT_EQ(narrowText(hinted->hint()), text.hint);
+    }
+}
+
+// A drag on a precision slider stores the new precision, and the settings
+// object follows; a checkbox switches its setting both ways; "Reset to
+// Defaults" brings all eight back.
+TEST_F(EditorSettingsRoutingTest, SlidersAndCheckboxesWriteTheStoreAndResetBringsTheDefaultsBack)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    CWindowRenderer* window = openGlobalSettings();
+    ASSERT_NE(window, nullptr);
+    CObject* globalSettings = root->findObject(CString("ui.global-settings"));
+    ASSERT_NE(globalSettings, nullptr);
+
+    // From the knob at 0.8 to near the left end.
+    CView* slider = inWindow(window, ".body.precisions.sliders.drag-precision");
+    ASSERT_NE(slider, nullptr);
+    const double width = slider->lastTotalRect().width;
+    const double y = slider->lastTotalRect().height / 2;
+    ASSERT_EQ(setting("drag-precision"), "0.8");
+    const double from = std::stod(setting("drag-precision"));
+    mouseAt(CWindowMessageId::kMouseMove, window, slider, width * 0.8, y);
+    mouseAt(CWindowMessageId::kLButtonDown, window, slider, width * 0.8, y);
+    for (int32_t step = 1; step <= 6; ++step)
+        mouseAt(CWindowMessageId::kMouseMove, window, slider, width * (0.8 - 0.1 * step), y);
+    mouseAt(CWindowMessageId::kLButtonUp, window, slider, width * 0.2, y);
+    settle();
+    const double moved = std::stod(setting("drag-precision"));
+    EXPECT_LT(moved, from - 0.3) << "the knob followed the pointer to the left";
+    EXPECT_GE(moved, 0.0);
+    EXPECT_EQ(narrowText(globalSettings->getAttrString("drag-precision")), setting("drag-precision"));
+
+    struct Box
+    {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Box boxes[] = {{"tablet-mode", "false", "true"}, {"show-knob-labels", "true", "false"}};
+    for (const Box& box : boxes) {
+        SCOPED_TRACE(box.name);
+        CView* checkbox = inWindow(window, std::string(".body.") + box.name + ".checkbox");
+        ASSERT_NE(checkbox, nullptr);
+        EXPECT_EQ(isOn(box.name), std::string(box.before) == "true");
+        EXPECT_EQ(checkbox->getAttrBool("is-active"), std::string(box.before) == "true");
+        clickMiddle(window, checkbox);
+        settle();
+        EXPECT_EQ(setting(box.name), box.after);
+        EXPECT_EQ(checkbox->getAttrBool("is-active"), std::string(box.after) == "true");
+        EXPECT_EQ(narrowText(globalSettings->getAttrString(box.name)), box.after);
+    }
+    // The caption beside a box counts as the box.
+    clickMiddle(window, inWindow(window, ".body.radial-knob-mode.caption"));
+    settle();
+    EXPECT_TRUE(isOn("radial-knob-mode"));
+
+    clickMiddle(window, inWindow(window, ".body.buttons.reset"));
+    settle();
+    for (const GlobalSetting& each : kGlobalSettings) {
+        SCOPED_TRACE(each.name);
+        const std::string value = each.defaultValue;
+        if (value == "true" || value == "false")
+            EXPECT_EQ(isOn(each.name), value == "true");
+        else
+            EXPECT_EQ(setting(each.name), value);
+    }
+    EXPECT_FALSE(inWindow(window, ".body.tablet-mode.checkbox")->getAttrBool("is-active"));
+}
+
+// The look switches of the settings window reach the style every view
+// follows, and the crosshair and window-position switches their settings.
+TEST_F(EditorSettingsRoutingTest, TheSettingsSwitchesReachTheStyleAndTheirSettings)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    CWindowRenderer* settings = openMainButton("settings");
+    ASSERT_NE(settings, nullptr);
+    CObject* style = root->findObject(CString("ui.style"));
+    ASSERT_NE(style, nullptr);
+    struct Switch
+    {
+        const char* path;
+        const char* setting;
+        const char* styleAttr; // what the style derives from it, or null
+        const char* styleOff;
+        const char* styleOn;
+    };
+    const Switch switches[] = {
+        {".body.looks.column1.flat-panels", "ui-flat-panels", "button-image-set", "shared::is.button",
+         "shared::is.buttonreal"},
+        {".body.looks.column2.shadows", "ui-shadows", "is-shadow-hidden", "1", "0"},
+        {".body.looks.column3.spotlight", "ui-spotlight", "is-global-light-hidden", "1", "0"},
+        {".body.looks.column1.textures", "ui-textures", "panel-color", "RealisticPanel", "Panel"},
+        {".body.looks.column2.crosshair", "cs-crosshair", nullptr, nullptr, nullptr},
+        {".body.looks.column3.winpos-store", "winpos-store", nullptr, nullptr, nullptr},
+    };
+    for (const Switch& each : switches) {
+        SCOPED_TRACE(each.setting);
+        CView* checkbox = inWindow(settings, std::string(each.path) + ".checkbox");
+        ASSERT_NE(checkbox, nullptr);
+        for (int32_t click = 0; click < 2; ++click) {
+            const bool was = isOn(each.setting);
+            EXPECT_EQ(checkbox->getAttrBool("is-active"), was);
+            clickMiddle(settings, checkbox);
+            settle();
+            EXPECT_EQ(isOn(each.setting), !was);
+            EXPECT_EQ(checkbox->getAttrBool("is-active"), !was);
+            if (each.styleAttr) {
+                EXPECT_EQ(narrowText(style->getAttrString(each.styleAttr)), was ? each.styleOff : each.styleOn);
+            }
+        }
+    }
+}
+
+// Each of these windows opens from its opener and closes with the button of
+// its title bar, and is drawn at scale 1.0 and 1.25.
+TEST_F(EditorSettingsRoutingTest, EachWindowOpensFromItsOpenerAndClosesWithItsTitleBar)
+{
+    struct Row
+    {
+        const char* picture;
+        const char* positionId;
+        std::vector<std::pair<bool, const char*>> openers; // from the main window, or from the last one
+    };
+    const Row rows[] = {
+        {"settings", "settings", {{true, "settings"}}},
+        {"global-settings", "global-settings", {{true, "settings"}, {false, ".body.windows.global-settings"}}},
+        {"whatsnew", "whatsnew", {{true, "settings"}, {false, ".body.windows.whatsnew"}}},
+        {"routing", "routing", {{true, "routing"}}},
+        {"chanlabels", "chanlabels", {{true, "routing"}, {false, ".body.buttons.chanlabels"}}},
+        {"groupnames", "groupnames", {{true, "routing"}, {false, ".body.buttons.groupnames"}}},
+        {"routing-presets", "routing-presets", {{true, "routing"}, {false, ".body.buttons.presets"}}},
+    };
+    for (const double scale : {1.0, 1.25}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.picture) + " at " + std::to_string(scale));
+            setUiScaleForTests(scale);
+            ASSERT_NE(openMainWindow(), nullptr);
+            CWindowRenderer* window = main;
+            for (const auto& [fromMain, path] : row.openers)
+                window = fromMain ? openMainButton(path) : openFrom(window, path);
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(narrowText(window->contentView()->getAttrString("window-position-id")), row.positionId);
+            settleLooks();
+            writePicture(window, std::string("zyn-editor-") + row.picture + (scale == 1.0 ? "-100" : "-125") + ".png");
+
+            const int32_t open = shared()->openWindows().count();
+            auto* closer = dynamic_cast<CView*>(window->contentView()->findObject(CString(".title-frame.close")));
+            ASSERT_NE(closer, nullptr);
+            clickMiddle(window, closer);
+            settle();
+            EXPECT_EQ(shared()->openWindows().count(), open - 1);
+            EXPECT_EQ(traceLinesWith("not found"), std::vector<std::string>{});
+            close();
+            CMessageQueue::pump();
+        }
+    }
+}
+
+// A pick in a routing column's popup list writes that one element on the
+// audio side as one undo step; the button shows the choice. The switch below
+// the columns writes its parameter the same way.
+TEST_F(EditorSettingsRoutingTest, ARoutingPickWritesItsElementAsOneUndoStep)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    CWindowRenderer* routing = openMainButton("routing");
+    ASSERT_NE(routing, nullptr);
+    struct Pick
+    {
+        const char* column;
+        const char* param;
+        int32_t element;
+        int32_t item; // the popup list's entry picked
+        double expected;
+    };
+    const Pick picks[] = {
+        // Input 2 feeds channel C instead of B (the list starts with "---").
+        {".body.inputs.in-routing", "plugin.modMain.io-params.in-routing", 1, 3, 3.0},
+        // Channel D joins the first group.
+        {".body.groups.grouping", "plugin.modMain.io-params.grouping", 3, 0, 0.0},
+        // Channel A becomes the mid of pair 2.
+        {".body.ms-pairs.ms-pairs", "plugin.modMain.io-params.ms-pairs", 0, 2, 2.0},
+        // Output 1 plays nothing.
+        {".body.outputs.out-routing", "plugin.modMain.io-params.out-routing", 0, 0, 0.0},
+    };
+    for (const Pick& pick : picks) {
+        SCOPED_TRACE(pick.column);
+        CView* button =
+            inWindow(routing, std::string(pick.column) + ".object" + std::to_string(pick.element) + ".button");
+        ASSERT_NE(button, nullptr);
+        const int32_t steps = historySteps();
+        mouseAt(CWindowMessageId::kMouseMove, routing, button, 10, 10);
+        mouseAt(CWindowMessageId::kLButtonDown, routing, button, 10, 10);
+        settle();
+        CWindowRenderer* popup = lastWindow();
+        ASSERT_NE(popup, routing) << "the press opened the choices";
+        auto* list = dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".frame.list")));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->wrapper()->paragraphCount(), pick.item);
+        const std::string choice = narrowText(list->wrapper()->getParagraph(pick.item).text);
+        const double y = list->wrapper()->getParagraph(pick.item).y + 6;
+        mouseAt(CWindowMessageId::kLButtonUp, popup, list, 20, y);
+        mouseAt(CWindowMessageId::kMouseMove, popup, list, 20, y);
+        mouseAt(CWindowMessageId::kLButtonDown, popup, list, 20, y);
+        mouseAt(CWindowMessageId::kLButtonUp, popup, list, 20, y);
+        settle();
+        EXPECT_EQ(lastWindow(), routing) << "the pick closed the list";
+        EXPECT_EQ(audioValue(pick.param, pick.element), pick.expected);
+        EXPECT_EQ(historySteps(), steps + 1);
+        EXPECT_EQ(narrowText(button->getAttrString("title")), choice);
+    }
+
+    // The "show all channels" switch is a routing parameter too.
+    const int32_t steps = historySteps();
+    clickMiddle(routing, inWindow(routing, ".body.options.caption"));
+    settle();
+    EXPECT_EQ(audioValue("plugin.modMain.io-params.show-all-channels", 0), 1.0);
+    EXPECT_EQ(historySteps(), steps + 1);
+    EXPECT_TRUE(inWindow(routing, ".body.options.show-all")->getAttrBool("is-active"));
+}
+
+// A name typed into a field of the channel-label window becomes that
+// element of the text parameter; "Import host labels" asks the host.
+TEST_F(EditorSettingsRoutingTest, ChannelNamesAreTypedAndTheHostLabelsImported)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    CImportCountingProvider provider;
+    auto* base = dynamic_cast<CAudioInterfaceBase*>(instance->audioRoot->findObject(CString("plugin.interface-base")));
+    ASSERT_NE(base, nullptr);
+    base->setDataProvider(&provider);
+    CWindowRenderer* routing = openMainButton("routing");
+    ASSERT_NE(routing, nullptr);
+    clickMiddle(routing, inWindow(routing, ".body.buttons.import"));
+    EXPECT_EQ(provider.imports, 1);
+
+    CWindowRenderer* labels = openFrom(routing, ".body.buttons.chanlabels");
+    ASSERT_NE(labels, nullptr);
+    auto* field = inWindow<CTextView>(labels, ".body.names.object1.frame.name");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(narrowText(field->wrapper()->getParagraph(0).text), "R");
+    const int32_t steps = historySteps();
+    CUIClock::hold(CUIClock::now());
+    mouseAt(CWindowMessageId::kMouseMove, labels, field, 10, 8);
+    mouseAt(CWindowMessageId::kLButtonDown, labels, field, 10, 8);
+    mouseAt(CWindowMessageId::kLButtonUp, labels, field, 10, 8);
+    settle();
+    auto* box = dynamic_cast<CTextView*>(
+        root->findObject(CString((narrowText(field->getFullName()) + ".temp-editbox.readout").c_str())));
+    ASSERT_NE(box, nullptr) << "the click opened the edit box";
+    for (const uint32_t key : {uint32_t(CVirtualKey::kBack), uint32_t('S'), uint32_t('I'), uint32_t('D'), uint32_t('E'),
+                               uint32_t(CVirtualKey::kReturn)}) {
+        const bool letter = key >= 'A' && key <= 'Z';
+        if (letter)
+            CHeadlessDesktop::key(CVirtualKey::kShift, true);
+        CHeadlessDesktop::key(key, true);
+        CHeadlessDesktop::key(key, false);
+        if (letter)
+            CHeadlessDesktop::key(CVirtualKey::kShift, false);
+    }
+    settle();
+    CUIClock::release();
+    CAudioParam* names = audioParam("plugin.modMain.io-params.in-channel-names");
+    {
+        CCriticalSectionLock hold(names->lock());
+        EXPECT_EQ(narrowText(names->getStringValue(0, 1)), "SIDE");
+    }
+    EXPECT_EQ(narrowText(field->wrapper()->getParagraph(0).text), "SIDE");
+    EXPECT_EQ(historySteps(), steps + 1);
+    base->setDataProvider(&instance->provider);
+}
+
+} // namespace
+} // namespace zyn
