@@ -70,6 +70,10 @@ private:
     std::unique_ptr<CApplication> m_app;
 };
 
+// The wrapper's answers to the interface base: the project's channels and
+// groups.
+using CEditorTestDataProvider = CEditorAudioSideProvider;
+
 // The instance's audio side that an editor joins (shared with the editor
 // benchmarks), opened with the error's lines as a text.
 class CEditorTestInstance : public CEditorAudioSide
