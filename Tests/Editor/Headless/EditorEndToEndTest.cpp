@@ -22,7 +22,9 @@
 #include "UI/CView.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
+#include "Audio/CAudioInterfaceClient.h"
 #include "UI/Controls/CButtonAB.h"
+#include "UI/Controls/CControlSurface.h"
 
 #include "Tests/Platform/CSurfacePng.h"
 
@@ -30,6 +32,7 @@
 #include "Tools/common/CToolFile.h"
 #include "Tools/defc/CXmlReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -265,7 +268,8 @@ TEST_F(EditorEndToEndTest, EveryOpenerOfTheMainWindowOpensItsWindow)
         ASSERT_NE(view, nullptr);
         click(m_main, view);
         settle();
-        std::string picture = opener.view.substr(opener.view.rfind('.') + 1);
+        std::string picture = opener.view.substr(std::string("ui.main-window.background.").size());
+        std::replace(picture.begin(), picture.end(), '.', '-');
         ASSERT_NO_FATAL_FAILURE(pictureAndCloseLastWindow(opener.tag, "opener-" + picture));
     }
     EXPECT_EQ(traceLinesWith("not found"), std::vector<std::string>{});
@@ -321,6 +325,83 @@ TEST_F(EditorEndToEndTest, TheButtonRowsCommandsReachTheAudioSide)
         EXPECT_EQ(audioValue(kGainsParam, kBand), step.gain);
     }
     EXPECT_EQ(ab->isStateA(), true);
+}
+
+// The level in dB of a sine at the frequency after it went through the
+// instance: enough blocks for the filter's latency and any crossfade, then
+// the level of the last 0.3 s of the left channel. The sine starts each
+// render at phase 0; its onset lies in the blocks not measured.
+double renderedLevelDb(CEditorAudioSide& audio, double frequency)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int32_t kBlock = 4800;
+    constexpr int32_t kBlocks = 12;
+    constexpr int32_t kMeasured = 3;
+    std::vector<double> in(kBlock), outLeft(kBlock), outRight(kBlock);
+    const double* inputs[2] = {in.data(), in.data()};
+    double* outputs[2] = {outLeft.data(), outRight.data()};
+    int64_t phase = 0;
+    double sum = 0.0;
+    for (int32_t block = 0; block < kBlocks; ++block) {
+        for (int32_t i = 0; i < kBlock; ++i, ++phase)
+            in[size_t(i)] = 0.25 * std::sin(2.0 * M_PI * frequency * double(phase) / kRate);
+        audio.process(inputs, outputs, kBlock);
+        if (block >= kBlocks - kMeasured)
+            for (const double sample : outLeft)
+                sum += sample * sample;
+    }
+    const double rms = std::sqrt(sum / (kBlock * kMeasured));
+    return 20.0 * std::log10(rms / (0.25 / std::sqrt(2.0)));
+}
+
+// A band slider dragged with the mouse in the main window: that band's gain
+// changes on the audio side as one undo step, and a sine at the band's
+// frequency comes out louder by the dragged amount, a sine far from it as
+// before.
+TEST_F(EditorEndToEndTest, ADraggedBandSliderIsHeardAtThatBand)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0)), "");
+    auto* surface =
+        find<CControlSurface>("ui.main-window.background.eq-panel.eq.bands.graph.control-surface");
+    ASSERT_NE(surface, nullptr);
+    auto* client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+    ASSERT_NE(client, nullptr);
+    constexpr int32_t kBand = 10;
+    constexpr int32_t kFarBand = 3;
+    ASSERT_GT(surface->sliderBars().count(), kBand + 1);
+    const double bandFrequency = audioValue("plugin.modMain.modBrisalBSQ.freqs", kBand);
+    const double farFrequency = audioValue("plugin.modMain.modBrisalBSQ.freqs", kFarBand);
+    ASSERT_GT(bandFrequency, farFrequency * 4.0) << bandFrequency << " " << farFrequency;
+    const double bandBefore = renderedLevelDb(*instance, bandFrequency);
+    const double farBefore = renderedLevelDb(*instance, farFrequency);
+    EXPECT_NEAR(bandBefore, 0.0, 0.5) << "flat at the start";
+    const int32_t steps = client->undoHistoryTitles().count();
+    const double gainBefore = audioValue(kGainsParam, kBand);
+
+    // The knob, dragged up a quarter of the plot over -12..12 dB: +6 dB.
+    const CControlSurfaceSliderBar& bar = surface->sliderBars()[kBand];
+    const double x = m_main->actualX() + surface->lastTotalRect().x + bar.rect.x + bar.rect.width / 2.0;
+    const double y = m_main->actualY() + bar.pixelPos[1];
+    const double up = surface->graphHeight() / 4.0;
+    EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x), int32_t(y)));
+    EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, int32_t(x), int32_t(y)));
+    for (int32_t i = 1; i <= 8; ++i) {
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x), int32_t(y - up * i / 8)));
+        settle();
+    }
+    EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, int32_t(x), int32_t(y - up)));
+    settle();
+
+    EXPECT_NE(audioValue(kGainsParam, kBand), gainBefore);
+    EXPECT_EQ(audioValue(kGainsParam, kBand - 1), gainBefore);
+    EXPECT_EQ(audioValue(kGainsParam, kBand + 1), gainBefore);
+    ASSERT_EQ(client->undoHistoryTitles().count(), steps + 1) << "one step for the whole drag";
+    EXPECT_EQ(narrowText(*client->undoHistoryTitles()[steps]).rfind("Band gains change", 0), 0u);
+    writePicture(m_main, "band-drag@100");
+
+    EXPECT_NEAR(renderedLevelDb(*instance, bandFrequency) - bandBefore, 6.0, 1.0);
+    EXPECT_NEAR(renderedLevelDb(*instance, farFrequency) - farBefore, 0.0, 0.5);
 }
 
 } // namespace

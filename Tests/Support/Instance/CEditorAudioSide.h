@@ -21,6 +21,12 @@
 #include "Core/CError.h"
 #include "Core/CObject.h"
 
+#include "Tests/Support/Instance/CAudioInstanceHarness.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace zyn {
 
 // The project's channels and groups, as the wrapper answers them.
@@ -101,21 +107,114 @@ public:
         }
     }
 
+    // The graph's stereo input and output around the main process, as the
+    // wrapper links them, for rendering what the editor's edits do to the
+    // sound. Once after open.
+    ZYN_MUST_CHECK CError* openAudioPath(double sampleRate)
+    {
+        CAudioEnv* env = nullptr;
+        COrvikContextObject* context = nullptr;
+        CAudioProcessDefBase* outputDef = nullptr;
+        CError* error = audioRoot->findObjectChecked(env, CString("plugin.audio-env"));
+        if (!error)
+            error = audioRoot->findObjectChecked(context, CString("plugin.orvik-context"));
+        if (!error)
+            error = audioRoot->findObjectChecked(m_collector, CString("plugin.param-collector"));
+        if (!error)
+            error = audioRoot->findObjectChecked(outputDef, CString("shared::audio.modOutput"));
+        if (error)
+            return error;
+        m_env = env;
+        m_context = context->context();
+        env->sampleRate = sampleRate;
+        env->active = 1;
+        const CAudioCreationContext creation{env, m_context, m_collector};
+        CAudioProcessBase* output = nullptr;
+        if (CError* e = outputDef->createProcess(&output, CString("plugin.modOutput"), creation, 0.0, 0, 0, {}))
+            return e;
+        m_output = dynamic_cast<CModOutput*>(output);
+        if (!m_output) {
+            delete output;
+            return CError::add(nullptr, ZYN_HERE, CString("plugin.modOutput"),
+                              CString("@zynstr_Test_openAudioPath_Output The output process is no CModOutput."));
+        }
+        m_output->setOutputChannelCount(kChannels);
+        m_input = new test::CAudioInstanceHarness::CHostInput(m_context);
+        m_input->configure(sampleRate, kChannels);
+        if (CError* e = m_input->addLink(main, 0, 0))
+            return e;
+        if (CError* e = main->addLink(m_output, 0, 0))
+            return e;
+        // As the wrapper's start: one frame makes the graph's processes.
+        double silence[kChannels] = {};
+        double* channels[kChannels] = {&silence[0], &silence[1]};
+        process(channels, channels, 1);
+        m_collector->prepareDispatch(test::CAudioInstanceHarness::kDispatchRoom,
+                                     test::CAudioInstanceHarness::kPooledEvents);
+        return nullptr;
+    }
+
+    // One host block through the graph: the parameter events dispatched, the
+    // pieces run, the output's channels copied out.
+    void process(const double* const* in, double* const* out, int32_t frames)
+    {
+        constexpr int32_t kPiece = test::CAudioInstanceHarness::kPiece;
+        m_collector->dispatchEvents(m_env->time);
+        for (int32_t c = 0; c < kChannels; ++c)
+            std::fill(out[c], out[c] + frames, 0.0);
+        for (int32_t offset = 0; offset < frames; offset += kPiece) {
+            const int32_t n = std::min(kPiece, frames - offset);
+            m_input->feed(in, offset, n);
+            main->process();
+            m_context->flush();
+            int32_t done = 0;
+            while (done < n && m_output->prepareRun()) {
+                const int32_t run = std::min(m_output->runnableLength(), n - done);
+                const CAudioProcessPort* port = m_output->findPort(0);
+                for (int32_t k = 0; port && k < port->channelCount; ++k) {
+                    const int32_t channel = port->channels[k].key;
+                    const double* data = port->slots[k] ? m_context->data(port->slots[k]->buffer) : nullptr;
+                    if (data && channel >= 0 && channel < kChannels)
+                        std::memcpy(out[channel] + offset + done, data, size_t(run) * sizeof(double));
+                }
+                done += run;
+                if (m_output->finishRun())
+                    break;
+            }
+        }
+        m_env->time += frames / m_env->sampleRate;
+    }
+
     // The editor joined to it must be gone first: it leaves the interface.
     void close()
     {
+        if (m_input)
+            m_input->disconnect();
         if (main)
             main->disconnect();
+        delete m_input;
         delete main;
+        delete m_output;
+        m_input = nullptr;
         main = nullptr;
+        m_output = nullptr;
         if (audioRoot)
             CObject::destroyTree(audioRoot);
         audioRoot = nullptr;
     }
 
+    static constexpr int32_t kChannels = 2;
+
     CEditorAudioSideProvider provider;
     CObject* audioRoot = nullptr;
     CAudioProcessBase* main = nullptr;
+
+private:
+    CAudioEnv* m_env = nullptr;
+    COrvikContext* m_context = nullptr;
+    CAudioParamCollector* m_collector = nullptr;
+    test::CAudioInstanceHarness::CHostInput* m_input = nullptr;
+    CModOutput* m_output = nullptr;
 };
 
 } // namespace zyn
