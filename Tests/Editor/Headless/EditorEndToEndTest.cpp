@@ -213,7 +213,6 @@ TEST_F(EditorEndToEndTest, EveryWindowOpensAndClosesAtEveryScale)
             SCOPED_TRACE(tag);
             CAttrMap request;
             request.setText("popup-tag", tag.c_str());
-            request.setText("title", "Window");
             request.setText("title-message", "A message of the editor.");
             ASSERT_EQ(takeMessage(opener->runEvent("popup-toggle", request)), "");
             settle();
