@@ -8,10 +8,12 @@
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Core/CSharedAttribute.h"
 #include "Core/LibraryStartup.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CCriticalSection.h"
 #include "Platform/CMessageQueue.h"
+#include "Platform/CVirtualKey.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CParamBridge.h"
@@ -19,6 +21,7 @@
 #include "UI/CTextParagraph.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
+#include "UI/CUIClock.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -47,6 +50,7 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kEqPanelHostClass, 100, 50)); }
     void TearDown() override
     {
+        CUIClock::release();
         closeHostWindow();
         setUiScaleForTests(1.0);
     }
@@ -324,6 +328,15 @@ TEST_F(EditorEqPanelTest, TheGroupRowsSwitchTheEditedGroup)
     click(editRow->button(0));
     EXPECT_EQ(edited->currentGroup(), 0);
     EXPECT_EQ(narrowText(label->getAttrString("title")), firstChannels);
+    // A right click on one row picks that group in the other.
+    const CViewRect third = editRow->button(2)->lastTotalRect();
+    mouse(CWindowMessageId::kMouseMove, third.x + 4.0, third.y + 4.0);
+    mouse(CWindowMessageId::kRButtonDown, third.x + 4.0, third.y + 4.0);
+    mouse(CWindowMessageId::kRButtonUp, third.x + 4.0, third.y + 4.0);
+    render();
+    EXPECT_EQ(underlay->currentGroup(), 2);
+    EXPECT_EQ(edited->currentGroup(), 0);
+    EXPECT_TRUE(traceLinesWith("Opposite group selector not found").empty());
 }
 
 // The frequency and value rulers hold one label per band and follow the
@@ -349,6 +362,31 @@ TEST_F(EditorEqPanelTest, TheRulersFollowTheBandCount)
         EXPECT_NEAR(r.x + r.width / 2.0, x, 2.0);
         EXPECT_EQ(narrowText(shown[size_t(i)]->getAttrString("title")), i == 2 ? "3.0" : "0.0");
     }
+    // A double-click on a gain label opens its box; a typed number sets
+    // the band's gain.
+    CUIClock::hold(CUIClock::now());
+    const CViewRect fifth = shown[4]->lastTotalRect();
+    const double lx = fifth.x + fifth.width / 2.0;
+    const double ly = fifth.y + fifth.height / 2.0;
+    for (const uint32_t message :
+         {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
+          CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
+        mouse(message, lx, ly);
+    render();
+    auto* box = dynamic_cast<CTextView*>(
+        root->findObject(CString((narrowText(shown[4]->getFullName()) + ".temp-editbox.readout").c_str())));
+    ASSERT_NE(box, nullptr);
+    for (const uint32_t key :
+         {CVirtualKey::kOemMinus, uint32_t('4'), CVirtualKey::kOemPeriod, uint32_t('5'), CVirtualKey::kReturn}) {
+        CHeadlessDesktop::key(key, true);
+        CHeadlessDesktop::key(key, false);
+    }
+    CMessageQueue::pump();
+    render();
+    EXPECT_NEAR(bandDb(4), -4.5, 0.01);
+    EXPECT_EQ(narrowText(shown[4]->getAttrString("title")), "-4.5");
+    CUIClock::release();
+
     for (int32_t count : {8, 16}) {
         SCOPED_TRACE(count);
         CParamValue plain;
@@ -417,6 +455,64 @@ TEST_F(EditorEqPanelTest, TheCurveAndGroupToolsReachTheAudioSide)
     EXPECT_NE(bandDb(2, 1), 0.0);
     EXPECT_EQ(historySize(), before + 1);
     EXPECT_NE(lastStep().find(" reset"), std::string::npos) << lastStep();
+}
+
+// One click on the instance's name opens its edit box; the typed name
+// goes to the audio side, whose answer the read-out then shows.
+TEST_F(EditorEqPanelTest, OneClickOnTheInstanceNameRenamesTheInstance)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    auto* name = dynamic_cast<CTextView*>(
+        root->findObject(CString("ui.main-window.background.title.title-panel.instance-frame.instance-name")));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(narrowText(name->getAttrString("title")), "Unnamed instance");
+    // The clock stands still: the field keeps the focus the press gave it.
+    CUIClock::hold(CUIClock::now());
+    click(name);
+    render();
+    auto* box = dynamic_cast<CTextView*>(
+        root->findObject(CString((narrowText(name->getFullName()) + ".temp-editbox.readout").c_str())));
+    ASSERT_NE(box, nullptr) << "one click opens the box";
+    // Letters go in as their keys' codes, capitals with Shift.
+    for (const char c : std::string("Kick 2")) {
+        const bool capital = c >= 'A' && c <= 'Z';
+        const uint32_t code = c >= 'a' && c <= 'z' ? uint32_t(c - 'a' + 'A') : uint32_t(c);
+        if (capital)
+            CHeadlessDesktop::key(CVirtualKey::kShift, true);
+        CHeadlessDesktop::key(code, true);
+        CHeadlessDesktop::key(code, false);
+        if (capital)
+            CHeadlessDesktop::key(CVirtualKey::kShift, false);
+    }
+    EXPECT_EQ(narrowText(box->wrapper()->getParagraph(0).text), "Kick 2");
+    CHeadlessDesktop::key(CVirtualKey::kReturn, true);
+    CHeadlessDesktop::key(CVirtualKey::kReturn, false);
+    CMessageQueue::pump();
+    render();
+    EXPECT_EQ(narrowText(name->getAttrString("title")), "Kick 2");
+    EXPECT_EQ(lastStep().rfind("Instance name", 0), 0u) << lastStep();
+}
+
+// The minimal interface hides the title; the equaliser panel takes its
+// room and its plot still fits the slider track.
+TEST_F(EditorEqPanelTest, TheMinimalInterfaceGivesTheTitlesRoomToThePanel)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    auto* setting = dynamic_cast<CSharedAttribute*>(root->findObject(CString("ui.local-data.ui-min-infrastructure")));
+    ASSERT_NE(setting, nullptr);
+    CView* title = dynamic_cast<CView*>(root->findObject(CString("ui.main-window.background.title")));
+    ASSERT_NE(title, nullptr);
+    const double plotBefore = bands->graphHeight();
+    ASSERT_EQ(takeMessage(setting->storeValue(CString("true"))), "");
+    render();
+    render();
+    EXPECT_TRUE(title->getAttrBool("is-hidden"));
+    EXPECT_GT(bands->graphHeight(), plotBefore);
+    EXPECT_LE(bands->graphHeight(), 480.0);
+    writePicture("eqpanel-main-minimal.png");
+    // The setting lives in the program's store: the next test starts with
+    // the full interface.
+    EXPECT_EQ(takeMessage(setting->storeValue(CString("false"))), "");
 }
 
 } // namespace
