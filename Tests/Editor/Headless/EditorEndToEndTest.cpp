@@ -200,6 +200,10 @@ TEST_F(EditorEndToEndTest, EveryWindowOpensAndClosesAtEveryScale)
         SCOPED_TRACE(row.suffix);
         setUiScaleForTests(row.scale);
         ASSERT_NE(openMainWindow(), nullptr);
+        // The graph's first block describes what the filters derive (the
+        // band frequencies the rulers show).
+        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0)), "");
+        settle();
         EXPECT_EQ(traceLinesWith("not found"), std::vector<std::string>{});
         const CBitmapSurface* surface = CHeadlessDesktop::surface(m_main->windowHandle());
         ASSERT_NE(surface, nullptr);
