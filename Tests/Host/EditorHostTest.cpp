@@ -2,14 +2,24 @@
 // the dispatcher's editor calls. A test build of the module on a fixture
 // user-interface document offers it, also on the headless backend.
 
+#include "Platform/CBitmapSurface.h"
 #include "Platform/CDesktop.h"
+#include "Platform/CMessageQueue.h"
+#include "Platform/CSysWindow.h"
+#include "Platform/CWindowGeometry.h"
+#include "Platform/CWindowMessageId.h"
+#include "Platform/CWindowProbe.h"
+#include "Platform/CWindowSpec.h"
 #include "Tools/host/CHost.h"
 #include "Tools/host/CHostModule.h"
 #include "Tools/host/CHostPlugin.h"
 
+#include "Tests/Platform/CSurfacePng.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +121,98 @@ TEST_F(EditorHostTest, AnInstanceClosedWithItsEditorOpenTakesTheEditorWithIt)
         plugin->dispatch(effEditIdle);
         plugin->close();
     }
+}
+
+// The host's side of a window message: the client point packed as the
+// system packs it.
+int64_t clientPoint(int32_t x, int32_t y)
+{
+    return int64_t((uint32_t(y) & 0xFFFFu) << 16 | (uint32_t(x) & 0xFFFFu));
+}
+
+// The shipped module's editor in a real window of the host, as a host runs
+// it: the system's mouse messages drag a band slider, and the host hears the
+// edit of that band's parameter begin, change and end; then the editor and
+// the instance close. The editor's picture goes under the build folder.
+TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
+{
+    if (!CDesktop::showsWindows())
+        GTEST_SKIP() << "the shipped module has an editor where the platform shows windows";
+    auto plugin = create(ZYN_PLUGIN_PATH);
+    ASSERT_TRUE(plugin);
+    ASSERT_TRUE(plugin->effect()->flags & effFlagsHasEditor);
+    const char16_t* const hostClass = u"ZynHostTestEditorParent";
+    ASSERT_EQ(CSysWindow::registerClass(hostClass, &CSysWindow::defaultProc, 0), 0u);
+    CWindowSpec spec;
+    spec.className = hostClass;
+    spec.title = u"Host";
+    spec.x = 40;
+    spec.y = 40;
+    spec.width = 800;
+    spec.height = 480;
+    uint32_t code = 0;
+    void* hostWindow = CSysWindow::create(spec, code);
+    ASSERT_NE(hostWindow, nullptr) << code;
+    CWindowGeometry::show(hostWindow, CWindowGeometry::Show::kShow);
+    const auto idle = [&](int32_t rounds) {
+        for (int32_t i = 0; i < rounds; ++i) {
+            plugin->dispatch(effEditIdle);
+            CMessageQueue::pump();
+        }
+    };
+
+    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, hostWindow), 1);
+    idle(8);
+    void* editor = CWindowProbe::firstChild(hostWindow);
+    ASSERT_NE(editor, nullptr) << "the editor placed its window in the host's";
+
+    // The knob of the band at 2 kHz (host parameter 11, after "Bypass"), at
+    // 0 dB in the main window at scale 1; up a quarter of the 254-pixel
+    // plot over -12..12 dB.
+    constexpr int32_t kParameter = 11;
+    const int32_t x = 436;
+    const int32_t y = 258;
+    const float before = plugin->getParameter(kParameter);
+    m_host.clearCalls();
+    constexpr uint64_t kLeftButton = 1;
+    CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
+    CMessageQueue::postMessage(editor, CWindowMessageId::kLButtonDown, kLeftButton, clientPoint(x, y));
+    idle(2);
+    for (int32_t step = 1; step <= 8; ++step) {
+        CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, kLeftButton, clientPoint(x, y - 8 * step));
+        idle(1);
+    }
+    CMessageQueue::postMessage(editor, CWindowMessageId::kLButtonUp, 0, clientPoint(x, y - 64));
+    idle(4);
+
+    EXPECT_GT(plugin->getParameter(kParameter), before);
+    std::vector<int32_t> edits;
+    int32_t automated = 0;
+    for (const CHost::SCall& call : m_host.calls()) {
+        if (call.index != kParameter)
+            continue;
+        if (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterEndEdit)
+            edits.push_back(call.opcode);
+        if (call.opcode == audioMasterAutomate && edits.size() == 1)
+            ++automated;
+    }
+    EXPECT_EQ(edits, (std::vector<int32_t>{audioMasterBeginEdit, audioMasterEndEdit}));
+    EXPECT_GT(automated, 0) << "the changes within the edit";
+
+    CBitmapSurface picture;
+    if (CWindowProbe::capture(editor, picture)) {
+        std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
+        EXPECT_TRUE(CSurfacePng::write(picture, ZYN_SCREENSHOT_DIR "/host-editor-window.png"));
+    } else {
+        ADD_FAILURE() << "no picture of the editor's window";
+    }
+
+    plugin->dispatch(effEditClose);
+    idle(2);
+    EXPECT_EQ(CWindowProbe::firstChild(hostWindow), nullptr) << "the editor took its window with it";
+    CSysWindow::destroy(hostWindow);
+    CSysWindow::unregisterClass(hostClass);
+    plugin->close();
 }
 
 } // namespace

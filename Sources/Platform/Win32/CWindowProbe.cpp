@@ -1,0 +1,33 @@
+#include "Platform/CWindowProbe.h"
+
+#include "Platform/CBitmapSurface.h"
+
+#include <windows.h>
+
+namespace zyn {
+
+void* CWindowProbe::firstChild(void* window)
+{
+    return window ? GetWindow(static_cast<HWND>(window), GW_CHILD) : nullptr;
+}
+
+bool CWindowProbe::capture(void* window, CBitmapSurface& out)
+{
+    HWND handle = static_cast<HWND>(window);
+    RECT client{};
+    if (!handle || !IsWindow(handle) || !GetClientRect(handle, &client) || client.right <= 0 || client.bottom <= 0)
+        return false;
+    uint32_t code = 0;
+    if (out.create(client.right, client.bottom, code) != CBitmapSurface::Step::kNone)
+        return false;
+    HDC screen = GetDC(handle);
+    if (!screen)
+        return false;
+    const BOOL copied =
+        BitBlt(static_cast<HDC>(out.context()), 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+    ReleaseDC(handle, screen);
+    GdiFlush();
+    return copied != 0;
+}
+
+} // namespace zyn

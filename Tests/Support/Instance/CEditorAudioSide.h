@@ -1,0 +1,220 @@
+#pragma once
+
+// The instance's audio side that an editor joins, as the editor tests and
+// benchmarks build it: the "plugin" template of the real shared definitions
+// with its main process, which makes the parameters the editor's bridges
+// follow, and the wrapper's answers about channels and groups. The
+// application (element classes, shared definitions) must be started first.
+
+#include "Audio/CAudioCreationContext.h"
+#include "Audio/CAudioEnv.h"
+#include "Audio/CAudioInterfaceBase.h"
+#include "Audio/CAudioInterfaceDataProvider.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamDef.h"
+#include "Audio/CAudioProcessBase.h"
+#include "Audio/CAudioProcessDefBase.h"
+#include "Audio/COrvikContextObject.h"
+#include "Core/CApplication.h"
+#include "Core/CError.h"
+#include "Core/CObject.h"
+
+#include "Tests/Support/Instance/CAudioInstanceHarness.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace zyn {
+
+// The project's channels and groups, as the wrapper answers them.
+class CEditorAudioSideProvider : public CAudioInterfaceDataProvider
+{
+public:
+    uint32_t getInternalChannelCount() override { return 16; }
+    uint32_t getGroupCount() override { return 8; }
+    uint32_t getInputChannelCount() override { return 2; }
+    uint32_t getOutputChannelCount() override { return 2; }
+    uint32_t getSidechainChannelCount() override { return 0; }
+    double getSampleRate() override { return 48000.0; }
+    void beginParamEdit(CAudioParam*, int32_t, int32_t) override {}
+    void endParamEdit(CAudioParam*, int32_t, int32_t) override {}
+    void importChannelLabels() override {}
+};
+
+class CEditorAudioSide
+{
+public:
+    CEditorAudioSide() = default;
+    CEditorAudioSide(const CEditorAudioSide&) = delete;
+    CEditorAudioSide& operator=(const CEditorAudioSide&) = delete;
+    ~CEditorAudioSide() { close(); }
+
+    ZYN_MUST_CHECK CError* open()
+    {
+        close();
+        if (CError* error = CApplication::initRootObject(audioRoot, CString()))
+            return error;
+        CObject* plugin = nullptr;
+        if (CError* error =
+                audioRoot->createChild(plugin, CString("plugin"), CString("plugin"), true, nullptr, nullptr))
+            return error;
+        COrvikContextObject* context = nullptr;
+        CAudioEnv* env = nullptr;
+        CAudioParamCollector* collector = nullptr;
+        CAudioInterfaceBase* base = nullptr;
+        CAudioProcessDefBase* mainDef = nullptr;
+        CError* error = audioRoot->findObjectChecked(context, CString("plugin.orvik-context"));
+        if (!error)
+            error = audioRoot->findObjectChecked(env, CString("plugin.audio-env"));
+        if (!error)
+            error = audioRoot->findObjectChecked(collector, CString("plugin.param-collector"));
+        if (!error)
+            error = audioRoot->findObjectChecked(base, CString("plugin.interface-base"));
+        if (!error)
+            error = audioRoot->findObjectChecked(mainDef, CString("shared::audio.modMain"));
+        if (!error) {
+            const CAudioCreationContext creation{env, context->context(), collector};
+            error = mainDef->createProcess(&main, CString("plugin.modMain"), creation, 0.0, 0, 0, {});
+        }
+        if (!error) {
+            describeParams(*collector, *mainDef);
+            // As the wrapper does once the graph is built: the registries
+            // take their members, so presets, A/B and reset reach them.
+            collector->assignParamsToRegistries();
+            base->setDataProvider(&provider);
+        }
+        return error;
+    }
+
+    // The parameters the processes describe at the first block, described
+    // now: each definition below the main process for the parameter of the
+    // same name below "plugin".
+    static void describeParams(CAudioParamCollector& collector, const CObject& definition)
+    {
+        for (int32_t i = 0; i < definition.getChildCount(); ++i) {
+            const CObject* child = definition.getChild(i);
+            if (const auto* def = dynamic_cast<const CAudioParamDef*>(child)) {
+                CString name("plugin");
+                name.append(def->getFullName().mid(CString("audio").length()));
+                CAudioParam* param = collector.getParam(name);
+                if (param && !param->info().isValid())
+                    param->setInfo(def->info(), nullptr, CAudioParamChangeContext());
+            }
+            describeParams(collector, *child);
+        }
+    }
+
+    // The graph's stereo input and output around the main process, as the
+    // wrapper links them, for rendering what the editor's edits do to the
+    // sound. Once after open.
+    ZYN_MUST_CHECK CError* openAudioPath(double sampleRate)
+    {
+        CAudioEnv* env = nullptr;
+        COrvikContextObject* context = nullptr;
+        CAudioProcessDefBase* outputDef = nullptr;
+        CError* error = audioRoot->findObjectChecked(env, CString("plugin.audio-env"));
+        if (!error)
+            error = audioRoot->findObjectChecked(context, CString("plugin.orvik-context"));
+        if (!error)
+            error = audioRoot->findObjectChecked(m_collector, CString("plugin.param-collector"));
+        if (!error)
+            error = audioRoot->findObjectChecked(outputDef, CString("shared::audio.modOutput"));
+        if (error)
+            return error;
+        m_env = env;
+        m_context = context->context();
+        env->sampleRate = sampleRate;
+        env->active = 1;
+        const CAudioCreationContext creation{env, m_context, m_collector};
+        CAudioProcessBase* output = nullptr;
+        if (CError* e = outputDef->createProcess(&output, CString("plugin.modOutput"), creation, 0.0, 0, 0, {}))
+            return e;
+        m_output = dynamic_cast<CModOutput*>(output);
+        if (!m_output) {
+            delete output;
+            return CError::add(nullptr, ZYN_HERE, CString("plugin.modOutput"),
+                              CString("@zynstr_Test_openAudioPath_Output The output process is no CModOutput."));
+        }
+        m_output->setOutputChannelCount(kChannels);
+        m_input = new test::CAudioInstanceHarness::CHostInput(m_context);
+        m_input->configure(sampleRate, kChannels);
+        if (CError* e = m_input->addLink(main, 0, 0))
+            return e;
+        if (CError* e = main->addLink(m_output, 0, 0))
+            return e;
+        // As the wrapper's start: one frame makes the graph's processes.
+        double silence[kChannels] = {};
+        double* channels[kChannels] = {&silence[0], &silence[1]};
+        process(channels, channels, 1);
+        m_collector->prepareDispatch(test::CAudioInstanceHarness::kDispatchRoom,
+                                     test::CAudioInstanceHarness::kPooledEvents);
+        return nullptr;
+    }
+
+    // One host block through the graph: the parameter events dispatched, the
+    // pieces run, the output's channels copied out.
+    void process(const double* const* in, double* const* out, int32_t frames)
+    {
+        constexpr int32_t kPiece = test::CAudioInstanceHarness::kPiece;
+        m_collector->dispatchEvents(m_env->time);
+        for (int32_t c = 0; c < kChannels; ++c)
+            std::fill(out[c], out[c] + frames, 0.0);
+        for (int32_t offset = 0; offset < frames; offset += kPiece) {
+            const int32_t n = std::min(kPiece, frames - offset);
+            m_input->feed(in, offset, n);
+            main->process();
+            m_context->flush();
+            int32_t done = 0;
+            while (done < n && m_output->prepareRun()) {
+                const int32_t run = std::min(m_output->runnableLength(), n - done);
+                const CAudioProcessPort* port = m_output->findPort(0);
+                for (int32_t k = 0; port && k < port->channelCount; ++k) {
+                    const int32_t channel = port->channels[k].key;
+                    const double* data = port->slots[k] ? m_context->data(port->slots[k]->buffer) : nullptr;
+                    if (data && channel >= 0 && channel < kChannels)
+                        std::memcpy(out[channel] + offset + done, data, size_t(run) * sizeof(double));
+                }
+                done += run;
+                if (m_output->finishRun())
+                    break;
+            }
+        }
+        m_env->time += frames / m_env->sampleRate;
+    }
+
+    // The editor joined to it must be gone first: it leaves the interface.
+    void close()
+    {
+        if (m_input)
+            m_input->disconnect();
+        if (main)
+            main->disconnect();
+        delete m_input;
+        delete main;
+        delete m_output;
+        m_input = nullptr;
+        main = nullptr;
+        m_output = nullptr;
+        if (audioRoot)
+            CObject::destroyTree(audioRoot);
+        audioRoot = nullptr;
+    }
+
+    static constexpr int32_t kChannels = 2;
+
+    CEditorAudioSideProvider provider;
+    CObject* audioRoot = nullptr;
+    CAudioProcessBase* main = nullptr;
+
+private:
+    CAudioEnv* m_env = nullptr;
+    COrvikContext* m_context = nullptr;
+    CAudioParamCollector* m_collector = nullptr;
+    test::CAudioInstanceHarness::CHostInput* m_input = nullptr;
+    CModOutput* m_output = nullptr;
+};
+
+} // namespace zyn
