@@ -6,6 +6,10 @@
 // procedure, and the tests read the audio parameters, the undo history and
 // the requests the editor sent.
 
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamDef.h"
 #include "Core/CTimerClass.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CKeyState.h"
@@ -60,9 +64,59 @@ protected:
         ASSERT_NE(renderer, nullptr);
         ASSERT_EQ(takeMessage(renderer->applyWindowBounds(false)), "");
         renderer->setWindowPosition(kWindowX, kWindowY);
-        ASSERT_EQ(takeMessage(renderer->createWindow(600, 460)), "");
+        ASSERT_EQ(takeMessage(renderer->createWindow(600, 620)), "");
         render();
         clearRecord();
+    }
+
+    // The parameters of the point-list surface, added to the instance as
+    // its own definitions would add them: the definitions are read and their
+    // information given to the instance's parameters.
+    void prepareInstance() override
+    {
+        struct Row
+        {
+            const char* name;
+            int32_t size;
+            const char* converters[2];
+            const char* minValues;
+            const char* maxValues;
+            const char* defValues;
+        };
+        static constexpr Row kParams[] = {
+            {"points", 2, {"freq", "gain"}, "20 0.25", "20000 4", "20 1,1000 1,20000 1;20 1,20000 1"},
+            {"freeform", 1, {"enum-enable", nullptr}, "0", "1", "0;0"},
+            {"sweep-count", 1, {"real", nullptr}, "0", "8", "0;0;0"},
+            {"sweep-x", 1, {"freq", nullptr}, "20", "20000", "1000;1000;1000"},
+            {"sweep-y", 1, {"gain", nullptr}, "0.25", "4", "1;1;1"},
+            {"sweep-bw", 1, {"real", nullptr}, "0", "1", "0.5;0.5;0.5"},
+            {"sweep-mode", 1, {"enum", nullptr}, "0", "9", "0;0;0"},
+        };
+        CObject* holder = new CObject();
+        holder->initBase();
+        CAudioParamChangeContext context;
+        context.immediate = true;
+        for (const Row& row : kParams) {
+            CAttrMap attrs;
+            attrs.setInt("element-size", row.size);
+            attrs.findOrInsertCStr("is-global")->value.setFromText(CString("true"));
+            for (int32_t c = 0; c < row.size; ++c) {
+                CString converter("shared::audio.paramcvt.");
+                converter.append(CString(row.converters[c]));
+                attrs.findOrInsertCStr(c == 0 ? "converter" : "converter2")->value.setFromText(converter);
+            }
+            attrs.findOrInsertCStr("min-values")->value.setFromText(CString(row.minValues));
+            attrs.findOrInsertCStr("max-values")->value.setFromText(CString(row.maxValues));
+            attrs.findOrInsertCStr("def-values")->value.setFromText(CString(row.defValues));
+            CAudioParamDef* def = nullptr;
+            ASSERT_EQ(takeMessage(holder->createChild(def, CString("audio:param"), CString(row.name), false, nullptr,
+                                                      &attrs)),
+                      "");
+            CString name("plugin.modMain.test-params.");
+            name.append(CString(row.name));
+            instance->paramCollector()->getParam(name)->setInfo(def->info(), nullptr, context);
+        }
+        CObject::destroyTree(holder);
     }
 
     void TearDown() override
