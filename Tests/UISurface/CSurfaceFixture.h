@@ -77,6 +77,7 @@ protected:
         struct Row
         {
             const char* name;
+            const char* visualName;
             int32_t size;
             const char* converters[2];
             const char* minValues;
@@ -84,13 +85,13 @@ protected:
             const char* defValues;
         };
         static constexpr Row kParams[] = {
-            {"points", 2, {"freq", "gain"}, "20 0.25", "20000 4", "20 1,1000 1,20000 1;20 1,20000 1"},
-            {"freeform", 1, {"enum-enable", nullptr}, "0", "1", "0;0"},
-            {"sweep-count", 1, {"real", nullptr}, "0", "8", "0;0;0"},
-            {"sweep-x", 1, {"freq", nullptr}, "20", "20000", "1000;1000;1000"},
-            {"sweep-y", 1, {"gain", nullptr}, "0.25", "4", "1;1;1"},
-            {"sweep-bw", 1, {"real", nullptr}, "0", "1", "0.5;0.5;0.5"},
-            {"sweep-mode", 1, {"enum", nullptr}, "0", "9", "0;0;0"},
+            {"points", "Curve points", 2, {"freq", "gain"}, "20 -12", "20000 12", "20 0,1000 0,20000 0;20 0,20000 0"},
+            {"freeform", "Freeform drawing", 1, {"enum-enable", nullptr}, "0", "1", "0;0"},
+            {"sweep-count", "Band count", 1, {"real", nullptr}, "0", "8", "0;0;0"},
+            {"sweep-x", "Band frequencies", 1, {"freq", nullptr}, "20", "20000", "1000;1000;1000"},
+            {"sweep-y", "Band gains", 1, {"gain", nullptr}, "-12", "12", "0;0;0"},
+            {"sweep-bw", "Band widths", 1, {"real", nullptr}, "0", "1", "0.5;0.5;0.5"},
+            {"sweep-mode", "Band types", 1, {"enum", nullptr}, "0", "9", "0;0;0"},
         };
         CObject* holder = new CObject();
         holder->initBase();
@@ -100,6 +101,7 @@ protected:
             CAttrMap attrs;
             attrs.setInt("element-size", row.size);
             attrs.findOrInsertCStr("is-global")->value.setFromText(CString("true"));
+            attrs.findOrInsertCStr("visual-name")->value.setFromText(CString(row.visualName));
             for (int32_t c = 0; c < row.size; ++c) {
                 CString converter("shared::audio.paramcvt.");
                 converter.append(CString(row.converters[c]));
