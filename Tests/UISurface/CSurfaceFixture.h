@@ -64,7 +64,7 @@ protected:
         ASSERT_NE(renderer, nullptr);
         ASSERT_EQ(takeMessage(renderer->applyWindowBounds(false)), "");
         renderer->setWindowPosition(kWindowX, kWindowY);
-        ASSERT_EQ(takeMessage(renderer->createWindow(600, 620)), "");
+        ASSERT_EQ(takeMessage(renderer->createWindow(600, 640)), "");
         render();
         clearRecord();
     }
@@ -86,6 +86,9 @@ protected:
         };
         static constexpr Row kParams[] = {
             {"points", "Curve points", 2, {"freq", "gain"}, "20 -12", "20000 12", "20 0,1000 0,20000 0;20 0,20000 0"},
+            {"narrow-points", "Narrow points", 2, {"freq", "gain"}, "50 -12", "10000 12",
+             "50 0,1000 0,10000 0;50 0,1000 0,10000 0"},
+            {"list-count", "Point count", 1, {"real", nullptr}, "0", "8", "3;3"},
             {"freeform", "Freeform drawing", 1, {"enum-enable", nullptr}, "0", "1", "0;0"},
             {"sweep-count", "Band count", 1, {"real", nullptr}, "0", "8", "0;0;0"},
             {"sweep-x", "Band frequencies", 1, {"freq", nullptr}, "20", "20000", "1000;1000;1000"},
