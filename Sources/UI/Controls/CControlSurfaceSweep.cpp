@@ -64,7 +64,9 @@ CError* CControlSurfaceSweep::begin(double x, double y)
     // selected and dragged.
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (int32_t group : audioGroups) {
-            if ((group == current) != (pass == 1))
+            // A text that names no group gives -1, which the add would take
+            // for the current group: a second point there.
+            if (group < 0 || (group == current) != (pass == 1))
                 continue;
             if (CError* error = surface->addPoint(layer, x, y, true, group)) {
                 restoreLayerIfIdle();
