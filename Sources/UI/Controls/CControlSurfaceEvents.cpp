@@ -47,6 +47,27 @@ int32_t eventInt(CAttrMap& attrs, const char* name)
     return CIntegerText::readOr(attrs.findOrInsertCStr(name)->value, 0);
 }
 
+// The position and modifiers of a mouse event, read alike by every handler.
+struct CsMouseEvent
+{
+    double x = 0.0;
+    double y = 0.0;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+CsMouseEvent csMouseEvent(CAttrMap& attrs)
+{
+    CsMouseEvent event;
+    event.x = eventNumber(attrs, "x");
+    event.y = eventNumber(attrs, "y");
+    event.shift = eventFlag(attrs, "is-shift");
+    event.ctrl = eventFlag(attrs, "is-ctrl");
+    event.alt = eventFlag(attrs, "is-alt");
+    return event;
+}
+
 double clampUnitEvent(double value)
 {
     if (!(value > 0.0))
@@ -579,11 +600,7 @@ CError* CControlSurfaceEvents::onMouseMove(CAttrMap& attrs)
 {
     if (CError* error = runCommand(CString("mouse-move"), &attrs))
         return CError::add(error, ZYN_HERE, getFullName());
-    const double x = eventNumber(attrs, "x");
-    const double y = eventNumber(attrs, "y");
-    const bool shift = eventFlag(attrs, "is-shift");
-    const bool ctrl = eventFlag(attrs, "is-ctrl");
-    const bool alt = eventFlag(attrs, "is-alt");
+    const auto [x, y, shift, ctrl, alt] = csMouseEvent(attrs);
     const bool buttonR = eventFlag(attrs, "is-button-r");
     const bool tracksLeft = eventInt(attrs, "button") == kLeftButtonCode;
     const bool fine = shift || (m_isSliderMode && tracksLeft && buttonR);
@@ -649,11 +666,7 @@ CError* CControlSurfaceEvents::onMousePress(CAttrMap& attrs)
 {
     if (CError* error = runCommand(CString("mouse-press"), &attrs))
         return CError::add(error, ZYN_HERE, getFullName());
-    const double x = eventNumber(attrs, "x");
-    const double y = eventNumber(attrs, "y");
-    const bool shift = eventFlag(attrs, "is-shift");
-    const bool ctrl = eventFlag(attrs, "is-ctrl");
-    const bool alt = eventFlag(attrs, "is-alt");
+    const auto [x, y, shift, ctrl, alt] = csMouseEvent(attrs);
     const bool doubleClick = eventFlag(attrs, "is-double-click");
 
     if (alt && doubleClick && m_isZoomingEnabled) {

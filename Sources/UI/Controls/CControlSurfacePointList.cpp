@@ -1,5 +1,6 @@
 #include "UI/Controls/CControlSurfacePointList.h"
 
+#include "Audio/Converters/CAudioNumberText.h"
 #include "Core/CError.h"
 #include "Core/CTextReaderLine.h"
 
@@ -31,32 +32,22 @@ void CControlSurfacePointList::reset()
 
 bool CControlSurfacePointList::parseX(const CString& field, double& x)
 {
-    const int32_t length = field.length();
-    int32_t at = 0;
-    const bool negative = length > 0 && field.at(0) == u'-';
-    if (negative)
-        ++at;
-    int64_t whole = 0;
-    int64_t fraction = 0;
-    int32_t wholeDigits = 0;
-    int32_t fractionDigits = 0;
-    bool inFraction = false;
-    for (; at < length; ++at) {
+    // The number text of the parameters' own converters, without their
+    // saturation: a part too long to be formed exactly is no number here.
+    int32_t digits[2] = {0, 0};
+    int32_t part = 0;
+    for (int32_t at = 0; at < field.length(); ++at) {
         const uint16_t c = field.at(at);
-        if (c == u'.' && !inFraction) {
-            inFraction = true;
-            continue;
-        }
-        if (c < u'0' || c > u'9')
+        if (c == u'.')
+            part = 1;
+        else if (c >= u'0' && c <= u'9' && ++digits[part] > kMaxDigits)
             return false;
-        int32_t& digits = inFraction ? fractionDigits : wholeDigits;
-        int64_t& part = inFraction ? fraction : whole;
-        if (++digits > kMaxDigits)
-            return false;
-        part = part * 10 + int64_t(c - u'0');
     }
-    double value = double(whole) + double(fraction) / std::pow(10.0, double(fractionDigits));
-    x = negative ? -value : value;
+    bool ok = false;
+    const double value = CAudioNumberText::parseDecimal(field, ok);
+    if (!ok)
+        return false;
+    x = value;
     return true;
 }
 
