@@ -3,10 +3,10 @@
 // script) against the instance's parameters: round trips, crafted and
 // unreadable files, failed saves, the point limit and the undo steps.
 
+#include "UI/Controls/CControlSurfacePointList.h"
 #include "Core/CApplicationData.h"
 #include "Platform/Posix/CHeadlessFileDialogs.h"
 #include "UI/CFileDialog.h"
-#include "UI/Controls/CControlSurfacePointList.h"
 
 #include "Tests/UISurface/CSurfaceFixture.h"
 
@@ -50,17 +50,20 @@ TEST(CControlSurfacePointListGrammar, LinesGivePointsOrAreSkipped)
         {"a line at an end gives it its y, x stays", "20.005,3\n", {{20.0, "3"}, {20000.0, "0.0"}}},
         {"x outside the range is skipped", "19.99,1\n20000.01,1\n", ends},
         {"a nearer x than 0.01 overrides", "100,1\n100.009,2\n", {{20.0, "0.0"}, {100.0, "2"}, {20000.0, "0.0"}}},
-        {"0.015 apart are two points", "100,1\n100.015,2\n",
+        {"0.015 apart are two points",
+         "100,1\n100.015,2\n",
          {{20.0, "0.0"}, {100.0, "1"}, {100.015, "2"}, {20000.0, "0.0"}}},
         {"a blank before the comma skips", "100 ,1\n", ends},
-        {"blanks around the line go, after the comma stay", "  100, 1\t\n",
+        {"blanks around the line go, after the comma stay",
+         "  100, 1\t\n",
          {{20.0, "0.0"}, {100.0, " 1"}, {20000.0, "0.0"}}},
         {"a third field is ignored", "100,1,5\n", {{20.0, "0.0"}, {100.0, "1"}, {20000.0, "0.0"}}},
         {"a trailing comma gives an empty y", "100,\n", {{20.0, "0.0"}, {100.0, ""}, {20000.0, "0.0"}}},
         {"one field, or an empty x, skips", "100\n,5\n", ends},
         {"exponents, signs and second points skip", "1e3,1\n+100,1\n1.0.0,1\n--100,1\n-100,1\n", ends},
         {"a comment after y is cut off", "100,2 # boost\n", {{20.0, "0.0"}, {100.0, "2"}, {20000.0, "0.0"}}},
-        {"lines in any order load sorted", "5000,1\n100,2\n",
+        {"lines in any order load sorted",
+         "5000,1\n100,2\n",
          {{20.0, "0.0"}, {100.0, "2"}, {5000.0, "1"}, {20000.0, "0.0"}}},
         {"a fraction reads as written", "440.25,1\n", {{20.0, "0.0"}, {440.25, "1"}, {20000.0, "0.0"}}},
         {"parts longer than an integer holds are refused",

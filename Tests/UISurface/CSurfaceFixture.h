@@ -86,7 +86,12 @@ protected:
         };
         static constexpr Row kParams[] = {
             {"points", "Curve points", 2, {"freq", "gain"}, "20 -12", "20000 12", "20 0,1000 0,20000 0;20 0,20000 0"},
-            {"narrow-points", "Narrow points", 2, {"freq", "gain"}, "50 -12", "10000 12",
+            {"narrow-points",
+             "Narrow points",
+             2,
+             {"freq", "gain"},
+             "50 -12",
+             "10000 12",
              "50 0,1000 0,10000 0;50 0,1000 0,10000 0"},
             {"list-count", "Point count", 1, {"real", nullptr}, "0", "8", "3;3"},
             {"freeform", "Freeform drawing", 1, {"enum-enable", nullptr}, "0", "1", "0;0"},
@@ -114,8 +119,8 @@ protected:
             attrs.findOrInsertCStr("max-values")->value.setFromText(CString(row.maxValues));
             attrs.findOrInsertCStr("def-values")->value.setFromText(CString(row.defValues));
             CAudioParamDef* def = nullptr;
-            ASSERT_EQ(takeMessage(holder->createChild(def, CString("audio:param"), CString(row.name), false, nullptr,
-                                                      &attrs)),
+            ASSERT_EQ(takeMessage(
+                          holder->createChild(def, CString("audio:param"), CString(row.name), false, nullptr, &attrs)),
                       "");
             CString name("plugin.modMain.test-params.");
             name.append(CString(row.name));

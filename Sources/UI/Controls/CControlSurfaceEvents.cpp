@@ -353,8 +353,8 @@ CError* CControlSurfaceEvents::openCsvDialog(bool save)
 bool CControlSurfaceEvents::takeCsvCompletion(CAttrMap& attrs, int32_t& pending)
 {
     const int32_t request = eventInt(attrs, "csv-request");
-    const bool own = pending != 0 && request == pending &&
-                     attrs.findOrInsertCStr("sender")->value.toText() == getFullName();
+    const bool own =
+        pending != 0 && request == pending && attrs.findOrInsertCStr("sender")->value.toText() == getFullName();
     if (!own) {
         CTrace::writeLogLine(CString("Point-list command without its own dialog ignored"));
         return false;

@@ -63,8 +63,7 @@ private:
     void restoreLayer();
     void restoreLayerIfIdle();
     ZYN_MUST_CHECK CError* findLabels(CObject*& labelX, CObject*& labelY);
-    ZYN_MUST_CHECK CError* storeTitles(CObject* labelX, CObject* labelY, const CString& titleX,
-                                       const CString& titleY);
+    ZYN_MUST_CHECK CError* storeTitles(CObject* labelX, CObject* labelY, const CString& titleX, const CString& titleY);
 };
 
 } // namespace zyn
