@@ -18,7 +18,13 @@ CError* CRecordFile::write(const CString& path, const CMemoryBlock& payload, uin
         return CError::add(e, ZYN_HERE);
     CMemoryBlock record;
     buffer.getData(record, true);
+    if (CError* e = writeBytes(path, record.data(), uint32_t(record.size())))
+        return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
 
+CError* CRecordFile::writeBytes(const CString& path, const void* data, uint32_t size)
+{
     const CString temporary = CApplicationData::temporaryFileName(path);
     const CString temporaryName = CFilePath::systemName(temporary);
     CFile file;
@@ -32,7 +38,7 @@ CError* CRecordFile::write(const CString& path, const CMemoryBlock& payload, uin
                                "@zynstr_CRecordFile_write_OpenError Unable to open file '%1' for writing (error %2)."),
                            temporary, CDecimalText::fromUnsigned(error));
     uint32_t done = 0;
-    uint32_t error = file.write(record.data(), uint32_t(record.size()), done);
+    uint32_t error = size > 0 ? file.write(data, size, done) : 0;
     if (!error)
         error = file.flush();
     const uint32_t closeError = file.close();

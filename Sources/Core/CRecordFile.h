@@ -19,6 +19,9 @@ public:
     // Writes the record to a temporary file beside the path and then puts it
     // in the path's place, so a failed write leaves an older file whole.
     ZYN_MUST_CHECK static CError* write(const CString& path, const CMemoryBlock& payload, uint32_t tag);
+    // The same replacement for bytes of any form (text files the user picks):
+    // they reach the path only once they are all written.
+    ZYN_MUST_CHECK static CError* writeBytes(const CString& path, const void* data, uint32_t size);
     // The record's payload; its tag, checksum and sizes are checked before
     // anything is sized by them.
     ZYN_MUST_CHECK static CError* read(const CString& path, CMemoryBlock& payload, uint32_t tag);

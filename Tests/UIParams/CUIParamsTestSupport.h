@@ -251,6 +251,7 @@ protected:
         CUIParamsRecord::current() = &record;
         instance = makeInstance();
         ASSERT_NE(instance, nullptr);
+        prepareInstance();
         openDocument();
     }
 
@@ -283,6 +284,10 @@ protected:
         instance.reset();
         CUIParamsRecord::current() = nullptr;
     }
+
+    // Runs between the instance's start and the editor's: what a fixture
+    // adds to the instance before the editor binds to it.
+    virtual void prepareInstance() {}
 
     // The fixture document the editor is built from.
     virtual const char* documentName() const { return "UIParamsEditor.xml"; }

@@ -4,7 +4,9 @@
 
 #include "Tests/UISurface/CSurfaceFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace zyn::test {
 namespace {
@@ -361,6 +363,89 @@ TEST_F(CControlSurfaceGestureTest, TheUpdateTimerFollowsItsRate)
     CAttrMap none;
     ASSERT_EQ(takeMessage(bands->runEvent(CString("unhold-timer"), none)), "");
     EXPECT_EQ(bands->unholdTimerObject(), nullptr);
+}
+
+// Every left gesture ends with the window losing the keyboard focus, after
+// the gesture's step closed: its values are all in that step, and what the
+// window's other controls do on losing the focus lands in none of it.
+TEST_F(CControlSurfaceGestureTest, TheLeftReleaseClosesTheStepThenTakesTheFocus)
+{
+    struct Gesture
+    {
+        const char* what;
+        const char* surface;
+        std::function<void(CControlSurface*, double&, double&, double&, double&)> place;
+        size_t steps;
+    };
+    const auto labelOf = [](CControlSurface* view, int32_t layer, int32_t point, double& x, double& y) {
+        for (const CControlSurfacePointLabel* label : view->pointLabels())
+            if (label->layer == layer && label->point == point) {
+                x = label->x;
+                y = label->y;
+            }
+    };
+    const Gesture gestures[] = {
+        {"a band slider drag", "bands",
+         [this](CControlSurface* view, double& x0, double& y0, double& x1, double& y1) {
+             knob(view, 3, x0, y0);
+             x1 = x0;
+             y1 = y0 - 30.0;
+         },
+         1},
+        {"a point drag", "graph",
+         [&](CControlSurface* view, double& x0, double& y0, double& x1, double& y1) {
+             labelOf(view, 0, 1, x0, y0);
+             x1 = x0;
+             y1 = y0 + 20.0;
+         },
+         0},
+        {"an area selection", "graph",
+         [](CControlSurface*, double& x0, double& y0, double& x1, double& y1) {
+             x0 = 5.0;
+             y0 = 5.0;
+             x1 = 100.0;
+             y1 = 100.0;
+         },
+         0},
+        {"a freeform stroke", "xy",
+         [this](CControlSurface* view, double& x0, double& y0, double& x1, double& y1) {
+             ASSERT_EQ(takeMessage(view->setFreeformDrawing(0, true)), "");
+             ASSERT_EQ(takeMessage(view->unholdParams()), "");
+             render();
+             x0 = view->graphMarginX() + 100.0;
+             x1 = x0 + 200.0;
+             y0 = y1 = view->graphMarginY() + 30.0;
+         },
+         1},
+    };
+    CWindowSharedData* shared = find<CWindowSharedData>("ui.window-shared-data");
+    CView* field = find<CView>("ui.main-window.tools.field");
+    for (const Gesture& g : gestures) {
+        SCOPED_TRACE(g.what);
+        CControlSurface* view = surface(g.surface);
+        double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+        g.place(view, x0, y0, x1, y1);
+        const size_t historyBefore = history().size();
+        clearRecord();
+        mouseAt(view, CWindowMessageId::kMouseMove, x0, y0);
+        mouseAt(view, CWindowMessageId::kLButtonDown, x0, y0);
+        mouseAt(view, CWindowMessageId::kMouseMove, (x0 + x1) / 2.0, (y0 + y1) / 2.0);
+        // Something took the keyboard focus while the button was held.
+        ASSERT_EQ(takeMessage(shared->setKeyFocusView(renderer, field, false)), "");
+        ASSERT_EQ(shared->getKeyFocusView(), field);
+        mouseAt(view, CWindowMessageId::kMouseMove, x1, y1);
+        mouseAt(view, CWindowMessageId::kLButtonUp, x1, y1);
+        CMessageQueue::pump();
+        EXPECT_EQ(shared->getKeyFocusView(), nullptr);
+        EXPECT_EQ(history().size(), historyBefore + g.steps);
+        // Nothing of the gesture is sent once its step closed.
+        const std::vector<std::string> names = requestNames();
+        const auto closed = std::find_if(names.rbegin(), names.rend(), [](const std::string& n) {
+            return n == "submit-undo-data" || n == "remove-undo-data";
+        });
+        ASSERT_NE(closed, names.rend());
+        EXPECT_EQ(std::find(names.rbegin(), closed, std::string("change-param")), closed);
+    }
 }
 
 } // namespace

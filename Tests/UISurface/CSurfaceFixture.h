@@ -6,6 +6,10 @@
 // procedure, and the tests read the audio parameters, the undo history and
 // the requests the editor sent.
 
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamDef.h"
 #include "Core/CTimerClass.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CKeyState.h"
@@ -60,9 +64,69 @@ protected:
         ASSERT_NE(renderer, nullptr);
         ASSERT_EQ(takeMessage(renderer->applyWindowBounds(false)), "");
         renderer->setWindowPosition(kWindowX, kWindowY);
-        ASSERT_EQ(takeMessage(renderer->createWindow(600, 460)), "");
+        ASSERT_EQ(takeMessage(renderer->createWindow(600, 640)), "");
         render();
         clearRecord();
+    }
+
+    // The parameters of the point-list surface, added to the instance as
+    // its own definitions would add them: the definitions are read and their
+    // information given to the instance's parameters.
+    void prepareInstance() override
+    {
+        struct Row
+        {
+            const char* name;
+            const char* visualName;
+            int32_t size;
+            const char* converters[2];
+            const char* minValues;
+            const char* maxValues;
+            const char* defValues;
+        };
+        static constexpr Row kParams[] = {
+            {"points", "Curve points", 2, {"freq", "gain"}, "20 -12", "20000 12", "20 0,1000 0,20000 0;20 0,20000 0"},
+            {"narrow-points",
+             "Narrow points",
+             2,
+             {"freq", "gain"},
+             "50 -12",
+             "10000 12",
+             "50 0,1000 0,10000 0;50 0,1000 0,10000 0"},
+            {"list-count", "Point count", 1, {"real", nullptr}, "0", "8", "3;3"},
+            {"freeform", "Freeform drawing", 1, {"enum-enable", nullptr}, "0", "1", "0;0"},
+            {"sweep-count", "Band count", 1, {"real", nullptr}, "0", "8", "0;0;0"},
+            {"sweep-x", "Band frequencies", 1, {"freq", nullptr}, "20", "20000", "1000;1000;1000"},
+            {"sweep-y", "Band gains", 1, {"gain", nullptr}, "-12", "12", "0;0;0"},
+            {"sweep-bw", "Band widths", 1, {"real", nullptr}, "0", "1", "0.5;0.5;0.5"},
+            {"sweep-mode", "Band types", 1, {"enum", nullptr}, "0", "9", "0;0;0"},
+        };
+        CObject* holder = new CObject();
+        holder->initBase();
+        CAudioParamChangeContext context;
+        context.immediate = true;
+        for (const Row& row : kParams) {
+            CAttrMap attrs;
+            attrs.setInt("element-size", row.size);
+            attrs.findOrInsertCStr("is-global")->value.setFromText(CString("true"));
+            attrs.findOrInsertCStr("visual-name")->value.setFromText(CString(row.visualName));
+            for (int32_t c = 0; c < row.size; ++c) {
+                CString converter("shared::audio.paramcvt.");
+                converter.append(CString(row.converters[c]));
+                attrs.findOrInsertCStr(c == 0 ? "converter" : "converter2")->value.setFromText(converter);
+            }
+            attrs.findOrInsertCStr("min-values")->value.setFromText(CString(row.minValues));
+            attrs.findOrInsertCStr("max-values")->value.setFromText(CString(row.maxValues));
+            attrs.findOrInsertCStr("def-values")->value.setFromText(CString(row.defValues));
+            CAudioParamDef* def = nullptr;
+            ASSERT_EQ(takeMessage(
+                          holder->createChild(def, CString("audio:param"), CString(row.name), false, nullptr, &attrs)),
+                      "");
+            CString name("plugin.modMain.test-params.");
+            name.append(CString(row.name));
+            instance->paramCollector()->getParam(name)->setInfo(def->info(), nullptr, context);
+        }
+        CObject::destroyTree(holder);
     }
 
     void TearDown() override

@@ -2,10 +2,10 @@
 # Builds the libFuzzer targets with clang (ZYN_FUZZ=ON) and runs each for a
 # bounded time on its seed corpus, which the build writes (the factory bank,
 # the list item, the live instance's chunks, host texts and arrangements,
-# settings items, small WAV files). Fails on any crash, sanitizer report,
-# leak, time-out or memory beyond the limit; the input that caused it is kept
-# beside the corpus as crash-*, leak-*, timeout-* or oom-* and can be
-# replayed by passing it to the target.
+# settings items, small WAV files, point-list files). Fails on any crash,
+# sanitizer report, leak, time-out or memory beyond the limit; the input that
+# caused it is kept beside the corpus as crash-*, leak-*, timeout-* or oom-*
+# and can be replayed by passing it to the target.
 #
 #   bash Tools/ci/run-fuzz.sh <build folder> [seconds per target] [jobs]
 set -euo pipefail
@@ -41,6 +41,7 @@ targets=(
   "zyn_fuzz_dispatcher -detect_leaks=0"
   "zyn_fuzz_appdata -detect_leaks=0"
   "zyn_fuzz_wav"
+  "zyn_fuzz_pointlist"
 )
 
 status=0

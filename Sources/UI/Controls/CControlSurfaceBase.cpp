@@ -3,6 +3,7 @@
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioRound.h"
 #include "Audio/Converters/CAudioParamConverterFreq.h"
+#include "Audio/Filters/CSplineCurve.h"
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CIntegerText.h"
@@ -1412,6 +1413,106 @@ CError* CControlSurfaceBase::removePoint(const CControlSurfacePointRef& ref, boo
     if (!inSweep)
         m_editGroup.commit(CString("Control point remove"));
     reloadLayer(ref.layer);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Freeform drawing
+
+namespace {
+
+// The points of an xy parameter (normalised) in element order.
+void csReadXY(CUIParam* param, int32_t count, CArray<double>& xs, CArray<double>& ys)
+{
+    xs.clear();
+    ys.clear();
+    for (int32_t i = 0; i < count; ++i) {
+        const CParamValue v = param->getNormalizedValue(i, -1);
+        xs.add(v.v[0]);
+        ys.add(v.v[1]);
+    }
+}
+
+// Drops each point that lies closer than threshold to the line through the
+// nearest kept point on its left and the next point on its right; the ends
+// always stay, and so does a point whose neighbours coincide.
+void csThinPoints(CArray<double>& xs, CArray<double>& ys, double threshold)
+{
+    int32_t j = 0;
+    while (j + 2 < xs.count()) {
+        const double dx = xs[j + 2] - xs[j];
+        const double dy = ys[j + 2] - ys[j];
+        const double d = std::fabs(dx * (ys[j] - ys[j + 1]) - dy * (xs[j] - xs[j + 1])) / std::sqrt(dx * dx + dy * dy);
+        if (threshold > d) {
+            xs.removeAt(j + 1);
+            ys.removeAt(j + 1);
+        } else {
+            ++j;
+        }
+    }
+}
+
+} // namespace
+
+CError* CControlSurfaceBase::setFreeformDrawing(int32_t layer, bool on)
+{
+    CControlSurfaceLayerState* state = layerAt(layer);
+    if (state && state->isFreeformDrawing == on)
+        return nullptr;
+    if (!state || !state->uiParamXY || !state->uiParamFreeformDrawing) {
+        // The mode lives in both parameters: a layer without them has none.
+        CTrace::writeLogLine(CString("Freeform drawing needs a layer with its xy and mode parameters"));
+        return nullptr;
+    }
+    // The count is read before anything changes, so a failure leaves the
+    // layer as it was.
+    int32_t n = 0;
+    int32_t limit = 0;
+    if (CError* error = getPointCount(layer, n, limit, -1))
+        return CError::add(error, ZYN_HERE, getFullName());
+    state->isFreeformDrawing = on;
+    queuePlacement();
+    clearSelection(true);
+    m_editGroup.addParam(state->uiParamXY);
+    m_editGroup.addParam(state->uiParamFreeformDrawing);
+    CParamValue mode;
+    mode.v[0] = on ? 1.0 : 0.0;
+    state->uiParamFreeformDrawing->setPlainValue(0, mode, -1);
+
+    CArray<double> xs;
+    CArray<double> ys;
+    csReadXY(state->uiParamXY, n, xs, ys);
+    CArray<CParamValue> values;
+    if (on) {
+        // Fewer than two samples have no spacing; more than the parameter
+        // holds would not be kept.
+        int32_t samples = state->freeformPointCount;
+        if (limit > 1 && samples > limit)
+            samples = limit;
+        if (samples < 2)
+            samples = 2;
+        CArray<double> curve;
+        curve.setCount(samples);
+        CSplineCurve spline;
+        spline.setup(samples, 0.5, false);
+        spline.render(xs.data(), ys.data(), xs.count(), curve.data(), samples, 0.0, 1);
+        for (int32_t k = 0; k < samples; ++k) {
+            CParamValue v;
+            v.v[0] = double(k) / double(samples - 1);
+            v.v[1] = curve[k];
+            values.add(v);
+        }
+    } else {
+        csThinPoints(xs, ys, state->freeformDistanceThreshold);
+        for (int32_t i = 0; i < xs.count(); ++i) {
+            CParamValue v;
+            v.v[0] = xs[i];
+            v.v[1] = ys[i];
+            values.add(v);
+        }
+    }
+    state->uiParamXY->setNormalizedValues(0, values.count(), values.data(), true, -1);
+    m_editGroup.commit(CString("Freeform drawing mode toggle"));
     return nullptr;
 }
 

@@ -118,6 +118,11 @@ public:
     ZYN_MUST_CHECK CError* resetPointY(const CControlSurfacePointRef& ref);
     void resetPointsAt(double x, double y, bool alsoLinked);
     void reloadLayer(int32_t layer);
+    // Switches a layer's freeform drawing: entering resamples the curve
+    // through its points at the layer's freeform point count (at least 2),
+    // leaving thins the run; one undo step. A layer without its xy and mode
+    // parameters is refused and left as it is.
+    ZYN_MUST_CHECK CError* setFreeformDrawing(int32_t layer, bool on);
     // The record of a valid reference (grown from the template), or null.
     CControlSurfacePoint* findPoint(const CControlSurfacePointRef& ref);
     bool isValidPoint(const CControlSurfacePointRef& ref) const;
@@ -199,6 +204,9 @@ public:
     int32_t selectionSlot() const { return m_selectionSlot; }
 
 protected:
+    // The sweep moves the current layer while it runs.
+    friend class CControlSurfaceSweep;
+
     // Invalid refs are dropped; the order of the rest is kept.
     static void removeRef(CArray<CControlSurfacePointRef>& list, const CControlSurfacePointRef& ref);
     static bool containsRef(const CArray<CControlSurfacePointRef>& list, const CControlSurfacePointRef& ref);

@@ -6,14 +6,20 @@
 #include "Core/CClassInfo.h"
 #include "Core/CError.h"
 #include "Core/CIntegerText.h"
+#include "Core/CMemoryBlock.h"
+#include "Core/CMemoryWriteBuffer.h"
+#include "Core/CRecordFile.h"
 #include "Core/CTrace.h"
+#include "UI/CFileDialog.h"
 #include "UI/CHIDInfo.h"
 #include "UI/CMinMax.h"
+#include "UI/CParamBridge.h"
 #include "UI/CTextView.h"
 #include "UI/CUIParam.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/Controls/CControlSurfacePointList.h"
 #include "UI/Controls/CSpectrumContainer.h"
 
 #include <cmath>
@@ -39,6 +45,27 @@ double eventNumber(CAttrMap& attrs, const char* name)
 int32_t eventInt(CAttrMap& attrs, const char* name)
 {
     return CIntegerText::readOr(attrs.findOrInsertCStr(name)->value, 0);
+}
+
+// The position and modifiers of a mouse event, read alike by every handler.
+struct CsMouseEvent
+{
+    double x = 0.0;
+    double y = 0.0;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+CsMouseEvent csMouseEvent(CAttrMap& attrs)
+{
+    CsMouseEvent event;
+    event.x = eventNumber(attrs, "x");
+    event.y = eventNumber(attrs, "y");
+    event.shift = eventFlag(attrs, "is-shift");
+    event.ctrl = eventFlag(attrs, "is-ctrl");
+    event.alt = eventFlag(attrs, "is-alt");
+    return event;
 }
 
 double clampUnitEvent(double value)
@@ -286,35 +313,150 @@ CError* CControlSurfaceEvents::reset(CAttrMap& attrs)
     return nullptr;
 }
 
-// Accepted and ignored: this surface offers neither freeform drawing nor
-// point-list files.
 CError* CControlSurfaceEvents::onDisableFreeformDrawing()
 {
+    if (CError* error = setFreeformDrawing(m_currentLayer, false))
+        return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }
 
 CError* CControlSurfaceEvents::onToggleFreeformDrawing(CAttrMap&)
 {
+    const CControlSurfaceLayerState* state = layerAt(m_currentLayer);
+    if (!state)
+        return nullptr;
+    if (CError* error = setFreeformDrawing(m_currentLayer, !state->isFreeformDrawing))
+        return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Point-list files
+
+CError* CControlSurfaceEvents::openCsvDialog(bool save)
+{
+    CFileDialogRequest request;
+    request.mode = save ? CFileDialog::kModeSave : CFileDialog::kModeOpen;
+    request.initialFolder = CString(".");
+    request.filters.findOrInsert(CString("csv"))->value = CString("Comma-separated values file");
+    request.eventName = CString(save ? "on-csv-save" : "on-csv-load");
+    // The completion carries the request's number: only the answer to the
+    // dialog this surface opened last reads or writes a file.
+    const int32_t number = ++m_csvRequestCount;
+    request.attributes.setInt("csv-request", number);
+    if (CError* error = CFileDialog::instance().createDialog(this, request))
+        return CError::add(error, ZYN_HERE, getFullName());
+    (save ? m_pendingCsvSave : m_pendingCsvLoad) = number;
+    return nullptr;
+}
+
+bool CControlSurfaceEvents::takeCsvCompletion(CAttrMap& attrs, int32_t& pending)
+{
+    const int32_t request = eventInt(attrs, "csv-request");
+    const bool own =
+        pending != 0 && request == pending && attrs.findOrInsertCStr("sender")->value.toText() == getFullName();
+    if (!own) {
+        CTrace::writeLogLine(CString("Point-list command without its own dialog ignored"));
+        return false;
+    }
+    pending = 0;
+    return true;
+}
+
+CString CControlSurfaceEvents::csvPath(CAttrMap& attrs)
+{
+    CString path = attrs.findOrInsertCStr("path")->value.toText();
+    path.append(attrs.findOrInsertCStr("filename")->value.toText());
+    return path;
 }
 
 CError* CControlSurfaceEvents::onCsvLoad()
 {
+    if (CError* error = openCsvDialog(false))
+        return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }
 
 CError* CControlSurfaceEvents::onCsvSave()
 {
+    if (CError* error = openCsvDialog(true))
+        return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }
 
-CError* CControlSurfaceEvents::performCsvLoad(CAttrMap&)
+CError* CControlSurfaceEvents::performCsvLoad(CAttrMap& attrs)
 {
+    if (!takeCsvCompletion(attrs, m_pendingCsvLoad))
+        return nullptr;
+    CControlSurfaceLayerState* state = layerAt(m_currentLayer);
+    CParamBridge* bridge = state && state->uiParamXY ? state->uiParamXY->bridge() : nullptr;
+    if (!bridge)
+        return nullptr;
+    int32_t count = 0;
+    int32_t limit = 0;
+    if (CError* error = getPointCount(m_currentLayer, count, limit, -1))
+        return CError::add(error, ZYN_HERE, getFullName());
+    CControlSurfacePointList list(limit);
+    if (CError* readError = list.readFile(csvPath(attrs))) {
+        CError::logAndDelete(readError);
+        if (CError* error = runCommand(CString("error-csv-load"), nullptr))
+            return CError::add(error, ZYN_HERE, getFullName());
+        return nullptr;
+    }
+    list.sort();
+    if (CError* error = setFreeformDrawing(m_currentLayer, false))
+        return CError::add(error, ZYN_HERE, getFullName());
+    const int32_t n = list.count();
+    // The count and the points are one undo step: undo never leaves a count
+    // that does not match the points.
+    m_editGroup.addParam(state->uiParamXY);
+    if (state->uiParamCount) {
+        m_editGroup.addParam(state->uiParamCount);
+        CParamValue value;
+        value.v[0] = n;
+        state->uiParamCount->setPlainValue(0, value, -1);
+    }
+    CArray<CParamValue> values;
+    for (int32_t i = 0; i < n; ++i) {
+        const CControlSurfacePointList::Point& p = list.point(i);
+        CParamValue v = state->uiParamXY->getNormalizedValue(i, -1);
+        v.v[0] = clampUnitEvent(bridge->plainToNormalized(p.x, 0));
+        v.v[1] = clampUnitEvent(bridge->plainToNormalized(bridge->parsePlainValue(p.y, 1), 1));
+        values.add(v);
+    }
+    state->uiParamXY->setNormalizedValues(0, n, values.data(), true, -1);
+    m_editGroup.commit(CString("CSV file load"));
     return nullptr;
 }
 
-CError* CControlSurfaceEvents::performCsvSave(CAttrMap&)
+CError* CControlSurfaceEvents::performCsvSave(CAttrMap& attrs)
 {
+    if (!takeCsvCompletion(attrs, m_pendingCsvSave))
+        return nullptr;
+    CControlSurfaceLayerState* state = layerAt(m_currentLayer);
+    if (!state || !state->uiParamXY || !state->minMaxX.get() || !state->minMaxY.get())
+        return nullptr;
+    CString text;
+    CString field;
+    for (int32_t i = 0; i < state->pointCount; ++i) {
+        text.append(state->uiParamXY->getValueText(i, field, 3, -1, 0));
+        text.append(CString(","));
+        text.append(state->uiParamXY->getValueText(i, field, 3, -1, 1));
+        text.append(CString("\r\n"));
+    }
+    CMemoryWriteBuffer bytes;
+    CError* writeError = bytes.writeText(text, false);
+    if (!writeError) {
+        CMemoryBlock data;
+        bytes.getData(data, true);
+        // Through a temporary file: a failed save leaves the old file whole.
+        writeError = CRecordFile::writeBytes(csvPath(attrs), data.data(), uint32_t(data.size()));
+    }
+    if (writeError) {
+        CError::logAndDelete(writeError);
+        if (CError* error = runCommand(CString("error-csv-save"), nullptr))
+            return CError::add(error, ZYN_HERE, getFullName());
+    }
     return nullptr;
 }
 
@@ -458,11 +600,7 @@ CError* CControlSurfaceEvents::onMouseMove(CAttrMap& attrs)
 {
     if (CError* error = runCommand(CString("mouse-move"), &attrs))
         return CError::add(error, ZYN_HERE, getFullName());
-    const double x = eventNumber(attrs, "x");
-    const double y = eventNumber(attrs, "y");
-    const bool shift = eventFlag(attrs, "is-shift");
-    const bool ctrl = eventFlag(attrs, "is-ctrl");
-    const bool alt = eventFlag(attrs, "is-alt");
+    const auto [x, y, shift, ctrl, alt] = csMouseEvent(attrs);
     const bool buttonR = eventFlag(attrs, "is-button-r");
     const bool tracksLeft = eventInt(attrs, "button") == kLeftButtonCode;
     const bool fine = shift || (m_isSliderMode && tracksLeft && buttonR);
@@ -528,11 +666,7 @@ CError* CControlSurfaceEvents::onMousePress(CAttrMap& attrs)
 {
     if (CError* error = runCommand(CString("mouse-press"), &attrs))
         return CError::add(error, ZYN_HERE, getFullName());
-    const double x = eventNumber(attrs, "x");
-    const double y = eventNumber(attrs, "y");
-    const bool shift = eventFlag(attrs, "is-shift");
-    const bool ctrl = eventFlag(attrs, "is-ctrl");
-    const bool alt = eventFlag(attrs, "is-alt");
+    const auto [x, y, shift, ctrl, alt] = csMouseEvent(attrs);
     const bool doubleClick = eventFlag(attrs, "is-double-click");
 
     if (alt && doubleClick && m_isZoomingEnabled) {
@@ -543,14 +677,7 @@ CError* CControlSurfaceEvents::onMousePress(CAttrMap& attrs)
     }
     const CControlSurfaceLayerState* current = layerAt(m_currentLayer);
     if (m_isSimpleXyParamMode && current && current->isFreeformDrawing && !ctrl && !shift) {
-        m_lastMouseX = x;
-        m_lastMouseY = y;
-        m_freeformDistance = 0.0;
-        clearHover();
-        m_hoverSlider = CControlSurfacePointRef();
-        m_isFreeformDrawingActive = true;
-        m_gestureParams.clear();
-        strokeStep(x, y, false);
+        beginStroke(x, y, false);
         followUpdateTimer(true);
         return nullptr;
     }
@@ -636,9 +763,10 @@ CError* CControlSurfaceEvents::onMousePress(CAttrMap& attrs)
     m_isLeftButtonDown = true;
     m_isShiftAtPress = shift;
     if (m_selection.isEmpty()) {
-        // The sweep of a temporary point is not part of this surface: a Ctrl
-        // press on empty space outside slider mode starts nothing.
         m_isSelectingArea = !ctrl || m_isSliderMode || (m_isSimpleXyParamMode && m_tempPoint.filterMode == -1);
+        if (!m_isSelectingArea)
+            if (CError* error = m_tempPoint.begin(x, y))
+                return CError::add(error, ZYN_HERE, getFullName());
     }
     m_selectionRect = CViewRect();
     m_selectionStartX = x;
@@ -682,18 +810,23 @@ CError* CControlSurfaceEvents::onMousePressR(CAttrMap& attrs)
         if (CError* error = openPointPopup(x, y))
             return CError::add(error, ZYN_HERE, getFullName());
     } else {
-        m_lastMouseX = x;
-        m_lastMouseY = y;
-        m_freeformDistance = 0.0;
-        clearHover();
-        m_hoverSlider = CControlSurfacePointRef();
-        m_isFreeformDrawingActive = true;
-        m_gestureParams.clear();
-        strokeStep(x, y, eventFlag(attrs, "is-ctrl"));
+        beginStroke(x, y, eventFlag(attrs, "is-ctrl"));
     }
     followUpdateTimer(true);
     invalidate();
     return nullptr;
+}
+
+void CControlSurfaceEvents::beginStroke(double x, double y, bool ctrl)
+{
+    m_lastMouseX = x;
+    m_lastMouseY = y;
+    m_freeformDistance = 0.0;
+    clearHover();
+    m_hoverSlider = CControlSurfacePointRef();
+    m_isFreeformDrawingActive = true;
+    m_gestureParams.clear();
+    strokeStep(x, y, ctrl);
 }
 
 CError* CControlSurfaceEvents::endLeftGesture(bool hadSweep)
@@ -735,7 +868,10 @@ CError* CControlSurfaceEvents::onMouseRelease(CAttrMap& attrs)
         returnX += m_dragOffsetX;
         returnY += m_dragOffsetY;
     }
-    const bool hadSweep = false;
+    const bool hadSweep = m_tempPoint.isRunning();
+    if (hadSweep)
+        if (CError* error = m_tempPoint.end())
+            return CError::add(error, ZYN_HERE, getFullName());
 
     const double travel = std::hypot(m_drag.totalX(), m_drag.totalY());
     if (!m_isShiftAtPress && travel < 1.0 && !m_isBandwidthDragging) {
@@ -799,6 +935,10 @@ CError* CControlSurfaceEvents::onMouseRelease(CAttrMap& attrs)
                 return CError::add(error, ZYN_HERE, getFullName());
     }
     clearColorSlotRect(m_selectionSlot);
+    // The gesture's values went out before its step closed; what the
+    // window's other controls do on losing the focus is a step of their own.
+    if (CError* error = sendFocusLost())
+        return CError::add(error, ZYN_HERE, getFullName());
     if (m_isPointerReturnPending) {
         m_isPointerReturnPending = false;
         if (hasReturn)
@@ -818,6 +958,10 @@ CError* CControlSurfaceEvents::onMouseRelease(CAttrMap& attrs)
                 return CError::add(error, ZYN_HERE, getFullName());
     }
     m_addedPoint = CControlSurfacePointRef();
+    if (hadSweep) {
+        m_selection = m_pressSelectionAll;
+        setSelParamPoint(m_pressPoint);
+    }
     if (CError* error = runCommand(CString("mouse-release"), &attrs))
         return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;

@@ -83,6 +83,14 @@ public:
 private:
     // Listens to the update timer's ticks, or stops.
     void followUpdateTimer(bool follow);
+    // A freehand stroke from the press position; its first step.
+    void beginStroke(double x, double y, bool ctrl);
+    // The open or save dialog of a point-list file for the current layer.
+    ZYN_MUST_CHECK CError* openCsvDialog(bool save);
+    // True, once, for the completion of the dialog this surface opened last
+    // of that kind.
+    bool takeCsvCompletion(CAttrMap& attrs, int32_t& pending);
+    static CString csvPath(CAttrMap& attrs);
     // The commit and the end of both trackers at the left release; the
     // last flush comes first, so no value of this gesture lands in the next
     // undo step.
@@ -95,6 +103,9 @@ private:
     CArray<CUIParam*> m_gestureParams;
     bool m_isLeftButtonDown = false;
     bool m_isShiftAtPress = false;
+    int32_t m_csvRequestCount = 0;
+    int32_t m_pendingCsvLoad = 0;
+    int32_t m_pendingCsvSave = 0;
 };
 
 } // namespace zyn

@@ -13,6 +13,7 @@ namespace zyn {
 
 class CControlSurfaceBase;
 class CError;
+class CObject;
 class CValueList;
 
 // The temporary point a sweep adds while the button is held, mirrored
@@ -31,6 +32,19 @@ public:
 
     bool isRunning() const { return !groupElements.isEmpty(); }
 
+    // The channel groups named by the group list's texts (a one-based
+    // number after the last ";"), each once, then the current layer's.
+    void collectAudioGroups();
+    // Adds the temporary point at the press position (view pixels) in every
+    // group, the current group's last and selected. The unit labels read
+    // "Hz" and "dB" only once a point was added; a sweep that adds none
+    // leaves the current layer as it found it.
+    ZYN_MUST_CHECK CError* begin(double x, double y);
+    // Removes the points again and keeps the bandwidth of the selected one
+    // for the next sweep. The unit labels and the current layer come back
+    // also when a removal fails.
+    ZYN_MUST_CHECK CError* end();
+
     double bandwidth = 0.5;
     int32_t filterMode = -1;
     int32_t layerIndex = 0;
@@ -42,6 +56,14 @@ public:
     CString savedLabelTitleX;
     CString savedLabelTitleY;
     CControlSurfaceBase* surface = nullptr;
+    // The unit labels show the sweep's units until the end restores them.
+    bool isLabelsChanged = false;
+
+private:
+    void restoreLayer();
+    void restoreLayerIfIdle();
+    ZYN_MUST_CHECK CError* findLabels(CObject*& labelX, CObject*& labelY);
+    ZYN_MUST_CHECK CError* storeTitles(CObject* labelX, CObject* labelY, const CString& titleX, const CString& titleY);
 };
 
 } // namespace zyn
