@@ -1,17 +1,6 @@
 #pragma once
 
-#include "Audio/CAudioCreationContext.h"
 #include "Audio/CAudioElementClassTable.h"
-#include "Audio/CAudioEnv.h"
-#include "Audio/CAudioInterfaceBase.h"
-#include "Audio/CAudioInterfaceDataProvider.h"
-#include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamChangeContext.h"
-#include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamDef.h"
-#include "Audio/CAudioProcessBase.h"
-#include "Audio/CAudioProcessDefBase.h"
-#include "Audio/COrvikContextObject.h"
 #include "Core/CApplication.h"
 #include "Core/CElementClassTable.h"
 #include "Core/CNotifyServer.h"
@@ -22,12 +11,13 @@
 #include "Other/COtherElementClassTable.h"
 #include "Platform/CAppDataFolders.h"
 #include "UI/CUIElementClassTable.h"
-#include "UI/Controls/CUIControlsElementClassTable.h"
 #include "UI/CWindowClass.h"
+#include "UI/Controls/CUIControlsElementClassTable.h"
 
 #include "Tests/Core/CObjectTestSupport.h"
 #include "Tests/Core/CStreamTestSupport.h"
 #include "Tests/Platform/CTempFolder.h"
+#include "Tests/Support/Instance/CEditorAudioSide.h"
 
 #include <gtest/gtest.h>
 
@@ -80,97 +70,6 @@ private:
     std::unique_ptr<CApplication> m_app;
 };
 
-// The wrapper's answers to the interface base: the project's channels and
-// groups.
-class CEditorTestDataProvider : public CAudioInterfaceDataProvider
-{
-public:
-    uint32_t getInternalChannelCount() override { return 16; }
-    uint32_t getGroupCount() override { return 8; }
-    uint32_t getInputChannelCount() override { return 2; }
-    uint32_t getOutputChannelCount() override { return 2; }
-    uint32_t getSidechainChannelCount() override { return 0; }
-    double getSampleRate() override { return 48000.0; }
-    void beginParamEdit(CAudioParam*, int32_t, int32_t) override {}
-    void endParamEdit(CAudioParam*, int32_t, int32_t) override {}
-    void importChannelLabels() override {}
-};
-
-// The instance's audio side that an editor joins: the "plugin" template of
-// the real shared definitions with its main process, which makes the
-// parameters the editor's bridges follow.
-class CEditorTestInstance
-{
-public:
-    ~CEditorTestInstance() { close(); }
-
-    std::string open()
-    {
-        if (CError* error = CApplication::initRootObject(audioRoot, CString()))
-            return takeMessage(error);
-        CObject* plugin = nullptr;
-        if (CError* error =
-                audioRoot->createChild(plugin, CString("plugin"), CString("plugin"), true, nullptr, nullptr))
-            return takeMessage(error);
-        COrvikContextObject* context = nullptr;
-        CAudioEnv* env = nullptr;
-        CAudioParamCollector* collector = nullptr;
-        CAudioInterfaceBase* base = nullptr;
-        CAudioProcessDefBase* mainDef = nullptr;
-        CError* error = audioRoot->findObjectChecked(context, CString("plugin.orvik-context"));
-        if (!error)
-            error = audioRoot->findObjectChecked(env, CString("plugin.audio-env"));
-        if (!error)
-            error = audioRoot->findObjectChecked(collector, CString("plugin.param-collector"));
-        if (!error)
-            error = audioRoot->findObjectChecked(base, CString("plugin.interface-base"));
-        if (!error)
-            error = audioRoot->findObjectChecked(mainDef, CString("shared::audio.modMain"));
-        if (!error) {
-            const CAudioCreationContext creation{env, context->context(), collector};
-            error = mainDef->createProcess(&main, CString("plugin.modMain"), creation, 0.0, 0, 0, {});
-        }
-        if (!error) {
-            describeParams(*collector, *mainDef);
-            base->setDataProvider(&provider);
-        }
-        return takeMessage(error);
-    }
-
-    // The parameters the processes describe at the first block, described
-    // now: each definition below the main process for the parameter of the
-    // same name below "plugin".
-    static void describeParams(CAudioParamCollector& collector, const CObject& definition)
-    {
-        for (int32_t i = 0; i < definition.getChildCount(); ++i) {
-            const CObject* child = definition.getChild(i);
-            if (const auto* def = dynamic_cast<const CAudioParamDef*>(child)) {
-                CString name("plugin");
-                name.append(def->getFullName().mid(CString("audio").length()));
-                CAudioParam* param = collector.getParam(name);
-                if (param && !param->info().isValid())
-                    param->setInfo(def->info(), nullptr, CAudioParamChangeContext());
-            }
-            describeParams(collector, *child);
-        }
-    }
-
-    void close()
-    {
-        if (main)
-            main->disconnect();
-        delete main;
-        main = nullptr;
-        if (audioRoot)
-            CObject::destroyTree(audioRoot);
-        audioRoot = nullptr;
-    }
-
-    CEditorTestDataProvider provider;
-    CObject* audioRoot = nullptr;
-    CAudioProcessBase* main = nullptr;
-};
-
 // An editor root as the editor builds it: its own notify server, the host's
 // window and the instance it joins, then the editor document loaded into it.
 class CEditorDocumentFixture : public ::testing::Test
@@ -183,10 +82,9 @@ protected:
     {
         close();
         trace = std::make_unique<CTraceCapture>();
-        instance = std::make_unique<CEditorTestInstance>();
-        const std::string built = instance->open();
-        if (!built.empty())
-            return built;
+        instance = std::make_unique<CEditorAudioSide>();
+        if (CError* error = instance->open())
+            return takeMessage(error);
         root = new CObject();
         root->initBase();
         root->setNotifyServer(new CNotifyServer());
@@ -217,7 +115,7 @@ protected:
         return found;
     }
 
-    std::unique_ptr<CEditorTestInstance> instance;
+    std::unique_ptr<CEditorAudioSide> instance;
     CObject* root = nullptr;
     std::unique_ptr<CTraceCapture> trace;
 };
