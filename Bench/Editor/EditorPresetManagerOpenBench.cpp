@@ -242,19 +242,27 @@ bool isShown(CWindowRenderer* window, const CPresetManager* manager)
            shownCount(manager->presetList()) == kBankPresets;
 }
 
-// The product's manager: its bank list shows the session bank, the factory
-// bank and the stored one, which the opening selects.
-void BM_PresetManagerOpen(benchmark::State& state)
+// One window to open: its template, and the bank its bank list selects as
+// part of the opening (-1: no bank list; the first stored bank is shown).
+struct ManagerWindow
+{
+    const char* tag;
+    int32_t selectedBank;
+};
+
+void BM_PresetManagerWindowOpen(benchmark::State& state, ManagerWindow which)
 {
     PresetManagerBenchEditor& editor = benchEditor();
     for (auto _ : state) {
-        CPresetManager* manager = editor.openWindow("ui:win-preset-manager");
-        if (!manager || !manager->bankList()) {
+        CPresetManager* manager = editor.openWindow(which.tag);
+        if (!manager || (which.selectedBank >= 0 && !manager->bankList())) {
             state.SkipWithError("no preset manager window");
             break;
         }
-        manager->bankList()->wrapper()->setSelectedParagraph(CPresetUserBanks::kFirstUserBank);
-        mustOpen(manager->bankList()->sendEvent("selected-paragraph-changed"));
+        if (which.selectedBank >= 0) {
+            manager->bankList()->wrapper()->setSelectedParagraph(which.selectedBank);
+            mustOpen(manager->bankList()->sendEvent("selected-paragraph-changed"));
+        }
         mustOpen(editor.window->renderPass());
 
         state.PauseTiming();
@@ -267,32 +275,17 @@ void BM_PresetManagerOpen(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_PresetManagerOpen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
+// The product's manager: its bank list shows the session bank, the factory
+// bank and the stored one.
+BENCHMARK_CAPTURE(BM_PresetManagerWindowOpen, product,
+                  ManagerWindow{"ui:win-preset-manager", CPresetUserBanks::kFirstUserBank})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 // The routing presets window: no bank list, the stored bank is the one it
 // shows.
-void BM_RoutingPresetsWindowOpen(benchmark::State& state)
-{
-    PresetManagerBenchEditor& editor = benchEditor();
-    for (auto _ : state) {
-        CPresetManager* manager = editor.openWindow("ui:win-preset-manager-routing");
-        if (!manager) {
-            state.SkipWithError("no routing presets window");
-            break;
-        }
-        mustOpen(editor.window->renderPass());
-
-        state.PauseTiming();
-        const bool shown = isShown(editor.window, manager);
-        editor.closeWindow();
-        state.ResumeTiming();
-        if (!shown) {
-            state.SkipWithError("no frame of the stored bank's presets");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_RoutingPresetsWindowOpen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK_CAPTURE(BM_PresetManagerWindowOpen, routing, ManagerWindow{"ui:win-preset-manager-routing", -1})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 } // namespace
 } // namespace zyn

@@ -8,7 +8,6 @@
 #include "Audio/CAudioCreationContext.h"
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioInterfaceBase.h"
-#include "Audio/CAudioInterfaceDataProvider.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
@@ -21,23 +20,9 @@
 #include "Core/CObject.h"
 #include "Core/MustCheck.h"
 
-namespace zyn {
+#include "Tests/Support/Instance/CFixedDataProvider.h"
 
-// The wrapper's answers to the interface base: the project's channels and
-// groups.
-class CEditorTestDataProvider : public CAudioInterfaceDataProvider
-{
-public:
-    uint32_t getInternalChannelCount() override { return 16; }
-    uint32_t getGroupCount() override { return 8; }
-    uint32_t getInputChannelCount() override { return 2; }
-    uint32_t getOutputChannelCount() override { return 2; }
-    uint32_t getSidechainChannelCount() override { return 0; }
-    double getSampleRate() override { return 48000.0; }
-    void beginParamEdit(CAudioParam*, int32_t, int32_t) override {}
-    void endParamEdit(CAudioParam*, int32_t, int32_t) override {}
-    void importChannelLabels() override {}
-};
+namespace zyn {
 
 // The instance's audio side that an editor joins: the "plugin" template of
 // the real shared definitions with its main process, which makes the
@@ -109,7 +94,8 @@ public:
         audioRoot = nullptr;
     }
 
-    CEditorTestDataProvider provider;
+    // The project's channels and groups.
+    test::CFixedDataProvider provider{16, 8};
     CObject* audioRoot = nullptr;
     CAudioProcessBase* main = nullptr;
 };
