@@ -502,8 +502,9 @@ bool CPresetManager::readRecordFile(const CString& path, uint32_t tag,
         failure = parse(in);
     }
     // The error popup is the report.
+    const bool isRead = !failure;
     delete failure;
-    return !failure;
+    return isRead;
 }
 
 CError* CPresetManager::writeRecordFile(const CString& path, const CMemoryBlock& bytes, uint32_t tag,
