@@ -1,16 +1,12 @@
 #include "Core/CApplicationData.h"
 
-#include "Core/CDecimalText.h"
 #include "Core/CError.h"
-#include "Core/CFilePath.h"
 #include "Core/CMemoryReader.h"
-#include "Core/CMemoryWriteBuffer.h"
+#include "Core/CRecordFile.h"
 #include "Core/CResourceMap.h"
 #include "Core/CResourceReader.h"
 #include "Core/CSystem.h"
 #include "Platform/CAppDataFolders.h"
-#include "Platform/CFile.h"
-#include "Platform/CThread.h"
 
 #include <string>
 
@@ -171,56 +167,6 @@ void CApplicationData::read(const CString& name, CMemoryBlock& value, uint32_t t
     entry.value = value;
 }
 
-CString CApplicationData::temporaryFileName(const CString& path)
-{
-    CString name = path;
-    name.append(CString("."));
-    name.append(decimal(CThread::currentId()));
-    name.append(CString(".tmp"));
-    return name;
-}
-
-CError* CApplicationData::writeItemFile(const CString& path, const CMemoryBlock& value, uint32_t type)
-{
-    CMemoryWriteBuffer buffer;
-    if (CError* e = buffer.writeCompressedData(value, type))
-        return CError::add(e, ZYN_HERE);
-    CMemoryBlock record;
-    buffer.getData(record, true);
-
-    const CString temporary = temporaryFileName(path);
-    const CString temporaryName = CFilePath::systemName(temporary);
-    CFile file;
-    CFile::SOpenOptions options;
-    options.access = CFile::EAccess::Write;
-    options.create = CFile::ECreate::CreateAlways;
-    options.exclusive = true;
-    if (const uint32_t error = file.open(temporaryName.wchars(), options))
-        return CError::add(nullptr, ZYN_HERE, CString(),
-                           CString("@zynstr_CApplicationData_write_OpenError Unable to open file '%1' for writing (error %2)."), temporary,
-                           decimal(error));
-    uint32_t done = 0;
-    uint32_t error = file.write(record.data(), uint32_t(record.size()), done);
-    if (!error)
-        error = file.flush();
-    const uint32_t closeError = file.close();
-    if (!error)
-        error = closeError;
-    if (error) {
-        CFile::remove(temporaryName.wchars());
-        return CError::add(nullptr, ZYN_HERE, CString(),
-                           CString("@zynstr_CApplicationData_write_WriteError Unable to write file '%1' (error %2)."), temporary,
-                           decimal(error));
-    }
-    if (const uint32_t replaceError = CFile::replace(temporaryName.wchars(), CFilePath::systemName(path).wchars())) {
-        CFile::remove(temporaryName.wchars());
-        return CError::add(nullptr, ZYN_HERE, CString(),
-                           CString("@zynstr_CApplicationData_write_ReplaceError Unable to replace file '%1' (error %2)."), path,
-                           decimal(replaceError));
-    }
-    return nullptr;
-}
-
 CError* CApplicationData::write(const CString& name, const CMemoryBlock& value, const void* originator, uint32_t type)
 {
     CBridgeNotification notification;
@@ -235,7 +181,7 @@ CError* CApplicationData::write(const CString& name, const CMemoryBlock& value, 
         CacheEntry& entry = m_cache.findOrInsert(id)->value;
         entry.type = type;
         entry.value = value;
-        if (CError* e = writeItemFile(joined(m_userFolder, name), value, type))
+        if (CError* e = CRecordFile::write(joined(m_userFolder, name), value, type))
             return CError::add(e, ZYN_HERE);
         notification.channelKey = id;
     }

@@ -75,9 +75,6 @@ public:
     // while it is held: they must only post.
     CCriticalSection& updateLock() { return m_lock; }
 
-    // The name of the temporary file a write of the item file at path uses.
-    static CString temporaryFileName(const CString& path);
-
 protected:
     CCriticalSection& lock() { return m_lock; }
 
@@ -95,7 +92,6 @@ private:
     int32_t itemIdLocked(const CString& name);
     // Reads the record from the first place that opens.
     ZYN_MUST_CHECK CError* readFromPlaces(const CString& name, CMemoryBlock& value, uint32_t type);
-    ZYN_MUST_CHECK static CError* writeItemFile(const CString& path, const CMemoryBlock& value, uint32_t type);
 
     CString m_relativeFolder;
     CString m_moduleSubfolder;

@@ -1,6 +1,5 @@
 #include "Core/CRecordFile.h"
 
-#include "Core/CApplicationData.h"
 #include "Core/CDecimalText.h"
 #include "Core/CError.h"
 #include "Core/CFilePath.h"
@@ -8,6 +7,7 @@
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Platform/CFile.h"
+#include "Platform/CThread.h"
 
 namespace zyn {
 
@@ -25,7 +25,7 @@ CError* CRecordFile::write(const CString& path, const CMemoryBlock& payload, uin
 
 CError* CRecordFile::writeBytes(const CString& path, const void* data, uint32_t size)
 {
-    const CString temporary = CApplicationData::temporaryFileName(path);
+    const CString temporary = temporaryFileName(path);
     const CString temporaryName = CFilePath::systemName(temporary);
     CFile file;
     CFile::SOpenOptions options;
@@ -57,6 +57,15 @@ CError* CRecordFile::writeBytes(const CString& path, const void* data, uint32_t 
                            path, CDecimalText::fromUnsigned(replaceError));
     }
     return nullptr;
+}
+
+CString CRecordFile::temporaryFileName(const CString& path)
+{
+    CString name = path;
+    name.append(CString("."));
+    name.append(CDecimalText::fromUnsigned(CThread::currentId()));
+    name.append(CString(".tmp"));
+    return name;
 }
 
 CError* CRecordFile::read(const CString& path, CMemoryBlock& payload, uint32_t tag)

@@ -11,8 +11,9 @@ class CError;
 class CMemoryBlock;
 
 // A file that holds exactly one compressed data record: preset, bank and
-// similar files the user picks. The name is always a file of the system,
-// never an embedded resource.
+// similar files the user picks, and the items of the application-data
+// stores. The name is always a file of the system, never an embedded
+// resource.
 class CRecordFile
 {
 public:
@@ -25,6 +26,9 @@ public:
     // The record's payload; its tag, checksum and sizes are checked before
     // anything is sized by them.
     ZYN_MUST_CHECK static CError* read(const CString& path, CMemoryBlock& payload, uint32_t tag);
+    // The temporary file a write to path goes through: one per thread, so
+    // two threads writing the same file never share it.
+    static CString temporaryFileName(const CString& path);
 };
 
 } // namespace zyn

@@ -33,9 +33,12 @@ bool isShownRect(const CViewRect& rect)
 }
 
 // The colour of a picture layer named by its slot: the name, with the
-// layer's kind in brackets for kinds other than 0.
+// layer's kind in brackets for kinds other than 0. The set takes its
+// palettes lazily, at its first lookup: a line that begins with a picture
+// (a caption that is only a picture) comes here before any.
 const CColor* slotNameColor(CViewColorSet& colors, const CString& slotName, const CImageLayer& layer)
 {
+    colors.updateColors();
     CString name = slotName;
     if (layer.colorIndex() != 0) {
         name.append("[");

@@ -27,16 +27,15 @@ bool isMouseMessage(uint32_t message)
            message != CWindowMessageId::kMouseWheel;
 }
 
-// WM_KILLFOCUS: the focus going to a helper window of the editor (a virtual
-// keyboard) keeps the views' keyboard focus.
+// WM_KILLFOCUS names the window taking the focus (none: another
+// application's, or no window). The focus going to a helper window of the
+// editor (a virtual keyboard, activated by a click on it) keeps the views'
+// keyboard focus; going anywhere else, it ends it.
 bool focusGoesToHelperWindow(CWindowRenderer& renderer, void* newFocus)
 {
     CWindowSharedData* shared = renderer.sharedData().get();
-    if (!shared)
+    if (!shared || !newFocus)
         return false;
-    if (CWindowRenderer* pressed = shared->getMouseDownWindow())
-        if (pressed->isHelperWindow())
-            return true;
     CWindowRenderer* receiver = shared->findWindowOfTopLevel(newFocus);
     return receiver && receiver->isHelperWindow();
 }

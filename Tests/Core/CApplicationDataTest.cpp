@@ -8,6 +8,7 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryReader.h"
+#include "Core/CRecordFile.h"
 #include "Core/CResourceMap.h"
 #include "Core/CSystem.h"
 #include "Platform/CAppDataFolders.h"
@@ -83,7 +84,7 @@ std::string recordValue(const fs::path& path, uint32_t tag)
 // The temporary file a write of this thread uses for the item file.
 fs::path temporaryOf(const fs::path& item)
 {
-    return fs::path(CApplicationData::temporaryFileName(wideText(item.generic_u16string())).wchars());
+    return fs::path(CRecordFile::temporaryFileName(wideText(item.generic_u16string())).wchars());
 }
 
 // A store with the folder layout of the product's store and the prefix of

@@ -94,10 +94,9 @@ protected:
     {
         close();
         trace = std::make_unique<CTraceCapture>();
-        instance = std::make_unique<CEditorTestInstance>();
-        const std::string built = instance->open();
-        if (!built.empty())
-            return built;
+        instance = std::make_unique<CEditorAudioSide>();
+        if (CError* error = instance->open())
+            return takeMessage(error);
         root = new CObject();
         root->initBase();
         root->setNotifyServer(new CNotifyServer());
@@ -128,7 +127,7 @@ protected:
         return found;
     }
 
-    std::unique_ptr<CEditorTestInstance> instance;
+    std::unique_ptr<CEditorAudioSide> instance;
     CObject* root = nullptr;
     std::unique_ptr<CTraceCapture> trace;
 };

@@ -175,26 +175,6 @@ intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value
     return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
 }
 
-// One block with an impulse on every input; the output must be finite.
-void runBlock(AEffect* effect)
-{
-    const int32_t inputs = effect->numInputs;
-    const int32_t outputs = effect->numOutputs;
-    std::vector<float> in(size_t(inputs) * kBlockFrames, 0.0f);
-    std::vector<float> out(size_t(outputs) * kBlockFrames, 0.0f);
-    std::vector<float*> inPointers, outPointers;
-    for (int32_t c = 0; c < inputs; ++c) {
-        in[size_t(c) * kBlockFrames] = 1.0f;
-        inPointers.push_back(in.data() + size_t(c) * kBlockFrames);
-    }
-    for (int32_t c = 0; c < outputs; ++c)
-        outPointers.push_back(out.data() + size_t(c) * kBlockFrames);
-    effect->processReplacing(effect, inPointers.data(), outPointers.data(), kBlockFrames);
-    for (float sample : out)
-        if (!std::isfinite(sample))
-            fault("the block's output is not finite");
-}
-
 void run(const uint8_t* data, size_t size)
 {
     std::vector<uint8_t> given[kItemCount];
@@ -232,7 +212,8 @@ void run(const uint8_t* data, size_t size)
     }
     AEffect* effect = instance->getAeffect();
     dispatch(effect, effMainsChanged, 0, 1, nullptr);
-    runBlock(effect);
+    if (!impulseBlockIsFinite(effect, kBlockFrames))
+        fault("the block's output is not finite");
     for (int32_t i = 0; i < effect->numParams; ++i) {
         char text[kVstMaxParamStrLen];
         dispatch(effect, effGetParamDisplay, i, 0, text);

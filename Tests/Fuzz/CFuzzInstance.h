@@ -15,6 +15,7 @@
 #include "Core/ResourceDirectory.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +66,25 @@ inline void processSilence(CAudioWrapperVST& instance, int32_t frames)
     for (int32_t c = 0; c < channels; ++c)
         pointers.push_back(samples.data() + size_t(c) * size_t(frames));
     instance.processReplacing(pointers.data(), pointers.data(), frames);
+}
+
+// One block with an impulse on every input, through the effect record as a
+// host calls it; whether every output sample is finite.
+inline bool impulseBlockIsFinite(AEffect* effect, int32_t frames)
+{
+    const int32_t inputs = effect->numInputs;
+    const int32_t outputs = effect->numOutputs;
+    std::vector<float> in(size_t(inputs) * size_t(frames), 0.0f);
+    std::vector<float> out(size_t(outputs) * size_t(frames), 0.0f);
+    std::vector<float*> inPointers, outPointers;
+    for (int32_t c = 0; c < inputs; ++c) {
+        in[size_t(c) * size_t(frames)] = 1.0f;
+        inPointers.push_back(in.data() + size_t(c) * size_t(frames));
+    }
+    for (int32_t c = 0; c < outputs; ++c)
+        outPointers.push_back(out.data() + size_t(c) * size_t(frames));
+    effect->processReplacing(effect, inPointers.data(), outPointers.data(), frames);
+    return std::all_of(out.begin(), out.end(), [](float sample) { return std::isfinite(sample); });
 }
 
 // A new instance, initialised and resumed, run for one frame.

@@ -273,27 +273,6 @@ void parameterProperties(CFuzzReader& in, int32_t params)
     }
 }
 
-// One block with an impulse on every input, through the effect record.
-void runBlock()
-{
-    AEffect* effect = fuzzInstance().getAeffect();
-    const int32_t inputs = effect->numInputs;
-    const int32_t outputs = effect->numOutputs;
-    std::vector<float> in(size_t(inputs) * kBlockFrames, 0.0f);
-    std::vector<float> out(size_t(outputs) * kBlockFrames, 0.0f);
-    std::vector<float*> inPointers, outPointers;
-    for (int32_t c = 0; c < inputs; ++c) {
-        in[size_t(c) * kBlockFrames] = 1.0f;
-        inPointers.push_back(in.data() + size_t(c) * kBlockFrames);
-    }
-    for (int32_t c = 0; c < outputs; ++c)
-        outPointers.push_back(out.data() + size_t(c) * kBlockFrames);
-    effect->processReplacing(effect, inPointers.data(), outPointers.data(), kBlockFrames);
-    for (float sample : out)
-        if (!std::isfinite(sample))
-            fault("the block's output is not finite");
-}
-
 void run(const uint8_t* data, size_t size)
 {
     AEffect* effect = fuzzInstance().getAeffect();
@@ -314,7 +293,8 @@ void run(const uint8_t* data, size_t size)
         case kParameterProperties: parameterProperties(in, params); break;
         }
     }
-    runBlock();
+    if (!impulseBlockIsFinite(fuzzInstance().getAeffect(), kBlockFrames))
+        fault("the block's output is not finite");
 }
 
 // Little-endian pieces of the seed inputs.

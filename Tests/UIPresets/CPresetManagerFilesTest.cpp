@@ -188,7 +188,7 @@ TEST_F(CPresetManagerFilesTest, AFailedWriteKeepsTheOldFileAndTellsTheUser)
     writeFile("kept.cpf", "old content");
     // The temporary file cannot be made: a folder holds its name.
     std::filesystem::create_directory(
-        narrowText(CApplicationData::temporaryFileName(CString(filePath("kept.cpf").c_str()))));
+        narrowText(CRecordFile::temporaryFileName(CString(filePath("kept.cpf").c_str()))));
     answer("perform-preset-save", "kept.cpf");
     EXPECT_EQ(errors(), Names{"error-preset-save"});
     EXPECT_EQ(readFile("kept.cpf"), "old content");

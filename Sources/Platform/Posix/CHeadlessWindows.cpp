@@ -269,17 +269,25 @@ void CHeadlessWindows::activateLocked(void* window, std::vector<CHeadlessSend>& 
     state.active = top;
     if (top)
         raise(top);
-    if (old) {
-        sends.push_back({old, CWindowMessageId::kActivate, CWindowMessageId::kInactive,
-                         int64_t(reinterpret_cast<intptr_t>(top))});
-        if (state.focus && isSameOrBelow(state.focus, old)) {
-            sends.push_back({state.focus, CWindowMessageId::kKillFocus, 0, 0});
-            state.focus = nullptr;
-        }
-    }
+    if (old)
+        sends.push_back(
+            {old, CWindowMessageId::kActivate, CWindowMessageId::kInactive, int64_t(reinterpret_cast<intptr_t>(top))});
     if (top)
         sends.push_back({top, CWindowMessageId::kActivate, CWindowMessageId::kActive,
                          int64_t(reinterpret_cast<intptr_t>(old))});
+    // As the system does after the activation: a focus outside the window
+    // now active moves to that window, and the window losing it is told
+    // which one takes it (none when no window of ours is active).
+    void* lost = state.focus;
+    if (lost && top && isSameOrBelow(lost, top))
+        return;
+    if (!lost && !top)
+        return;
+    state.focus = top;
+    if (lost)
+        sends.push_back({lost, CWindowMessageId::kKillFocus, uint64_t(reinterpret_cast<uintptr_t>(top)), 0});
+    if (top)
+        sends.push_back({top, CWindowMessageId::kSetFocus, uint64_t(reinterpret_cast<uintptr_t>(lost)), 0});
 }
 
 void* CHeadlessWindows::setFocusLocked(void* window, std::vector<CHeadlessSend>& sends)

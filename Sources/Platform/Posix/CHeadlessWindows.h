@@ -126,8 +126,9 @@ public:
     // Sizes the surface to the client area; the content is cleared.
     static void resizeSurface(CHeadlessWindow& window);
     // Makes the top-level window of a window the active one (null: none),
-    // collecting the activation messages; a focus inside the window that
-    // loses activation is lost too.
+    // collecting the activation messages; then, as on the system, a focus
+    // outside the newly active window moves to it (to no window when none
+    // is active), its WM_KILLFOCUS naming the window that takes it.
     static void activateLocked(void* window, std::vector<CHeadlessSend>& sends);
     // Moves the keyboard focus, activating the new focus's top-level window
     // first; returns the window that had it.

@@ -10,7 +10,9 @@
 #include "Core/CError.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryBlock.h"
+#include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
+#include "Core/CRecordFile.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
@@ -265,7 +267,7 @@ void CPresetManager::registryPresetData(uint32_t tag, const CAudioPreset& preset
     }
     CMemoryBlock bytes;
     out.getData(bytes, true);
-    if (CError* error = writePresetFile(request.filePath, bytes))
+    if (CError* error = writeRecordFile(request.filePath, bytes, CAudioPreset::kRecordTag, "error-preset-save"))
         CError::logAndDelete(CError::add(error, ZYN_HERE, getFullName()));
 }
 
@@ -476,6 +478,65 @@ void CPresetManager::setButtonStates()
     set(m_presetSaveButton, !hasPreset);
     set(m_presetActivateButton, !hasPreset);
     set(m_presetSetDefaultButton, !hasPreset);
+}
+
+// --- files and requests ---------------------------------------------------------
+
+bool CPresetManager::chosenFilePath(CAttrMap& attrs, CString& path)
+{
+    const CString name = attrs.findOrInsertCStr("filename")->value.toText();
+    if (name.isEmpty() || name.find('/') >= 0 || name.find('\\') >= 0)
+        return false;
+    path = attrs.findOrInsertCStr("path")->value.toText();
+    path.append(name);
+    return true;
+}
+
+bool CPresetManager::readRecordFile(const CString& path, uint32_t tag,
+                                    const std::function<CError*(CMemoryReader&)>& parse)
+{
+    CMemoryBlock payload;
+    CError* failure = CRecordFile::read(path, payload, tag);
+    if (!failure) {
+        CMemoryReader in(payload.data(), payload.size());
+        failure = parse(in);
+    }
+    // The error popup is the report.
+    const bool isRead = !failure;
+    delete failure;
+    return isRead;
+}
+
+CError* CPresetManager::writeRecordFile(const CString& path, const CMemoryBlock& bytes, uint32_t tag,
+                                        const char* errorEvent)
+{
+    if (CError* error = CRecordFile::write(path, bytes, tag)) {
+        // The popup is the report; the old file, if any, is whole.
+        delete error;
+        return runErrorEvent(errorEvent);
+    }
+    return nullptr;
+}
+
+void CPresetManager::requestListedPreset(int32_t bank, int32_t preset, const CPresetRequest& request)
+{
+    CAudioInterfaceClient* client = followedClient();
+    const bool isFactory = bank == CPresetUserBanks::kFactoryBank;
+    const int32_t count = isFactory ? m_factoryPresetNames.count() : m_sessionPresetNames.count();
+    if (!client || preset < 0 || preset >= count)
+        return;
+    const int32_t id = addRequest(request);
+    client->requestPreset(m_registryListenerId, uint32_t(id), isFactory, uint32_t(preset), uint32_t(-1));
+}
+
+bool CPresetManager::isSameEntry(const CPtrArray<CAudioPresetBank>& banks, int32_t bank, const CString& bankName,
+                                 int32_t preset, const CString& presetName)
+{
+    if (bank < 0 || bank >= banks.count() || banks[bank]->name() != bankName)
+        return false;
+    if (preset < 0)
+        return true;
+    return preset < banks[bank]->count() && banks[bank]->preset(preset)->name() == presetName;
 }
 
 CError* CPresetManager::runErrorEvent(const char* event)

@@ -11,6 +11,7 @@
 #include "UI/Controls/CWinDrag.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace zyn {
 
@@ -20,6 +21,7 @@ class CAudioPreset;
 class CAudioPresetBank;
 class CClassInfo;
 class CMemoryBlock;
+class CMemoryReader;
 class CParamGroupSelector;
 class CTextView;
 class CValueList;
@@ -135,9 +137,25 @@ private:
     void updateBanks(const std::function<bool(CPtrArray<CAudioPresetBank>&)>& change);
     void selectAndShow(CTextView* list, int32_t paragraph);
     ZYN_MUST_CHECK CError* openFileDialog(bool save, bool bank, const CString& defaultName);
-    // Writes a preset record to a file; a failure runs "error-preset-save".
-    ZYN_MUST_CHECK CError* writePresetFile(const CString& path, const CMemoryBlock& bytes);
+    // The file a dialog's answer names: its folder and a bare name. A name
+    // that holds a path of its own is not taken: only the dialog's folder
+    // says where a file goes.
+    static bool chosenFilePath(CAttrMap& attrs, CString& path);
+    // The file's record handed to parse; false when the file cannot be read
+    // or the record is damaged.
+    static bool readRecordFile(const CString& path, uint32_t tag, const std::function<CError*(CMemoryReader&)>& parse);
+    // Writes a record to a file; a failure runs the error event.
+    ZYN_MUST_CHECK CError* writeRecordFile(const CString& path, const CMemoryBlock& bytes, uint32_t tag,
+                                           const char* errorEvent);
     ZYN_MUST_CHECK CError* writeBankFile(const CString& path, const CAudioPresetBank& bank);
+    // Asks the followed registry for a preset of the session or factory bank
+    // (bank 0 or 1), while that bank lists it.
+    void requestListedPreset(int32_t bank, int32_t preset, const CPresetRequest& request);
+    // The held user bank (and preset, unless preset is below 0) the user
+    // sees: the commands act on them only while the banks as stored still
+    // hold them at the same place.
+    static bool isSameEntry(const CPtrArray<CAudioPresetBank>& banks, int32_t bank, const CString& bankName,
+                            int32_t preset, const CString& presetName);
     void writeDefaultPreset(const CAudioPreset& preset);
     void storeAnsweredPreset(const CPresetRequest& request, const CAudioPreset& preset);
     // The registry's own presets only: the id part of the name is ours.

@@ -19,27 +19,6 @@
 
 namespace zyn {
 
-namespace {
-
-// As for preset files: a bare name in the dialog's folder.
-bool bankFilePath(CAttrMap& attrs, CString& path)
-{
-    const CString name = attrs.findOrInsertCStr("filename")->value.toText();
-    if (name.isEmpty() || name.find('/') >= 0 || name.find('\\') >= 0)
-        return false;
-    path = attrs.findOrInsertCStr("path")->value.toText();
-    path.append(name);
-    return true;
-}
-
-// The user bank at the index, while it still has the name the user saw.
-CAudioPresetBank* sameBank(const CPtrArray<CAudioPresetBank>& banks, int32_t index, const CString& name)
-{
-    return index >= 0 && index < banks.count() && banks[index]->name() == name ? banks[index] : nullptr;
-}
-
-} // namespace
-
 CError* CPresetManager::writeBankFile(const CString& path, const CAudioPresetBank& bank)
 {
     CMemoryWriteBuffer out;
@@ -49,12 +28,7 @@ CError* CPresetManager::writeBankFile(const CString& path, const CAudioPresetBan
     }
     CMemoryBlock bytes;
     out.getData(bytes, true);
-    if (CError* error = CRecordFile::write(path, bytes, CAudioPresetBank::kRecordTag)) {
-        // The popup is the report; the old file, if any, is whole.
-        delete error;
-        return runErrorEvent("error-bank-save");
-    }
-    return nullptr;
+    return writeRecordFile(path, bytes, CAudioPresetBank::kRecordTag, "error-bank-save");
 }
 
 CError* CPresetManager::onBankAdd(CAttrMap& attrs)
@@ -97,10 +71,9 @@ CError* CPresetManager::onBankRename()
     const CString oldName = held->name();
     const CString text = m_bankList->wrapper()->getParagraph(user + CPresetUserBanks::kFirstUserBank).text;
     updateBanks([&](CPtrArray<CAudioPresetBank>& banks) {
-        CAudioPresetBank* bank = sameBank(banks, user, oldName);
-        if (!bank)
+        if (!isSameEntry(banks, user, oldName, -1, CString()))
             return false;
-        bank->setName(text);
+        banks[user]->setName(text);
         return true;
     });
     return nullptr;
@@ -114,7 +87,7 @@ CError* CPresetManager::onBankDelete()
         return nullptr;
     const CString oldName = held->name();
     updateBanks([&](CPtrArray<CAudioPresetBank>& banks) {
-        if (!sameBank(banks, user, oldName))
+        if (!isSameEntry(banks, user, oldName, -1, CString()))
             return false;
         banks.removeAt(user);
         return true;
@@ -145,19 +118,11 @@ CError* CPresetManager::onBankSave()
 CError* CPresetManager::onPerformBankLoad(CAttrMap& attrs)
 {
     CString path;
-    if (!m_bankList || !bankFilePath(attrs, path))
+    if (!m_bankList || !chosenFilePath(attrs, path))
         return nullptr;
     CAudioPresetBank loaded;
-    CMemoryBlock payload;
-    CError* failure = CRecordFile::read(path, payload, CAudioPresetBank::kRecordTag);
-    if (!failure) {
-        CMemoryReader in(payload.data(), payload.size());
-        failure = loaded.read(in);
-    }
-    if (failure) {
-        delete failure;
+    if (!readRecordFile(path, CAudioPresetBank::kRecordTag, [&](CMemoryReader& in) { return loaded.read(in); }))
         return runErrorEvent("error-bank-load");
-    }
     // A bank of another registry's presets is refused whole.
     for (int32_t i = 0; i < loaded.count(); ++i) {
         CString registry;
@@ -183,7 +148,7 @@ CError* CPresetManager::onPerformBankSave(CAttrMap& attrs)
 {
     CString path;
     const int32_t bank = selectedBank();
-    if (!m_bankList || !bankFilePath(attrs, path) || bank < 0)
+    if (!m_bankList || !chosenFilePath(attrs, path) || bank < 0)
         return nullptr;
     if (bank < CPresetUserBanks::kFirstUserBank) {
         CAudioInterfaceClient* client = followedClient();

@@ -19,34 +19,6 @@
 
 namespace zyn {
 
-namespace {
-
-// The chosen file: the folder and a bare name. A name that holds a path of
-// its own is not taken: only the dialog's folder says where a file goes.
-bool presetFilePath(CAttrMap& attrs, CString& path)
-{
-    const CString name = attrs.findOrInsertCStr("filename")->value.toText();
-    if (name.isEmpty() || name.find('/') >= 0 || name.find('\\') >= 0)
-        return false;
-    path = attrs.findOrInsertCStr("path")->value.toText();
-    path.append(name);
-    return true;
-}
-
-// The held user bank and preset the user sees: the commands act on them
-// only while the banks as stored still hold them at the same place.
-bool isSameEntry(const CPtrArray<CAudioPresetBank>& banks, int32_t bank, const CString& bankName, int32_t preset,
-                 const CString& presetName)
-{
-    if (bank < 0 || bank >= banks.count() || banks[bank]->name() != bankName)
-        return false;
-    if (preset < 0)
-        return true;
-    return preset < banks[bank]->count() && banks[bank]->preset(preset)->name() == presetName;
-}
-
-} // namespace
-
 CString CPresetManager::defaultFileName(const CString& prefix, const CString& shownName)
 {
     CString name = prefix;
@@ -92,16 +64,6 @@ CError* CPresetManager::openFileDialog(bool save, bool bank, const CString& defa
     request.lastFolderItem = CString(bank ? "defpath-bank" : "defpath-preset");
     if (CError* error = CFileDialog::instance().createDialog(this, request))
         return CError::add(error, ZYN_HERE, getFullName());
-    return nullptr;
-}
-
-CError* CPresetManager::writePresetFile(const CString& path, const CMemoryBlock& bytes)
-{
-    if (CError* error = CRecordFile::write(path, bytes, CAudioPreset::kRecordTag)) {
-        // The popup is the report; the old file, if any, is whole.
-        delete error;
-        return runErrorEvent("error-preset-save");
-    }
     return nullptr;
 }
 
@@ -237,15 +199,9 @@ CError* CPresetManager::onPresetSetDefault()
         return nullptr;
     const int32_t bank = selectedBank();
     if (m_bankList && bank >= 0 && bank < CPresetUserBanks::kFirstUserBank) {
-        CAudioInterfaceClient* client = followedClient();
-        const bool isFactory = bank == CPresetUserBanks::kFactoryBank;
-        const int32_t count = isFactory ? m_factoryPresetNames.count() : m_sessionPresetNames.count();
-        if (!client || preset >= count)
-            return nullptr;
         CPresetRequest request;
         request.isSetDefault = true;
-        const int32_t id = addRequest(request);
-        client->requestPreset(m_registryListenerId, uint32_t(id), isFactory, uint32_t(preset), uint32_t(-1));
+        requestListedPreset(bank, preset, request);
         return nullptr;
     }
     const CAudioPresetBank* user = m_userBanks.bank(selectedUserBank());
@@ -273,19 +229,11 @@ CError* CPresetManager::onPresetSave()
 CError* CPresetManager::onPerformPresetLoad(CAttrMap& attrs)
 {
     CString path;
-    if (!presetFilePath(attrs, path))
+    if (!chosenFilePath(attrs, path))
         return nullptr;
     CAudioPreset loaded;
-    CMemoryBlock payload;
-    CError* failure = CRecordFile::read(path, payload, CAudioPreset::kRecordTag);
-    if (!failure) {
-        CMemoryReader in(payload.data(), payload.size());
-        failure = loaded.read(in);
-    }
-    if (failure) {
-        delete failure;
+    if (!readRecordFile(path, CAudioPreset::kRecordTag, [&](CMemoryReader& in) { return loaded.read(in); }))
         return runErrorEvent("error-preset-load");
-    }
     CString registry;
     CString shown;
     splitBankPresetName(loaded.name(), registry, shown);
@@ -329,20 +277,14 @@ CError* CPresetManager::onPerformPresetSave(CAttrMap& attrs)
 {
     CString path;
     const int32_t preset = selectedPreset();
-    if (!presetFilePath(attrs, path) || preset < 0)
+    if (!chosenFilePath(attrs, path) || preset < 0)
         return nullptr;
     const int32_t bank = selectedBank();
     if (m_bankList && bank >= 0 && bank < CPresetUserBanks::kFirstUserBank) {
-        CAudioInterfaceClient* client = followedClient();
-        const bool isFactory = bank == CPresetUserBanks::kFactoryBank;
-        const int32_t count = isFactory ? m_factoryPresetNames.count() : m_sessionPresetNames.count();
-        if (!client || preset >= count)
-            return nullptr;
         CPresetRequest request;
         request.isSavePresetFile = true;
         request.filePath = path;
-        const int32_t id = addRequest(request);
-        client->requestPreset(m_registryListenerId, uint32_t(id), isFactory, uint32_t(preset), uint32_t(-1));
+        requestListedPreset(bank, preset, request);
         return nullptr;
     }
     const CAudioPresetBank* user = m_userBanks.bank(selectedUserBank());
@@ -355,7 +297,7 @@ CError* CPresetManager::onPerformPresetSave(CAttrMap& attrs)
     }
     CMemoryBlock bytes;
     out.getData(bytes, true);
-    if (CError* error = writePresetFile(path, bytes))
+    if (CError* error = writeRecordFile(path, bytes, CAudioPreset::kRecordTag, "error-preset-save"))
         return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }

@@ -23,6 +23,7 @@
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CButtonAB.h"
+#include "UI/Controls/CReadOut.h"
 
 #include "Tests/Platform/CSurfacePng.h"
 
@@ -290,8 +291,9 @@ TEST_F(EditorPopupTest, AModalMessageBlocksClicksOnTheMainWindow)
 
 // A text view of the main window that edits its title in a box: a double
 // click opens the document's edit box over it at the next pass with the
-// on-screen keyboard; typed keys and the keyboard's keys go into the box,
-// its OK gives the text back as typed.
+// on-screen keyboard; typed keys and the keyboard's keys go into the box
+// (a click on the keyboard keeps the box open long after the field took the
+// focus), its OK gives the text back as typed.
 TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
 {
     ASSERT_NE(openMainWindow(), nullptr);
@@ -326,10 +328,6 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
     ASSERT_EQ(takeMessage(panel->createChild(name, CString("ui:textview"), CString("name"), false, &attrs, nullptr)),
               "");
     settle();
-    // The clock stands still from here: on the headless desktop a press on
-    // another window takes the focus to no window, which the field survives
-    // only within its guard time after taking the focus.
-    CUIClock::hold(CUIClock::now());
     for (const uint32_t message : {CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
                                    CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
         mouseAt(message, main, name, 10, 10);
@@ -338,6 +336,11 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
         dynamic_cast<CTextView*>(root->findObject(joinedName(name->getFullName(), ".temp-editbox.readout")));
     ASSERT_NE(readout, nullptr) << "the box opened at the pass after the double click";
     EXPECT_EQ(shared()->getKeyFocusView(), readout);
+    // Its field is a read-out of no parameter: enabled, its typed text its own.
+    auto* field = dynamic_cast<CReadOut*>(readout);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->uiParam(), nullptr);
+    EXPECT_FALSE(field->isDisabledInTree());
     writePicture(main, "zyn-editor-editbox.png");
     // The focused field opened the document's on-screen keyboard.
     ASSERT_EQ(shared()->openWindows().count(), 2);
@@ -354,13 +357,18 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
             CHeadlessDesktop::key(CVirtualKey::kShift, false);
     }
     EXPECT_EQ(narrowText(readout->wrapper()->getParagraph(0).text), "DRUMS007");
-    // Its keys type into the box too: caps off, "x", then OK commits.
+    // Its keys type into the box too: caps off, "x", then OK commits. A
+    // click on the keyboard keeps the box and the keyboard open, however
+    // long the field has held the focus.
+    const CString keyboardName = keyboard->getFullName();
     auto key = [&](const char* path) {
+        keyboard = dynamic_cast<CWindowRenderer*>(root->findObject(keyboardName));
+        ASSERT_NE(keyboard, nullptr) << "the keyboard closed before " << path;
         auto* view = dynamic_cast<CView*>(keyboard->contentView()->findObject(CString(path)));
-        EXPECT_NE(view, nullptr) << path;
-        if (view)
-            clickMiddle(keyboard, view);
+        ASSERT_NE(view, nullptr) << path;
+        clickMiddle(keyboard, view);
     };
+    CUIClock::hold(CUIClock::now() + 1.0);
     key(".main.alpha.row4.caps");
     key(".main.alpha.row3.x");
     EXPECT_EQ(narrowText(readout->wrapper()->getParagraph(0).text), "DRUMS007x");

@@ -128,6 +128,33 @@ TEST_F(EditorWindowTest, TheMainWindowOpensInTheHostsWindowAndDrawsItsPanels)
     EXPECT_NE(pixel(*surface, 400, 20), pixel(*surface, 400, 240));
 }
 
+// The quick lists' buttons are captioned by a picture alone, which draws
+// in its named colour: inside each button's face some pixels differ from
+// the face beside them.
+TEST_F(EditorWindowTest, TheQuickListsButtonsShowTheirArrow)
+{
+    CWindowRenderer* renderer = openMainWindow();
+    ASSERT_NE(renderer, nullptr);
+    const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
+    ASSERT_NE(surface, nullptr);
+    for (const char* name : {"presets-quick", "routing-quick"}) {
+        SCOPED_TRACE(name);
+        const CView* button = find(std::string(kButtonRow).append(".").append(name).c_str());
+        ASSERT_NE(button, nullptr);
+        const CViewRect& rect = button->lastTotalRect();
+        const int32_t midY = int32_t(rect.y + rect.height / 2);
+        const std::string face = pixel(*surface, int32_t(rect.x + 4), midY);
+        int32_t ink = 0;
+        for (int32_t y = int32_t(rect.y) + 6; y < int32_t(rect.y + rect.height) - 6; ++y)
+            for (int32_t x = int32_t(rect.x) + 6; x < int32_t(rect.x + rect.width) - 6; ++x)
+                ink += pixel(*surface, x, y) != face ? 1 : 0;
+        EXPECT_GT(ink, 10);
+    }
+    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-quick-buttons.png").string();
+    EXPECT_TRUE(CSurfacePng::write(*surface, png));
+    std::printf("button row with the quick lists' arrows: %s\n", png.c_str());
+}
+
 // The button row of the shipped document: the A/B button swaps the sides of
 // the audio side and shows the live one, drawn in its "B" faces; the settings
 // button opens the settings window, whose checkbox switches the minimal

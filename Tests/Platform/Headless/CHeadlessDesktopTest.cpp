@@ -210,9 +210,13 @@ TEST_F(CHeadlessDesktopTest, PressActivatesAndFocusMovesWithItsMessages)
     EXPECT_EQ(activations[0].wparam, Msg::kInactive);
     EXPECT_EQ(activations[1].window, b);
     EXPECT_EQ(activations[1].wparam, Msg::kActive);
-    // The focus was in the window that lost activation.
-    EXPECT_EQ(seenOf(Msg::kKillFocus).size(), 1u);
-    EXPECT_EQ(CWindowInput::getFocus(), nullptr);
+    // The focus was in the window that lost activation: it moves to the
+    // window gaining it, and the loser hears which one that is.
+    EXPECT_EQ(seenOf(Msg::kKillFocus),
+              (std::vector<CHeadlessSeen>{{a, Msg::kKillFocus, uint64_t(reinterpret_cast<uintptr_t>(b)), 0}}));
+    EXPECT_EQ(seenOf(Msg::kSetFocus),
+              (std::vector<CHeadlessSeen>{{b, Msg::kSetFocus, uint64_t(reinterpret_cast<uintptr_t>(a)), 0}}));
+    EXPECT_EQ(CWindowInput::getFocus(), b);
 
     headlessSeen().clear();
     CWindowInput::setFocus(b);

@@ -10,7 +10,6 @@
 #include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioInterfaceBase.h"
 #include "Audio/CAudioInterfaceClient.h"
-#include "Audio/CAudioInterfaceDataProvider.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
@@ -28,24 +27,11 @@
 #include "Other/CParamInterfaceClientConnectorUni.h"
 #include "UI/CWindowClass.h"
 
+#include "Tests/Support/Instance/CFixedDataProvider.h"
+
 #include <string>
 
 namespace zyn::test {
-
-// The wrapper's side, with fixed answers.
-class CFixedDataProvider : public CAudioInterfaceDataProvider
-{
-public:
-    uint32_t getInternalChannelCount() override { return 2; }
-    uint32_t getGroupCount() override { return 2; }
-    uint32_t getInputChannelCount() override { return 2; }
-    uint32_t getOutputChannelCount() override { return 2; }
-    uint32_t getSidechainChannelCount() override { return 0; }
-    double getSampleRate() override { return 48000.0; }
-    void beginParamEdit(CAudioParam*, int32_t, int32_t) override {}
-    void endParamEdit(CAudioParam*, int32_t, int32_t) override {}
-    void importChannelLabels() override {}
-};
 
 class CAudioInterfaceInstance
 {

@@ -9,7 +9,6 @@
 #include "Audio/CAudioCreationContext.h"
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioInterfaceBase.h"
-#include "Audio/CAudioInterfaceDataProvider.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
@@ -22,6 +21,7 @@
 #include "Core/CObject.h"
 
 #include "Tests/Support/Instance/CAudioInstanceHarness.h"
+#include "Tests/Support/Instance/CFixedDataProvider.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,18 +30,10 @@
 namespace zyn {
 
 // The project's channels and groups, as the wrapper answers them.
-class CEditorAudioSideProvider : public CAudioInterfaceDataProvider
+class CEditorAudioSideProvider : public test::CFixedDataProvider
 {
 public:
-    uint32_t getInternalChannelCount() override { return 16; }
-    uint32_t getGroupCount() override { return 8; }
-    uint32_t getInputChannelCount() override { return 2; }
-    uint32_t getOutputChannelCount() override { return 2; }
-    uint32_t getSidechainChannelCount() override { return 0; }
-    double getSampleRate() override { return 48000.0; }
-    void beginParamEdit(CAudioParam*, int32_t, int32_t) override {}
-    void endParamEdit(CAudioParam*, int32_t, int32_t) override {}
-    void importChannelLabels() override {}
+    CEditorAudioSideProvider() : CFixedDataProvider(16, 8) {}
 };
 
 class CEditorAudioSide

@@ -174,6 +174,9 @@ TEST_F(CUIWindowProcTest, MouseMessagesReachTheRendererInScreenPixelsWithLeaveTr
 
 TEST_F(CUIWindowProcTest, APressTakesTheKeyboardFocusUnlessTheHostForbidsIt)
 {
+    // In a window already active: activating a window gives it the focus
+    // whatever the host says.
+    ASSERT_TRUE(CWindowGeometry::activate(popup->windowHandle()));
     for (const bool takes : {false, true}) {
         SCOPED_TRACE(takes);
         CWindowInput::setFocus(nullptr);
@@ -210,35 +213,57 @@ TEST_F(CUIWindowProcTest, FocusGoingToAHelperWindowIsNotAFocusLoss)
     struct Row
     {
         const char* label;
-        const char* pressed; // window of the last press, or null
-        const char* receiver;
+        const char* receiver; // null: no window of the editor
         bool lost;
     };
     const Row rows[] = {
-        {"to the virtual keyboard", nullptr, "keyboard", false},
-        {"to another editor window", nullptr, "popup", true},
-        {"after a press in the keyboard", "keyboard", "popup", false},
-        {"after a press in the main window", "main", "popup", true},
+        {"to the virtual keyboard", "keyboard", false},
+        {"to another editor window", "popup", true},
+        {"to a window of another program", nullptr, true},
     };
-    const auto rendererNamed = [this](const char* name) {
-        return dynamic_cast<CWindowRenderer*>(ui->findChild(name)->findChild("window-renderer"));
+    const auto handleOf = [this](const char* name) -> void* {
+        if (!name)
+            return nullptr;
+        return dynamic_cast<CWindowRenderer*>(ui->findChild(name)->findChild("window-renderer"))->windowHandle();
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        shared->setMouseDownWindow(row.pressed ? rendererNamed(row.pressed)->getFullName() : CString());
         CWindowInput::setFocus(main->windowHandle());
         eventLog().clear();
-        CWindowInput::setFocus(rendererNamed(row.receiver)->windowHandle());
+        CWindowInput::setFocus(handleOf(row.receiver));
         const bool lost =
             std::find(eventLog().begin(), eventLog().end(), "focus-lost@main") != eventLog().end();
         EXPECT_EQ(lost, row.lost) << ::testing::PrintToString(eventLog());
     }
-    // To a window of another program (null here): lost.
-    shared->setMouseDownWindow(CString());
+}
+
+// A click activates the window it lands in, which takes the focus: a click
+// on the keyboard keeps the views' focus, and a click in another editor
+// window after it ends it, however long ago the keyboard was pressed.
+TEST_F(CUIWindowProcTest, AClickOnTheKeyboardKeepsTheFocusAndAClickElsewhereEndsIt)
+{
+    const struct
+    {
+        const char* label;
+        int32_t x;
+        int32_t y;
+        const char* lostIn; // the window told of the loss, or null
+    } clicks[] = {
+        {"on the keyboard", 200, 650, nullptr},
+        {"on another editor window", 510, 110, "focus-lost@keyboard"},
+    };
+    ASSERT_TRUE(CWindowGeometry::activate(main->windowHandle()));
     CWindowInput::setFocus(main->windowHandle());
-    eventLog().clear();
-    CWindowInput::setFocus(nullptr);
-    EXPECT_NE(std::find(eventLog().begin(), eventLog().end(), "focus-lost@main"), eventLog().end());
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.label);
+        eventLog().clear();
+        ASSERT_TRUE(CHeadlessDesktop::mouse(Msg::kLButtonDown, click.x, click.y));
+        ASSERT_TRUE(CHeadlessDesktop::mouse(Msg::kLButtonUp, click.x, click.y));
+        const auto lost = std::find_if(eventLog().begin(), eventLog().end(),
+                                       [](const std::string& line) { return line.rfind("focus-lost@", 0) == 0; });
+        EXPECT_EQ(lost == eventLog().end() ? std::string() : *lost, click.lostIn ? click.lostIn : "")
+            << ::testing::PrintToString(eventLog());
+    }
 }
 
 TEST_F(CUIWindowProcTest, AnotherApplicationTakingTheActivationClosesThePopup)
