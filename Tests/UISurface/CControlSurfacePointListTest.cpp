@@ -4,7 +4,7 @@
 // unreadable files, failed saves, the point limit and the undo steps.
 
 #include "UI/Controls/CControlSurfacePointList.h"
-#include "Core/CApplicationData.h"
+#include "Core/CRecordFile.h"
 #include "Platform/Posix/CHeadlessFileDialogs.h"
 #include "UI/CFileDialog.h"
 
@@ -227,7 +227,7 @@ TEST_F(CControlSurfacePointListTest, AFailedSaveLeavesTheOldFileWhole)
     // The temporary file's place is taken: the write fails before the old
     // file is touched.
     const CString kept(file("keep.csv").generic_string().c_str());
-    std::filesystem::create_directories(narrowText(CApplicationData::temporaryFileName(kept)));
+    std::filesystem::create_directories(narrowText(CRecordFile::temporaryFileName(kept)));
     run(xy, "csv-save", file("keep.csv"));
     EXPECT_EQ(lastError(), "save");
     EXPECT_EQ(readFile("keep.csv"), "100,1\r\n");
