@@ -515,5 +515,39 @@ TEST_F(EditorEqPanelTest, TheMinimalInterfaceGivesTheTitlesRoomToThePanel)
     EXPECT_EQ(takeMessage(setting->storeValue(CString("false"))), "");
 }
 
+// A point-list file the band surface cannot read or write is told in a
+// message popup with the surface's texts, which closes again.
+TEST_F(EditorEqPanelTest, APointListFileErrorShowsItsMessage)
+{
+    const struct
+    {
+        const char* event;
+        const char* title;
+        const char* message;
+    } cases[] = {
+        {"error-csv-load", "Loading CSV file", "File open error."},
+        {"error-csv-save", "Saving CSV file", "File write error."},
+    };
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+    ASSERT_NE(shared, nullptr);
+    for (const auto& c : cases) {
+        const int32_t before = shared->openWindows().count();
+        ASSERT_EQ(takeMessage(bands->runCommand(CString(c.event), nullptr)), "") << c.event;
+        CMessageQueue::pump();
+        ASSERT_EQ(shared->openWindows().count(), before + 1) << c.event;
+        auto* popup = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[before]));
+        ASSERT_NE(popup, nullptr) << c.event;
+        EXPECT_EQ(takeMessage(popup->renderPass()), "") << c.event;
+        EXPECT_EQ(narrowText(popup->contentView()->getAttrString("title")), c.title);
+        auto* message = dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".body.message")));
+        ASSERT_NE(message, nullptr) << c.event;
+        EXPECT_EQ(narrowText(message->wrapper()->getParagraph(0).text), c.message);
+        ASSERT_EQ(takeMessage(popup->contentView()->runEvent(CString("close-window"))), "") << c.event;
+        CMessageQueue::pump();
+        EXPECT_EQ(shared->openWindows().count(), before) << c.event;
+    }
+}
+
 } // namespace
 } // namespace zyn
