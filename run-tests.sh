@@ -152,6 +152,11 @@ export DISPLAY=$display
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 "$wine64" cmd /c exit >/dev/null 2>&1 || true
+# Wine hands its windows to the window manager by default, and on hiding one
+# waits up to two seconds for the manager to confirm; this display has no
+# manager, so every window a test closes would cost those two seconds.
+# Windows it manages itself behave the same to the program.
+"$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 run_ctest windows build/win64 -j 2
 echo "== render through the Linux module and the DLL"
 if timed "render compare" bash Tools/ci/render-compare.sh build/linux build/win64; then
