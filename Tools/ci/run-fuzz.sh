@@ -43,22 +43,43 @@ targets=(
   "zyn_fuzz_wav"
 )
 
-status=0
-for entry in "${targets[@]}"; do
-  read -r target options <<< "$entry"
-  corpus="$build/fuzz-corpus/$target"
+# The targets run side by side, up to [jobs] at a time: each is one process
+# on one core for its own bounded time, so the step takes that time per round
+# rather than per target.
+fuzz_one() { # <target> [options...]
+  local target=$1; shift
+  local corpus="$build/fuzz-corpus/$target"
   mkdir -p "$corpus/work"
-  echo "-- $target: ${seconds} s"
   # New inputs go to work/ (kept between runs of the same build folder);
   # the seeds are read only.
-  # shellcheck disable=SC2086
-  if "$build/Tests/Fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 $options \
+  if "$build/Tests/Fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 "$@" \
       -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus/work" "$corpus/seeds" > "$corpus/run.log" 2>&1; then
+    echo "-- $target: ${seconds} s"
     grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done )' "$corpus/run.log" | tail -3 || true
   else
-    status=1
+    echo "-- $target: ${seconds} s"
     tail -n 60 "$corpus/run.log"
     echo "-- $target FAILED; input kept in $corpus/"
+    return 1
   fi
+}
+
+status=0
+running=()
+for entry in "${targets[@]}"; do
+  if ((${#running[@]} >= jobs)); then
+    wait "${running[0]}" || status=1
+    running=("${running[@]:1}")
+  fi
+  # shellcheck disable=SC2086
+  fuzz_one $entry > "$build/fuzz-${entry%% *}.out" 2>&1 &
+  running+=($!)
+done
+for pid in "${running[@]}"; do
+  wait "$pid" || status=1
+done
+# Each target's summary in the order of the list, whichever ended first.
+for entry in "${targets[@]}"; do
+  cat "$build/fuzz-${entry%% *}.out"
 done
 exit $status
