@@ -7,19 +7,26 @@
 # beside the corpus as crash-*, leak-*, timeout-* or oom-* and can be
 # replayed by passing it to the target.
 #
-#   bash Tools/ci/run-fuzz.sh <build folder> [seconds per target] [jobs]
+#   bash Tools/ci/run-fuzz.sh <build folder> [seconds per target] [jobs] [native build folder]
+#
+# A native build folder of this tree, when given, lends its build-time tools
+# (the resource packer, the compilers), which this build then need not make.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
 seconds=${2:-25}
 jobs=${3:-$(nproc)}
+tools_from=()
+if [ -n "${4:-}" ]; then
+  tools_from=(-DZYN_HOST_TOOLS_FROM="$(cd "$4" && pwd)")
+fi
 
 # Line tables only: a report names the file and line, and full debug
 # information would double the build, which is most of this step's time.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DZYN_FUZZ=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" "${tools_from[@]}" >/dev/null
 cmake --build "$build" --target zyn_fuzz -j "$jobs"
 
 # ASan's quarantine of freed memory is 256 MB by default: the targets on a
