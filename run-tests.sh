@@ -103,9 +103,10 @@ else
 fi
 
 # The preset, bank, list and chunk readers and the WAV reader under libFuzzer:
-# a clang build of just the fuzz targets, then 20 s per target.
+# a clang build of just the fuzz targets (with the Linux build's build-time
+# tools), then 20 s per target, as many side by side as there are jobs.
 echo "== fuzz build and bounded fuzz runs"
-if timed "fuzz build and runs" bash Tools/ci/run-fuzz.sh build/fuzz 20 "$jobs"; then
+if timed "fuzz build and runs" bash Tools/ci/run-fuzz.sh build/fuzz 20 "$jobs" build/linux; then
   summary+=("fuzz: no crash")
 else
   status=1
@@ -116,15 +117,21 @@ echo "== sanitizer build"
 # Each test program runs as one CTest entry: every start under the
 # sanitizers maps their shadow memory and ends in a leak search, which test by
 # test cost many times what the tests themselves do.
-build build/asan -DCMAKE_BUILD_TYPE=Debug -DZYN_SANITIZE=ON -DZYN_BUILD_BENCH=OFF -DZYN_CTEST_PER_PROGRAM=ON
+# Line tables only (-g1): a sanitizer report's stack names the file and line,
+# and full debug information, which nothing reads here, makes the compiles
+# and links of this build slower still.
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DZYN_SANITIZE=ON -DZYN_BUILD_BENCH=OFF -DZYN_CTEST_PER_PROGRAM=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_ctest sanitizer build/asan
 
 echo "== Windows x64 build"
 # Optimised as the Linux build, without debug information: nothing reads it
 # under wine here, and it makes the cross build's compiles and links slow.
+# The build-time tools are the Linux build's, which made them already.
 build build/win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-mingw64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DZYN_BUILD_BENCH=OFF
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DZYN_BUILD_BENCH=OFF \
+  -DZYN_HOST_TOOLS_FROM="$root/build/linux"
 # One wineserver for the whole run, ready before the first test: otherwise
 # every test pays the start-up and ctest can hang on wine's service pipes.
 export WINEPREFIX="$root/build/win64/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -152,6 +159,11 @@ export DISPLAY=$display
 mkdir -p "$WINEPREFIX"
 "$wineserver" -p
 "$wine64" cmd /c exit >/dev/null 2>&1 || true
+# Wine hands its windows to the window manager by default, and on hiding one
+# waits up to two seconds for the manager to confirm; this display has no
+# manager, so every window a test closes would cost those two seconds.
+# Windows it manages itself behave the same to the program.
+"$wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 run_ctest windows build/win64 -j 2
 echo "== render through the Linux module and the DLL"
 if timed "render compare" bash Tools/ci/render-compare.sh build/linux build/win64; then

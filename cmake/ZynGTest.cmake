@@ -76,6 +76,12 @@ function(zyn_add_test_suite name folder)
     # outrun CTest's usual limit for one test; a hang is still caught.
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 3600)
+    # The longest program starts first, so that the others fill the other
+    # slots beside it rather than it running alone at the end; CTest learns
+    # the times only from a run before, which a fresh clone lacks.
+    if(name STREQUAL "zyn_kernels_tests")
+      set_tests_properties(${name} PROPERTIES COST 1000)
+    endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
   endif()

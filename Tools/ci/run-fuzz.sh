@@ -7,19 +7,26 @@
 # caused it is kept beside the corpus as crash-*, leak-*, timeout-* or oom-*
 # and can be replayed by passing it to the target.
 #
-#   bash Tools/ci/run-fuzz.sh <build folder> [seconds per target] [jobs]
+#   bash Tools/ci/run-fuzz.sh <build folder> [seconds per target] [jobs] [native build folder]
+#
+# A native build folder of this tree, when given, lends its build-time tools
+# (the resource packer, the compilers), which this build then need not make.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
 seconds=${2:-25}
 jobs=${3:-$(nproc)}
+tools_from=()
+if [ -n "${4:-}" ]; then
+  tools_from=(-DZYN_HOST_TOOLS_FROM="$(cd "$4" && pwd)")
+fi
 
 # Line tables only: a report names the file and line, and full debug
 # information would double the build, which is most of this step's time.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DZYN_FUZZ=ON \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" \
-  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" >/dev/null
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" "${tools_from[@]}" >/dev/null
 cmake --build "$build" --target zyn_fuzz -j "$jobs"
 
 # ASan's quarantine of freed memory is 256 MB by default: the targets on a
@@ -44,22 +51,43 @@ targets=(
   "zyn_fuzz_pointlist"
 )
 
-status=0
-for entry in "${targets[@]}"; do
-  read -r target options <<< "$entry"
-  corpus="$build/fuzz-corpus/$target"
+# The targets run side by side, up to [jobs] at a time: each is one process
+# on one core for its own bounded time, so the step takes that time per round
+# rather than per target.
+fuzz_one() { # <target> [options...]
+  local target=$1; shift
+  local corpus="$build/fuzz-corpus/$target"
   mkdir -p "$corpus/work"
-  echo "-- $target: ${seconds} s"
   # New inputs go to work/ (kept between runs of the same build folder);
   # the seeds are read only.
-  # shellcheck disable=SC2086
-  if "$build/Tests/Fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 $options \
+  if "$build/Tests/Fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 "$@" \
       -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus/work" "$corpus/seeds" > "$corpus/run.log" 2>&1; then
+    echo "-- $target: ${seconds} s"
     grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done )' "$corpus/run.log" | tail -3 || true
   else
-    status=1
+    echo "-- $target: ${seconds} s"
     tail -n 60 "$corpus/run.log"
     echo "-- $target FAILED; input kept in $corpus/"
+    return 1
   fi
+}
+
+status=0
+running=()
+for entry in "${targets[@]}"; do
+  if ((${#running[@]} >= jobs)); then
+    wait "${running[0]}" || status=1
+    running=("${running[@]:1}")
+  fi
+  # shellcheck disable=SC2086
+  fuzz_one $entry > "$build/fuzz-${entry%% *}.out" 2>&1 &
+  running+=($!)
+done
+for pid in "${running[@]}"; do
+  wait "$pid" || status=1
+done
+# Each target's summary in the order of the list, whichever ended first.
+for entry in "${targets[@]}"; do
+  cat "$build/fuzz-${entry%% *}.out"
 done
 exit $status
