@@ -170,8 +170,10 @@ void CSectorMap::markViewDirty(const CViewRect& rect, CView* view)
             CSectorMapTile* t = tile(c, r);
             if (!t)
                 continue;
-            if (isViewCached(c, r, view))
-                t->isCacheValid = false;
+            // The rectangle is kept with the tile, so the stale part of the
+            // cache is known and only it needs drawing again.
+            if (t->isCacheValid && isViewCached(c, r, view))
+                t->isCacheStaleInDirtyRect = true;
             unite(t->dirtyRect, rect);
             listTile(c, r);
         }

@@ -11,6 +11,7 @@
 #include "UI/CValueGraph.h"
 #include "UI/CViewArea.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zyn {
@@ -20,6 +21,24 @@ namespace {
 int32_t clampToTile(int32_t value)
 {
     return value < 0 ? 0 : (value > CSectorMap::kTileSize ? CSectorMap::kTileSize : value);
+}
+
+// The tile's pixels a dirty rectangle touches: outwards to whole pixels,
+// and never less than floor of the origin plus floor of the size plus one,
+// so that fractional edges are covered.
+CPixelRect dirtyPixels(const CViewRect& d, const CSectorMap::TilePos& p)
+{
+    const auto within = [](double v) { return v < -65536.0 ? -65536.0 : (v > 65536.0 ? 65536.0 : v); };
+    const int32_t x0 = int32_t(std::floor(within(d.x))) - CSectorMap::kTileSize * p.column;
+    const int32_t y0 = int32_t(std::floor(within(d.y))) - CSectorMap::kTileSize * p.row;
+    const int32_t x1 = std::max(x0 + int32_t(std::floor(within(d.width))) + 1,
+                                int32_t(std::ceil(within(d.x + d.width))) - CSectorMap::kTileSize * p.column);
+    const int32_t y1 = std::max(y0 + int32_t(std::floor(within(d.height))) + 1,
+                                int32_t(std::ceil(within(d.y + d.height))) - CSectorMap::kTileSize * p.row);
+    CPixelRect clip{clampToTile(x0), clampToTile(y0), 0, 0};
+    clip.width = clampToTile(x1) - clip.x;
+    clip.height = clampToTile(y1) - clip.y;
+    return clip;
 }
 
 int32_t passPixels(double value)
@@ -123,24 +142,26 @@ void CWindowRenderer::drawDirtyTiles(CSectorMap& grid)
         if (!tile || tile->drawList.isEmpty())
             continue;
         CPixelRect clip{0, 0, CSectorMap::kTileSize, CSectorMap::kTileSize};
+        // A valid cache stale within the dirty rectangle: the tile still
+        // holds the last frame, so every view drawn over that rectangle gives
+        // the pixels of a whole redraw there, and the cache takes them.
+        const bool mending = tile->isCacheValid && tile->isCacheStaleInDirtyRect;
         bool skipping = false;
         if (tile->isCacheValid) {
-            // Floor, not rounding, and one pixel more: the dirty rectangle's
-            // fractional edges are covered.
-            const CViewRect& d = tile->dirtyRect;
-            const int32_t x0 = int32_t(std::floor(d.x)) - CSectorMap::kTileSize * p.column;
-            const int32_t y0 = int32_t(std::floor(d.y)) - CSectorMap::kTileSize * p.row;
-            const int32_t width = int32_t(std::floor(d.width)) + 1;
-            const int32_t height = int32_t(std::floor(d.height)) + 1;
-            clip = CPixelRect{clampToTile(x0), clampToTile(y0), 0, 0};
-            clip.width = clampToTile(x0 + width) - clip.x;
-            clip.height = clampToTile(y0 + height) - clip.y;
-            CError::logAndDelete(tile->copyFrom(tile->cache, clip));
-            skipping = true;
+            clip = dirtyPixels(tile->dirtyRect, p);
+            if (!mending) {
+                CError::logAndDelete(tile->copyFrom(tile->cache, clip));
+                skipping = true;
+            }
         }
+        bool isCacheMended = !mending;
         for (CView* view : tile->drawList) {
             if (view->isDynamic()) {
                 skipping = false;
+                if (!isCacheMended) {
+                    CError::logAndDelete(tile->cache.copyFrom(*tile, clip));
+                    isCacheMended = true;
+                }
                 if (!tile->isCacheValid) {
                     CError::logAndDelete(tile->cache.copyAllFrom(*tile));
                     tile->isCacheValid = true;
@@ -150,6 +171,9 @@ void CWindowRenderer::drawDirtyTiles(CSectorMap& grid)
             }
             view->drawToTile(*tile, p.column, p.row, clip);
         }
+        if (!isCacheMended)
+            CError::logAndDelete(tile->cache.copyFrom(*tile, clip));
+        tile->isCacheStaleInDirtyRect = false;
         if (!tile->isCacheValid) {
             CError::logAndDelete(tile->cache.copyAllFrom(*tile));
             tile->isCacheValid = true;

@@ -128,7 +128,7 @@ TEST_F(CSectorMapTest, RectanglesMapToTheTilesUnderThem)
     }
 }
 
-TEST_F(CSectorMapTest, MarkingListsTilesOnceAndDropsCachesOnlyOfCachedViews)
+TEST_F(CSectorMapTest, MarkingListsTilesOnceAndMarksCachesStaleOnlyForCachedViews)
 {
     ASSERT_EQ(takeMessage(map.resize(win, 300, 200)), "");
     map.dirtyTiles().clear();
@@ -141,12 +141,19 @@ TEST_F(CSectorMapTest, MarkingListsTilesOnceAndDropsCachesOnlyOfCachedViews)
     map.markViewDirty(CViewRect{210, 12, 20, 20}, blinker);
     EXPECT_EQ(tilesOf(map.dirtyTiles()), (Tiles{{1, 0}}));
     EXPECT_TRUE(map.tile(1, 0)->isCacheValid);
+    EXPECT_FALSE(map.tile(1, 0)->isCacheStaleInDirtyRect);
     EXPECT_EQ(rectText(map.tile(1, 0)->dirtyRect), "200 10 30 22");
 
+    // A cached view keeps the cache, stale within the dirty rectangle, which
+    // takes the view's rectangle.
     map.markViewDirty(CViewRect{100, 10, 60, 40}, view("win.panel"));
     EXPECT_EQ(tilesOf(map.dirtyTiles()), (Tiles{{1, 0}, {0, 0}}));
-    EXPECT_FALSE(map.tile(0, 0)->isCacheValid);
-    EXPECT_FALSE(map.tile(1, 0)->isCacheValid);
+    for (const CSectorMapTile* t : {map.tile(0, 0), map.tile(1, 0)}) {
+        EXPECT_TRUE(t->isCacheValid);
+        EXPECT_TRUE(t->isCacheStaleInDirtyRect);
+    }
+    EXPECT_EQ(rectText(map.tile(0, 0)->dirtyRect), "100 10 60 40");
+    EXPECT_EQ(rectText(map.tile(1, 0)->dirtyRect), "100 10 130 40");
     EXPECT_TRUE(map.isViewCached(0, 0, view("win.panel")));
     EXPECT_FALSE(map.isViewCached(1, 0, view("win.under"))); // drawn after a dynamic view
     EXPECT_FALSE(map.isViewCached(9, 9, view("win.panel")));

@@ -18,6 +18,8 @@
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
+#include "UI/CSectorMap.h"
+#include "UI/CSectorMapTile.h"
 #include "UI/CTextParagraph.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
@@ -264,6 +266,83 @@ TEST_F(EditorEqPanelTest, TheMainWindowKeepsItsLayoutLimitsAtEachScale)
         closeHostWindow();
         ASSERT_NO_FATAL_FAILURE(openHostWindow(kEqPanelHostClass, 100, 50));
     }
+}
+
+// The back buffer's pixels, tile by tile.
+std::vector<std::vector<uint8_t>> backBufferPixels(CSectorMap& grid)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (int32_t r = 0; r < grid.tilesY(); ++r) {
+        for (int32_t c = 0; c < grid.tilesX(); ++c) {
+            const CSectorMapTile* tile = grid.tile(c, r);
+            std::vector<uint8_t> pixels;
+            for (int32_t y = 0; tile && y < tile->height(); ++y)
+                pixels.insert(pixels.end(), tile->pixel(0, y), tile->pixel(0, y) + tile->width() * 4);
+            out.push_back(std::move(pixels));
+        }
+    }
+    return out;
+}
+
+// Frames that redraw only what a band drag and a group switch changed show
+// the same pixels as a redraw of the whole window.
+TEST_F(EditorEqPanelTest, PartlyRedrawnFramesEqualAWholeRedraw)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    // Each frame a second later: every state change has finished.
+    double now = CUIClock::now() + 1.0;
+    const auto frame = [&] {
+        CUIClock::hold(now += 1.0);
+        render();
+    };
+    CSectorMap* grid = renderer->contentView()->sectorMap();
+    ASSERT_NE(grid, nullptr);
+    const auto wholeRedraw = [&] {
+        grid->invalidateRect(CViewRect{0.0, 0.0, 128.0 * grid->tilesX(), 128.0 * grid->tilesY()});
+        frame();
+        return backBufferPixels(*grid);
+    };
+    // The window's rounded corners blend over what their tiles held, so
+    // whole redraws change them until they settle: they settle first.
+    std::vector<std::vector<uint8_t>> settled = wholeRedraw();
+    for (int32_t i = 0; i < 64; ++i) {
+        std::vector<std::vector<uint8_t>> next = wholeRedraw();
+        if (next == settled)
+            break;
+        settled = std::move(next);
+    }
+    ASSERT_TRUE(wholeRedraw() == settled);
+    const auto compareWithWholeRedraw = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const std::vector<std::vector<uint8_t>> partial = backBufferPixels(*grid);
+        const std::vector<std::vector<uint8_t>> whole = wholeRedraw();
+        ASSERT_EQ(partial.size(), whole.size());
+        for (size_t t = 0; t < whole.size(); ++t)
+            EXPECT_TRUE(partial[t] == whole[t]) << "tile " << t;
+    };
+    double x = 0.0;
+    double y = 0.0;
+    knob(7, x, y);
+    mouse(CWindowMessageId::kMouseMove, x, y);
+    mouse(CWindowMessageId::kLButtonDown, x, y);
+    frame();
+    for (const double dy : {-3.0, -17.5, 9.0, 40.0, -1.0}) {
+        mouse(CWindowMessageId::kMouseMove, x, y + dy);
+        frame();
+    }
+    compareWithWholeRedraw("drag");
+    mouse(CWindowMessageId::kLButtonUp, x, y + 20.0);
+    frame();
+    frame();
+    compareWithWholeRedraw("release");
+
+    auto* selector = dynamic_cast<CParamGroupSelector*>(root->findObject(CString("ui.groupsel")));
+    ASSERT_NE(selector, nullptr);
+    ASSERT_EQ(takeMessage(selector->selectGroup(1)), "");
+    frame();
+    frame();
+    compareWithWholeRedraw("group switch");
+    CUIClock::release();
 }
 
 // A drag on a band slider is one gain change of that band on the audio

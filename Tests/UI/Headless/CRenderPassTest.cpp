@@ -97,8 +97,8 @@ TEST_F(CRenderPassTest, TheWindowShowsItsViewsAndOnlyDirtyTilesAreRedrawn)
     EXPECT_EQ(update, (CScreenRect{128, 0, 256, 128}));
     EXPECT_EQ(near->drawCount, nearDraws + 1);
     EXPECT_EQ(far->drawCount, farDraws);
-    // A static view changed: its tile's cache is dropped and the tile is
-    // drawn whole, background included, once.
+    // A static view changed: its tile is drawn again over that view,
+    // background included, once.
     EXPECT_EQ(win->drawCount, winDraws + 1);
     CMessageQueue::pump();
     EXPECT_EQ(screen(210, 30), "200 0 0");
