@@ -12,49 +12,31 @@
 // On a shared, loaded machine read the fastest of several repetitions:
 // --benchmark_repetitions=10
 
-#include "Audio/CAudioElementClassTable.h"
+#include "Bench/Editor/CEditorBenchSession.h"
+
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
-#include "Core/CApplication.h"
 #include "Core/CAttrMap.h"
-#include "Core/CElementClassTable.h"
 #include "Core/CError.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
-#include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
-#include "Core/CTimerClass.h"
-#include "Core/ResourceDirectory.h"
-#include "Other/COtherElementClassTable.h"
-#include "Platform/CAppDataFolders.h"
 #include "Platform/CMessageQueue.h"
-#include "Platform/CSysWindow.h"
-#include "Platform/CWindowGeometry.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CPresetUserBanks.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
-#include "UI/CUIElementClassTable.h"
-#include "UI/CWindowClass.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CPresetManager.h"
-#include "UI/Controls/CUIControlsElementClassTable.h"
-
-#include "Tests/Support/Instance/CEditorAudioSide.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <system_error>
-#include <unistd.h>
-#include <vector>
 
 namespace zyn {
 namespace {
@@ -117,31 +99,14 @@ void storeBank(const char* item, bool isGlobal, CAudioPresetBank* bank)
     mustOpen(banks.write(nullptr));
 }
 
-// The application as the module starts it (settings in a folder of its
-// own), the instance's audio side, the stored banks, and the editor's
-// document opened in a shown host window with its main window drawn.
+// The session's application, audio side and host window, the stored banks,
+// and the editor's document opened with its main window drawn.
 struct PresetManagerBenchEditor
 {
-    PresetManagerBenchEditor()
+    PresetManagerBenchEditor() : session(kManagerBenchHostClass)
     {
-        folder = std::filesystem::temp_directory_path() / ("zyn-manager-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        const std::u16string user = (folder / "user").u16string();
-        const std::u16string common = (folder / "common").u16string();
-        CAppDataFolders::setOverride(user.c_str(), common.c_str());
-        for (const CElementClassRow* table :
-             {CElementClassTable::rows(), COtherElementClassTable::rows(), CAudioElementClassTable::rows(),
-              CUIElementClassTable::rows(), CUIControlsElementClassTable::rows()})
-            for (const CElementClassRow* row = table; row->factory; ++row)
-                rows.push_back(*row);
-        rows.push_back({nullptr, nullptr, nullptr});
-        app = std::make_unique<CApplication>(rows.data(), g_resourceDirectory);
-        mustOpen(app->init());
-        mustOpen(CTimerClass::instance().init("Zynthar Brisal BSQ vst "));
-        mustOpen(CWindowClass::instance().init("Zynthar Brisal BSQ vst "));
-        mustOpen(audio.open());
         CAudioPresetBank factory;
-        readFactoryBank(audio.audioRoot, factory);
+        readFactoryBank(session.audio.audioRoot, factory);
         storeBank("shared-banks", false, benchBank(factory, "Bench"));
         // The routing presets as shipped (the item's default), many times.
         CPresetUserBanks routing;
@@ -151,47 +116,13 @@ struct PresetManagerBenchEditor
             std::abort();
         storeBank("routing-presets", true, benchBank(*routing.bank(0), "Routing"));
 
-        if (CSysWindow::registerClass(kManagerBenchHostClass, &CSysWindow::defaultProc, 0) != 0)
-            std::abort();
-        CWindowSpec spec;
-        spec.className = kManagerBenchHostClass;
-        spec.width = 800;
-        spec.height = 480;
-        uint32_t code = 0;
-        host = CSysWindow::create(spec, code);
-        if (!host)
-            std::abort();
-        CWindowGeometry::show(host, CWindowGeometry::Show::kShow);
-
-        editor = new CObject();
-        editor->initBase();
-        editor->setNotifyServer(new CNotifyServer());
-        mustOpen(editor->setAttrPtr("BaseConnectorRootPtr", &audio.audioRoot));
-        mustOpen(editor->setAttrPtr("ParentWindow", host));
-        mustOpen(editor->loadDefinition("UserInterface.xml", true));
-        auto* renderer = dynamic_cast<CWindowRenderer*>(editor->findObject(CString("ui.main-window.window-renderer")));
+        editor = session.openEditor();
         mainView = editor->findObject(CString("ui.main-window"));
         shared = dynamic_cast<CWindowSharedData*>(editor->findObject(CString("ui.window-shared-data")));
-        if (!renderer || !mainView || !shared)
+        if (!shared)
             std::abort();
-        mustOpen(renderer->renderPass());
-        mustOpen(renderer->createWindow(mainView->getAttrDouble("width"), mainView->getAttrDouble("height")));
-        mustOpen(renderer->renderPass());
-        CMessageQueue::pump();
     }
-
-    ~PresetManagerBenchEditor()
-    {
-        CObject::destroyTree(editor);
-        CMessageQueue::pump();
-        audio.close();
-        CSysWindow::destroy(host);
-        CSysWindow::unregisterClass(kManagerBenchHostClass);
-        app.reset();
-        CAppDataFolders::clearOverride();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
+    ~PresetManagerBenchEditor() { CEditorBenchSession::closeEditor(editor); }
 
     // Opens the window of the template; its manager, or null.
     CPresetManager* openWindow(const char* tag)
@@ -212,11 +143,7 @@ struct PresetManagerBenchEditor
         window = nullptr;
     }
 
-    std::filesystem::path folder;
-    std::vector<CElementClassRow> rows;
-    std::unique_ptr<CApplication> app;
-    CEditorAudioSide audio;
-    void* host = nullptr;
+    CEditorBenchSession session;
     CObject* editor = nullptr;
     CObject* mainView = nullptr;
     CWindowSharedData* shared = nullptr;

@@ -2,12 +2,24 @@
 
 #include "Tests/Editor/CEditorDocumentFixture.h"
 
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Platform/CCriticalSection.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowGeometry.h"
+#include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CTextParagraph.h"
+#include "UI/CTextView.h"
+#include "UI/CTextWrapper.h"
+#include "UI/CView.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace zyn {
 
@@ -49,7 +61,110 @@ protected:
         CHeadlessDesktop::reset();
     }
 
+    // The editor opened in the host's window, its main window created at
+    // the document's size and drawn once more after that.
+    CWindowRenderer* openMainWindow()
+    {
+        EXPECT_EQ(open(host), "");
+        main = root ? dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")))
+                    : nullptr;
+        if (!main)
+            return nullptr;
+        CObject* view = root->findObject(CString("ui.main-window"));
+        EXPECT_EQ(takeMessage(main->renderPass()), "");
+        EXPECT_EQ(takeMessage(main->createWindow(view->getAttrDouble("width"), view->getAttrDouble("height"))), "");
+        EXPECT_EQ(takeMessage(main->renderPass()), "");
+        CMessageQueue::pump();
+        return main;
+    }
+
+    CWindowSharedData* windowData() const
+    {
+        return dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+    }
+    // The renderer of the window opened last.
+    CWindowRenderer* lastWindow() const
+    {
+        const CPtrArray<CString>& open = windowData()->openWindows();
+        return open.isEmpty() ? nullptr : dynamic_cast<CWindowRenderer*>(root->findObject(*open[open.count() - 1]));
+    }
+    CWindowRenderer* popupWindow() const
+    {
+        CWindowSharedData* windows = windowData();
+        return windows ? windows->getPopupWindow() : nullptr;
+    }
+    // Layout and drawing of every open window, then what they posted.
+    void settle()
+    {
+        for (int32_t round = 0; round < 3; ++round) {
+            for (const CString* name : windowData()->openWindows())
+                if (auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(*name))) {
+                    EXPECT_EQ(takeMessage(renderer->renderPass()), "") << narrowText(*name);
+                }
+            CMessageQueue::pump();
+        }
+    }
+
+    template <class T = CView>
+    T* find(const std::string& path) const
+    {
+        T* found = dynamic_cast<T*>(root->findObject(CString(path.c_str())));
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    }
+
+    // Mouse messages at a point of a view, given from the view's corner.
+    static void mouseAt(uint32_t message, CWindowRenderer* window, const CView* view, double dx, double dy)
+    {
+        const int32_t x = int32_t(window->actualX() + view->lastTotalRect().x + dx);
+        const int32_t y = int32_t(window->actualY() + view->lastTotalRect().y + dy);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(message, x, y)) << narrowText(view->getFullName());
+    }
+    static void clickAt(CWindowRenderer* window, const CView* view, double dx, double dy)
+    {
+        mouseAt(CWindowMessageId::kMouseMove, window, view, dx, dy);
+        mouseAt(CWindowMessageId::kLButtonDown, window, view, dx, dy);
+        mouseAt(CWindowMessageId::kLButtonUp, window, view, dx, dy);
+        CMessageQueue::pump();
+    }
+    static void clickMiddle(CWindowRenderer* window, const CView* view)
+    {
+        clickAt(window, view, view->lastTotalRect().width / 2, view->lastTotalRect().height / 2);
+    }
+
+    // The list of a popup window, laid out and drawn.
+    static CTextView* popupList(CWindowRenderer* popup)
+    {
+        if (!popup)
+            return nullptr;
+        EXPECT_EQ(takeMessage(popup->renderPass()), "");
+        CMessageQueue::pump();
+        return dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".frame.list")));
+    }
+    static void pickPopupRow(CWindowRenderer* popup, CTextView* list, int32_t row)
+    {
+        const CTextParagraph& paragraph = list->wrapper()->getParagraph(row);
+        const int32_t x = int32_t(popup->actualX() + list->lastTotalRect().x + 10);
+        const int32_t y = int32_t(popup->actualY() + list->lastTotalRect().y + paragraph.y + paragraph.height / 2);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
+        CMessageQueue::pump();
+    }
+
+    // The A/B switch's state as the audio side holds it.
+    double abState() const
+    {
+        CObject* collector = instance->audioRoot->findObject(CString("plugin.param-collector"));
+        CAudioParam* param =
+            dynamic_cast<CAudioParamCollector*>(collector)->getParam(CString("plugin.modMain.ab-state"));
+        CCriticalSectionLock hold(param->lock());
+        return param->values().values(0)[0];
+    }
+
     void* host = nullptr;
+    // The main window once openMainWindow showed it.
+    CWindowRenderer* main = nullptr;
 
 private:
     const char16_t* m_hostClass = nullptr;

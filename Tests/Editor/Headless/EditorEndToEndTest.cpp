@@ -84,8 +84,9 @@ protected:
         setUiScaleForTests(1.0);
     }
 
-    // The editor opened in the host's window, its main window shown and drawn.
-    CWindowRenderer* openMainWindow()
+    // The editor opened in the host's window at the interface scale set, its
+    // main window shown at the size it takes itself and drawn.
+    CWindowRenderer* openScaledMainWindow()
     {
         EXPECT_EQ(open(host), "");
         auto* renderer = dynamic_cast<CWindowRenderer*>(
@@ -99,44 +100,8 @@ protected:
         EXPECT_EQ(takeMessage(renderer->renderPass()), "");
         CMessageQueue::pump();
         EXPECT_NE(renderer->windowHandle(), nullptr);
-        m_main = renderer;
+        main = renderer;
         return renderer->windowHandle() ? renderer : nullptr;
-    }
-    CWindowSharedData* shared() const
-    {
-        return dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
-    }
-    // Layout and drawing of every open window, then what they posted.
-    void settle()
-    {
-        for (int32_t round = 0; round < 3; ++round) {
-            for (const CString* name : shared()->openWindows())
-                if (auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(*name))) {
-                    EXPECT_EQ(takeMessage(renderer->renderPass()), "") << narrowText(*name);
-                }
-            CMessageQueue::pump();
-        }
-    }
-    CWindowRenderer* lastWindow() const
-    {
-        const CPtrArray<CString>& open = shared()->openWindows();
-        return open.isEmpty() ? nullptr : dynamic_cast<CWindowRenderer*>(root->findObject(*open[open.count() - 1]));
-    }
-    template <class T = CView>
-    T* find(const std::string& path) const
-    {
-        T* found = dynamic_cast<T*>(root->findObject(CString(path.c_str())));
-        EXPECT_NE(found, nullptr) << path;
-        return found;
-    }
-    static void click(CWindowRenderer* window, const CView* view)
-    {
-        const int32_t x = int32_t(window->actualX() + view->lastTotalRect().x + view->lastTotalRect().width / 2);
-        const int32_t y = int32_t(window->actualY() + view->lastTotalRect().y + view->lastTotalRect().height / 2);
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
-        CMessageQueue::pump();
     }
     // The window's picture under the build folder's "screenshots".
     static void writePicture(const CWindowRenderer* window, const std::string& name)
@@ -150,15 +115,15 @@ protected:
     // The newest window, of the expected template, drawn, pictured and closed.
     void pictureAndCloseLastWindow(const std::string& tag, const std::string& picture)
     {
-        ASSERT_EQ(shared()->openWindows().count(), 2) << tag << " opened beside the main window";
+        ASSERT_EQ(windowData()->openWindows().count(), 2) << tag << " opened beside the main window";
         CWindowRenderer* window = lastWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_NE(window->contentView(), nullptr);
         writePicture(window, picture);
-        ASSERT_EQ(takeMessage(shared()->closeWindowTree(window)), "");
+        ASSERT_EQ(takeMessage(windowData()->closeWindowTree(window)), "");
         settle();
-        EXPECT_EQ(shared()->openWindows().count(), 1) << tag << " closed again";
-        EXPECT_FALSE(m_main->contentView()->getAttrBool("is-blocked")) << tag;
+        EXPECT_EQ(windowData()->openWindows().count(), 1) << tag << " closed again";
+        EXPECT_FALSE(main->contentView()->getAttrBool("is-blocked")) << tag;
     }
 
     CAudioParam* audioParam(const char* name) const
@@ -176,8 +141,6 @@ protected:
         CCriticalSectionLock hold(param->lock());
         return param->values().values(group)[element];
     }
-
-    CWindowRenderer* m_main = nullptr;
 };
 
 // At each scale the document opens without an error and without a reference
@@ -199,17 +162,17 @@ TEST_F(EditorEndToEndTest, EveryWindowOpensAndClosesAtEveryScale)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.suffix);
         setUiScaleForTests(row.scale);
-        ASSERT_NE(openMainWindow(), nullptr);
+        ASSERT_NE(openScaledMainWindow(), nullptr);
         // The graph's first block describes what the filters derive (the
         // band frequencies the rulers show).
         ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0)), "");
         settle();
         EXPECT_EQ(traceLinesWith("not found"), std::vector<std::string>{});
-        const CBitmapSurface* surface = CHeadlessDesktop::surface(m_main->windowHandle());
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(main->windowHandle());
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(surface->width(), row.width);
         EXPECT_EQ(surface->height(), row.height);
-        writePicture(m_main, std::string("main-window@") + row.suffix);
+        writePicture(main, std::string("main-window@") + row.suffix);
 
         CView* opener = find(std::string(kEndToEndRow) + ".reset");
         ASSERT_NE(opener, nullptr);
@@ -233,7 +196,7 @@ TEST_F(EditorEndToEndTest, EveryWindowOpensAndClosesAtEveryScale)
 // window closes again.
 TEST_F(EditorEndToEndTest, EveryOpenerOfTheMainWindowOpensItsWindow)
 {
-    ASSERT_NE(openMainWindow(), nullptr);
+    ASSERT_NE(openScaledMainWindow(), nullptr);
     struct Opener
     {
         std::string view;
@@ -269,7 +232,7 @@ TEST_F(EditorEndToEndTest, EveryOpenerOfTheMainWindowOpensItsWindow)
         SCOPED_TRACE(opener.view);
         CView* view = find(opener.view);
         ASSERT_NE(view, nullptr);
-        click(m_main, view);
+        clickMiddle(main, view);
         settle();
         std::string picture = opener.view.substr(std::string("ui.main-window.background.").size());
         std::replace(picture.begin(), picture.end(), '.', '-');
@@ -283,7 +246,7 @@ TEST_F(EditorEndToEndTest, EveryOpenerOfTheMainWindowOpensItsWindow)
 // each command changes what the instance holds.
 TEST_F(EditorEndToEndTest, TheButtonRowsCommandsReachTheAudioSide)
 {
-    ASSERT_NE(openMainWindow(), nullptr);
+    ASSERT_NE(openScaledMainWindow(), nullptr);
     auto* gains = find<CParamBridge>("ui.gains-bridge");
     ASSERT_NE(gains, nullptr);
     constexpr int32_t kBand = 5;
@@ -322,7 +285,7 @@ TEST_F(EditorEndToEndTest, TheButtonRowsCommandsReachTheAudioSide)
         SCOPED_TRACE(step.button);
         CView* button = find(std::string(kEndToEndRow) + "." + step.button);
         ASSERT_NE(button, nullptr);
-        click(m_main, button);
+        clickMiddle(main, button);
         settle();
         EXPECT_EQ(side(), step.abState);
         EXPECT_EQ(audioValue(kGainsParam, kBand), step.gain);
@@ -363,7 +326,7 @@ double renderedLevelDb(CEditorAudioSide& audio, double frequency)
 // before.
 TEST_F(EditorEndToEndTest, ADraggedBandSliderIsHeardAtThatBand)
 {
-    ASSERT_NE(openMainWindow(), nullptr);
+    ASSERT_NE(openScaledMainWindow(), nullptr);
     ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0)), "");
     auto* surface =
         find<CControlSurface>("ui.main-window.background.eq-panel.eq.bands.graph.control-surface");
@@ -384,8 +347,8 @@ TEST_F(EditorEndToEndTest, ADraggedBandSliderIsHeardAtThatBand)
 
     // The knob, dragged up a quarter of the plot over -12..12 dB: +6 dB.
     const CControlSurfaceSliderBar& bar = surface->sliderBars()[kBand];
-    const double x = m_main->actualX() + surface->lastTotalRect().x + bar.rect.x + bar.rect.width / 2.0;
-    const double y = m_main->actualY() + bar.pixelPos[1];
+    const double x = main->actualX() + surface->lastTotalRect().x + bar.rect.x + bar.rect.width / 2.0;
+    const double y = main->actualY() + bar.pixelPos[1];
     const double up = surface->graphHeight() / 4.0;
     EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x), int32_t(y)));
     EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, int32_t(x), int32_t(y)));
@@ -401,7 +364,7 @@ TEST_F(EditorEndToEndTest, ADraggedBandSliderIsHeardAtThatBand)
     EXPECT_EQ(audioValue(kGainsParam, kBand + 1), gainBefore);
     ASSERT_EQ(client->undoHistoryTitles().count(), steps + 1) << "one step for the whole drag";
     EXPECT_EQ(narrowText(*client->undoHistoryTitles()[steps]).rfind("Band gains change", 0), 0u);
-    writePicture(m_main, "band-drag@100");
+    writePicture(main, "band-drag@100");
 
     EXPECT_NEAR(renderedLevelDb(*instance, bandFrequency) - bandBefore, 6.0, 1.0);
     EXPECT_NEAR(renderedLevelDb(*instance, farFrequency) - farBefore, 0.0, 0.5);

@@ -159,28 +159,10 @@ protected:
         y = bar.pixelPos[1];
     }
 
-    // The popup list that is open, drawn, and a click on one of its rows.
-    CTextView* popupList()
-    {
-        auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
-        CWindowRenderer* popup = shared ? shared->getPopupWindow() : nullptr;
-        if (!popup)
-            return nullptr;
-        EXPECT_EQ(takeMessage(popup->renderPass()), "");
-        CMessageQueue::pump();
-        return dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".frame.list")));
-    }
+    // A click on a row of the open popup's list.
     void pickRow(CTextView* list, int32_t row)
     {
-        auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
-        CWindowRenderer* popup = shared->getPopupWindow();
-        const CTextParagraph& paragraph = list->wrapper()->getParagraph(row);
-        const int32_t x = int32_t(popup->actualX() + list->lastTotalRect().x + 10);
-        const int32_t y = int32_t(popup->actualY() + list->lastTotalRect().y + paragraph.y + paragraph.height / 2);
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
-        CMessageQueue::pump();
+        pickPopupRow(popupWindow(), list, row);
         render();
     }
 
@@ -517,7 +499,7 @@ TEST_F(EditorEqPanelTest, TheCurveAndGroupToolsReachTheAudioSide)
 
     before = historySize();
     click(eq("bands.tools.copy-group.button"));
-    CTextView* list = popupList();
+    CTextView* list = popupList(popupWindow());
     ASSERT_NE(list, nullptr);
     ASSERT_GE(list->wrapper()->paragraphCount(), 2);
     pickRow(list, 1);
@@ -608,7 +590,7 @@ TEST_F(EditorEqPanelTest, APointListFileErrorShowsItsMessage)
         {"error-csv-save", "Saving CSV file", "File write error."},
     };
     ASSERT_NO_FATAL_FAILURE(openMain());
-    auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+    auto* shared = windowData();
     ASSERT_NE(shared, nullptr);
     for (const auto& c : cases) {
         const int32_t before = shared->openWindows().count();

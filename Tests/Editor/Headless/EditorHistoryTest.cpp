@@ -46,15 +46,6 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    static void press(CWindowRenderer* window, const CView* view)
-    {
-        const int32_t x = int32_t(window->actualX() + view->lastTotalRect().x + view->lastTotalRect().width / 2);
-        const int32_t y = int32_t(window->actualY() + view->lastTotalRect().y + view->lastTotalRect().height / 2);
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
-        CMessageQueue::pump();
-    }
     static void writePicture(const CWindowRenderer* window, const char* file, const char* what)
     {
         const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
@@ -62,40 +53,6 @@ protected:
         const std::string png = (std::filesystem::temp_directory_path() / file).string();
         EXPECT_TRUE(CSurfacePng::write(*surface, png));
         std::printf("%s: %s\n", what, png.c_str());
-    }
-
-    // Opens the editor's main window after one pass.
-    CWindowRenderer* openMain()
-    {
-        EXPECT_EQ(open(host), "");
-        auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
-        if (!renderer)
-            return nullptr;
-        CObject* main = root->findObject(CString("ui.main-window"));
-        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
-        EXPECT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width"), main->getAttrDouble("height"))), "");
-        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
-        CMessageQueue::pump();
-        return renderer;
-    }
-    // The list of a popup window, laid out and drawn.
-    static CTextView* popupList(CWindowRenderer* popup)
-    {
-        if (!popup)
-            return nullptr;
-        EXPECT_EQ(takeMessage(popup->renderPass()), "");
-        CMessageQueue::pump();
-        return dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".frame.list")));
-    }
-    static void pickRow(CWindowRenderer* popup, CTextView* list, int32_t row)
-    {
-        const CTextParagraph& paragraph = list->wrapper()->getParagraph(row);
-        const int32_t x = int32_t(popup->actualX() + list->lastTotalRect().x + 10);
-        const int32_t y = int32_t(popup->actualY() + list->lastTotalRect().y + paragraph.y + paragraph.height / 2);
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
-        CMessageQueue::pump();
     }
 };
 
@@ -115,7 +72,7 @@ TEST_F(EditorHistoryTest, TheButtonRowsHistoryShowsAResetAndOpensItsChangeLog)
     EXPECT_TRUE(part("history.button-undo")->isDisabled());
     EXPECT_TRUE(part("history.button-redo")->isDisabled());
 
-    press(renderer, part("reset"));
+    clickMiddle(renderer, part("reset"));
     auto* client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
     ASSERT_NE(client, nullptr);
     ASSERT_EQ(client->undoHistoryTitles().count(), 2);
@@ -127,8 +84,8 @@ TEST_F(EditorHistoryTest, TheButtonRowsHistoryShowsAResetAndOpensItsChangeLog)
     CMessageQueue::pump();
     writePicture(renderer, "zyn-editor-history-row.png", "button row with its history");
 
-    press(renderer, part("history.button-select"));
-    auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+    clickMiddle(renderer, part("history.button-select"));
+    auto* shared = windowData();
     ASSERT_NE(shared, nullptr);
     CWindowRenderer* popup = shared->getPopupWindow();
     ASSERT_NE(popup, nullptr);
@@ -142,7 +99,7 @@ TEST_F(EditorHistoryTest, TheButtonRowsHistoryShowsAResetAndOpensItsChangeLog)
     CMessageQueue::pump();
     writePicture(popup, "zyn-editor-history-log.png", "change log");
     // A pick of the start undoes the reset.
-    pickRow(popup, list, 0);
+    pickPopupRow(popup, list, 0);
     EXPECT_EQ(shared->getPopupWindow(), nullptr);
     EXPECT_EQ(part("history.button-select")->getAttrInt("selected-item"), 0);
     EXPECT_TRUE(part("history.button-undo")->isDisabled());
@@ -152,21 +109,21 @@ TEST_F(EditorHistoryTest, TheButtonRowsHistoryShowsAResetAndOpensItsChangeLog)
 
 TEST_F(EditorHistoryTest, TheQuickPresetListActivatesAFactoryPresetAsOneStep)
 {
-    CWindowRenderer* renderer = openMain();
+    CWindowRenderer* renderer = openMainWindow();
     ASSERT_NE(renderer, nullptr);
     auto* history = part<CHistory>("history");
     ASSERT_NE(history, nullptr);
-    auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+    auto* shared = windowData();
     ASSERT_NE(shared, nullptr);
 
-    press(renderer, part("presets-quick"));
+    clickMiddle(renderer, part("presets-quick"));
     CWindowRenderer* popup = shared->getPopupWindow();
     CTextView* banks = popupList(popup);
     ASSERT_NE(banks, nullptr);
     ASSERT_GE(banks->wrapper()->paragraphCount(), 2);
     EXPECT_EQ(narrowText(banks->wrapper()->getParagraph(0).text), "Session Bank");
     EXPECT_EQ(narrowText(banks->wrapper()->getParagraph(1).text), "Factory ROM");
-    pickRow(popup, banks, 1);
+    pickPopupRow(popup, banks, 1);
     auto* nested = dynamic_cast<CWindowRenderer*>(root->findObject(banks->popupWindowName()));
     CTextView* presets = popupList(nested);
     ASSERT_NE(presets, nullptr);
@@ -177,7 +134,7 @@ TEST_F(EditorHistoryTest, TheQuickPresetListActivatesAFactoryPresetAsOneStep)
     writePicture(popup, "zyn-editor-quick-banks.png", "quick list, banks");
     writePicture(nested, "zyn-editor-quick-presets.png", "quick list, factory presets");
 
-    pickRow(nested, presets, 1);
+    pickPopupRow(nested, presets, 1);
     EXPECT_EQ(shared->getPopupWindow(), nullptr);
     ASSERT_EQ(history->historyList()->count(), 2);
     EXPECT_EQ(narrowText(history->historyList()->item(1)), "ROM preset activate");

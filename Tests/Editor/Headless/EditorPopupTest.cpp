@@ -91,66 +91,6 @@ protected:
         closeHostWindow();
     }
 
-    CWindowRenderer* openMainWindow()
-    {
-        EXPECT_EQ(open(host), "");
-        main = root ? dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")))
-                    : nullptr;
-        if (!main)
-            return nullptr;
-        CObject* view = root->findObject(CString("ui.main-window"));
-        EXPECT_EQ(takeMessage(main->renderPass()), "");
-        EXPECT_EQ(takeMessage(main->createWindow(view->getAttrDouble("width"), view->getAttrDouble("height"))), "");
-        EXPECT_EQ(takeMessage(main->renderPass()), "");
-        CMessageQueue::pump();
-        return main;
-    }
-    // Layout and drawing of every open window, then the posted events.
-    void settle()
-    {
-        for (int32_t round = 0; round < 3; ++round) {
-            for (const CString* name : shared()->openWindows()) {
-                if (auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(*name))) {
-                    EXPECT_EQ(takeMessage(renderer->renderPass()), "");
-                }
-            }
-            CMessageQueue::pump();
-        }
-    }
-    CWindowSharedData* shared() const
-    {
-        return dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
-    }
-    // The renderer of the window opened last.
-    CWindowRenderer* lastWindow() const
-    {
-        const CPtrArray<CString>& open = shared()->openWindows();
-        return open.isEmpty() ? nullptr : dynamic_cast<CWindowRenderer*>(root->findObject(*open[open.count() - 1]));
-    }
-    template <class T = CView>
-    T* find(const std::string& path) const
-    {
-        T* found = dynamic_cast<T*>(root->findObject(CString(path.c_str())));
-        EXPECT_NE(found, nullptr) << path;
-        return found;
-    }
-    static void mouseAt(uint32_t message, CWindowRenderer* window, const CView* view, double dx, double dy)
-    {
-        const int32_t x = int32_t(window->actualX() + view->lastTotalRect().x + dx);
-        const int32_t y = int32_t(window->actualY() + view->lastTotalRect().y + dy);
-        EXPECT_TRUE(CHeadlessDesktop::mouse(message, x, y)) << narrowText(view->getFullName());
-    }
-    static void click(CWindowRenderer* window, const CView* view, double dx, double dy)
-    {
-        mouseAt(CWindowMessageId::kMouseMove, window, view, dx, dy);
-        mouseAt(CWindowMessageId::kLButtonDown, window, view, dx, dy);
-        mouseAt(CWindowMessageId::kLButtonUp, window, view, dx, dy);
-        CMessageQueue::pump();
-    }
-    static void clickMiddle(CWindowRenderer* window, const CView* view)
-    {
-        click(window, view, view->lastTotalRect().width / 2, view->lastTotalRect().height / 2);
-    }
     std::string writePicture(CWindowRenderer* window, const char* name)
     {
         const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
@@ -160,14 +100,6 @@ protected:
         EXPECT_TRUE(CSurfacePng::write(*surface, png));
         std::printf("%s\n", png.c_str());
         return png;
-    }
-    double abState() const
-    {
-        CObject* collector = instance->audioRoot->findObject(CString("plugin.param-collector"));
-        CAudioParam* param =
-            dynamic_cast<CAudioParamCollector*>(collector)->getParam(CString("plugin.modMain.ab-state"));
-        CCriticalSectionLock hold(param->lock());
-        return param->values().values(0)[0];
     }
     // A counter below parent, with a view command of parent that hands it
     // each "popup-result" parent runs.
@@ -188,8 +120,6 @@ protected:
                   "");
         return counter;
     }
-
-    CWindowRenderer* main = nullptr;
 };
 
 // In the minimal interface the compact selector's button opens the popup
@@ -214,7 +144,7 @@ TEST_F(EditorPopupTest, TheCompactSelectorsPopupListPicksAGroupWithOneResult)
 
     clickMiddle(main, item);
     settle();
-    ASSERT_EQ(shared()->openWindows().count(), 2) << "the popup list opened";
+    ASSERT_EQ(windowData()->openWindows().count(), 2) << "the popup list opened";
     CWindowRenderer* popup = lastWindow();
     ASSERT_NE(popup, nullptr);
     auto* list = dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".frame.list")));
@@ -225,9 +155,9 @@ TEST_F(EditorPopupTest, TheCompactSelectorsPopupListPicksAGroupWithOneResult)
 
     // The third entry: its middle, from the paragraph's place.
     const double y = list->wrapper()->getParagraph(2).y + 6;
-    click(popup, list, 20, y);
+    clickAt(popup, list, 20, y);
     settle();
-    EXPECT_EQ(shared()->openWindows().count(), 1) << "the pick closed the popup";
+    EXPECT_EQ(windowData()->openWindows().count(), 1) << "the pick closed the popup";
     // The array hears the pick and the selector's one answer; the selector
     // hears the pick and the echo of its answer, which finds the group shown
     // and ends there.
@@ -265,7 +195,7 @@ TEST_F(EditorPopupTest, AModalMessageBlocksClicksOnTheMainWindow)
     request.setText("title-message", "Unsupported file or file read error.");
     ASSERT_EQ(takeMessage(reset->runEvent("popup-toggle", request)), "");
     settle();
-    ASSERT_EQ(shared()->openWindows().count(), 2);
+    ASSERT_EQ(windowData()->openWindows().count(), 2);
     CWindowRenderer* message = lastWindow();
     ASSERT_NE(message, nullptr);
     EXPECT_TRUE(main->contentView()->getAttrBool("is-blocked"));
@@ -282,7 +212,7 @@ TEST_F(EditorPopupTest, AModalMessageBlocksClicksOnTheMainWindow)
     ASSERT_NE(close, nullptr);
     clickMiddle(message, close);
     settle();
-    EXPECT_EQ(shared()->openWindows().count(), 1);
+    EXPECT_EQ(windowData()->openWindows().count(), 1);
     EXPECT_FALSE(main->contentView()->getAttrBool("is-blocked"));
     clickMiddle(main, ab);
     EXPECT_FALSE(ab->isStateA());
@@ -335,7 +265,7 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
     auto* readout =
         dynamic_cast<CTextView*>(root->findObject(joinedName(name->getFullName(), ".temp-editbox.readout")));
     ASSERT_NE(readout, nullptr) << "the box opened at the pass after the double click";
-    EXPECT_EQ(shared()->getKeyFocusView(), readout);
+    EXPECT_EQ(windowData()->getKeyFocusView(), readout);
     // Its field is a read-out of no parameter: enabled, its typed text its own.
     auto* field = dynamic_cast<CReadOut*>(readout);
     ASSERT_NE(field, nullptr);
@@ -343,7 +273,7 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
     EXPECT_FALSE(field->isDisabledInTree());
     writePicture(main, "zyn-editor-editbox.png");
     // The focused field opened the document's on-screen keyboard.
-    ASSERT_EQ(shared()->openWindows().count(), 2);
+    ASSERT_EQ(windowData()->openWindows().count(), 2);
     CWindowRenderer* keyboard = lastWindow();
     ASSERT_NE(keyboard, nullptr);
     writePicture(keyboard, "zyn-editor-keyboard.png");

@@ -68,13 +68,8 @@ protected:
         EXPECT_NE(button, nullptr);
         if (!button)
             return nullptr;
-        const int32_t x = int32_t(main->actualX() + button->lastTotalRect().x + 10);
-        const int32_t y = int32_t(main->actualY() + button->lastTotalRect().y + 10);
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
-        CMessageQueue::pump();
-        CWindowRenderer* window = lastWindow();
+        clickAt(main, button, 10, 10);
+        CWindowRenderer* window = drawnLastWindow();
         return window ? dynamic_cast<CPresetManager*>(window->contentView()) : nullptr;
     }
     static void select(CTextView* list, int32_t paragraph)
@@ -84,13 +79,12 @@ protected:
     }
 
     // The window opened last, rendered until its lists settled.
-    CWindowRenderer* lastWindow() const
+    CWindowRenderer* drawnLastWindow() const
     {
-        auto* shared = dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
+        CWindowSharedData* shared = windowData();
         if (!shared || shared->openWindows().count() < 2)
             return nullptr;
-        auto* window =
-            dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[shared->openWindows().count() - 1]));
+        CWindowRenderer* window = lastWindow();
         for (int32_t pass = 0; window && pass < 3; ++pass) {
             EXPECT_EQ(takeMessage(window->renderPass()), "");
             CMessageQueue::pump();
@@ -113,8 +107,6 @@ protected:
         EXPECT_TRUE(CSurfacePng::write(*surface, png));
         std::printf("%s\n", png.c_str());
     }
-
-    CWindowRenderer* main = nullptr;
 };
 
 TEST_F(EditorPresetManagerTest, ThePresetsButtonOpensTheManagerOnTheMasterRegistry)
@@ -127,7 +119,7 @@ TEST_F(EditorPresetManagerTest, ThePresetsButtonOpensTheManagerOnTheMasterRegist
     select(manager->bankList(), 1);
     select(manager->presetList(), 2);
     EXPECT_EQ(shown(manager->presetList()).size(), 7u);
-    writePng(lastWindow(), "zyn-editor-preset-manager.png");
+    writePng(drawnLastWindow(), "zyn-editor-preset-manager.png");
 }
 
 // A file the dialog names that cannot be written (its temporary file cannot
@@ -149,7 +141,7 @@ TEST_F(EditorPresetManagerTest, AFailedSaveShowsTheSaveErrorPopupAndKeepsTheOldF
     CTempFolder folder;
     CPresetManager* manager = openManager();
     ASSERT_NE(manager, nullptr);
-    const std::string managerWindow = narrowText(lastWindow()->getFullName());
+    const std::string managerWindow = narrowText(drawnLastWindow()->getFullName());
     select(manager->bankList(), 1);
     select(manager->presetList(), 2);
     for (const auto& c : cases) {
@@ -160,7 +152,7 @@ TEST_F(EditorPresetManagerTest, AFailedSaveShowsTheSaveErrorPopupAndKeepsTheOldF
         ASSERT_EQ(takeMessage(manager->runEvent(CString(c.command))), "") << c.command;
         CMessageQueue::pump();
         ASSERT_EQ(CHeadlessFileDialogs::waitingAnswers(), 0) << c.command;
-        CWindowRenderer* popup = lastWindow();
+        CWindowRenderer* popup = drawnLastWindow();
         ASSERT_NE(popup, nullptr) << c.command;
         ASSERT_NE(narrowText(popup->getFullName()), managerWindow) << c.command << ": no popup";
         EXPECT_EQ(narrowText(popup->contentView()->getAttrString("title")), c.title);
@@ -171,7 +163,7 @@ TEST_F(EditorPresetManagerTest, AFailedSaveShowsTheSaveErrorPopupAndKeepsTheOldF
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old content") << c.command;
         ASSERT_EQ(takeMessage(popup->contentView()->runEvent(CString("close-window"))), "") << c.command;
         CMessageQueue::pump();
-        ASSERT_EQ(narrowText(lastWindow()->getFullName()), managerWindow) << c.command;
+        ASSERT_EQ(narrowText(drawnLastWindow()->getFullName()), managerWindow) << c.command;
     }
 }
 
@@ -181,7 +173,7 @@ TEST_F(EditorPresetManagerTest, TheRoutingPresetsWindowListsTheShippedRoutingPre
     request.setText("popup-tag", "ui:win-preset-manager-routing");
     ASSERT_EQ(takeMessage(root->findObject(CString("ui.main-window"))->runEvent(CString("popup-toggle"), request)), "");
     CMessageQueue::pump();
-    CWindowRenderer* window = lastWindow();
+    CWindowRenderer* window = drawnLastWindow();
     ASSERT_NE(window, nullptr);
     auto* manager = dynamic_cast<CPresetManager*>(window->contentView());
     ASSERT_NE(manager, nullptr);

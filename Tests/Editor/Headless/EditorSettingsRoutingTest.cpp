@@ -88,40 +88,6 @@ protected:
         setUiScaleForTests(1.0);
     }
 
-    CWindowRenderer* openMainWindow()
-    {
-        EXPECT_EQ(open(host), "");
-        main = root ? dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")))
-                    : nullptr;
-        if (!main)
-            return nullptr;
-        CObject* view = root->findObject(CString("ui.main-window"));
-        EXPECT_EQ(takeMessage(main->renderPass()), "");
-        EXPECT_EQ(takeMessage(main->createWindow(view->getAttrDouble("width"), view->getAttrDouble("height"))), "");
-        EXPECT_EQ(takeMessage(main->renderPass()), "");
-        CMessageQueue::pump();
-        return main;
-    }
-    CWindowSharedData* shared() const
-    {
-        return dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));
-    }
-    // Layout and drawing of every open window, then the posted events.
-    void settle()
-    {
-        for (int32_t round = 0; round < 3; ++round) {
-            for (const CString* name : shared()->openWindows())
-                if (auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(*name))) {
-                    EXPECT_EQ(takeMessage(renderer->renderPass()), "");
-                }
-            CMessageQueue::pump();
-        }
-    }
-    CWindowRenderer* lastWindow() const
-    {
-        const CPtrArray<CString>& open = shared()->openWindows();
-        return open.isEmpty() ? nullptr : dynamic_cast<CWindowRenderer*>(root->findObject(*open[open.count() - 1]));
-    }
     // A view of a window's content, by its path below the window's root.
     template <class T = CView>
     static T* inWindow(CWindowRenderer* window, const std::string& path)
@@ -130,32 +96,17 @@ protected:
         EXPECT_NE(found, nullptr) << path;
         return found;
     }
-    static void mouseAt(uint32_t message, CWindowRenderer* window, const CView* view, double dx, double dy)
-    {
-        const int32_t x = int32_t(window->actualX() + view->lastTotalRect().x + dx);
-        const int32_t y = int32_t(window->actualY() + view->lastTotalRect().y + dy);
-        EXPECT_TRUE(CHeadlessDesktop::mouse(message, x, y)) << narrowText(view->getFullName());
-    }
-    static void clickMiddle(CWindowRenderer* window, const CView* view)
-    {
-        const double dx = view->lastTotalRect().width / 2;
-        const double dy = view->lastTotalRect().height / 2;
-        mouseAt(CWindowMessageId::kMouseMove, window, view, dx, dy);
-        mouseAt(CWindowMessageId::kLButtonDown, window, view, dx, dy);
-        mouseAt(CWindowMessageId::kLButtonUp, window, view, dx, dy);
-        CMessageQueue::pump();
-    }
     // Clicks the opener at path of a window and gives the window it opened.
     CWindowRenderer* openFrom(CWindowRenderer* window, const std::string& path)
     {
         CView* opener = inWindow(window, path);
         if (!opener)
             return nullptr;
-        const int32_t before = shared()->openWindows().count();
+        const int32_t before = windowData()->openWindows().count();
         clickMiddle(window, opener);
         settle();
-        EXPECT_EQ(shared()->openWindows().count(), before + 1) << path;
-        return shared()->openWindows().count() == before + 1 ? lastWindow() : nullptr;
+        EXPECT_EQ(windowData()->openWindows().count(), before + 1) << path;
+        return windowData()->openWindows().count() == before + 1 ? lastWindow() : nullptr;
     }
     CWindowRenderer* openMainButton(const char* name)
     {
@@ -213,8 +164,6 @@ protected:
         CWindowRenderer* settings = openMainButton("settings");
         return settings ? openFrom(settings, ".body.windows.global-settings") : nullptr;
     }
-
-    CWindowRenderer* main = nullptr;
 };
 
 // The texts the user reads in the global settings window, and the hint of
@@ -420,12 +369,12 @@ TEST_F(EditorSettingsRoutingTest, EachWindowOpensFromItsOpenerAndClosesWithItsTi
             settleLooks();
             writePicture(window, std::string("zyn-editor-") + row.picture + (scale == 1.0 ? "-100" : "-125") + ".png");
 
-            const int32_t open = shared()->openWindows().count();
+            const int32_t open = windowData()->openWindows().count();
             auto* closer = dynamic_cast<CView*>(window->contentView()->findObject(CString(".title-frame.close")));
             ASSERT_NE(closer, nullptr);
             clickMiddle(window, closer);
             settle();
-            EXPECT_EQ(shared()->openWindows().count(), open - 1);
+            EXPECT_EQ(windowData()->openWindows().count(), open - 1);
             EXPECT_EQ(traceLinesWith("not found"), std::vector<std::string>{});
             close();
             CMessageQueue::pump();

@@ -39,54 +39,11 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kEditorHostClass, 100, 50)); }
     void TearDown() override { closeHostWindow(); }
 
-    // Opens the editor in the host's window and shows its main window after one pass.
-    CWindowRenderer* openMainWindow()
-    {
-        EXPECT_EQ(open(host), "");
-        auto* renderer = dynamic_cast<CWindowRenderer*>(root ? root->findObject(CString("ui.main-window.window-renderer"))
-                                                             : nullptr);
-        if (!renderer)
-            return nullptr;
-        CObject* main = root->findObject(CString("ui.main-window"));
-        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
-        EXPECT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width"), main->getAttrDouble("height"))),
-                  "");
-        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
-        CMessageQueue::pump();
-        return renderer;
-    }
-
     // "r g b" of a pixel of a window's surface.
     static std::string pixel(const CBitmapSurface& surface, int32_t x, int32_t y)
     {
         const uint8_t* p = surface.pixels() + (size_t(y) * size_t(surface.width()) + size_t(x)) * 4;
         return std::to_string(p[2]) + " " + std::to_string(p[1]) + " " + std::to_string(p[0]);
-    }
-
-    // A click at the middle of a view of one of the editor's windows.
-    static void clickView(CWindowRenderer* window, const CView* view)
-    {
-        const int32_t x = int32_t(window->actualX() + view->lastTotalRect().x + view->lastTotalRect().width / 2);
-        const int32_t y = int32_t(window->actualY() + view->lastTotalRect().y + view->lastTotalRect().height / 2);
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
-        CMessageQueue::pump();
-    }
-    template <class T = CView>
-    T* find(const char* path) const
-    {
-        T* found = dynamic_cast<T*>(root->findObject(CString(path)));
-        EXPECT_NE(found, nullptr) << path;
-        return found;
-    }
-    double abState() const
-    {
-        CObject* collector = instance->audioRoot->findObject(CString("plugin.param-collector"));
-        CAudioParam* param =
-            dynamic_cast<CAudioParamCollector*>(collector)->getParam(CString("plugin.modMain.ab-state"));
-        CCriticalSectionLock hold(param->lock());
-        return param->values().values(0)[0];
     }
 };
 
@@ -169,7 +126,7 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     const int32_t glyphX = int32_t(ab->lastTotalRect().x + 26);
     const int32_t glyphY = int32_t(ab->lastTotalRect().y + 14);
     const std::string sideA = pixel(*CHeadlessDesktop::surface(renderer->windowHandle()), glyphX, glyphY);
-    clickView(renderer, ab);
+    clickMiddle(renderer, ab);
     EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, 500, 300));
     EXPECT_FALSE(ab->isStateA());
     EXPECT_EQ(abState(), 1.0);
@@ -189,7 +146,7 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     EXPECT_TRUE(CSurfacePng::write(*surface, png));
     std::printf("button row, side B: %s\n", png.c_str());
 
-    clickView(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
+    clickMiddle(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
     auto* shared = find<CWindowSharedData>("ui.window-shared-data");
     ASSERT_EQ(shared->openWindows().count(), 2);
     auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
@@ -200,12 +157,12 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     ASSERT_NE(checkbox, nullptr);
     CView* compact = find(std::string(kButtonRow).append(".group-sel").c_str());
     EXPECT_TRUE(compact->getAttrBool("is-hidden"));
-    clickView(settings, checkbox);
+    clickMiddle(settings, checkbox);
     EXPECT_TRUE(ab->getAttrBool("is-hidden"));
     EXPECT_TRUE(find(std::string(kButtonRow).append(".copy").c_str())->getAttrBool("is-hidden"));
     EXPECT_FALSE(compact->getAttrBool("is-hidden"));
     // Back to the full interface: the setting lives on in the store.
-    clickView(settings, checkbox);
+    clickMiddle(settings, checkbox);
     EXPECT_FALSE(ab->getAttrBool("is-hidden"));
     EXPECT_TRUE(compact->getAttrBool("is-hidden"));
 }
@@ -219,7 +176,7 @@ TEST_F(EditorWindowTest, TheSettingsWindowShowsTheVersionCheckAndThePluginList)
     (void)CHeadlessUrls::take();
     CWindowRenderer* renderer = openMainWindow();
     ASSERT_NE(renderer, nullptr);
-    clickView(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
+    clickMiddle(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
     auto* shared = find<CWindowSharedData>("ui.window-shared-data");
     ASSERT_EQ(shared->openWindows().count(), 2);
     auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
@@ -232,19 +189,19 @@ TEST_F(EditorWindowTest, TheSettingsWindowShowsTheVersionCheckAndThePluginList)
     ASSERT_NE(cardTitle, nullptr);
     EXPECT_EQ(narrowText(list->getAttrString("current-title")), "LowCut");
     EXPECT_EQ(narrowText(cardTitle->wrapper()->getParagraph(0).text), "LowCut");
-    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.next"))));
+    clickMiddle(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.next"))));
     EXPECT_EQ(narrowText(list->getAttrString("current-title")), "Presence");
     EXPECT_EQ(narrowText(cardTitle->wrapper()->getParagraph(0).text), "Presence");
-    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.prev"))));
-    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.prev"))));
+    clickMiddle(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.prev"))));
+    clickMiddle(settings, dynamic_cast<CView*>(list->findObject(CString(".caption-row.prev"))));
     EXPECT_EQ(narrowText(list->getAttrString("current-title")), "MidSide") << "wraps around";
-    clickView(settings, dynamic_cast<CView*>(list->findObject(CString(".card"))));
+    clickMiddle(settings, dynamic_cast<CView*>(list->findObject(CString(".card"))));
     CMessageQueue::pump();
     EXPECT_EQ(CHeadlessUrls::take(), std::vector<std::u16string>{u"https://example.invalid/plugins/midside"});
 
     CObject* date = content->findObject(CString(".body.version-check.last-check-date"));
     ASSERT_NE(date, nullptr);
-    clickView(settings, dynamic_cast<CView*>(content->findObject(CString(".body.version-check.check-button"))));
+    clickMiddle(settings, dynamic_cast<CView*>(content->findObject(CString(".body.version-check.check-button"))));
     CMessageQueue::pump();
     EXPECT_EQ(narrowText(date->getAttrString("title")), "(last checked on Mar 3, 2025)");
     EXPECT_EQ(CHeadlessUrls::take(),
@@ -271,7 +228,7 @@ TEST_F(EditorWindowTest, TheSettingsRowsChooseThePaletteAndTheScale)
 {
     CWindowRenderer* renderer = openMainWindow();
     ASSERT_NE(renderer, nullptr);
-    clickView(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
+    clickMiddle(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
     auto* shared = find<CWindowSharedData>("ui.window-shared-data");
     ASSERT_EQ(shared->openWindows().count(), 2);
     auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
@@ -289,10 +246,10 @@ TEST_F(EditorWindowTest, TheSettingsRowsChooseThePaletteAndTheScale)
 
     auto* scale = find<CObject>("ui.local-data.ui-scale");
     auto* scheme = find<CObject>("ui.local-data.ui-color-scheme");
-    clickView(settings, scales->button(2));
+    clickMiddle(settings, scales->button(2));
     EXPECT_EQ(scales->activeIndex(), 2);
     EXPECT_DOUBLE_EQ(scale->getAttrDouble("scale"), 1.25);
-    clickView(settings, palettes->button(1));
+    clickMiddle(settings, palettes->button(1));
     EXPECT_EQ(palettes->activeIndex(), 1);
     EXPECT_EQ(narrowText(scheme->getAttrString("palette-name")), "Default");
     EXPECT_EQ(narrowText(find("ui.main-window")->getAttrString("palette")), "Default");
@@ -308,8 +265,8 @@ TEST_F(EditorWindowTest, TheSettingsRowsChooseThePaletteAndTheScale)
     std::printf("settings window, Default palette, 125%%: %s\n", png.c_str());
 
     // Back to the stored defaults: the store outlives the test.
-    clickView(settings, scales->button(1));
-    clickView(settings, palettes->button(0));
+    clickMiddle(settings, scales->button(1));
+    clickMiddle(settings, palettes->button(0));
     EXPECT_DOUBLE_EQ(scale->getAttrDouble("scale"), 1.0);
     EXPECT_EQ(narrowText(scheme->getAttrString("palette-name")), "Military");
 }
