@@ -153,31 +153,41 @@ public:
     bool process(const double* const* in, double* const* out, int32_t frames)
     {
         const int32_t latencyBefore = m_env->latency;
-        m_collector->dispatchEvents(m_env->time);
-        for (int32_t c = 0; c < m_outputs; ++c)
+        runBlock(*m_env, *m_context, *m_collector, *m_input, *m_main, *m_output, m_outputs, in, out, frames);
+        return m_env->latency != latencyBefore;
+    }
+
+    // One host block through a graph of the host's input, a main process and
+    // the output module, as process() runs it, for an audio side built
+    // otherwise.
+    static void runBlock(CAudioEnv& env, COrvikContext& context, CAudioParamCollector& collector, CHostInput& input,
+                         CAudioProcessBase& main, CModOutput& output, int32_t outputs, const double* const* in,
+                         double* const* out, int32_t frames)
+    {
+        collector.dispatchEvents(env.time);
+        for (int32_t c = 0; c < outputs; ++c)
             std::fill(out[c], out[c] + frames, 0.0);
         for (int32_t offset = 0; offset < frames; offset += kPiece) {
             const int32_t n = std::min(kPiece, frames - offset);
-            m_input->feed(in, offset, n);
-            m_main->process();
-            m_context->flush();
+            input.feed(in, offset, n);
+            main.process();
+            context.flush();
             int32_t done = 0;
-            while (done < n && m_output->prepareRun()) {
-                const int32_t run = std::min(m_output->runnableLength(), n - done);
-                const CAudioProcessPort* port = m_output->findPort(0);
+            while (done < n && output.prepareRun()) {
+                const int32_t run = std::min(output.runnableLength(), n - done);
+                const CAudioProcessPort* port = output.findPort(0);
                 for (int32_t k = 0; port && k < port->channelCount; ++k) {
                     const int32_t channel = port->channels[k].key;
-                    const double* data = port->slots[k] ? m_context->data(port->slots[k]->buffer) : nullptr;
-                    if (data && channel >= 0 && channel < m_outputs)
+                    const double* data = port->slots[k] ? context.data(port->slots[k]->buffer) : nullptr;
+                    if (data && channel >= 0 && channel < outputs)
                         std::memcpy(out[channel] + offset + done, data, size_t(run) * sizeof(double));
                 }
                 done += run;
-                if (m_output->finishRun())
+                if (output.finishRun())
                     break;
             }
         }
-        m_env->time += frames / m_env->sampleRate;
-        return m_env->latency != latencyBefore;
+        env.time += frames / env.sampleRate;
     }
 
     // A new host rate: the input announces it, the graph follows.

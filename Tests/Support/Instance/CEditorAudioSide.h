@@ -23,10 +23,6 @@
 #include "Tests/Support/Instance/CAudioInstanceHarness.h"
 #include "Tests/Support/Instance/CFixedDataProvider.h"
 
-#include <algorithm>
-#include <cstring>
-#include <vector>
-
 namespace zyn {
 
 // The project's channels and groups, as the wrapper answers them.
@@ -150,31 +146,8 @@ public:
     // pieces run, the output's channels copied out.
     void process(const double* const* in, double* const* out, int32_t frames)
     {
-        constexpr int32_t kPiece = test::CAudioInstanceHarness::kPiece;
-        m_collector->dispatchEvents(m_env->time);
-        for (int32_t c = 0; c < kChannels; ++c)
-            std::fill(out[c], out[c] + frames, 0.0);
-        for (int32_t offset = 0; offset < frames; offset += kPiece) {
-            const int32_t n = std::min(kPiece, frames - offset);
-            m_input->feed(in, offset, n);
-            main->process();
-            m_context->flush();
-            int32_t done = 0;
-            while (done < n && m_output->prepareRun()) {
-                const int32_t run = std::min(m_output->runnableLength(), n - done);
-                const CAudioProcessPort* port = m_output->findPort(0);
-                for (int32_t k = 0; port && k < port->channelCount; ++k) {
-                    const int32_t channel = port->channels[k].key;
-                    const double* data = port->slots[k] ? m_context->data(port->slots[k]->buffer) : nullptr;
-                    if (data && channel >= 0 && channel < kChannels)
-                        std::memcpy(out[channel] + offset + done, data, size_t(run) * sizeof(double));
-                }
-                done += run;
-                if (m_output->finishRun())
-                    break;
-            }
-        }
-        m_env->time += frames / m_env->sampleRate;
+        test::CAudioInstanceHarness::runBlock(*m_env, *m_context, *m_collector, *m_input, *main, *m_output, kChannels,
+                                              in, out, frames);
     }
 
     // The editor joined to it must be gone first: it leaves the interface.
