@@ -47,6 +47,15 @@ inline void benchMustSucceed(CError* error)
     }
 }
 
+// One T for the program, made at its first use: a benchmark runs its
+// functions more than once.
+template <class T>
+T& benchOnce()
+{
+    static T instance;
+    return instance;
+}
+
 class CEditorBenchSession
 {
 public:

@@ -68,15 +68,9 @@ struct BandDragEditor
     int32_t reach = 0;
 };
 
-BandDragEditor& bandDragEditor()
-{
-    static BandDragEditor instance;
-    return instance;
-}
-
 void BM_BandDragMouseMove(benchmark::State& state)
 {
-    BandDragEditor& editor = bandDragEditor();
+    BandDragEditor& editor = benchOnce<BandDragEditor>();
     int32_t step = 0;
     for (auto _ : state) {
         // Up and down within a quarter of the plot, a pixel at a time.

@@ -36,15 +36,9 @@ struct GroupSwitchEditor
     CParamGroupSelector* selector = nullptr;
 };
 
-GroupSwitchEditor& groupSwitchEditor()
-{
-    static GroupSwitchEditor instance;
-    return instance;
-}
-
 void BM_GroupSwitchRelayoutAndRedraw(benchmark::State& state)
 {
-    GroupSwitchEditor& editor = groupSwitchEditor();
+    GroupSwitchEditor& editor = benchOnce<GroupSwitchEditor>();
     int32_t next = 1;
     for (auto _ : state) {
         benchMustSucceed(editor.selector->selectGroup(next));

@@ -150,13 +150,6 @@ struct PresetManagerBenchEditor
     CWindowRenderer* window = nullptr;
 };
 
-// Once for the program: the benchmark runs its functions more than once.
-PresetManagerBenchEditor& benchEditor()
-{
-    static PresetManagerBenchEditor instance;
-    return instance;
-}
-
 int32_t shownCount(const CTextView* list)
 {
     return list && list->wrapper() ? list->wrapper()->paragraphCount() : 0;
@@ -179,7 +172,7 @@ struct ManagerWindow
 
 void BM_PresetManagerWindowOpen(benchmark::State& state, ManagerWindow which)
 {
-    PresetManagerBenchEditor& editor = benchEditor();
+    PresetManagerBenchEditor& editor = benchOnce<PresetManagerBenchEditor>();
     for (auto _ : state) {
         CPresetManager* manager = editor.openWindow(which.tag);
         if (!manager || (which.selectedBank >= 0 && !manager->bankList())) {

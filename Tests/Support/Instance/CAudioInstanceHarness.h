@@ -238,21 +238,27 @@ public:
     // process never gave back.
     int32_t releaseGraph()
     {
-        if (m_input)
-            m_input->disconnect();
-        if (m_main)
-            m_main->disconnect();
-        delete m_input;
-        delete m_main;
-        delete m_output;
-        m_input = nullptr;
-        m_main = nullptr;
-        m_output = nullptr;
+        destroyGraph(m_input, m_main, m_output);
         if (!m_context)
             return 0;
         // The prepared transforms the context keeps for its users go too.
         m_context->addWorkspace(COrvikContext::kRealDFTWorkspaceKey, nullptr);
         return m_context->buffersInUse();
+    }
+
+    // The input, main process and output of a graph, unlinked and deleted.
+    static void destroyGraph(CHostInput*& input, CAudioProcessBase*& main, CModOutput*& output)
+    {
+        if (input)
+            input->disconnect();
+        if (main)
+            main->disconnect();
+        delete input;
+        delete main;
+        delete output;
+        input = nullptr;
+        main = nullptr;
+        output = nullptr;
     }
 
     const std::string& error() const { return m_error; }

@@ -153,16 +153,7 @@ public:
     // The editor joined to it must be gone first: it leaves the interface.
     void close()
     {
-        if (m_input)
-            m_input->disconnect();
-        if (main)
-            main->disconnect();
-        delete m_input;
-        delete main;
-        delete m_output;
-        m_input = nullptr;
-        main = nullptr;
-        m_output = nullptr;
+        test::CAudioInstanceHarness::destroyGraph(m_input, main, m_output);
         if (audioRoot)
             CObject::destroyTree(audioRoot);
         audioRoot = nullptr;
