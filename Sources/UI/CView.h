@@ -138,6 +138,9 @@ public:
                                int32_t& x, int32_t& y);
     void getImageColor(int32_t imageIndex, bool inRange, const CColor*& color, int32_t& rampPos);
     void getImageSize(int32_t imageIndex, bool inRange, double& width, double& height);
+    // The window pixels a drawImage of the image at (x, y) can touch, layer
+    // offsets included; false, and bounds untouched, without an image.
+    bool getImageBounds(int32_t imageIndex, bool inRange, double x, double y, CViewRect& bounds);
     // Makes a colour variant ("Hover" ...) the one the next image draws use.
     void selectColorVariant(const CString& variant);
     ZYN_MUST_CHECK CError* forwardMouseWheel(CAttrMap& attrs);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace zyn {
 
@@ -294,6 +295,26 @@ void CView::getImageSize(int32_t imageIndex, bool inRange, double& width, double
         width = image->layer(0)->width();
         height = image->layer(0)->height();
     }
+}
+
+bool CView::getImageBounds(int32_t imageIndex, bool inRange, double x, double y, CViewRect& bounds)
+{
+    const CImage* image = lookUpImage(imageIndex, inRange);
+    if (!image || image->layerCount() == 0)
+        return false;
+    // The same rounding as drawImage, in 64 bits: offsets come from files.
+    int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+    for (int32_t i = 0; i < image->layerCount(); ++i) {
+        const CImageLayer& layer = *image->layer(i);
+        const int64_t lx = int64_t(toPixel(x)) + layer.offsetX();
+        const int64_t ly = int64_t(toPixel(y)) + layer.offsetY();
+        left = std::min(left, lx);
+        top = std::min(top, ly);
+        right = std::max(right, lx + std::max(layer.storedWidth(), layer.width()));
+        bottom = std::max(bottom, ly + std::max(layer.storedHeight(), layer.height()));
+    }
+    bounds = CViewRect{double(left), double(top), double(right - left), double(bottom - top)};
+    return true;
 }
 
 CError* CView::forwardMouseWheel(CAttrMap& attrs)

@@ -216,6 +216,11 @@ CError* CControlSurfaceBase::updatePointViews()
     return nullptr;
 }
 
+void CControlSurfaceBase::invalidatePoint(const CControlSurfacePointRef&)
+{
+    invalidate();
+}
+
 CError* CControlSurfaceBase::createTimer(CObject*& timer, const char* name, const CAttrMap& attrs)
 {
     timer = nullptr;
@@ -1157,20 +1162,11 @@ void CControlSurfaceBase::refreshSliderStates()
             entry->y = p->y;
             entry->hovered = hovered;
             entry->selected = selected;
-            // The bar of this point, stretched over the whole view across it.
             for (int32_t i = 0; i < m_sliderBarCount && i < m_sliderBars.count(); ++i) {
                 if (m_sliderBars[i].point != ref)
                     continue;
                 m_isPointViewsDirty = true;
-                CViewRect dirty = m_sliderBars[i].rect;
-                if (m_layers[ref.layer]->isVertical) {
-                    dirty.y = 0.0;
-                    dirty.height = viewHeight();
-                } else {
-                    dirty.x = 0.0;
-                    dirty.width = viewWidth();
-                }
-                invalidateRect(dirty);
+                invalidatePoint(ref);
             }
         }
         return;

@@ -60,6 +60,8 @@ public:
     virtual void updateScrollOffsets();
     // Rebuilds the screen records from the layers.
     ZYN_MUST_CHECK virtual CError* updatePointViews();
+    // Repaints what one point shows: here the whole surface.
+    virtual void invalidatePoint(const CControlSurfacePointRef& ref);
 
     // --- layers (the layer object forwards here) ---
     int32_t addLayer(const CString& name);

@@ -1331,8 +1331,15 @@ void CControlSurfaceEvents::dragStep(double, double, bool sliderCtrl, bool fine,
     for (auto* node = m_pointsToWrite.begin(); node; node = m_pointsToWrite.next(node))
         rebuildPointOrder(node->key);
     updateScrollOffsets();
-    m_isPointViewsDirty = true;
-    invalidate();
+    if (m_isSliderMode) {
+        // Rebuilt now rather than at the next frame, so that the frame
+        // repaints only the strips of the knobs that moved.
+        m_isPointViewsDirty = false;
+        CError::logAndDelete(updatePointViews());
+    } else {
+        m_isPointViewsDirty = true;
+        invalidate();
+    }
     if (m_isSimpleXyParamMode) {
         bool onSegments = false;
         for (const CControlSurfacePointRef& ref : m_selection)

@@ -149,6 +149,33 @@ struct CControlSurfaceBandAutoType
     int32_t upperBound = 0;
 };
 
+// How a point label is drawn, as drawPoints draws it, with the strip of the
+// view its drawing and its slider bar's can touch (view coordinates).
+struct CControlSurfacePointLook
+{
+    CControlSurfacePointRef ref;
+    bool isShown = false;
+    bool isAnchor = false;
+    bool isHover = false;
+    int32_t image = 0;
+    // -1 for none.
+    int32_t shadowImage = -1;
+    double opacity = 1.0;
+    double x = 0.0;
+    int32_t pixelX = 0;
+    int32_t pixelY = 0;
+    CString colorName;
+    CViewRect strip;
+
+    bool looksLike(const CControlSurfacePointLook& other) const
+    {
+        return ref == other.ref && isShown == other.isShown && isAnchor == other.isAnchor &&
+               isHover == other.isHover && image == other.image && shadowImage == other.shadowImage &&
+               opacity == other.opacity && x == other.x && pixelX == other.pixelX && pixelY == other.pixelY &&
+               colorName == other.colorName;
+    }
+};
+
 // The state a slider bar was last shown in.
 struct CControlSurfaceSliderState
 {

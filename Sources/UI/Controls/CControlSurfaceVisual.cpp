@@ -11,6 +11,7 @@
 #include "UI/CViewColorSet.h"
 #include "UI/Controls/CRuler.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace zyn {
@@ -32,6 +33,29 @@ double clampUnitVisual(double value)
 int32_t pixelOf(double value)
 {
     return std::isfinite(value) ? CAudioRound::toInt32(value) : 0;
+}
+
+// Everything of a bar but where its knob stands.
+bool isSameBarPlace(const CControlSurfaceSliderBar& a, const CControlSurfaceSliderBar& b)
+{
+    return a.baseImage == b.baseImage && a.fillSlot == b.fillSlot && a.point == b.point &&
+           a.startPos[0] == b.startPos[0] && a.startPos[1] == b.startPos[1] && a.endPos[0] == b.endPos[0] &&
+           a.endPos[1] == b.endPos[1] && a.rect.isSameAs(b.rect);
+}
+
+void unite(CViewRect& into, bool& isSet, const CViewRect& rect)
+{
+    if (!isSet) {
+        into = rect;
+        isSet = true;
+        return;
+    }
+    const double right = std::max(into.x + into.width, rect.x + rect.width);
+    const double bottom = std::max(into.y + into.height, rect.y + rect.height);
+    into.x = std::min(into.x, rect.x);
+    into.y = std::min(into.y, rect.y);
+    into.width = right - into.x;
+    into.height = bottom - into.y;
 }
 
 } // namespace
@@ -362,8 +386,130 @@ CError* CControlSurfaceVisual::updatePointViews()
             return CError::add(error, ZYN_HERE, getFullName());
     if (CError* error = updateCursorReadout())
         return CError::add(error, ZYN_HERE, getFullName());
-    invalidate();
+    takeShownLooks();
     return nullptr;
+}
+
+CControlSurfacePointLook CControlSurfaceVisual::pointLook(const CControlSurfacePointLabel& label)
+{
+    CControlSurfacePointLook look;
+    look.ref = CControlSurfacePointRef{label.layer, label.point};
+    const CControlSurfaceLayerState* state = layerAt(label.layer);
+    look.isShown = state && look.ref != m_tempPoint.pointRef && !state->isFreeformDrawing && !state->isPointsHidden;
+    if (!look.isShown)
+        return look;
+    look.isAnchor = label.isAnchor;
+    look.x = label.x;
+    look.isHover =
+        (m_isFreeformDrawingActive && state->isEditable && !state->isInactive) || containsRef(m_hoverItems, look.ref);
+    look.colorName = label.colorName;
+    look.image = label.imageIndex;
+    look.opacity = state->isInactive ? 0.25 : 1.0;
+    if (!label.isInRange)
+        look.opacity *= 0.5;
+    if (m_isSliderMode) {
+        if (containsRef(m_selection, look.ref))
+            look.image += 1;
+        else if (!m_isShadowHidden)
+            look.shadowImage = label.imageIndex + 5;
+    }
+    look.pixelX = label.pixelX;
+    look.pixelY = label.pixelY;
+    return look;
+}
+
+CViewRect CControlSurfaceVisual::pointStrip(const CControlSurfacePointLook& look, const CControlSurfaceSliderBar* bar,
+                                            bool vertical)
+{
+    double ox = 0.0;
+    double oy = 0.0;
+    areaOrigin(ox, oy);
+    CViewRect drawn;
+    bool isSet = false;
+    CViewRect bounds;
+    const auto addImage = [&](int32_t image, int32_t x, int32_t y) {
+        if (getImageBounds(image, false, x, y, bounds))
+            unite(drawn, isSet, bounds);
+    };
+    if (look.isShown) {
+        addImage(look.image, look.pixelX, look.pixelY);
+        if (look.shadowImage >= 0)
+            addImage(look.shadowImage, look.pixelX, look.pixelY);
+        if (look.isAnchor)
+            unite(drawn, isSet, CViewRect{ox + look.x, oy, 1.0, 1.0});
+    }
+    if (bar) {
+        addImage(bar->baseImage + 2, bar->startPos[0], bar->startPos[1]);
+        addImage(bar->baseImage + 3, bar->startPos[0], bar->startPos[1]);
+        addImage(bar->baseImage + 4, bar->endPos[0], bar->endPos[1]);
+        unite(drawn, isSet, CViewRect{ox + bar->rect.x, oy + bar->rect.y, bar->rect.width, bar->rect.height});
+    }
+    if (!isSet)
+        return CViewRect{};
+    // A pixel more on each side: a fractional edge touches the pixel beyond.
+    if (vertical) {
+        const double left = std::max(0.0, std::floor(drawn.x - ox) - 1.0);
+        const double right = std::min(viewWidth(), std::ceil(drawn.x + drawn.width - ox) + 1.0);
+        return right > left ? CViewRect{left, 0.0, right - left, viewHeight()} : CViewRect{};
+    }
+    const double top = std::max(0.0, std::floor(drawn.y - oy) - 1.0);
+    const double bottom = std::min(viewHeight(), std::ceil(drawn.y + drawn.height - oy) + 1.0);
+    return bottom > top ? CViewRect{0.0, top, viewWidth(), bottom - top} : CViewRect{};
+}
+
+void CControlSurfaceVisual::takeShownLooks()
+{
+    CPtrArray<CControlSurfacePointLook> looks;
+    CArray<CControlSurfaceSliderBar> bars;
+    if (m_isSliderMode) {
+        for (int32_t i = 0; i < m_sliderBarCount && i < m_sliderBars.count(); ++i)
+            bars.add(m_sliderBars[i]);
+        for (const CControlSurfacePointLabel* label : m_pointLabels) {
+            auto* look = new CControlSurfacePointLook(pointLook(*label));
+            looks.add(look);
+            const CControlSurfaceSliderBar* bar = nullptr;
+            for (const CControlSurfaceSliderBar& entry : bars)
+                if (entry.point == look->ref)
+                    bar = &entry;
+            const CControlSurfaceLayerState* state = layerAt(label->layer);
+            look->strip = pointStrip(*look, bar, state && state->isVertical);
+        }
+    }
+    // Only knobs that moved along their bars, or changed how they are
+    // drawn, repaint just their strips.
+    bool isWhole = !m_isSliderMode || !m_isShownInSliderMode || looks.count() != m_shownLooks.count() ||
+                   bars.count() != m_shownBars.count();
+    for (int32_t i = 0; !isWhole && i < bars.count(); ++i)
+        isWhole = !isSameBarPlace(bars[i], m_shownBars[i]);
+    for (int32_t i = 0; !isWhole && i < looks.count(); ++i)
+        isWhole = looks[i]->ref != m_shownLooks[i]->ref;
+    if (isWhole) {
+        invalidate();
+    } else {
+        for (int32_t i = 0; i < looks.count(); ++i) {
+            if (looks[i]->looksLike(*m_shownLooks[i]))
+                continue;
+            invalidateRect(m_shownLooks[i]->strip);
+            invalidateRect(looks[i]->strip);
+        }
+    }
+    m_shownLooks.clear();
+    for (CControlSurfacePointLook* look : looks)
+        m_shownLooks.add(look);
+    looks.setCount(0);
+    m_shownBars = bars;
+    m_isShownInSliderMode = m_isSliderMode;
+}
+
+void CControlSurfaceVisual::invalidatePoint(const CControlSurfacePointRef& ref)
+{
+    for (const CControlSurfacePointLook* look : m_shownLooks) {
+        if (look->ref == ref) {
+            invalidateRect(look->strip);
+            return;
+        }
+    }
+    invalidate();
 }
 
 bool CControlSurfaceVisual::checkDrawable(int32_t)
@@ -457,29 +603,18 @@ void CControlSurfaceVisual::drawPoints()
     CViewColorSet* colors = colorSet();
     const int32_t main = lastStandardSlot();
     for (const CControlSurfacePointLabel* label : m_pointLabels) {
-        const CControlSurfacePointRef ref{label->layer, label->point};
-        const CControlSurfaceLayerState* state = layerAt(label->layer);
-        if (!state || ref == m_tempPoint.pointRef || state->isFreeformDrawing || state->isPointsHidden)
+        const CControlSurfacePointLook look = pointLook(*label);
+        if (!look.isShown)
             continue;
-        if (label->isAnchor) {
-            setColorSlotRect(m_pointUnderlaySlot, CViewRect{label->x, 0.0, 1.0, viewHeight()});
+        if (look.isAnchor) {
+            setColorSlotRect(m_pointUnderlaySlot, CViewRect{look.x, 0.0, 1.0, viewHeight()});
             paintColorSlot(m_pointUnderlaySlot, colors->getColor(5), 255);
         }
-        const bool hover =
-            (m_isFreeformDrawingActive && state->isEditable && !state->isInactive) || containsRef(m_hoverItems, ref);
-        colors->setPrefix(label->colorName);
-        colors->selectState(CString(hover ? "Hover" : ""));
-        int32_t image = label->imageIndex;
-        double opacity = state->isInactive ? 0.25 : 1.0;
-        if (!label->isInRange)
-            opacity *= 0.5;
-        if (m_isSliderMode) {
-            if (containsRef(m_selection, ref))
-                image += 1;
-            else if (!m_isShadowHidden)
-                drawImage(label->imageIndex + 5, false, label->pixelX, label->pixelY, main, 0.33, false, false, false);
-        }
-        drawImage(image, false, label->pixelX, label->pixelY, main, opacity, false, false, false);
+        colors->setPrefix(look.colorName);
+        colors->selectState(CString(look.isHover ? "Hover" : ""));
+        if (look.shadowImage >= 0)
+            drawImage(look.shadowImage, false, look.pixelX, look.pixelY, main, 0.33, false, false, false);
+        drawImage(look.image, false, look.pixelX, look.pixelY, main, look.opacity, false, false, false);
     }
 }
 

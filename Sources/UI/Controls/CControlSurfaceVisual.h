@@ -17,7 +17,10 @@ public:
     CControlSurfaceVisual() = default;
     ~CControlSurfaceVisual() override = default;
 
+    // In slider mode a rebuild repaints only the strips of the points whose
+    // look changed; anything else repaints the whole surface.
     ZYN_MUST_CHECK CError* updatePointViews() override;
+    void invalidatePoint(const CControlSurfacePointRef& ref) override;
     ZYN_MUST_CHECK CError* handleViewAreaUpdate(const CViewRect& total, const CViewRect& clip) override;
     bool checkDrawable(int32_t frame) override;
     void draw() override;
@@ -35,6 +38,17 @@ private:
     void drawSegments();
     void drawPoints();
     void drawMarks();
+    CControlSurfacePointLook pointLook(const CControlSurfacePointLabel& label);
+    // Across the point's slider axis, every pixel drawn for it and its bar;
+    // along it, the whole view.
+    CViewRect pointStrip(const CControlSurfacePointLook& look, const CControlSurfaceSliderBar* bar, bool vertical);
+    // The looks and bars of the last rebuild, and the repaint from them to
+    // the current records.
+    void takeShownLooks();
+
+    CPtrArray<CControlSurfacePointLook> m_shownLooks;
+    CArray<CControlSurfaceSliderBar> m_shownBars;
+    bool m_isShownInSliderMode = false;
 };
 
 } // namespace zyn

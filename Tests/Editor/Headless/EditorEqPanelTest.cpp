@@ -308,11 +308,13 @@ TEST_F(EditorEqPanelTest, PartlyRedrawnFramesEqualAWholeRedraw)
     mouse(CWindowMessageId::kMouseMove, x, y);
     mouse(CWindowMessageId::kLButtonDown, x, y);
     frame();
+    // Every frame of the drag, not only the last: a knob's strip repainted a
+    // frame late would show there.
     for (const double dy : {-3.0, -17.5, 9.0, 40.0, -1.0}) {
         mouse(CWindowMessageId::kMouseMove, x, y + dy);
         frame();
+        compareWithWholeRedraw("drag");
     }
-    compareWithWholeRedraw("drag");
     mouse(CWindowMessageId::kLButtonUp, x, y + 20.0);
     frame();
     frame();
