@@ -261,6 +261,21 @@ CError* CLinearBitmap::copyFrom(const CLinearBitmap& source, const CPixelRect& r
     return nullptr;
 }
 
+void CLinearBitmap::clearRect(const CPixelRect& rect)
+{
+    const int32_t x0 = std::max(rect.x, 0);
+    const int32_t y0 = std::max(rect.y, 0);
+    const int64_t x1 = std::min(int64_t(rect.x) + rect.width, int64_t(m_width));
+    const int64_t y1 = std::min(int64_t(rect.y) + rect.height, int64_t(m_height));
+    if (!m_pixels || x1 <= x0)
+        return;
+    for (int64_t row = y0; row < y1; ++row) {
+        uint8_t* p = pixel(x0, int32_t(row));
+        for (int64_t i = x0; i < x1; ++i, p += 4)
+            storePixel(p, loadPixel(p) & 0xFF000000u);
+    }
+}
+
 void CLinearBitmap::fillRect(const CPixelRect& rect, const CColor& color, int32_t rampPos, double opacity)
 {
     const int32_t alpha = int32_t(roundHalfAway(255.0 * unitProduct(opacity, color.opacity()))) & 255;

@@ -43,6 +43,9 @@ public:
     // round(255 x opacity x colour opacity), weight alpha/256; alpha 255
     // writes the colour.
     void fillRect(const CPixelRect& rect, const CColor& color, int32_t rampPos, double opacity);
+    // Sets the colour bytes of the rectangle, held inside the bitmap, to 0;
+    // the fourth byte stays, as with every drawing operation.
+    void clearRect(const CPixelRect& rect);
     // Draws the layer's runs with its origin at x, y, inside clip, colourised
     // by the colour (ramp entry 255 for 1-byte pixels, the pixel's ramp
     // position for 2-byte ones; 4-byte pixels carry their colour). The weight

@@ -154,6 +154,11 @@ void CWindowRenderer::drawDirtyTiles(CSectorMap& grid)
                 skipping = true;
             }
         }
+        // Drawn from the bottom view up, and the window's rounded corners let
+        // what the tile held show through: it is cleared first, so every
+        // redraw gives the same pixels and none come from unset memory.
+        if (mending || !tile->isCacheValid)
+            tile->clearRect(clip);
         bool isCacheMended = !mending;
         for (CView* view : tile->drawList) {
             if (view->isDynamic()) {

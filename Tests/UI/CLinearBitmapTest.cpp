@@ -111,6 +111,39 @@ TEST(CLinearBitmapTest, XorFlipsTheGivenBitsAndTwiceRestores)
     EXPECT_EQ(pixelsOf(bitmap), before);
 }
 
+// Clearing zeroes the colour bytes of the part of the rectangle inside the
+// bitmap and nothing else, wherever the rectangle lies.
+TEST(CLinearBitmapTest, ClearZeroesOnlyTheRectangleInsideTheBitmap)
+{
+    struct Case
+    {
+        const char* label;
+        CPixelRect rect;
+        int32_t x0, y0, x1, y1; // the cleared pixels, x0..x1-1, y0..y1-1
+    };
+    const Case cases[] = {
+        {"inside", {1, 1, 2, 1}, 1, 1, 3, 2},
+        {"over the top-left corner", {-2, -5, 3, 6}, 0, 0, 1, 1},
+        {"past the bottom-right corner", {3, 2, 100, 100}, 3, 2, 4, 3},
+        {"all of it and more", {-1, -1, INT32_MAX, INT32_MAX}, 0, 0, 4, 3},
+        {"outside", {4, 0, 2, 2}, 0, 0, 0, 0},
+        {"empty", {1, 1, 0, 2}, 0, 0, 0, 0},
+        {"negative size", {2, 2, -3, -3}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        CLinearBitmap bitmap;
+        makeBitmap(bitmap, 4, 3, Pixel{0x10, 0x20, 0x30, 0x40});
+        bitmap.clearRect(c.rect);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 4; ++x) {
+                const bool cleared = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                EXPECT_EQ(pixelAt(bitmap, x, y), cleared ? (Pixel{0, 0, 0, 0x40}) : (Pixel{0x10, 0x20, 0x30, 0x40}))
+                    << x << "," << y;
+            }
+    }
+}
+
 // Gives its own resize an error, like a bitmap whose pixels cannot be had.
 class CFailingBitmap : public CLinearBitmap
 {

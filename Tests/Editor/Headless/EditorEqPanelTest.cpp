@@ -284,16 +284,14 @@ TEST_F(EditorEqPanelTest, PartlyRedrawnFramesEqualAWholeRedraw)
         frame();
         return backBufferPixels(*grid);
     };
-    // The window's rounded corners blend over what their tiles held, so
-    // whole redraws change them until they settle: they settle first.
-    std::vector<std::vector<uint8_t>> settled = wholeRedraw();
-    for (int32_t i = 0; i < 64; ++i) {
-        std::vector<std::vector<uint8_t>> next = wholeRedraw();
-        if (next == settled)
-            break;
-        settled = std::move(next);
-    }
-    ASSERT_TRUE(wholeRedraw() == settled);
+    // Whole redraws repeat their pixels, the window's rounded corners too,
+    // once the state changes of the opening have run their course.
+    frame();
+    const std::vector<std::vector<uint8_t>> first = wholeRedraw();
+    const std::vector<std::vector<uint8_t>> second = wholeRedraw();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t t = 0; t < first.size(); ++t)
+        EXPECT_TRUE(first[t] == second[t]) << "tile " << t;
     const auto compareWithWholeRedraw = [&](const char* step) {
         SCOPED_TRACE(step);
         const std::vector<std::vector<uint8_t>> partial = backBufferPixels(*grid);
