@@ -4,6 +4,7 @@
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Platform/CBitmapSurface.h"
 #include "Platform/CCriticalSection.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
@@ -17,8 +18,12 @@
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
+#include "Tests/Platform/CSurfacePng.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace zyn {
@@ -92,6 +97,22 @@ protected:
     {
         CWindowSharedData* windows = windowData();
         return windows ? windows->getPopupWindow() : nullptr;
+    }
+    // Writes the window's picture as a PNG file of that name into the build's
+    // screenshot folder, where a reviewer finds it, and prints where with
+    // what it shows; the path, empty without a picture.
+    static std::string writePicture(const CWindowRenderer* window, const std::string& file, const char* what = nullptr)
+    {
+        const CBitmapSurface* surface = window ? CHeadlessDesktop::surface(window->windowHandle()) : nullptr;
+        EXPECT_NE(surface, nullptr) << file;
+        if (!surface)
+            return "";
+        std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
+        const std::string png = std::string(ZYN_SCREENSHOT_DIR "/") + file;
+        EXPECT_TRUE(CSurfacePng::write(*surface, png)) << png;
+        if (what)
+            std::printf("%s: %s\n", what, png.c_str());
+        return png;
     }
     // Layout and drawing of every open window, then what they posted.
     void settle()

@@ -26,16 +26,12 @@
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CControlSurface.h"
 
-#include "Tests/Platform/CSurfacePng.h"
-
 #include "Tools/common/CToolError.h"
 #include "Tools/common/CToolFile.h"
 #include "Tools/defc/CXmlReader.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 
 namespace zyn {
 namespace {
@@ -103,15 +99,6 @@ protected:
         main = renderer;
         return renderer->windowHandle() ? renderer : nullptr;
     }
-    // The window's picture under the build folder's "screenshots".
-    static void writePicture(const CWindowRenderer* window, const std::string& name)
-    {
-        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
-        ASSERT_NE(surface, nullptr) << name;
-        std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
-        const std::string png = std::string(ZYN_SCREENSHOT_DIR "/") + name + ".png";
-        EXPECT_TRUE(CSurfacePng::write(*surface, png)) << png;
-    }
     // The newest window, of the expected template, drawn, pictured and closed.
     void pictureAndCloseLastWindow(const std::string& tag, const std::string& picture)
     {
@@ -119,7 +106,7 @@ protected:
         CWindowRenderer* window = lastWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_NE(window->contentView(), nullptr);
-        writePicture(window, picture);
+        writePicture(window, picture + ".png");
         ASSERT_EQ(takeMessage(windowData()->closeWindowTree(window)), "");
         settle();
         EXPECT_EQ(windowData()->openWindows().count(), 1) << tag << " closed again";
@@ -172,7 +159,7 @@ TEST_F(EditorEndToEndTest, EveryWindowOpensAndClosesAtEveryScale)
         ASSERT_NE(surface, nullptr);
         EXPECT_EQ(surface->width(), row.width);
         EXPECT_EQ(surface->height(), row.height);
-        writePicture(main, std::string("main-window@") + row.suffix);
+        writePicture(main, std::string("main-window@") + row.suffix + ".png");
 
         CView* opener = find(std::string(kEndToEndRow) + ".reset");
         ASSERT_NE(opener, nullptr);
@@ -364,7 +351,7 @@ TEST_F(EditorEndToEndTest, ADraggedBandSliderIsHeardAtThatBand)
     EXPECT_EQ(audioValue(kGainsParam, kBand + 1), gainBefore);
     ASSERT_EQ(client->undoHistoryTitles().count(), steps + 1) << "one step for the whole drag";
     EXPECT_EQ(narrowText(*client->undoHistoryTitles()[steps]).rfind("Band gains change", 0), 0u);
-    writePicture(main, "band-drag@100");
+    writePicture(main, "band-drag@100.png", "main window after a band drag");
 
     EXPECT_NEAR(renderedLevelDb(*instance, bandFrequency) - bandBefore, 6.0, 1.0);
     EXPECT_NEAR(renderedLevelDb(*instance, farFrequency) - farBefore, 0.0, 0.5);

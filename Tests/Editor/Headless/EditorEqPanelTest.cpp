@@ -31,12 +31,8 @@
 #include "UI/Controls/CRuler.h"
 #include "UI/Controls/CSelectorGroup.h"
 
-#include "Tests/Platform/CSurfacePng.h"
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -178,17 +174,6 @@ protected:
         return out;
     }
 
-    void writePicture(const std::string& file)
-    {
-        const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
-        ASSERT_NE(surface, nullptr);
-        const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
-        std::filesystem::create_directories(folder);
-        const std::string png = (folder / file).string();
-        EXPECT_TRUE(CSurfacePng::write(*surface, png));
-        std::printf("main window: %s\n", png.c_str());
-    }
-
     CWindowRenderer* renderer = nullptr;
     CAudioInterfaceClient* client = nullptr;
     CControlSurface* bands = nullptr;
@@ -209,7 +194,7 @@ TEST_F(EditorEqPanelTest, TheMainWindowKeepsItsLayoutLimitsAtEachScale)
         ASSERT_NO_FATAL_FAILURE(openMain(c.scale));
         EXPECT_EQ(traceLinesWith("not found"), std::vector<std::string>());
         EXPECT_EQ(traceLinesWith("Not found"), std::vector<std::string>());
-        writePicture(c.file);
+        writePicture(renderer, c.file, "main window");
 
         auto* mainView = dynamic_cast<CView*>(root->findObject(CString("ui.main-window")));
         ASSERT_NE(mainView, nullptr);
@@ -570,7 +555,7 @@ TEST_F(EditorEqPanelTest, TheMinimalInterfaceGivesTheTitlesRoomToThePanel)
     EXPECT_TRUE(title->getAttrBool("is-hidden"));
     EXPECT_GT(bands->graphHeight(), plotBefore);
     EXPECT_LE(bands->graphHeight(), 480.0);
-    writePicture("eqpanel-main-minimal.png");
+    writePicture(renderer, "eqpanel-main-minimal.png", "main window, minimal interface");
     // The setting lives in the program's store: the next test starts with
     // the full interface.
     EXPECT_EQ(takeMessage(setting->storeValue(CString("false"))), "");

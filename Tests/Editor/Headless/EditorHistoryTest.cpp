@@ -22,11 +22,6 @@
 #include "UI/Controls/CButton.h"
 #include "UI/Controls/CHistory.h"
 
-#include "Tests/Platform/CSurfacePng.h"
-
-#include <cstdio>
-#include <filesystem>
-
 namespace zyn {
 namespace {
 
@@ -45,14 +40,6 @@ protected:
         T* found = dynamic_cast<T*>(root->findObject(CString((std::string(kHistoryRow) + "." + name).c_str())));
         EXPECT_NE(found, nullptr) << name;
         return found;
-    }
-    static void writePicture(const CWindowRenderer* window, const char* file, const char* what)
-    {
-        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
-        ASSERT_NE(surface, nullptr);
-        const std::string png = (std::filesystem::temp_directory_path() / file).string();
-        EXPECT_TRUE(CSurfacePng::write(*surface, png));
-        std::printf("%s: %s\n", what, png.c_str());
     }
 };
 

@@ -25,11 +25,6 @@
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CReadOut.h"
 
-#include "Tests/Platform/CSurfacePng.h"
-
-#include <cstdio>
-#include <filesystem>
-
 namespace zyn {
 namespace {
 
@@ -91,16 +86,6 @@ protected:
         closeHostWindow();
     }
 
-    std::string writePicture(CWindowRenderer* window, const char* name)
-    {
-        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
-        if (!surface)
-            return "";
-        const std::string png = (std::filesystem::temp_directory_path() / name).string();
-        EXPECT_TRUE(CSurfacePng::write(*surface, png));
-        std::printf("%s\n", png.c_str());
-        return png;
-    }
     // A counter below parent, with a view command of parent that hands it
     // each "popup-result" parent runs.
     CPopupResultCounter* countPopupResults(CObject* parent, const char* name)
@@ -151,7 +136,7 @@ TEST_F(EditorPopupTest, TheCompactSelectorsPopupListPicksAGroupWithOneResult)
     ASSERT_NE(list, nullptr);
     const int32_t entries = list->wrapper()->paragraphCount();
     ASSERT_GT(entries, 2);
-    writePicture(popup, "zyn-editor-popup-list.png");
+    writePicture(popup, "zyn-editor-popup-list.png", "popup list");
 
     // The third entry: its middle, from the paragraph's place.
     const double y = list->wrapper()->getParagraph(2).y + 6;
@@ -202,7 +187,7 @@ TEST_F(EditorPopupTest, AModalMessageBlocksClicksOnTheMainWindow)
     auto* text = dynamic_cast<CTextView*>(message->contentView()->findObject(CString(".body.message")));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(narrowText(text->wrapper()->getParagraph(0).text), "Unsupported file or file read error.");
-    writePicture(message, "zyn-editor-message.png");
+    writePicture(message, "zyn-editor-message.png", "message");
 
     clickMiddle(main, ab);
     EXPECT_TRUE(ab->isStateA()) << "the blocked window took the click";
@@ -271,12 +256,12 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->uiParam(), nullptr);
     EXPECT_FALSE(field->isDisabledInTree());
-    writePicture(main, "zyn-editor-editbox.png");
+    writePicture(main, "zyn-editor-editbox.png", "edit box");
     // The focused field opened the document's on-screen keyboard.
     ASSERT_EQ(windowData()->openWindows().count(), 2);
     CWindowRenderer* keyboard = lastWindow();
     ASSERT_NE(keyboard, nullptr);
-    writePicture(keyboard, "zyn-editor-keyboard.png");
+    writePicture(keyboard, "zyn-editor-keyboard.png", "on-screen keyboard");
     for (const char c : std::string("DRUMS007")) {
         const bool letter = c >= 'A' && c <= 'Z';
         if (letter)

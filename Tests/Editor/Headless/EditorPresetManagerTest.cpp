@@ -24,10 +24,8 @@
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CPresetManager.h"
 
-#include "Tests/Platform/CSurfacePng.h"
 #include "Tests/Platform/CTempFolder.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,14 +97,6 @@ protected:
                 texts.push_back(narrowText(*text));
         return texts;
     }
-    static void writePng(CWindowRenderer* window, const char* file)
-    {
-        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
-        ASSERT_NE(surface, nullptr);
-        const std::string png = (std::filesystem::temp_directory_path() / file).string();
-        EXPECT_TRUE(CSurfacePng::write(*surface, png));
-        std::printf("%s\n", png.c_str());
-    }
 };
 
 TEST_F(EditorPresetManagerTest, ThePresetsButtonOpensTheManagerOnTheMasterRegistry)
@@ -119,7 +109,7 @@ TEST_F(EditorPresetManagerTest, ThePresetsButtonOpensTheManagerOnTheMasterRegist
     select(manager->bankList(), 1);
     select(manager->presetList(), 2);
     EXPECT_EQ(shown(manager->presetList()).size(), 7u);
-    writePng(drawnLastWindow(), "zyn-editor-preset-manager.png");
+    writePicture(drawnLastWindow(), "zyn-editor-preset-manager.png", "preset manager");
 }
 
 // A file the dialog names that cannot be written (its temporary file cannot
@@ -180,7 +170,7 @@ TEST_F(EditorPresetManagerTest, TheRoutingPresetsWindowListsTheShippedRoutingPre
     EXPECT_EQ(manager->bankList(), nullptr);
     EXPECT_EQ(narrowText(manager->registryId()), "ZYIO");
     EXPECT_EQ(shown(manager->presetList()).size(), 9u);
-    writePng(window, "zyn-editor-routing-presets.png");
+    writePicture(window, "zyn-editor-routing-presets.png", "routing presets");
 }
 
 } // namespace

@@ -17,12 +17,8 @@
 #include "UI/CWindowRenderer.h"
 #include "UI/Controls/CRuler.h"
 
-#include "Tests/Platform/CSurfacePng.h"
-
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -147,15 +143,6 @@ protected:
         return out;
     }
 
-    void writePng(const char* name)
-    {
-        const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
-        ASSERT_NE(surface, nullptr);
-        const std::string png = (std::filesystem::temp_directory_path() / name).string();
-        EXPECT_TRUE(CSurfacePng::write(*surface, png));
-        std::printf("rulers: %s\n", png.c_str());
-    }
-
     CWindowRenderer* renderer = nullptr;
     CMinMax* range = nullptr;
     CView* box = nullptr;
@@ -169,7 +156,7 @@ protected:
 TEST_F(EditorRulerTest, RulersFrameAPlotAndDraw)
 {
     buildPlot();
-    writePng("zyn-editor-rulers.png");
+    writePicture(renderer, "zyn-editor-rulers.png", "rulers");
 
     const CViewRect plotRect = plot->area()->totalRect();
     ASSERT_GT(plotRect.height, 100.0);
@@ -284,7 +271,7 @@ TEST_F(EditorRulerTest, LabelsFollowTheRangeAndTheTitles)
     render();
     EXPECT_EQ(shownTitles(bands), (std::vector<std::string>{"50", "100", "200", "400", "800", "1.6k", "3.2k", "6.4k"}));
     EXPECT_EQ(bands->labelViews().count(), 16);
-    writePng("zyn-editor-rulers-8-bands.png");
+    writePicture(renderer, "zyn-editor-rulers-8-bands.png", "rulers, 8 bands");
 }
 
 TEST_F(EditorRulerTest, SteppingTextsAreChecked)

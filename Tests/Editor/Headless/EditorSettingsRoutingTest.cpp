@@ -24,10 +24,6 @@
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
-#include "Tests/Platform/CSurfacePng.h"
-
-#include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,17 +107,6 @@ protected:
     CWindowRenderer* openMainButton(const char* name)
     {
         return openFrom(main, std::string(kMainButtons).substr(std::string("ui.main-window").size()) + "." + name);
-    }
-    // Pictures go to the test's build folder, where a reviewer finds them.
-    static void writePicture(CWindowRenderer* window, const std::string& name)
-    {
-        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
-        ASSERT_NE(surface, nullptr);
-        const std::filesystem::path folder = std::filesystem::current_path() / "editor-screens";
-        std::filesystem::create_directories(folder);
-        const std::string png = (folder / name).string();
-        EXPECT_TRUE(CSurfacePng::write(*surface, png));
-        std::printf("%s\n", png.c_str());
     }
     // Passes a second apart, so that every fade is over before a picture.
     void settleLooks()
@@ -367,7 +352,8 @@ TEST_F(EditorSettingsRoutingTest, EachWindowOpensFromItsOpenerAndClosesWithItsTi
             ASSERT_NE(window, nullptr);
             EXPECT_EQ(narrowText(window->contentView()->getAttrString("window-position-id")), row.positionId);
             settleLooks();
-            writePicture(window, std::string("zyn-editor-") + row.picture + (scale == 1.0 ? "-100" : "-125") + ".png");
+            writePicture(window, std::string("zyn-editor-") + row.picture + (scale == 1.0 ? "-100" : "-125") + ".png",
+                         row.picture);
 
             const int32_t open = windowData()->openWindows().count();
             auto* closer = dynamic_cast<CView*>(window->contentView()->findObject(CString(".title-frame.close")));

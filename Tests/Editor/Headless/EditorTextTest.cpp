@@ -13,11 +13,6 @@
 #include "UI/CViewArea.h"
 #include "UI/CWindowRenderer.h"
 
-#include "Tests/Platform/CSurfacePng.h"
-
-#include <cstdio>
-#include <filesystem>
-
 namespace zyn {
 namespace {
 
@@ -102,9 +97,7 @@ TEST_F(EditorTextTest, LabelsAndListsDrawWithTheShippedFontsAndPalette)
 
     const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
     ASSERT_NE(surface, nullptr);
-    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-text.png").string();
-    EXPECT_TRUE(CSurfacePng::write(*surface, png));
-    std::printf("editor text: %s\n", png.c_str());
+    writePicture(renderer, "zyn-editor-text.png", "editor text");
 
     // The label's glyphs stand out from the panel behind them.
     const CViewRect& box = label->lastTotalRect();

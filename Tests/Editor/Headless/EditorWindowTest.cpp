@@ -23,11 +23,6 @@
 #include "UI/Controls/CPluginInfoList.h"
 #include "UI/Controls/CSelector.h"
 
-#include "Tests/Platform/CSurfacePng.h"
-
-#include <cstdio>
-#include <filesystem>
-
 namespace zyn {
 namespace {
 
@@ -64,9 +59,7 @@ TEST_F(EditorWindowTest, TheMainWindowOpensInTheHostsWindowAndDrawsItsPanels)
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(surface->width(), 800);
     ASSERT_EQ(surface->height(), 480);
-    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-main-window.png").string();
-    EXPECT_TRUE(CSurfacePng::write(*surface, png));
-    std::printf("main window: %s\n", png.c_str());
+    writePicture(renderer, "zyn-editor-main-window.png", "main window");
 
     // Title bar, equaliser panel and status bar are drawn panels: every
     // region differs from the window's unpainted black, and the title
@@ -107,9 +100,7 @@ TEST_F(EditorWindowTest, TheQuickListsButtonsShowTheirArrow)
                 ink += pixel(*surface, x, y) != face ? 1 : 0;
         EXPECT_GT(ink, 10);
     }
-    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-quick-buttons.png").string();
-    EXPECT_TRUE(CSurfacePng::write(*surface, png));
-    std::printf("button row with the quick lists' arrows: %s\n", png.c_str());
+    writePicture(renderer, "zyn-editor-quick-buttons.png", "button row with the quick lists' arrows");
 }
 
 // The button row of the shipped document: the A/B button swaps the sides of
@@ -142,9 +133,7 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     CMessageQueue::pump();
     const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
     EXPECT_NE(pixel(*surface, glyphX, glyphY), sideA);
-    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-button-row-b.png").string();
-    EXPECT_TRUE(CSurfacePng::write(*surface, png));
-    std::printf("button row, side B: %s\n", png.c_str());
+    writePicture(renderer, "zyn-editor-button-row-b.png", "button row, side B");
 
     clickMiddle(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
     auto* shared = find<CWindowSharedData>("ui.window-shared-data");
@@ -216,9 +205,7 @@ TEST_F(EditorWindowTest, TheSettingsWindowShowsTheVersionCheckAndThePluginList)
     }
     CUIClock::release();
     CMessageQueue::pump();
-    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-settings.png").string();
-    EXPECT_TRUE(CSurfacePng::write(*CHeadlessDesktop::surface(settings->windowHandle()), png));
-    std::printf("settings window: %s\n", png.c_str());
+    writePicture(settings, "zyn-editor-settings.png", "settings window");
 }
 
 // The settings window's rows show the stored palette and scale as their
@@ -260,9 +247,7 @@ TEST_F(EditorWindowTest, TheSettingsRowsChooseThePaletteAndTheScale)
     }
     CUIClock::release();
     CMessageQueue::pump();
-    const std::string png = (std::filesystem::temp_directory_path() / "zyn-editor-settings-default.png").string();
-    EXPECT_TRUE(CSurfacePng::write(*CHeadlessDesktop::surface(settings->windowHandle()), png));
-    std::printf("settings window, Default palette, 125%%: %s\n", png.c_str());
+    writePicture(settings, "zyn-editor-settings-default.png", "settings window, Default palette, 125%");
 
     // Back to the stored defaults: the store outlives the test.
     clickMiddle(settings, scales->button(1));
