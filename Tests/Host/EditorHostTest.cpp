@@ -19,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zyn {
@@ -130,6 +133,22 @@ int64_t clientPoint(int32_t x, int32_t y)
     return int64_t((uint32_t(y) & 0xFFFFu) << 16 | (uint32_t(x) & 0xFFFFu));
 }
 
+// Whether two pictures of one window hold the same 11 x 11 pixels around a
+// point; false when the block does not lie inside both.
+bool sameBlock(const CBitmapSurface& a, const CBitmapSurface& b, int32_t x, int32_t y)
+{
+    constexpr int32_t kHalf = 5;
+    if (a.isEmpty() || b.isEmpty() || a.width() != b.width() || a.height() != b.height() || x < kHalf || y < kHalf ||
+        x + kHalf >= a.width() || y + kHalf >= a.height())
+        return false;
+    for (int32_t row = y - kHalf; row <= y + kHalf; ++row) {
+        const size_t at = (size_t(row) * size_t(a.width()) + size_t(x - kHalf)) * 4;
+        if (std::memcmp(a.pixels() + at, b.pixels() + at, (2 * kHalf + 1) * 4) != 0)
+            return false;
+    }
+    return true;
+}
+
 // The shipped module's editor in a real window of the host, as a host runs
 // it: the system's mouse messages drag a band slider, and the host hears the
 // edit of that band's parameter begin, change and end; then the editor and
@@ -160,6 +179,14 @@ TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
             CMessageQueue::pump();
         }
     };
+    // The editor draws on its render timer: half a second of idling lets
+    // it show what the messages changed.
+    const auto settle = [&] {
+        for (int32_t i = 0; i < 25; ++i) {
+            idle(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
 
     ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, hostWindow), 1);
     idle(8);
@@ -173,6 +200,9 @@ TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
     const int32_t x = 436;
     const int32_t y = 258;
     const float before = plugin->getParameter(kParameter);
+    settle();
+    CBitmapSurface shownBefore;
+    ASSERT_TRUE(CWindowProbe::capture(editor, shownBefore)) << "no picture of the editor's window";
     m_host.clearCalls();
     constexpr uint64_t kLeftButton = 1;
     CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
@@ -199,13 +229,16 @@ TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
     EXPECT_EQ(edits, (std::vector<int32_t>{audioMasterBeginEdit, audioMasterEndEdit}));
     EXPECT_GT(automated, 0) << "the changes within the edit";
 
+    // The window shows the knob where the drag left it, and the other
+    // bands' knobs where they were.
+    settle();
     CBitmapSurface picture;
-    if (CWindowProbe::capture(editor, picture)) {
-        std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
-        EXPECT_TRUE(CSurfacePng::write(picture, ZYN_SCREENSHOT_DIR "/host-editor-window.png"));
-    } else {
-        ADD_FAILURE() << "no picture of the editor's window";
-    }
+    ASSERT_TRUE(CWindowProbe::capture(editor, picture)) << "no picture of the editor's window";
+    std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
+    EXPECT_TRUE(CSurfacePng::write(picture, ZYN_SCREENSHOT_DIR "/host-editor-window.png"));
+    EXPECT_FALSE(sameBlock(shownBefore, picture, x, y - 64)) << "the knob's new place";
+    EXPECT_FALSE(sameBlock(shownBefore, picture, x, y)) << "the knob's old place";
+    EXPECT_TRUE(sameBlock(shownBefore, picture, x - 39, y)) << "the next band's knob";
 
     plugin->dispatch(effEditClose);
     idle(2);
