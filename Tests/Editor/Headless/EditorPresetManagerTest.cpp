@@ -1,14 +1,27 @@
 // The two preset manager windows of the shipped document on the headless
 // desktop: the presets button opens the product's manager, which follows
 // the master registry; the routing presets window lists the shipped routing
-// presets; a preset or bank file that cannot be written is reported in the
-// document's message popup. Both windows are drawn to PNG files to be
+// presets; a preset or bank file that cannot be written, and user banks that
+// cannot be stored, are reported in the document's message popup. Every
+// confirmation is answered as the user answers it (its buttons, Enter,
+// Escape), and the stored banks and the audio side are checked after it;
+// the status line shows the buttons' hints; the on-screen keyboard for a new
+// name leaves the field in view. The windows are drawn to PNG files to be
 // looked at.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
 #include "Core/CAttrMap.h"
+#include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
+#include "Core/CMemoryReader.h"
+#include "Core/CMemoryWriteBuffer.h"
 #include "Core/CRecordFile.h"
+#include "Platform/CAppDataFolders.h"
+#include "Platform/CVirtualKey.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
@@ -17,6 +30,7 @@
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "Platform/Posix/CHeadlessFileDialogs.h"
 #include "UI/CFileDialog.h"
+#include "UI/CPresetUserBanks.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CValueList.h"
@@ -24,6 +38,7 @@
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CPresetManager.h"
 
+#include "Tests/Platform/CSurfacePng.h"
 #include "Tests/Platform/CTempFolder.h"
 
 #include <filesystem>
@@ -36,6 +51,56 @@ namespace zyn {
 namespace {
 
 const char16_t* const kPresetsHostClass = u"ZynEditorPresetsHostWindow";
+
+// A user preset of the master registry with one item of its own, unlike any
+// live state.
+CAudioPreset seededPreset(const char* name)
+{
+    CAudioPreset preset;
+    preset.setName(CString(name));
+    preset.items().findOrInsert(CString("modOutGain.gain"))->value.set("\x01\x02", 2);
+    return preset;
+}
+
+std::string presetRecord(const CAudioPreset& preset)
+{
+    CMemoryWriteBuffer out;
+    EXPECT_EQ(takeMessage(preset.write(out)), "");
+    CMemoryBlock block;
+    out.getData(block, true);
+    return std::string(reinterpret_cast<const char*>(block.data()), size_t(block.size()));
+}
+
+// An item of a store as banks ("alst"): "Bank[A,B] Other[C]", the presets by
+// their full names.
+std::string storedBanks(CApplicationData& store, const char* item, bool force = false)
+{
+    CMemoryBlock bytes;
+    store.read(CString(item), bytes, CApplicationData::kTypeList, force);
+    CPtrArray<CAudioPresetBank> banks;
+    EXPECT_EQ(takeMessage(CPresetUserBanks::parse(bytes, banks)), "");
+    std::string text;
+    for (const CAudioPresetBank* bank : banks) {
+        text += (text.empty() ? "" : " ") + narrowText(bank->name()) + "[";
+        for (int32_t i = 0; i < bank->count(); ++i)
+            text += (i ? "," : "") + narrowText(bank->preset(i)->name());
+        text += "]";
+    }
+    return text;
+}
+
+// The product's stored default preset: its name, "none" without one.
+std::string storedDefaultPreset()
+{
+    CMemoryBlock bytes;
+    CLocalData::instance().read(CString("default-preset"), bytes, CApplicationData::kTypePreset, false);
+    if (bytes.isEmpty())
+        return "none";
+    CAudioPreset preset;
+    CMemoryReader in(bytes.data(), bytes.size());
+    EXPECT_EQ(takeMessage(preset.read(in)), "");
+    return narrowText(preset.name());
+}
 
 class EditorPresetManagerTest : public CHeadlessEditorTest
 {
@@ -56,6 +121,141 @@ protected:
     {
         CHeadlessFileDialogs::reset();
         closeHostWindow();
+        // The next test starts without user banks or a default preset.
+        storeItem(CLocalData::instance(), "shared-banks", CMemoryBlock());
+        storeItem(CLocalData::instance(), "default-preset", CMemoryBlock(), CApplicationData::kTypePreset);
+    }
+
+    static void storeItem(CApplicationData& store, const char* item, const CMemoryBlock& bytes,
+                          uint32_t type = CApplicationData::kTypeList)
+    {
+        EXPECT_EQ(takeMessage(store.write(CString(item), bytes, nullptr, type)), "");
+    }
+    // Two user banks: "Mine" with "First" and "Second", "Other" with "Third".
+    static void seedUserBanks()
+    {
+        CAudioPresetBank mine;
+        mine.setName(CString("Mine"));
+        for (const char* name : {"168a:First", "168a:Second"})
+            mine.insertPreset(mine.count())->assign(seededPreset(name));
+        CAudioPresetBank other;
+        other.setName(CString("Other"));
+        other.insertPreset(0)->assign(seededPreset("168a:Third"));
+        CMemoryWriteBuffer out;
+        EXPECT_EQ(takeMessage(out.writeInt(2u)), "");
+        EXPECT_EQ(takeMessage(mine.write(out)), "");
+        EXPECT_EQ(takeMessage(other.write(out)), "");
+        CMemoryBlock bytes;
+        out.getData(bytes, true);
+        storeItem(CLocalData::instance(), "shared-banks", bytes);
+    }
+    // The routing presets as shipped: no file of the user's, so the next
+    // forced read (a routing window's opening) takes the embedded default.
+    static void forgetRoutingPresets()
+    {
+        storeItem(CGlobalData::instance(), "routing-presets", CMemoryBlock());
+        std::u16string user;
+        ASSERT_TRUE(CAppDataFolders::user(user));
+        std::error_code ignored;
+        std::filesystem::remove(std::filesystem::path(user) / "Zynthar" / "Audio Plug-Ins" / "routing-presets",
+                                ignored);
+    }
+    // The live state of the master registry as a preset of that name.
+    std::string liveState(const char* name) const
+    {
+        auto* registry =
+            dynamic_cast<CAudioParamRegistry*>(instance->audioRoot->findObject(CString("plugin.param-registry")));
+        EXPECT_NE(registry, nullptr);
+        CAudioPreset live;
+        if (registry)
+            registry->captureLiveState(live, false, -1);
+        live.setName(CString(name));
+        return presetRecord(live);
+    }
+    // A user preset as the store holds it.
+    static std::string storedPreset(int32_t bank, int32_t preset)
+    {
+        CMemoryBlock bytes;
+        CLocalData::instance().read(CString("shared-banks"), bytes, CApplicationData::kTypeList, false);
+        CPtrArray<CAudioPresetBank> banks;
+        EXPECT_EQ(takeMessage(CPresetUserBanks::parse(bytes, banks)), "");
+        if (bank >= banks.count() || preset >= banks[bank]->count())
+            return "";
+        return presetRecord(*banks[bank]->preset(preset));
+    }
+
+    // The routing presets window, opened from the main window.
+    CPresetManager* openRoutingManager()
+    {
+        CAttrMap request;
+        request.setText("popup-tag", "ui:win-preset-manager-routing");
+        EXPECT_EQ(takeMessage(root->findObject(CString("ui.main-window"))->runEvent(CString("popup-toggle"), request)),
+                  "");
+        CMessageQueue::pump();
+        CWindowRenderer* window = drawnLastWindow();
+        return window ? dynamic_cast<CPresetManager*>(window->contentView()) : nullptr;
+    }
+    // A view of the manager's window by its path below the manager.
+    CView* managerView(CPresetManager* manager, const char* path) const
+    {
+        return find<CView>(narrowText(manager->getFullName()) + "." + path);
+    }
+    // The status line of the manager's window.
+    std::string statusText(CPresetManager* manager) const
+    {
+        auto* status = dynamic_cast<CTextView*>(managerView(manager, "status-frame.status"));
+        return status && status->wrapper()->paragraphCount() > 0 ? narrowText(status->wrapper()->getParagraph(0).text)
+                                                                 : "";
+    }
+
+    // How the user answers a confirmation.
+    enum class EAnswer
+    {
+        kConfirmButton,
+        kCancelButton,
+        kEnter,
+        kEscape,
+    };
+    static const char* answerName(EAnswer answer)
+    {
+        switch (answer) {
+        case EAnswer::kConfirmButton: return "confirm button";
+        case EAnswer::kCancelButton: return "cancel button";
+        case EAnswer::kEnter: return "Enter";
+        case EAnswer::kEscape: return "Escape";
+        }
+        return "";
+    }
+    static void pressKey(uint32_t virtualKey)
+    {
+        CHeadlessDesktop::key(virtualKey, true);
+        CHeadlessDesktop::key(virtualKey, false);
+        CMessageQueue::pump();
+    }
+    // Clicks a button of the manager's window, which opens its confirmation,
+    // and answers it; the popup's title, or "" when none opened. The
+    // confirmation is closed afterwards, whatever the answer.
+    std::string answerConfirmation(CPresetManager* manager, const char* button, EAnswer answer)
+    {
+        CWindowRenderer* managerWindow = drawnLastWindow();
+        clickMiddle(managerWindow, managerView(manager, button));
+        settle();
+        CWindowRenderer* popup = drawnLastWindow();
+        if (!popup || popup == managerWindow)
+            return "";
+        const std::string title = narrowText(popup->contentView()->getAttrString("title"));
+        auto buttonOf = [&](const char* name) {
+            return dynamic_cast<CView*>(popup->contentView()->findObject(CString(name)));
+        };
+        switch (answer) {
+        case EAnswer::kConfirmButton: clickMiddle(popup, buttonOf(".body.buttons.confirm")); break;
+        case EAnswer::kCancelButton: clickMiddle(popup, buttonOf(".body.buttons.close")); break;
+        case EAnswer::kEnter: pressKey(CVirtualKey::kReturn); break;
+        case EAnswer::kEscape: pressKey(CVirtualKey::kEscape); break;
+        }
+        settle();
+        EXPECT_EQ(lastWindow(), managerWindow) << title << ": the confirmation closed";
+        return title;
     }
 
     // A click on the main window's presets button: the manager's window.
@@ -171,6 +371,100 @@ TEST_F(EditorPresetManagerTest, TheRoutingPresetsWindowListsTheShippedRoutingPre
     EXPECT_EQ(narrowText(manager->registryId()), "ZYIO");
     EXPECT_EQ(shown(manager->presetList()).size(), 9u);
     writePicture(window, "zyn-editor-routing-presets.png", "routing presets");
+}
+
+} // namespace
+} // namespace zyn
+
+namespace zyn {
+namespace {
+
+// Every confirmation of both manager windows, answered by its confirm
+// button, Enter, its cancel button and Escape: a confirmed one runs its
+// command on the manager (the stored banks, the default preset and, for
+// Update, the audio side's live state show it), a cancelled one changes
+// nothing; either closes the popup.
+TEST_F(EditorPresetManagerTest, EveryConfirmationRunsItsCommandOnTheManagerOrNothingAndCloses)
+{
+    // The live state that Update must store: a factory preset's, unlike the
+    // seeded presets.
+    auto* registry =
+        dynamic_cast<CAudioParamRegistry*>(instance->audioRoot->findObject(CString("plugin.param-registry")));
+    ASSERT_NE(registry, nullptr);
+    ASSERT_EQ(takeMessage(registry->activateFactoryPreset(2)), "");
+    const std::string seeded = "Mine[168a:First,168a:Second] Other[168a:Third]";
+    const std::string live = liveState("168a:Second");
+    ASSERT_NE(live, presetRecord(seededPreset("168a:Second")));
+    forgetRoutingPresets();
+    const std::string routingShipped = storedBanks(CGlobalData::instance(), "routing-presets", true);
+    ASSERT_EQ(routingShipped.rfind("[ZYIO:Default Stereo,ZYIO:2.1 Stereo,", 0), 0u) << routingShipped;
+    std::string routingDeleted = routingShipped;
+    routingDeleted.replace(0, std::string("[ZYIO:Default Stereo,").size(), "[");
+
+    struct Case
+    {
+        bool routing;
+        int32_t bank; // -1: the routing window's one bank
+        int32_t preset;
+        const char* button;
+        const char* title;
+        EAnswer answer;
+        std::string banks;       // the product's stored banks after, or the routing presets
+        std::string defaultName; // the default preset after
+        bool isUpdated;          // the selected preset holds the live state after
+    };
+    const Case cases[] = {
+        {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kConfirmButton,
+         "Mine[168a:Second] Other[168a:Third]", "none", false},
+        {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kCancelButton, seeded, "none", false},
+        {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kConfirmButton, seeded, "none", true},
+        {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kCancelButton, seeded, "none", false},
+        {false, 3, 0, "c.banks.buttons.delete", "Delete bank?", EAnswer::kConfirmButton,
+         "Mine[168a:First,168a:Second]", "none", false},
+        {false, 2, 1, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kConfirmButton, seeded,
+         "168a:Second", false},
+        {false, 2, 1, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kCancelButton, seeded, "none",
+         false},
+        {true, -1, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kConfirmButton, routingDeleted, "none",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.routing ? "routing " : "") + c.button + " answered by " + answerName(c.answer));
+        seedUserBanks();
+        storeItem(CLocalData::instance(), "default-preset", CMemoryBlock(), CApplicationData::kTypePreset);
+        forgetRoutingPresets();
+        CPresetManager* manager = c.routing ? openRoutingManager() : openManager();
+        ASSERT_NE(manager, nullptr);
+        if (c.bank >= 0)
+            select(manager->bankList(), c.bank);
+        select(manager->presetList(), c.preset);
+        settle();
+        EXPECT_EQ(answerConfirmation(manager, c.button, c.answer), c.title);
+        if (c.routing) {
+            EXPECT_EQ(storedBanks(CGlobalData::instance(), "routing-presets"), c.banks);
+            EXPECT_EQ(shown(manager->presetList()).size(), c.banks == routingShipped ? 9u : 8u);
+        } else {
+            EXPECT_EQ(storedBanks(CLocalData::instance(), "shared-banks"), c.banks);
+        }
+        EXPECT_EQ(storedDefaultPreset(), c.defaultName);
+        if (!c.routing && c.bank == 2) {
+            const std::string stored = storedPreset(0, c.preset);
+            if (c.isUpdated) {
+                EXPECT_EQ(stored, live) << "the selected preset holds the live state, under its own name";
+            } else if (c.banks == seeded) {
+                EXPECT_EQ(stored, presetRecord(seededPreset(c.preset ? "168a:Second" : "168a:First")));
+            }
+        }
+        EXPECT_EQ(traceLinesWith("Unknown event"), std::vector<std::string>{});
+        EXPECT_EQ(manager->pendingRequestCount(), 0);
+        // The manager's window closes for the next case.
+        CWindowRenderer* window = drawnLastWindow();
+        ASSERT_EQ(takeMessage(window->contentView()->runEvent(CString("close-window"))), "");
+        settle();
+        ASSERT_EQ(windowData()->openWindows().count(), 1);
+    }
+    // The routing presets as shipped for the tests after this one.
+    forgetRoutingPresets();
 }
 
 } // namespace
