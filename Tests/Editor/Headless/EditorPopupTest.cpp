@@ -1,7 +1,8 @@
 // The document's popups driven by mouse and key messages on the headless
 // desktop, in the editor's real windows against the real audio side: the
-// compact group selector's popup list, a modal message over the main window
-// and the edit box a text view opens.
+// compact group selector's popup list, a modal message over the main window,
+// Escape and Enter in every kind of popup, and the edit box a text view
+// opens.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
@@ -291,6 +292,77 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
     settle();
     EXPECT_EQ(root->findObject(joinedName(name->getFullName(), ".temp-editbox")), nullptr);
     EXPECT_EQ(narrowText(name->wrapper()->getParagraph(0).text), "DRUMS007x");
+}
+
+// Every popup of the document holds the keyboard when it opens, also after
+// a click on a part of it that takes no keys: Escape closes it, Enter presses
+// the default button of a message (its close button). Keys reach no popup
+// through the main window, which keeps its clicks blocked meanwhile.
+TEST_F(EditorPopupTest, EscapeClosesEveryPopupAndEnterPressesAMessagesDefaultButton)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    struct Case
+    {
+        const char* opener;
+        std::vector<std::pair<const char*, const char*>> request;
+        uint32_t key;
+        const char* clicked; // a part of the popup clicked first, or null
+    };
+    const std::string row = std::string(kRow) + ".";
+    const Case cases[] = {
+        {"reset",
+         {{"popup-tag", "ui:win-message"}, {"title", "A title"}, {"title-message", "A message."}},
+         CVirtualKey::kEscape,
+         nullptr},
+        {"reset",
+         {{"popup-tag", "ui:win-message"}, {"title", "A title"}, {"title-message", "A message."}},
+         CVirtualKey::kReturn,
+         ".body.message"},
+        {"reset",
+         {{"popup-tag", "ui:win-message"}, {"title", "A title"}, {"title-message", "A message."}},
+         CVirtualKey::kEscape,
+         ".title-frame.title"},
+        {"ab", {{"popup-tag", "ui:win-error-message"}, {"title-message", "An error."}}, CVirtualKey::kReturn, nullptr},
+        {"ab",
+         {{"popup-tag", "ui:win-error-message"}, {"title-message", "An error."}},
+         CVirtualKey::kEscape,
+         ".body.message"},
+        {"copy.caption",
+         {{"popup-tag", "ui:window-app-popup-list"},
+          {"popup-text-source", "ui.main-window.background.buttons-panel.buttons.group-sel.audio-group-list"}},
+         CVirtualKey::kEscape,
+         nullptr},
+        {"reset.caption", {{"popup-tag", "ui:label-copy-paste"}, {"owner-label", "^^"}}, CVirtualKey::kEscape, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.request[0].second) + (c.clicked ? std::string(" clicked on ") + c.clicked : ""));
+        CAttrMap request;
+        for (const auto& [key, value] : c.request)
+            request.setText(key, value);
+        ASSERT_EQ(takeMessage(find(row + c.opener)->runEvent("popup-toggle", request)), "");
+        settle();
+        ASSERT_EQ(windowData()->openWindows().count(), 2);
+        CWindowRenderer* popup = lastWindow();
+        ASSERT_NE(popup, nullptr);
+        if (c.clicked) {
+            auto* part = dynamic_cast<CView*>(popup->contentView()->findObject(CString(c.clicked)));
+            ASSERT_NE(part, nullptr);
+            clickAt(popup, part, 4, 4);
+            settle();
+        }
+        EXPECT_EQ(windowData()->getKeyFocusView(), popup->contentView());
+        // An unbound key closes nothing.
+        CHeadlessDesktop::key('A', true);
+        CHeadlessDesktop::key('A', false);
+        settle();
+        EXPECT_EQ(windowData()->openWindows().count(), 2);
+        CHeadlessDesktop::key(c.key, true);
+        CHeadlessDesktop::key(c.key, false);
+        settle();
+        EXPECT_EQ(windowData()->openWindows().count(), 1) << "the key closed the popup";
+        EXPECT_FALSE(main->contentView()->getAttrBool("is-blocked"));
+        EXPECT_EQ(windowData()->getKeyFocusView(), nullptr);
+    }
 }
 
 } // namespace

@@ -21,10 +21,10 @@
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CRecordFile.h"
 #include "Platform/CAppDataFolders.h"
-#include "Platform/CVirtualKey.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
+#include "Platform/CVirtualKey.h"
 #include "Platform/CWindowGeometry.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
@@ -209,8 +209,7 @@ protected:
     }
 
     // How the user answers a confirmation.
-    enum class EAnswer
-    {
+    enum class EAnswer {
         kConfirmButton,
         kCancelButton,
         kEnter,
@@ -244,6 +243,7 @@ protected:
         if (!popup || popup == managerWindow)
             return "";
         const std::string title = narrowText(popup->contentView()->getAttrString("title"));
+        EXPECT_EQ(windowData()->getKeyFocusView(), popup->contentView()) << "the confirmation holds the keyboard";
         auto buttonOf = [&](const char* name) {
             return dynamic_cast<CView*>(popup->contentView()->findObject(CString(name)));
         };
@@ -416,17 +416,25 @@ TEST_F(EditorPresetManagerTest, EveryConfirmationRunsItsCommandOnTheManagerOrNot
     const Case cases[] = {
         {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kConfirmButton,
          "Mine[168a:Second] Other[168a:Third]", "none", false},
+        {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kEnter,
+         "Mine[168a:Second] Other[168a:Third]", "none", false},
         {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kCancelButton, seeded, "none", false},
+        {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kEscape, seeded, "none", false},
         {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kConfirmButton, seeded, "none", true},
+        {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kEnter, seeded, "none", true},
         {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kCancelButton, seeded, "none", false},
-        {false, 3, 0, "c.banks.buttons.delete", "Delete bank?", EAnswer::kConfirmButton,
-         "Mine[168a:First,168a:Second]", "none", false},
+        {false, 3, 0, "c.banks.buttons.delete", "Delete bank?", EAnswer::kConfirmButton, "Mine[168a:First,168a:Second]",
+         "none", false},
+        {false, 3, 0, "c.banks.buttons.delete", "Delete bank?", EAnswer::kEscape, seeded, "none", false},
         {false, 2, 1, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kConfirmButton, seeded,
          "168a:Second", false},
+        {false, 1, 2, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kEnter, seeded, "168a:Presence",
+         false},
         {false, 2, 1, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kCancelButton, seeded, "none",
          false},
         {true, -1, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kConfirmButton, routingDeleted, "none",
          false},
+        {true, -1, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kEscape, routingShipped, "none", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.routing ? "routing " : "") + c.button + " answered by " + answerName(c.answer));
