@@ -49,6 +49,20 @@ protected:
         EXPECT_EQ(takeMessage(preset.read(in)), "");
         return narrowText(preset.name());
     }
+    // Two user banks: "A" with "A1", "B" with "B1", "B2" and "B3"; the
+    // editor opened on them.
+    void seedTwoBanks()
+    {
+        CAudioPresetBank a;
+        a.setName(CString("A"));
+        a.addPreset()->assign(makePreset("168a:A1"));
+        CAudioPresetBank b;
+        b.setName(CString("B"));
+        for (const char* name : {"168a:B1", "168a:B2", "168a:B3"})
+            b.addPreset()->assign(makePreset(name));
+        storeItem(CLocalData::instance(), "shared-banks", bankListBytes({&a, &b}));
+        reopen();
+    }
     // The user renames the selected preset in the list's edit box.
     void renameSelected(const char* text, const char* name = "presets")
     {
@@ -162,6 +176,33 @@ TEST_F(CPresetManagerCommandsTest, ReplaceOverwritesOnlyThePresetTheUserConfirme
     pickPreset(0);
     run("preset-activate");
     EXPECT_EQ(gains(), brighter);
+}
+
+// An added preset answered after the user picked another bank goes to the
+// bank it was asked for; the list the user looks at keeps its selection and
+// opens no rename box, so typing renames nothing the user did not add.
+TEST_F(CPresetManagerCommandsTest, AnAddAnsweredAfterAnotherBankWasPickedSelectsAndRenamesNothingShown)
+{
+    seedTwoBanks();
+    pickBank(2);
+    pickPreset(0);
+    holdAnswers();
+    run("preset-add");
+    pickBank(3);
+    pickPreset(0);
+    releaseAnswers();
+    EXPECT_EQ(storedPresetNames(0), (Names{"168a:A1", "168a:Preset"}));
+    EXPECT_EQ(storedPresetNames(1), (Names{"168a:B1", "168a:B2", "168a:B3"}));
+    EXPECT_EQ(selectedBank(), 3);
+    EXPECT_EQ(selectedPreset(), 0);
+    EXPECT_FALSE(manager()->presetList()->isEditBoxRequested());
+    // Back in the bank asked for, an add answered there is selected and
+    // named at once.
+    pickBank(2);
+    run("preset-add");
+    EXPECT_EQ(presets(), (Names{"A1", "Preset", "Preset"}));
+    EXPECT_EQ(selectedPreset(), 2);
+    EXPECT_TRUE(manager()->presetList()->isEditBoxRequested());
 }
 
 TEST_F(CPresetManagerCommandsTest, RenamingASessionPresetAsksTheAudioSideAndFactoryPresetsKeepTheirNames)

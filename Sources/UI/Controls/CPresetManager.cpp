@@ -320,7 +320,10 @@ void CPresetManager::storeAnsweredPreset(const CPresetRequest& request, const CA
         stored = at;
         return true;
     });
-    if (stored < 0)
+    // The new entry is selected, and named at once, only where the user
+    // still looks: after a pick of another bank the list shows that bank,
+    // whose preset at the same index is not the one added.
+    if (stored < 0 || selectedUserBank() != request.bankIndex)
         return;
     selectAndShow(m_presetList, stored);
     if (!request.isReplaceSelected)
