@@ -1,8 +1,8 @@
 // The preset manager's preset commands against the real audio side:
 // activation of session, factory and user presets; adding, inserting,
 // replacing, renaming and deleting user presets (an answer used only while
-// the user's choice stands); the default preset; the routing window on an
-// empty store.
+// the user's choice stands, a delete or replace only of the preset the user
+// saw); the default preset; the routing window on an empty store.
 
 #include "Audio/CAudioParamRegistry.h"
 #include "Core/CMemoryReader.h"
@@ -176,6 +176,25 @@ TEST_F(CPresetManagerCommandsTest, ReplaceOverwritesOnlyThePresetTheUserConfirme
     pickPreset(0);
     run("preset-activate");
     EXPECT_EQ(gains(), brighter);
+}
+
+// Two editors on the shared banks: one deletes the preset that the other,
+// not yet told, still shows selected; the other's delete, confirmed on what
+// it showed, must not take the preset that moved into that place.
+TEST_F(CPresetManagerCommandsTest, AStaleDeleteLeavesThePresetThatTookTheDeletedOnesPlace)
+{
+    seedTwoBanks();
+    for (const char* name : {"presets", "presets2"}) {
+        pickBank(3, name);
+        pickPreset(0, name);
+    }
+    // Both deletes before either editor hears of the other's store.
+    EXPECT_EQ(takeMessage(manager("presets2")->runEvent(CString("preset-delete"))), "");
+    EXPECT_EQ(takeMessage(manager("presets")->runEvent(CString("preset-delete"))), "");
+    CMessageQueue::pump();
+    EXPECT_EQ(storedPresetNames(1), (Names{"168a:B2", "168a:B3"}));
+    EXPECT_EQ(presets(), (Names{"B2", "B3"}));
+    EXPECT_EQ(presets("presets2"), (Names{"B2", "B3"}));
 }
 
 // An added preset answered after the user picked another bank goes to the
