@@ -371,8 +371,16 @@ CError* CPresetManager::readLists(bool forceReload)
 
 void CPresetManager::updateBanks(const std::function<bool(CPtrArray<CAudioPresetBank>&)>& change)
 {
-    if (CError* error = m_userBanks.update(this, change))
-        CError::logAndDelete(CError::add(error, ZYN_HERE, getFullName()));
+    CError* error = m_userBanks.update(this, change);
+    if (!error)
+        return;
+    CError::logAndDelete(CError::add(error, ZYN_HERE, getFullName()));
+    // No store notification follows: the lists show what this editor now
+    // holds, and the user learns that it was not stored.
+    if (CError* shown = onPresetUpdate())
+        CError::logAndDelete(CError::add(shown, ZYN_HERE, getFullName()));
+    if (CError* shown = runErrorEvent("error-banks-store"))
+        CError::logAndDelete(CError::add(shown, ZYN_HERE, getFullName()));
 }
 
 CError* CPresetManager::onSharedBanksUpdate()

@@ -41,7 +41,8 @@ class CView;
 // file, and a file that cannot be read or names another registry changes
 // nothing; failures reach the user through the error events
 // ("error-preset-load", "error-preset-save", "error-preset-type",
-// "error-bank-load", "error-bank-save").
+// "error-bank-load", "error-bank-save", and "error-banks-store" when the
+// user banks cannot be stored).
 class CPresetManager : public CWinDrag, public CParamInterfaceRegistryListener
 {
 public:
@@ -133,7 +134,8 @@ private:
     ZYN_MUST_CHECK CError* fillList(CTextView* list, const CPtrArray<CString>& names);
     ZYN_MUST_CHECK CError* runErrorEvent(const char* event);
     // Changes the user banks as stored (under the store's lock) and stores
-    // them; a storing error is traced.
+    // them; a storing error is traced, the lists show the banks held and
+    // "error-banks-store" tells the user.
     void updateBanks(const std::function<bool(CPtrArray<CAudioPresetBank>&)>& change);
     void selectAndShow(CTextView* list, int32_t paragraph);
     ZYN_MUST_CHECK CError* openFileDialog(bool save, bool bank, const CString& defaultName);

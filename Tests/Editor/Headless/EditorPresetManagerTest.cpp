@@ -243,6 +243,7 @@ protected:
         if (!popup || popup == managerWindow)
             return "";
         const std::string title = narrowText(popup->contentView()->getAttrString("title"));
+        const CString confirmation = popup->getFullName();
         EXPECT_EQ(windowData()->getKeyFocusView(), popup->contentView()) << "the confirmation holds the keyboard";
         auto buttonOf = [&](const char* name) {
             return dynamic_cast<CView*>(popup->contentView()->findObject(CString(name)));
@@ -254,7 +255,10 @@ protected:
         case EAnswer::kEscape: pressKey(CVirtualKey::kEscape); break;
         }
         settle();
-        EXPECT_EQ(lastWindow(), managerWindow) << title << ": the confirmation closed";
+        bool isOpen = false;
+        for (const CString* name : windowData()->openWindows())
+            isOpen = isOpen || *name == confirmation;
+        EXPECT_FALSE(isOpen) << title << ": the confirmation closed";
         return title;
     }
 
@@ -473,6 +477,51 @@ TEST_F(EditorPresetManagerTest, EveryConfirmationRunsItsCommandOnTheManagerOrNot
     }
     // The routing presets as shipped for the tests after this one.
     forgetRoutingPresets();
+}
+
+// User banks that cannot be stored (the item's file cannot be written): the
+// manager shows what it now holds and the document's message popup tells
+// the user; once the file can be written again the next change is stored.
+TEST_F(EditorPresetManagerTest, UserBanksThatCannotBeStoredShowTheStoreErrorPopup)
+{
+    seedUserBanks();
+    std::u16string user;
+    ASSERT_TRUE(CAppDataFolders::user(user));
+    const std::filesystem::path item =
+        std::filesystem::path(user) / "Zynthar" / "Audio Plug-Ins" / "Brisal BSQ" / "shared-banks";
+    const std::filesystem::path blocker =
+        narrowText(CRecordFile::temporaryFileName(CString(item.generic_string().c_str())));
+    std::filesystem::create_directories(blocker);
+    CPresetManager* manager = openManager();
+    ASSERT_NE(manager, nullptr);
+    CWindowRenderer* managerWindow = drawnLastWindow();
+    select(manager->bankList(), 2);
+    select(manager->presetList(), 0);
+    settle();
+    EXPECT_EQ(answerConfirmation(manager, "c.presets.buttons.delete", EAnswer::kConfirmButton), "Delete preset?");
+    CWindowRenderer* popup = lastWindow();
+    ASSERT_NE(popup, managerWindow) << "no error popup";
+    EXPECT_EQ(narrowText(popup->contentView()->getAttrString("title")), "User banks save");
+    auto* message = dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".body.message")));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(narrowText(message->wrapper()->getParagraph(0).text),
+              "File write error.[BR]The user banks could not be stored.");
+    double width = 0.0;
+    double height = 0.0;
+    message->wrapper()->getContentSize(width, height);
+    EXPECT_LE(width, message->lastTotalRect().width) << "the message is cut off";
+    EXPECT_EQ(shown(manager->presetList()), std::vector<std::string>{"Second"});
+    writePicture(popup, "zyn-editor-user-banks-store-error.png", "user banks store error");
+    pressKey(CVirtualKey::kEscape);
+    settle();
+    EXPECT_EQ(lastWindow(), managerWindow);
+
+    std::filesystem::remove_all(blocker);
+    select(manager->presetList(), 0);
+    settle();
+    EXPECT_EQ(answerConfirmation(manager, "c.presets.buttons.delete", EAnswer::kConfirmButton), "Delete preset?");
+    EXPECT_EQ(storedBanks(CLocalData::instance(), "shared-banks", true), "Mine[] Other[168a:Third]");
+    EXPECT_EQ(lastWindow(), managerWindow) << "no error this time";
 }
 
 } // namespace
