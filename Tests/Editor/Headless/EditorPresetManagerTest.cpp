@@ -479,6 +479,46 @@ TEST_F(EditorPresetManagerTest, EveryConfirmationRunsItsCommandOnTheManagerOrNot
     forgetRoutingPresets();
 }
 
+// The status line of both manager windows shows the whole hint of every
+// button under the pointer.
+TEST_F(EditorPresetManagerTest, TheStatusLineShowsTheWholeHintOfEveryButtonUnderThePointer)
+{
+    for (const bool routing : {false, true}) {
+        SCOPED_TRACE(routing ? "routing presets" : "preset manager");
+        CPresetManager* manager = routing ? openRoutingManager() : openManager();
+        ASSERT_NE(manager, nullptr);
+        CWindowRenderer* window = drawnLastWindow();
+        auto* status = dynamic_cast<CTextView*>(managerView(manager, "status-frame.status"));
+        ASSERT_NE(status, nullptr);
+        int32_t hinted = 0;
+        for (const char* row : {"c.banks.buttons", "c.presets.buttons"}) {
+            CObject* buttons = manager->findObject(CString((std::string(".") + row).c_str()));
+            for (int32_t i = 0; buttons && i < buttons->getChildCount(); ++i) {
+                auto* button = dynamic_cast<CView*>(buttons->getChild(i));
+                const std::string hint = button ? narrowText(button->getAttrString("hint")) : "";
+                if (hint.empty())
+                    continue;
+                ++hinted;
+                mouseAt(CWindowMessageId::kMouseMove, window, button, 5, 5);
+                settle();
+                EXPECT_EQ(statusText(manager), hint);
+                double width = 0.0;
+                double height = 0.0;
+                status->wrapper()->getContentSize(width, height);
+                EXPECT_LE(width, status->lastTotalRect().width) << hint << ": cut off";
+                if (i == 0)
+                    writePicture(window,
+                                 std::string("zyn-editor-") + (routing ? "routing-presets" : "preset-manager") + "-" +
+                                     narrowText(button->getAttrString("name")) + "-hint.png",
+                                 "a preset manager's hint");
+            }
+        }
+        EXPECT_EQ(hinted, routing ? 4 : 11);
+        ASSERT_EQ(takeMessage(window->contentView()->runEvent(CString("close-window"))), "");
+        settle();
+    }
+}
+
 // User banks that cannot be stored (the item's file cannot be written): the
 // manager shows what it now holds and the document's message popup tells
 // the user; once the file can be written again the next change is stored.
