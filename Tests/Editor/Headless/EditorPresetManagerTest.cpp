@@ -41,6 +41,10 @@
 #include "Tests/Platform/CSurfacePng.h"
 #include "Tests/Platform/CTempFolder.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -131,6 +135,21 @@ protected:
     {
         EXPECT_EQ(takeMessage(store.write(CString(item), bytes, nullptr, type)), "");
     }
+    // One user bank, "Long", of fourteen presets: a new one's row lies at the
+    // bottom of the list.
+    static void seedLongBank()
+    {
+        CAudioPresetBank bank;
+        bank.setName(CString("Long"));
+        for (int32_t i = 0; i < 14; ++i)
+            bank.insertPreset(i)->assign(seededPreset(("168a:P" + std::to_string(i)).c_str()));
+        CMemoryWriteBuffer out;
+        EXPECT_EQ(takeMessage(out.writeInt(1u)), "");
+        EXPECT_EQ(takeMessage(bank.write(out)), "");
+        CMemoryBlock bytes;
+        out.getData(bytes, true);
+        storeItem(CLocalData::instance(), "shared-banks", bytes);
+    }
     // Two user banks: "Mine" with "First" and "Second", "Other" with "Third".
     static void seedUserBanks()
     {
@@ -206,6 +225,44 @@ protected:
         auto* status = dynamic_cast<CTextView*>(managerView(manager, "status-frame.status"));
         return status && status->wrapper()->paragraphCount() > 0 ? narrowText(status->wrapper()->getParagraph(0).text)
                                                                  : "";
+    }
+
+    // Every open window drawn at its place on one picture, the later over
+    // the earlier, written into the screenshot folder.
+    void writeDesktopPicture(const std::string& file, const char* what) const
+    {
+        struct Placed
+        {
+            const CBitmapSurface* surface;
+            int32_t x;
+            int32_t y;
+        };
+        std::vector<Placed> placed;
+        int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+        for (const CString* name : windowData()->openWindows()) {
+            auto* window = dynamic_cast<CWindowRenderer*>(root->findObject(*name));
+            const CBitmapSurface* surface = window ? CHeadlessDesktop::surface(window->windowHandle()) : nullptr;
+            if (!surface || surface->isEmpty())
+                continue;
+            placed.push_back({surface, int32_t(window->actualX()), int32_t(window->actualY())});
+            left = std::min(left, placed.back().x);
+            top = std::min(top, placed.back().y);
+            right = std::max(right, placed.back().x + surface->width());
+            bottom = std::max(bottom, placed.back().y + surface->height());
+        }
+        ASSERT_FALSE(placed.empty());
+        const int32_t width = right - left;
+        const int32_t height = bottom - top;
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0x40);
+        for (const Placed& p : placed)
+            for (int32_t y = 0; y < p.surface->height(); ++y)
+                std::memcpy(&pixels[(size_t(p.y - top + y) * size_t(width) + size_t(p.x - left)) * 4],
+                            p.surface->pixels() + size_t(y) * size_t(p.surface->width()) * 4,
+                            size_t(p.surface->width()) * 4);
+        std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
+        const std::string png = std::string(ZYN_SCREENSHOT_DIR "/") + file;
+        std::ofstream(png, std::ios::binary) << CSurfacePng::encode(pixels.data(), width, height);
+        std::printf("%s: %s\n", what, png.c_str());
     }
 
     // How the user answers a confirmation.
@@ -562,6 +619,95 @@ TEST_F(EditorPresetManagerTest, UserBanksThatCannotBeStoredShowTheStoreErrorPopu
     EXPECT_EQ(answerConfirmation(manager, "c.presets.buttons.delete", EAnswer::kConfirmButton), "Delete preset?");
     EXPECT_EQ(storedBanks(CLocalData::instance(), "shared-banks", true), "Mine[] Other[168a:Third]");
     EXPECT_EQ(lastWindow(), managerWindow) << "no error this time";
+}
+
+// A new bank or preset opens its rename box with the on-screen keyboard:
+// the field being typed stays in view (the keyboard covers no part of it)
+// and the keyboard stays inside the editor's window.
+TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameLeavesTheFieldInViewInsideTheEditor)
+{
+    seedUserBanks();
+    struct Case
+    {
+        const char* name;
+        bool routing;
+        bool isLongBank;
+        int32_t bank; // selected first, -1 for none
+        const char* button;
+        const char* list;
+        const char* picture;
+        bool isAbove; // the keyboard opens above the field
+    };
+    const Case cases[] = {
+        // The bank list lies at the window's left edge.
+        {"new bank", false, false, -1, "c.banks.buttons.add", "c.banks.frame.list", "zyn-editor-keyboard-bank.png",
+         false},
+        {"new preset", false, false, 3, "c.presets.buttons.add", "c.presets.frame.list",
+         "zyn-editor-keyboard-preset.png", false},
+        {"new preset at the bottom of a long bank", false, true, 2, "c.presets.buttons.add", "c.presets.frame.list",
+         "zyn-editor-keyboard-preset-long-bank.png", true},
+        // The routing window is narrower than the keyboard.
+        {"new routing preset", true, false, -1, "c.presets.buttons.add", "c.presets.frame.list",
+         "zyn-editor-keyboard-routing-preset.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetRoutingPresets();
+        if (c.isLongBank)
+            seedLongBank();
+        else
+            seedUserBanks();
+        CPresetManager* manager = c.routing ? openRoutingManager() : openManager();
+        ASSERT_NE(manager, nullptr);
+        CWindowRenderer* managerWindow = drawnLastWindow();
+        if (c.bank >= 0)
+            select(manager->bankList(), c.bank);
+        settle();
+        clickMiddle(managerWindow, managerView(manager, c.button));
+        settle();
+        settle();
+        auto* field = dynamic_cast<CView*>(root->findObject(
+            CString((narrowText(manager->getFullName()) + "." + c.list + ".temp-editbox.readout").c_str())));
+        ASSERT_NE(field, nullptr) << "the rename box opened";
+        EXPECT_EQ(windowData()->getKeyFocusView(), field);
+        CWindowRenderer* keyboard = lastWindow();
+        ASSERT_NE(keyboard, managerWindow) << "the keyboard opened";
+        writeDesktopPicture(c.picture, c.name);
+        const CViewRect& box = field->lastTotalRect();
+        // The list shows the whole field: it scrolls to a new row below its
+        // last visible one.
+        const CViewRect& shownRows = managerView(manager, c.list)->area()->clipRect();
+        EXPECT_GE(box.y, shownRows.y);
+        EXPECT_LE(box.y + box.height, shownRows.y + shownRows.height);
+        const double fieldLeft = managerWindow->actualX() + box.x;
+        const double fieldTop = managerWindow->actualY() + box.y;
+        const double keysLeft = keyboard->actualX();
+        const double keysTop = keyboard->actualY();
+        const CViewRect& keys = keyboard->contentView()->lastTotalRect();
+        const bool overlaps = keysLeft < fieldLeft + box.width && fieldLeft < keysLeft + keys.width &&
+                              keysTop < fieldTop + box.height && fieldTop < keysTop + keys.height;
+        EXPECT_FALSE(overlaps) << "field " << fieldLeft << "," << fieldTop << " " << box.width << "x" << box.height
+                               << ", keyboard " << keysLeft << "," << keysTop;
+        EXPECT_EQ(keysTop < fieldTop, c.isAbove);
+        // The field covers the row it names, as wide as the list.
+        auto* rows = dynamic_cast<CTextView*>(managerView(manager, c.list));
+        ASSERT_NE(rows, nullptr);
+        const CTextParagraph& named = rows->wrapper()->getParagraph(rows->wrapper()->selectedParagraph());
+        EXPECT_GE(box.height, named.height);
+        EXPECT_GT(box.width, 0.9 * rows->lastTotalRect().width);
+        const CViewRect& editor = main->contentView()->lastTotalRect();
+        EXPECT_GE(keysLeft, main->actualX());
+        EXPECT_GE(keysTop, main->actualY());
+        EXPECT_LE(keysLeft + keys.width, main->actualX() + editor.width);
+        EXPECT_LE(keysTop + keys.height, main->actualY() + editor.height);
+        // Escape ends the naming and closes the keyboard with the box.
+        pressKey(CVirtualKey::kEscape);
+        settle();
+        EXPECT_EQ(lastWindow(), managerWindow);
+        ASSERT_EQ(takeMessage(managerWindow->contentView()->runEvent(CString("close-window"))), "");
+        settle();
+    }
+    forgetRoutingPresets();
 }
 
 } // namespace
