@@ -1,11 +1,16 @@
 // The editor as a host reaches it: through the module's one entry point and
 // the dispatcher's editor calls. A test build of the module on a fixture
-// user-interface document offers it, also on the headless backend.
+// user-interface document offers it, also on the headless backend. Where
+// the platform shows windows, the shipped module's editor opens in a real
+// window and takes the system's mouse messages: a band drag, and a preset
+// deleted through the preset manager and its confirmation.
 
+#include "Platform/CAppDataFolders.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CDesktop.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
+#include "Platform/CVirtualKey.h"
 #include "Platform/CWindowGeometry.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/CWindowProbe.h"
@@ -17,11 +22,14 @@
 #include "Tests/Platform/CSurfacePng.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -59,6 +67,49 @@ protected:
         return rect ? *rect : ERect{};
     }
 
+    // A window of the host's own, the editor's parent as a host gives it.
+    void* openHostWindow()
+    {
+        EXPECT_EQ(CSysWindow::registerClass(kHostClass, &CSysWindow::defaultProc, 0), 0u);
+        CWindowSpec spec;
+        spec.className = kHostClass;
+        spec.title = u"Host";
+        spec.x = 40;
+        spec.y = 40;
+        spec.width = 800;
+        spec.height = 480;
+        uint32_t code = 0;
+        void* window = CSysWindow::create(spec, code);
+        EXPECT_NE(window, nullptr) << code;
+        if (window)
+            CWindowGeometry::show(window, CWindowGeometry::Show::kShow);
+        return window;
+    }
+    static void closeHostWindow(void* window)
+    {
+        CSysWindow::destroy(window);
+        CSysWindow::unregisterClass(kHostClass);
+    }
+    // The host's idle calls, with the thread's messages between them.
+    static void idle(CHostPlugin& plugin, int32_t rounds)
+    {
+        for (int32_t i = 0; i < rounds; ++i) {
+            plugin.dispatch(effEditIdle);
+            CMessageQueue::pump();
+        }
+    }
+    // The editor draws on its render timer, its popups open on the window
+    // opener's: half a second of idling lets it show what the messages
+    // changed.
+    static void settle(CHostPlugin& plugin)
+    {
+        for (int32_t i = 0; i < 25; ++i) {
+            idle(plugin, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    static constexpr const char16_t* kHostClass = u"ZynHostTestEditorParent";
     CHost m_host;
     CHostModule m_module;
 };
@@ -160,33 +211,10 @@ TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
     auto plugin = create(ZYN_PLUGIN_PATH);
     ASSERT_TRUE(plugin);
     ASSERT_TRUE(plugin->effect()->flags & effFlagsHasEditor);
-    const char16_t* const hostClass = u"ZynHostTestEditorParent";
-    ASSERT_EQ(CSysWindow::registerClass(hostClass, &CSysWindow::defaultProc, 0), 0u);
-    CWindowSpec spec;
-    spec.className = hostClass;
-    spec.title = u"Host";
-    spec.x = 40;
-    spec.y = 40;
-    spec.width = 800;
-    spec.height = 480;
-    uint32_t code = 0;
-    void* hostWindow = CSysWindow::create(spec, code);
-    ASSERT_NE(hostWindow, nullptr) << code;
-    CWindowGeometry::show(hostWindow, CWindowGeometry::Show::kShow);
-    const auto idle = [&](int32_t rounds) {
-        for (int32_t i = 0; i < rounds; ++i) {
-            plugin->dispatch(effEditIdle);
-            CMessageQueue::pump();
-        }
-    };
-    // The editor draws on its render timer: half a second of idling lets
-    // it show what the messages changed.
-    const auto settle = [&] {
-        for (int32_t i = 0; i < 25; ++i) {
-            idle(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    };
+    void* hostWindow = openHostWindow();
+    ASSERT_NE(hostWindow, nullptr);
+    const auto idle = [&](int32_t rounds) { EditorHostTest::idle(*plugin, rounds); };
+    const auto settle = [&] { EditorHostTest::settle(*plugin); };
 
     ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, hostWindow), 1);
     idle(8);
@@ -243,8 +271,214 @@ TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
     plugin->dispatch(effEditClose);
     idle(2);
     EXPECT_EQ(CWindowProbe::firstChild(hostWindow), nullptr) << "the editor took its window with it";
-    CSysWindow::destroy(hostWindow);
-    CSysWindow::unregisterClass(hostClass);
+    closeHostWindow(hostWindow);
+    plugin->close();
+}
+
+// The product's user banks item, as the module keeps it in the user's
+// application-data folder: one compressed record ("alst": the tag, the size,
+// the Adler-32 of the four size bytes, a zlib stream) of the bank count and
+// each bank (its name, its presets, each a name and its items). The test
+// puts its banks there and reads them back; the file that was there comes
+// back at the end.
+class CUserBanksItem
+{
+public:
+    CUserBanksItem()
+    {
+        std::u16string user;
+        if (!CAppDataFolders::user(user))
+            return;
+        m_path = std::filesystem::path(user) / "Zynthar" / "Audio Plug-Ins" / "Brisal BSQ" / "shared-banks";
+        m_hadFile = std::filesystem::exists(m_path);
+        if (m_hadFile)
+            m_kept = content();
+    }
+    ~CUserBanksItem()
+    {
+        if (m_path.empty())
+            return;
+        std::error_code ignored;
+        if (m_hadFile)
+            std::ofstream(m_path, std::ios::binary) << m_kept;
+        else
+            std::filesystem::remove(m_path, ignored);
+    }
+    bool isKnown() const { return !m_path.empty(); }
+
+    // Banks of presets with one made-up item each: {bank, {preset names}}.
+    void write(const std::vector<std::pair<std::string, std::vector<std::string>>>& banks) const
+    {
+        std::string payload = u32(uint32_t(banks.size()));
+        for (const auto& [name, presets] : banks) {
+            payload += text(name) + u32(uint32_t(presets.size()));
+            for (const std::string& preset : presets)
+                payload += text(preset) + u32(1) + text("modOutGain.gain") + u32(2) + std::string("\x01\x02", 2);
+        }
+        const std::string size = u32(uint32_t(payload.size()));
+        uLongf packedSize = compressBound(uLong(payload.size()));
+        std::string packed(packedSize, '\0');
+        EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                           reinterpret_cast<const Bytef*>(payload.data()), uLong(payload.size())),
+                  Z_OK);
+        packed.resize(packedSize);
+        const uint32_t check =
+            uint32_t(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(size.data()), 4));
+        std::filesystem::create_directories(m_path.parent_path());
+        std::ofstream(m_path, std::ios::binary) << std::string("alst") << size << u32(check) << packed;
+    }
+    // The stored banks as "Bank[preset,preset] Other[...]", "?" when the
+    // record does not read.
+    std::string banks() const
+    {
+        const std::string record = content();
+        if (record.size() < 12 || record.compare(0, 4, "alst") != 0)
+            return "?";
+        uLongf size = read32(record, 4);
+        std::string payload(size, '\0');
+        if (uncompress(reinterpret_cast<Bytef*>(payload.data()), &size,
+                       reinterpret_cast<const Bytef*>(record.data() + 12), uLong(record.size() - 12)) != Z_OK)
+            return "?";
+        size_t at = 0;
+        std::string shown;
+        const uint32_t bankCount = read32(payload, at);
+        at += 4;
+        for (uint32_t b = 0; b < bankCount && at < payload.size(); ++b) {
+            shown += (b ? " " : "") + readText(payload, at) + "[";
+            const uint32_t presetCount = read32(payload, at);
+            at += 4;
+            for (uint32_t p = 0; p < presetCount && at < payload.size(); ++p) {
+                shown += (p ? "," : "") + readText(payload, at);
+                const uint32_t items = read32(payload, at);
+                at += 4;
+                for (uint32_t i = 0; i < items && at < payload.size(); ++i) {
+                    readText(payload, at);
+                    at += 4 + read32(payload, at);
+                }
+            }
+            shown += "]";
+        }
+        return shown;
+    }
+
+private:
+    std::string content() const
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    static std::string u32(uint32_t value)
+    {
+        const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+        return std::string(bytes, 4);
+    }
+    static std::string text(const std::string& value) { return u32(uint32_t(value.size())) + value; }
+    static uint32_t read32(const std::string& bytes, size_t at)
+    {
+        if (at + 4 > bytes.size())
+            return 0;
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    }
+    static std::string readText(const std::string& bytes, size_t& at)
+    {
+        const uint32_t size = read32(bytes, at);
+        at += 4;
+        const std::string value = at + size <= bytes.size() ? bytes.substr(at, size) : std::string();
+        at += size;
+        return value;
+    }
+
+    std::filesystem::path m_path;
+    bool m_hadFile = false;
+    std::string m_kept;
+};
+
+// A click of the left button as the system delivers it, at a point of the
+// window's client area.
+void clickIn(void* window, int32_t x, int32_t y)
+{
+    constexpr uint64_t kLeftButton = 1;
+    CMessageQueue::postMessage(window, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
+    CMessageQueue::postMessage(window, CWindowMessageId::kLButtonDown, kLeftButton, clientPoint(x, y));
+    CMessageQueue::postMessage(window, CWindowMessageId::kLButtonUp, 0, clientPoint(x, y));
+}
+
+// A user task through the shipped module's editor in a real window, with the
+// system's mouse messages and keys: the presets button opens the preset
+// manager, a click picks a user bank and a preset in it, and Delete opens
+// the confirmation. Escape closes it and deletes nothing; its Delete button
+// deletes that preset; Enter on the next confirmation deletes the preset
+// that took its place. The stored banks lose exactly those presets, each
+// confirmation closes and the manager stays. The windows' pictures go under
+// the build folder.
+TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
+{
+    if (!CDesktop::showsWindows())
+        GTEST_SKIP() << "the shipped module has an editor where the platform shows windows";
+    CUserBanksItem item;
+    ASSERT_TRUE(item.isKnown()) << "no application-data folder";
+    item.write({{"Host", {"168a:Keep", "168a:Gone", "168a:Also"}}});
+    ASSERT_EQ(item.banks(), "Host[168a:Keep,168a:Gone,168a:Also]");
+    auto plugin = create(ZYN_PLUGIN_PATH);
+    ASSERT_TRUE(plugin);
+    void* hostWindow = openHostWindow();
+    ASSERT_NE(hostWindow, nullptr);
+    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, hostWindow), 1);
+    idle(*plugin, 8);
+    void* editor = CWindowProbe::firstChild(hostWindow);
+    ASSERT_NE(editor, nullptr);
+    const char16_t* const managerTitle = u"Preset Manager - Zynthar Brisal BSQ";
+    const char16_t* const confirmationTitle = u"Delete preset?";
+    std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
+    CBitmapSurface picture;
+
+    // Places at scale 1: the main window's presets button; in the manager
+    // the third bank row (the first user bank), the second preset row and
+    // the preset Delete button; the confirmation's Delete button.
+    clickIn(editor, 36, 48);
+    settle(*plugin);
+    void* manager = CWindowProbe::shownWindowTitled(managerTitle);
+    ASSERT_NE(manager, nullptr) << "the presets button opened the manager";
+    clickIn(manager, 32, 101);
+    settle(*plugin);
+    clickIn(manager, 240, 83);
+    settle(*plugin);
+    const auto askDelete = [&] {
+        clickIn(manager, 286, 340);
+        settle(*plugin);
+        return CWindowProbe::shownWindowTitled(confirmationTitle);
+    };
+
+    ASSERT_NE(askDelete(), nullptr) << "Delete asked first";
+    CWindowProbe::typeKey(CVirtualKey::kEscape);
+    settle(*plugin);
+    EXPECT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), nullptr) << "Escape closed the confirmation";
+    EXPECT_EQ(item.banks(), "Host[168a:Keep,168a:Gone,168a:Also]") << "Escape deleted nothing";
+
+    void* confirmation = askDelete();
+    ASSERT_NE(confirmation, nullptr) << "Delete asked again";
+    ASSERT_TRUE(CWindowProbe::capture(confirmation, picture));
+    EXPECT_TRUE(CSurfacePng::write(picture, ZYN_SCREENSHOT_DIR "/host-delete-preset-confirmation.png"));
+    clickIn(confirmation, 240, 140);
+    settle(*plugin);
+    EXPECT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), nullptr) << "the confirmation closed";
+    EXPECT_EQ(item.banks(), "Host[168a:Keep,168a:Also]");
+
+    // The selection stays on the second row, now the next preset.
+    ASSERT_NE(askDelete(), nullptr);
+    CWindowProbe::typeKey(CVirtualKey::kReturn);
+    settle(*plugin);
+    EXPECT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), nullptr) << "Enter closed the confirmation";
+    EXPECT_EQ(item.banks(), "Host[168a:Keep]");
+    ASSERT_EQ(CWindowProbe::shownWindowTitled(managerTitle), manager);
+    ASSERT_TRUE(CWindowProbe::capture(manager, picture));
+    EXPECT_TRUE(CSurfacePng::write(picture, ZYN_SCREENSHOT_DIR "/host-preset-manager-after-delete.png"));
+
+    plugin->dispatch(effEditClose);
+    idle(*plugin, 2);
+    EXPECT_EQ(CWindowProbe::shownWindowTitled(managerTitle), nullptr) << "the manager closed with the editor";
+    closeHostWindow(hostWindow);
     plugin->close();
 }
 

@@ -22,6 +22,23 @@ void* CWindowProbe::firstChild(void* window)
     return nullptr;
 }
 
+void* CWindowProbe::shownWindowTitled(const char16_t* title)
+{
+    std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
+    for (void* handle : CHeadlessWindows::desktop().zOrder) {
+        const CHeadlessWindow* record = CHeadlessWindows::findDesktopWindow(handle);
+        if (title && record && record->kind != CWindowSpec::Kind::kChild && record->visible && record->title == title)
+            return handle;
+    }
+    return nullptr;
+}
+
+void CWindowProbe::typeKey(uint32_t virtualKey)
+{
+    CHeadlessDesktop::key(virtualKey, true);
+    CHeadlessDesktop::key(virtualKey, false);
+}
+
 bool CWindowProbe::capture(void* window, CBitmapSurface& out)
 {
     // The headless desktop keeps what each window drew in its surface.

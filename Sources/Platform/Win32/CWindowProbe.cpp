@@ -11,6 +11,23 @@ void* CWindowProbe::firstChild(void* window)
     return window ? GetWindow(static_cast<HWND>(window), GW_CHILD) : nullptr;
 }
 
+void* CWindowProbe::shownWindowTitled(const char16_t* title)
+{
+    HWND found = title ? FindWindowW(nullptr, reinterpret_cast<const wchar_t*>(title)) : nullptr;
+    return found && IsWindowVisible(found) ? found : nullptr;
+}
+
+void CWindowProbe::typeKey(uint32_t virtualKey)
+{
+    INPUT keys[2] = {};
+    for (INPUT& key : keys) {
+        key.type = INPUT_KEYBOARD;
+        key.ki.wVk = WORD(virtualKey);
+    }
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+}
+
 bool CWindowProbe::capture(void* window, CBitmapSurface& out)
 {
     HWND handle = static_cast<HWND>(window);
