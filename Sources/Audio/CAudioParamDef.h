@@ -21,6 +21,7 @@ public:
 
 private:
     ZYN_MUST_CHECK CError* readInfo();
+    ZYN_MUST_CHECK CError* readShortStateFill();
 
     CAudioParamInfo m_info;
 };

@@ -89,6 +89,54 @@ TEST_F(CAudioParamStateTest, BrokenBlocksChangeNothing)
     EXPECT_EQ(values(g, 0), std::vector<double>{3});
 }
 
+// A stored group shorter than the defaults (a state saved while the
+// definition gave fewer elements) is completed with the definition's fill
+// wherever a state loads: the live values and what listeners hear, one
+// group of the values, the defaults. Empty, full and longer groups, and
+// parameters without a fill, load as stored.
+TEST_F(CAudioParamStateTest, ShortStoredGroupsAreCompletedWithTheDefinitionsFill)
+{
+    enum class Into { kValues, kGroup, kDefaults };
+    struct Case
+    {
+        const char* what;
+        const char* param;
+        std::vector<double> stored;
+        Into into;
+        std::vector<double> loaded;
+    };
+    const Case cases[] = {
+        {"short", "io-params.channel-table", {5, 6}, Into::kValues, {5, 6, 0, 0}},
+        {"short, one group", "io-params.channel-table", {5, 6}, Into::kGroup, {5, 6, 0, 0}},
+        {"short, defaults", "io-params.channel-table", {5, 6}, Into::kDefaults, {5, 6, 0, 0}},
+        {"one element", "io-params.channel-table", {7}, Into::kValues, {7, 0, 0, 0}},
+        {"empty", "io-params.channel-table", {}, Into::kValues, {}},
+        {"full", "io-params.channel-table", {4, 3, 2, 1}, Into::kValues, {4, 3, 2, 1}},
+        {"longer", "io-params.channel-table", {4, 3, 2, 1, 9}, Into::kValues, {4, 3, 2, 1, 9}},
+        {"no fill", "io-params.ms-pairs", {3}, Into::kValues, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAudioParam* p = param(c.param);
+        CRecordingListener heard;
+        heard.attach(collector, p);
+        const CMemoryBlock state = realState({c.stored});
+        const bool defaults = c.into == Into::kDefaults;
+        const int32_t group = c.into == Into::kGroup ? 0 : -1;
+        ASSERT_EQ(takeMessage(p->loadState(state, nullptr, defaults, CAudioParamChangeContext(), group, -1, true)), "");
+        if (defaults) {
+            CCriticalSectionLock hold(p->lock());
+            ASSERT_GE(p->defaults().groupCount(), 1);
+            const CAudioParamStorage& d = p->defaults();
+            EXPECT_EQ(std::vector<double>(d.values(0), d.values(0) + d.elementCount(0)), c.loaded);
+            continue;
+        }
+        EXPECT_EQ(values(p, 0), c.loaded);
+        ASSERT_FALSE(heard.seen.empty());
+        EXPECT_EQ(heard.seen.back().values, c.loaded) << "as the audio side and the editor hear it";
+    }
+}
+
 TEST_F(CAudioParamStateTest, TraceLinesAreBoundedWhateverTheNameLength)
 {
     const std::string longName = "plugin.modMain." + std::string(5000, 'n');
