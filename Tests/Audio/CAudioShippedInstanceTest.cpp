@@ -422,9 +422,11 @@ TEST_F(ShippedInstance, SideBassRemovalPairsMidAndSideInTheirOwnGroups)
     EXPECT_EQ(plainText(names->values().data().getString(CAudioParamData::idOf(names->values().values(0)[1]))), "Side");
 
     ASSERT_EQ(master->activateFactoryPreset(1), nullptr);
-    EXPECT_EQ(elements("plugin.modMain.io-params.ms-pairs"), std::vector<double>(8, 0.0));
-    EXPECT_EQ(elements("plugin.modMain.io-params.in-routing"), (std::vector<double>{1, 2, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(elements("plugin.modMain.io-params.grouping"), (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3}));
+    EXPECT_EQ(elements("plugin.modMain.io-params.ms-pairs"), std::vector<double>(16, 0.0));
+    EXPECT_EQ(elements("plugin.modMain.io-params.in-routing"),
+              (std::vector<double>{1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(elements("plugin.modMain.io-params.grouping"),
+              (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}));
 }
 
 // The embedded default of the global item "routing-presets": one unnamed
@@ -500,15 +502,22 @@ TEST_F(ShippedInstance, RoutingPresetsMeanWhatTheirNamesSay)
         const std::vector<double> pairs = elements("plugin.modMain.io-params.ms-pairs");
         const bool paired = std::any_of(pairs.begin(), pairs.end(), [](double v) { return v != 0.0; });
         EXPECT_EQ(paired, c.midSide);
+        // Every channel table says all 16 channels, as the routing window
+        // shows them.
+        for (const char* table : {"in-routing", "out-routing", "grouping", "ms-pairs"})
+            EXPECT_EQ(elements((std::string("plugin.modMain.io-params.") + table).c_str()).size(), 16u) << table;
     }
     const auto inRoutingOf = [&](int32_t index) {
         EXPECT_EQ(routing->applyPreset(*bank.preset(index), false, false, CAudioParamChangeContext(), -1, -1, false),
                   nullptr);
         return elements("plugin.modMain.io-params.in-routing");
     };
-    EXPECT_EQ(inRoutingOf(2), (std::vector<double>{1, 2, 3, 4, 5, 6, 0, 0})) << "5.1: six inputs";
-    EXPECT_EQ(inRoutingOf(8), (std::vector<double>{1, 1, 0, 0, 0, 0, 0, 0})) << "mono: both into one channel";
-    EXPECT_EQ(elements("plugin.modMain.io-params.out-routing"), (std::vector<double>{1, 1, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(inRoutingOf(2), (std::vector<double>{1, 2, 3, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << "5.1: six inputs";
+    EXPECT_EQ(inRoutingOf(8), (std::vector<double>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))
+        << "mono: both into one channel";
+    EXPECT_EQ(elements("plugin.modMain.io-params.out-routing"),
+              (std::vector<double>{1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 } // namespace

@@ -313,8 +313,10 @@ private:
                 for (const SourceToken& token : group)
                     out.appendF64(realValue(item, token));
             }
+            checkElementCounts(item);
             return out.bytes();
         }
+        checkElementCounts(item);
         // The string table (ids from 1 in order of appearance), then each
         // group's ids.
         size_t total = 0;
@@ -336,6 +338,19 @@ private:
                 out.appendU32(++id);
         }
         return out.bytes();
+    }
+
+    // Each group gives every element of the definition's defaults, so that
+    // the compiled state says what each element is: the library reads the
+    // elements a stored group lacks by rules of its own (the definition's
+    // "short-state-fill", else its defaults).
+    void checkElementCounts(const OpenItem& item) const
+    {
+        const size_t full = item.layout.defValues.empty() ? 0 : defaultGroups(item.layout).front().size();
+        for (const auto& group : item.groups)
+            if (group.size() < full)
+                fail(item.line, "'" + item.key + "' gives " + std::to_string(group.size()) + " of the " +
+                                    std::to_string(full) + " elements of its definition's defaults");
     }
 
     double realValue(const OpenItem& item, const SourceToken& token) const

@@ -29,8 +29,9 @@ namespace zyn {
 // converter stores them; strings are bare words or double-quoted texts
 // (\" and \\ escapes). An item is refused when its key names no definition,
 // when the definition is not storable, when a value does not read or lies
-// outside the definition's limits, or when it holds more groups or elements
-// than the definition allows. Each item's bytes are a parameter state block:
+// outside the definition's limits, when it holds more groups or elements
+// than the definition allows, or when a group gives fewer elements than the
+// definition's default values. Each item's bytes are a parameter state block:
 // the definition's path, then a storage stream of its layout.
 class CPresetCompiler
 {

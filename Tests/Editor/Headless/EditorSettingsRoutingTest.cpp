@@ -2,8 +2,10 @@
 // document, against the real audio side: each opens from its opener and
 // closes with its title bar's button; the precision sliders, checkboxes and
 // "Reset to Defaults" write the global store; a routing pick writes one
-// element of its parameter as one undo step; a channel name typed into its
-// field becomes the text parameter; the host's labels are asked for.
+// element of its parameter as one undo step; the routing window shows the
+// routes and groups the audio takes, heard at 16 inputs and outputs; a
+// channel name typed into its field becomes the text parameter; the host's
+// labels are asked for.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
@@ -11,6 +13,10 @@
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioProcess.h"
+#include "Audio/COrvikContextObject.h"
+#include "Audio/Processes/CModOutput.h"
+#include "Audio/Processes/CModRouter.h"
 #include "Core/CSharedAttribute.h"
 #include "Core/LibraryStartup.h"
 #include "Platform/CBitmapSurface.h"
@@ -24,6 +30,8 @@
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,6 +65,123 @@ class CImportCountingProvider : public CEditorTestDataProvider
 public:
     void importChannelLabels() override { ++imports; }
     int32_t imports = 0;
+};
+
+// The instance's channels as a host with 16 inputs and outputs gives them.
+class CSixteenChannelProvider : public CEditorTestDataProvider
+{
+public:
+    uint32_t getInputChannelCount() override { return 16; }
+    uint32_t getOutputChannelCount() override { return 16; }
+};
+
+// The editor's audio side heard at 16 host inputs and outputs: the graph's
+// input and output around its main process, as the wrapper links them.
+class CSixteenChannelPath
+{
+public:
+    static constexpr int32_t kChannels = 16;
+    static constexpr int32_t kFrames = 512;
+
+    ~CSixteenChannelPath()
+    {
+        if (m_input)
+            m_input->disconnect();
+        if (m_main)
+            m_main->disconnect();
+        delete m_input;
+        delete m_output;
+    }
+    std::string open(CEditorAudioSide& side)
+    {
+        CAudioEnv* env = nullptr;
+        COrvikContextObject* context = nullptr;
+        CAudioProcessDefBase* outputDef = nullptr;
+        CError* error = side.audioRoot->findObjectChecked(env, CString("plugin.audio-env"));
+        if (!error)
+            error = side.audioRoot->findObjectChecked(context, CString("plugin.orvik-context"));
+        if (!error)
+            error = side.audioRoot->findObjectChecked(m_collector, CString("plugin.param-collector"));
+        if (!error)
+            error = side.audioRoot->findObjectChecked(outputDef, CString("shared::audio.modOutput"));
+        CAudioProcessBase* output = nullptr;
+        if (!error) {
+            m_env = env;
+            m_context = context->context();
+            env->sampleRate = 48000.0;
+            env->active = 1;
+            const CAudioCreationContext creation{env, m_context, m_collector};
+            error = outputDef->createProcess(&output, CString("plugin.modOutput"), creation, 0.0, 0, 0, {});
+        }
+        if (error)
+            return takeMessage(error);
+        m_output = dynamic_cast<CModOutput*>(output);
+        if (!m_output) {
+            delete output;
+            return "the output is no CModOutput";
+        }
+        m_output->setOutputChannelCount(kChannels);
+        m_main = side.main;
+        m_input = new test::CAudioInstanceHarness::CHostInput(m_context);
+        m_input->configure(env->sampleRate, kChannels);
+        if (CError* e = m_input->addLink(m_main, 0, 0))
+            return takeMessage(e);
+        if (CError* e = m_main->addLink(m_output, 0, 0))
+            return takeMessage(e);
+        // As the wrapper's start: one frame makes the graph's processes.
+        std::vector<double> silence(kChannels, 0.0);
+        std::vector<double*> channels;
+        for (double& sample : silence)
+            channels.push_back(&sample);
+        test::CAudioInstanceHarness::runBlock(*m_env, *m_context, *m_collector, *m_input, *m_main, *m_output, kChannels,
+                                              channels.data(), channels.data(), 1);
+        m_collector->prepareDispatch(test::CAudioInstanceHarness::kDispatchRoom,
+                                     test::CAudioInstanceHarness::kPooledEvents);
+        return "";
+    }
+    // The outputs that carry a 1 kHz sine fed to one input, after a few
+    // blocks; the others are silent.
+    std::vector<int32_t> outputsOf(int32_t input)
+    {
+        std::vector<std::vector<double>> in(kChannels, std::vector<double>(kFrames, 0.0));
+        std::vector<std::vector<double>> out(kChannels, std::vector<double>(kFrames, 0.0));
+        std::vector<const double*> ins;
+        std::vector<double*> outs;
+        for (int32_t c = 0; c < kChannels; ++c) {
+            ins.push_back(in[size_t(c)].data());
+            outs.push_back(out[size_t(c)].data());
+        }
+        for (int32_t block = 0; block < 6; ++block) {
+            for (int32_t i = 0; i < kFrames; ++i)
+                in[size_t(input)][size_t(i)] = 0.25 * std::sin(2.0 * M_PI * 1000.0 * (block * kFrames + i) / 48000.0);
+            test::CAudioInstanceHarness::runBlock(*m_env, *m_context, *m_collector, *m_input, *m_main, *m_output,
+                                                  kChannels, ins.data(), outs.data(), kFrames);
+        }
+        std::vector<int32_t> carrying;
+        for (int32_t c = 0; c < kChannels; ++c) {
+            double peak = 0.0;
+            for (double v : out[size_t(c)])
+                peak = std::max(peak, std::fabs(v));
+            if (peak > 1e-3)
+                carrying.push_back(c);
+        }
+        return carrying;
+    }
+    // The input router as the last block left it.
+    const CModRouter* inputRouter() const
+    {
+        const auto* container = dynamic_cast<const CAudioProcess*>(m_main);
+        const CAudioProcessChild* child = container ? container->findChild(CString("modInRouter")) : nullptr;
+        return child ? dynamic_cast<const CModRouter*>(child->process.get()) : nullptr;
+    }
+
+private:
+    CAudioEnv* m_env = nullptr;
+    COrvikContext* m_context = nullptr;
+    CAudioParamCollector* m_collector = nullptr;
+    CAudioProcessBase* m_main = nullptr;
+    test::CAudioInstanceHarness::CHostInput* m_input = nullptr;
+    CModOutput* m_output = nullptr;
 };
 
 class EditorSettingsRoutingTest : public CHeadlessEditorTest
@@ -428,6 +553,88 @@ TEST_F(EditorSettingsRoutingTest, ARoutingPickWritesItsElementAsOneUndoStep)
     EXPECT_EQ(audioValue("plugin.modMain.io-params.show-all-channels", 0), 1.0);
     EXPECT_EQ(historySteps(), steps + 1);
     EXPECT_TRUE(inWindow(routing, ".body.options.show-all")->getAttrBool("is-active"));
+}
+
+// What the routing window shows of the routing tables, element by element,
+// is what the audio does with them, heard at 16 host inputs and outputs:
+// at first host channels 1 and 2 on channels A and B, the channels in pairs
+// through the 8 groups, nothing else routed; then the user's picks send
+// input 9 to channel I and channel I to output 9.
+TEST_F(EditorSettingsRoutingTest, TheRoutingWindowShowsTheRoutesTheAudioTakes)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    CSixteenChannelProvider provider;
+    auto* base = dynamic_cast<CAudioInterfaceBase*>(instance->audioRoot->findObject(CString("plugin.interface-base")));
+    ASSERT_NE(base, nullptr);
+    base->setDataProvider(&provider);
+    base->sendIOChannelCounts(-1);
+    CSixteenChannelPath path;
+    ASSERT_EQ(path.open(*instance), "");
+    CWindowRenderer* routing = openMainButton("routing");
+    ASSERT_NE(routing, nullptr);
+    settle();
+
+    // A button's choice as a number: channels A to P are 1 to 16, groups
+    // "1" to "8" are 0 to 7, "---" and anything else -1.
+    const auto shown = [&](const char* column, int32_t element, bool group) {
+        CView* button = inWindow(routing, std::string(column) + ".object" + std::to_string(element) + ".button");
+        const std::string title = button ? narrowText(button->getAttrString("title")) : "";
+        if (group)
+            return title.size() == 1 && title[0] >= '1' && title[0] <= '8' ? title[0] - '1' : -1;
+        return title.size() == 1 && title[0] >= 'A' && title[0] <= 'P' ? title[0] - 'A' + 1 : -1;
+    };
+    // The outputs the window says an input reaches.
+    const auto routedTo = [&](int32_t input) {
+        std::vector<int32_t> outputs;
+        const int32_t channel = shown(".body.inputs.in-routing", input, false);
+        for (int32_t out = 0; channel > 0 && out < 16; ++out)
+            if (shown(".body.outputs.out-routing", out, false) == channel)
+                outputs.push_back(out);
+        return outputs;
+    };
+
+    for (int32_t e = 0; e < 16; ++e) {
+        SCOPED_TRACE("element " + std::to_string(e + 1));
+        const int32_t channel = e < 2 ? e + 1 : -1;
+        EXPECT_EQ(shown(".body.inputs.in-routing", e, false), channel);
+        EXPECT_EQ(shown(".body.outputs.out-routing", e, false), channel);
+        EXPECT_EQ(shown(".body.groups.grouping", e, true), e / 2);
+        EXPECT_EQ(path.outputsOf(e), routedTo(e)) << "input " << e + 1;
+    }
+
+    // The user's picks: the choices list "---", then A to P.
+    const auto pick = [&](const char* column, int32_t element, int32_t item) {
+        CView* button = inWindow(routing, std::string(column) + ".object" + std::to_string(element) + ".button");
+        ASSERT_NE(button, nullptr);
+        mouseAt(CWindowMessageId::kMouseMove, routing, button, 10, 10);
+        mouseAt(CWindowMessageId::kLButtonDown, routing, button, 10, 10);
+        settle();
+        CWindowRenderer* popup = lastWindow();
+        ASSERT_NE(popup, routing);
+        CTextView* list = popupList(popup);
+        ASSERT_NE(list, nullptr);
+        mouseAt(CWindowMessageId::kLButtonUp, popup, list, 20, list->wrapper()->getParagraph(item).y + 6);
+        pickPopupRow(popup, list, item);
+        settle();
+        ASSERT_EQ(lastWindow(), routing);
+    };
+    ASSERT_NO_FATAL_FAILURE(pick(".body.inputs.in-routing", 8, 9));
+    ASSERT_NO_FATAL_FAILURE(pick(".body.outputs.out-routing", 8, 9));
+    EXPECT_EQ(shown(".body.inputs.in-routing", 8, false), 9);
+    EXPECT_EQ(shown(".body.outputs.out-routing", 8, false), 9);
+    EXPECT_EQ(path.outputsOf(8), std::vector<int32_t>{8});
+    EXPECT_EQ(routedTo(8), std::vector<int32_t>{8});
+    // Channel I goes on in the group the window shows for it.
+    const CModRouter* router = path.inputRouter();
+    ASSERT_NE(router, nullptr);
+    int32_t group = -2;
+    for (int32_t r = 0; r < router->routeCount(); ++r)
+        if (router->route(r).channel == 8)
+            group = router->route(r).group;
+    EXPECT_EQ(group, shown(".body.groups.grouping", 8, true));
+    EXPECT_EQ(group, 4);
+    writePicture(routing, "routing-sixteen-channels.png", "the routing window after input 9 and output 9 went to I");
+    base->setDataProvider(&instance->provider);
 }
 
 // A name typed into a field of the channel-label window becomes that
