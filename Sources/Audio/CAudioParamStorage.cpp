@@ -62,6 +62,24 @@ void CAudioParamStorage::clear()
     empty();
 }
 
+const double* CAudioParamStorage::templateElement(int32_t element) const
+{
+    const int32_t size = valuesPerElement();
+    const int32_t elements = size > 0 ? m_template.count() / size : 0;
+    if (elements < 1)
+        return nullptr;
+    return m_template.data() + int64_t(element >= 0 && element < elements ? element : 0) * size;
+}
+
+const double* CAudioParamStorage::readElement(int32_t group, int32_t element) const
+{
+    if (valuesPerElement() < 1)
+        return nullptr;
+    if (m_valid && group >= 0 && group < m_groups.count() && element >= 0 && element < m_groups[group].count)
+        return m_groups[group].values + int64_t(element) * valuesPerElement();
+    return templateElement(element);
+}
+
 void CAudioParamStorage::removeItems(const Group& group, int32_t from, int32_t to)
 {
     if (!m_layout.isTyped())

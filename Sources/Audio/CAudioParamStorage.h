@@ -63,6 +63,14 @@ public:
     // The template holds templateCount() doubles.
     const double* templateValues() const { return m_template.data(); }
     int32_t templateCount() const { return m_template.count(); }
+    // Element `element` of the template, or its element 0 when the template
+    // is shorter; null for an empty template.
+    const double* templateElement(int32_t element) const;
+    // An element as every reader takes it, the editor's and the audio
+    // side's alike: the group's own when the storage is valid and the group
+    // holds it, else the template's (templateElement). Null when neither
+    // has one.
+    const double* readElement(int32_t group, int32_t element) const;
 
 private:
     struct Group

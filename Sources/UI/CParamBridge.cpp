@@ -207,24 +207,16 @@ double CParamBridge::parsePlainValue(const CString& text, int32_t component) con
 
 const double* CParamBridge::defaultElement(int32_t element) const
 {
-    const int32_t size = componentCount();
-    if (size == 0)
-        return nullptr;
-    const int32_t defaults = m_values.templateCount() / size;
-    if (defaults == 0)
-        return nullptr;
-    const int32_t index = element >= 0 && element < defaults ? element : 0;
-    return m_values.templateValues() + int64_t(index) * size;
+    return componentCount() == 0 ? nullptr : m_values.templateElement(element);
 }
 
+// The audio side reads its copies of the parameter through the same
+// storage rule, so a control shows the value the audio works with.
 const double* CParamBridge::lookupElement(int32_t group, int32_t element) const
 {
-    if (isSingleGroup())
-        group = 0;
-    if (group >= 0 && m_values.isValid() && group < m_values.groupCount() && element >= 0 &&
-        element < m_values.elementCount(group))
-        return m_values.values(group) + int64_t(element) * componentCount();
-    return defaultElement(element);
+    if (componentCount() == 0)
+        return nullptr;
+    return m_values.readElement(isSingleGroup() ? 0 : group, element);
 }
 
 void CParamBridge::getPlainValues(int32_t group, int32_t element, CParamValue& out) const

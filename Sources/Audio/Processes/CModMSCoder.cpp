@@ -45,14 +45,15 @@ void CModMSCoder::rebuildPairs()
         CModMSCoderPair open[kMaxPairs];
         int32_t positions[kMaxPairs][2] = {};
         int32_t opened = 0;
-        const bool hasPairs = CAudioModule::holdsValues(m_pairsParam) && m_pairsParam->storage.groupCount() > 0;
+        const bool hasPairs = CAudioModule::holdsValues(m_pairsParam);
         for (int32_t k = 0; k < count; ++k) {
             const int32_t channel = port->channels[k].key;
-            if (!hasPairs || channel < 0 || channel >= m_pairsParam->storage.elementCount(0))
+            // A channel the stored pairs lack reads the template, as the
+            // editor shows it.
+            const double* element = hasPairs ? m_pairsParam->storage.readElement(0, channel) : nullptr;
+            if (!element)
                 continue;
-            const CAudioParamLayout& layout = m_pairsParam->storage.layout();
-            const int64_t size = layout.isTyped() || layout.elementSize < 1 ? 1 : layout.elementSize;
-            const int32_t value = CAudioRound::toInt32(m_pairsParam->storage.values(0)[channel * size]);
+            const int32_t value = CAudioRound::toInt32(element[0]);
             // Pair numbers beyond the table (from a damaged preset) leave
             // the channel unpaired.
             if (value < 1 || value > kMaxPairs)

@@ -10,16 +10,28 @@ namespace zyn {
 
 namespace {
 
-// The rounded first component of element `index` of group 0 as stored; 0
-// when the storage holds no such element.
-int32_t storedElement(const CAudioProcessParam* param, int32_t index)
+// The rounded first component of element `index` of group 0, read as the
+// editor reads it: the stored element, else the template's; 0 when the
+// storage holds neither.
+int32_t routerElement(const CAudioProcessParam* param, int32_t index)
 {
-    if (!CAudioModule::holdsValues(param) || param->storage.groupCount() < 1 || index < 0 ||
-        index >= param->storage.elementCount(0))
+    if (!CAudioModule::holdsValues(param))
         return 0;
-    const CAudioParamLayout& layout = param->storage.layout();
-    const int64_t size = layout.isTyped() || layout.elementSize < 1 ? 1 : layout.elementSize;
-    return CAudioRound::toInt32(param->storage.values(0)[index * size]);
+    const double* element = param->storage.readElement(0, index);
+    return element ? CAudioRound::toInt32(element[0]) : 0;
+}
+
+// Elements that group 0 stores or its template gives.
+int32_t routerElementCount(const CAudioProcessParam* param)
+{
+    if (!CAudioModule::holdsValues(param))
+        return 0;
+    const CAudioParamStorage& storage = param->storage;
+    const CAudioParamLayout& layout = storage.layout();
+    const int32_t size = layout.isTyped() || layout.elementSize < 1 ? 1 : layout.elementSize;
+    const int32_t stored = storage.groupCount() > 0 ? storage.elementCount(0) : 0;
+    const int32_t defaults = storage.templateCount() / size;
+    return stored > defaults ? stored : defaults;
 }
 
 } // namespace
@@ -46,24 +58,12 @@ CModRouterRoute* CModRouter::findRoute(int32_t channel)
 
 int32_t CModRouter::routingValue(int32_t index) const
 {
-    return storedElement(m_routing, index);
+    return routerElement(m_routing, index);
 }
 
 int32_t CModRouter::groupOf(int32_t channel) const
 {
-    if (!CAudioModule::holdsValues(m_grouping))
-        return 0;
-    int32_t group = 0;
-    const CAudioParamStorage& storage = m_grouping->storage;
-    if (storage.groupCount() > 0 && channel < storage.elementCount(0)) {
-        group = storedElement(m_grouping, channel);
-    } else {
-        const CAudioParamLayout& layout = storage.layout();
-        const int32_t size = layout.isTyped() || layout.elementSize < 1 ? 1 : layout.elementSize;
-        const int32_t defaults = storage.templateCount() / size;
-        if (defaults > 0)
-            group = CAudioRound::toInt32(storage.templateValues()[int64_t(channel < defaults ? channel : 0) * size]);
-    }
+    const int32_t group = routerElement(m_grouping, channel);
     // Groups index fixed tables downstream: others fall back to group 0.
     return group >= 0 && group < kMaxRoutes ? group : 0;
 }
@@ -92,8 +92,8 @@ void CModRouter::update()
                 markRead(port->channels[k].key);
             }
         }
-    } else if (CAudioModule::holdsValues(m_routing) && m_routing->storage.groupCount() > 0) {
-        const int32_t elements = m_routing->storage.elementCount(0);
+    } else {
+        const int32_t elements = routerElementCount(m_routing);
         for (int32_t j = 0; j < elements && j < kMaxRoutes; ++j) {
             const int32_t source = routingValue(j) - 1;
             if (source < 0)

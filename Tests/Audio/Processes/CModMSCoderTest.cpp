@@ -76,6 +76,28 @@ INSTANTIATE_TEST_SUITE_P(
                       PairCase{"bypass", {1, 1, 0, 0}, 0.5, {}}),
     [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
 
+// A channel the stored pairs lack reads the template, as the editor shows
+// it: a template of "1,1" with only element 0 stored still pairs channels 0
+// and 1.
+TEST_F(ModuleFixture, ChannelsTheStoredPairsLackReadTheTemplate)
+{
+    makeSource({0, 0, 1, 1});
+    auto* coder = add<CModMSCoder>("encoder");
+    close();
+    CAudioParam* pairs = collector->getParam(CString("plugin.encoder.pairs"));
+    const CAudioParamLayout layout = pairs->info().layout();
+    CAudioParamChangeContext now;
+    now.immediate = true;
+    CTestChange all(layout, CAudioParamChange::kAllGroups, 0, {1, 1}, true);
+    pairs->setValues(all.record, nullptr, now);
+    CTestChange cut(layout, 0, 0, {1}, true);
+    pairs->setValues(cut.record, nullptr, now);
+    run(64, coderInput);
+    ASSERT_EQ(coder->pairCount(), 1);
+    EXPECT_EQ(coder->pair(0).first.channel, 0);
+    EXPECT_EQ(coder->pair(0).second.channel, 1);
+}
+
 // An encoder and a decoder with the same pairs give the input back; "mode"
 // alone switches the operation without touching the pairs.
 TEST_F(ModuleFixture, EncodeThenDecodeGivesTheInputBack)

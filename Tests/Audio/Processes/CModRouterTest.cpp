@@ -89,6 +89,37 @@ TEST_F(ModuleFixture, OutputModeKeepsToTheRouteTable)
     EXPECT_EQ(router->route(31).channel, 31);
 }
 
+// Elements the stored routing lacks read its template (element 0 where the
+// template is shorter too), the rule the editor shows them by. The fixture's
+// template is "1,2".
+TEST_F(ModuleFixture, ChannelsTheStoredRoutingLacksReadItsTemplate)
+{
+    // Input mode, the defaults as stored: inputs 3 and 4 read template
+    // element 0 and join input 1 in channel 0.
+    makeSource({0, 0, 0, 0});
+    auto* in = add<CModRouter>("inRouter");
+    // Output mode, group 0 cut to one element: output 1 reads template
+    // element 1, the second channel.
+    auto* outRouter = add<CModRouter>("outRouter");
+    close();
+    CAudioParam* routing = collector->getParam(CString("plugin.outRouter.routing"));
+    CTestChange cut(routing->info().layout(), 0, 0, {2}, true);
+    CAudioParamChangeContext now;
+    now.immediate = true;
+    routing->setValues(cut.record, nullptr, now);
+    run(64, routerInput);
+
+    ASSERT_EQ(in->routeCount(), 2);
+    ASSERT_EQ(outRouter->routeCount(), 2);
+    EXPECT_EQ(outRouter->route(0).channel, 0);
+    EXPECT_EQ(outRouter->route(1).channel, 1);
+    const double second = 10.0;
+    EXPECT_NEAR(out(0).back(), second, 1e-9);
+    EXPECT_NEAR(out(1).back(), second, 1e-9);
+    // The first channel, not played here, holds the mean of inputs 1, 3, 4.
+    ASSERT_EQ(in->route(0).sourceCount, 3);
+}
+
 // Output channels take their groups from "grouping" (its template where it
 // holds no element), never from the inputs; groups beyond the tables are 0.
 TEST_F(ModuleFixture, GroupsComeFromGrouping)
