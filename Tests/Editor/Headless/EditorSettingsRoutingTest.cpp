@@ -17,6 +17,7 @@
 #include "Audio/COrvikContextObject.h"
 #include "Audio/Processes/CModOutput.h"
 #include "Audio/Processes/CModRouter.h"
+#include "Core/CAttrMap.h"
 #include "Core/CSharedAttribute.h"
 #include "Core/LibraryStartup.h"
 #include "Platform/CBitmapSurface.h"
@@ -491,6 +492,84 @@ TEST_F(EditorSettingsRoutingTest, EachWindowOpensFromItsOpenerAndClosesWithItsTi
             CMessageQueue::pump();
         }
     }
+}
+
+// A version history longer than the what's-new window scrolls inside it:
+// the list keeps to the window, its scroller shows, and the wheel brings the
+// oldest entry into view.
+TEST_F(EditorSettingsRoutingTest, ALongVersionHistoryScrollsInsideItsWindow)
+{
+    // Eight older versions after the shipped ones, three changes each.
+    CObject* shared = CObject::sharedObject();
+    ASSERT_NE(shared, nullptr);
+    // The shared tree outlives the test: the history goes back as it was.
+    struct Added
+    {
+        ~Added()
+        {
+            for (CObject* block : blocks)
+                CObject::destroyTree(block);
+        }
+        std::vector<CObject*> blocks;
+    } added;
+    for (int32_t v = 9; v >= 2; --v) {
+        const std::string version = "0." + std::to_string(v) + ".0";
+        CAttrMap attrs;
+        attrs.setText("version", version.c_str());
+        attrs.setText("date", "January 1, 2020");
+        CObject* block = nullptr;
+        ASSERT_EQ(takeMessage(shared->createChild(block, "core:object", ("whatsnew-" + version).c_str(), false, nullptr,
+                                                  &attrs)),
+                  "");
+        added.blocks.push_back(block);
+        CObject* paragraph = nullptr;
+        ASSERT_EQ(takeMessage(block->createChild(paragraph, "core:object", "p", false, nullptr, nullptr)), "");
+        for (int32_t line = 0; line < 3; ++line) {
+            CAttrMap content;
+            content.setText("value", ("Change " + std::to_string(line + 1) + " of " + version + ".").c_str());
+            CObject* item = nullptr;
+            ASSERT_EQ(takeMessage(paragraph->createChild(item, "core:object", "content", false, nullptr, &content)),
+                      "");
+        }
+    }
+
+    ASSERT_NE(openMainWindow(), nullptr);
+    CWindowRenderer* settings = openMainButton("settings");
+    CWindowRenderer* window = settings ? openFrom(settings, ".body.windows.whatsnew") : nullptr;
+    ASSERT_NE(window, nullptr);
+    settleLooks();
+    auto* list = inWindow<CTextView>(window, ".body.list");
+    CView* frame = inWindow(window, ".body");
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(frame, nullptr);
+    // What the list shows keeps to the window, and its lines to the room
+    // left of the scroller.
+    const CViewRect& box = list->lastClipRect();
+    const CViewRect& room = frame->lastTotalRect();
+    EXPECT_LE(box.y + box.height, room.y + room.height + 0.5);
+    CView* scroller = inWindow(window, ".body.list.scroller-v");
+    ASSERT_NE(scroller, nullptr);
+    const CViewRect& bar = scroller->lastTotalRect();
+    EXPECT_GT(bar.width, 0.0) << "the scroller shows";
+    double textWidth = 0.0, textHeight = 0.0;
+    list->wrapper()->getContentSize(textWidth, textHeight);
+    EXPECT_LE(box.x + textWidth, bar.x + 0.5) << "no line runs under the scroller";
+    const double ratio = list->getAttrDouble("ratio-y");
+    EXPECT_GT(ratio, 0.0);
+    EXPECT_LT(ratio, 1.0) << "the history is longer than the list";
+    writePicture(window, "whatsnew-long-history.png", "a long version history at its top");
+
+    const int32_t x = int32_t(window->actualX() + box.x + box.width / 4);
+    const int32_t y = int32_t(window->actualY() + box.y + box.height / 2);
+    EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, x, y));
+    for (int32_t turn = 0; turn < 60; ++turn) {
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseWheel, x, y, -120));
+        settle();
+    }
+    settleLooks();
+    EXPECT_NEAR(list->getAttrDouble("offset-y"), 1.0 - list->getAttrDouble("ratio-y"), 1e-3)
+        << "the wheel reaches the oldest entry";
+    writePicture(window, "whatsnew-long-history-end.png", "a long version history scrolled to its end");
 }
 
 // A pick in a routing column's popup list writes that one element on the
