@@ -19,6 +19,7 @@
 #include "Audio/Processes/CModRouter.h"
 #include "Core/CAttrMap.h"
 #include "Core/CSharedAttribute.h"
+#include "Core/CTimer.h"
 #include "Core/LibraryStartup.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CMessageQueue.h"
@@ -609,6 +610,13 @@ TEST_F(EditorSettingsRoutingTest, ARoutingPickWritesItsElementAsOneUndoStep)
         settle();
         CWindowRenderer* popup = lastWindow();
         ASSERT_NE(popup, routing) << "the press opened the choices";
+        // A popup that loses the activation closes within a frame: its
+        // close timer ticks as often as the window draws (30 per second).
+        auto* closeTimer = dynamic_cast<CTimer*>(popup->findChild(CString("deactivate-timer")));
+        auto* drawTimer = dynamic_cast<CTimer*>(popup->findChild(CString("render-timer")));
+        ASSERT_NE(closeTimer, nullptr);
+        ASSERT_NE(drawTimer, nullptr);
+        EXPECT_EQ(closeTimer->getInterval(), drawTimer->getInterval());
         auto* list = dynamic_cast<CTextView*>(popup->contentView()->findObject(CString(".frame.list")));
         ASSERT_NE(list, nullptr);
         ASSERT_GT(list->wrapper()->paragraphCount(), pick.item);
