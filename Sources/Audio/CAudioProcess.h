@@ -41,6 +41,7 @@ public:
     void process() override;
     void disconnect() override;
     bool readsInputChannel(int32_t port, int32_t key) const override;
+    int32_t changeBuffers() const override;
 
     // Evaluates the links anew, links and unlinks what changed and orders
     // the children that have processes.

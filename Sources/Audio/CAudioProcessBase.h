@@ -84,6 +84,12 @@ public:
     // reads all it is given unless it knows better. The host's end skips
     // what no process reads.
     virtual bool readsInputChannel(int32_t port, int32_t key) const;
+    // Context buffers that parameter changes can make this process take at
+    // once beyond a steady block of its present format: what crossfades on
+    // every channel hold and run on, and what fresh modules keep. A
+    // container counts its inner processes; the owner of the context
+    // reserves that much before blocks run.
+    virtual int32_t changeBuffers() const { return 0; }
 
     // Identity, filled by whoever creates the process.
     void setContext(CAudioEnv* env, COrvikContext* context, CAudioParamCollector* collector);

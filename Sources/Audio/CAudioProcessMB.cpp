@@ -196,6 +196,14 @@ void CAudioProcessMB::rebuild()
     rebuildRunList();
 }
 
+int32_t CAudioProcessMB::changeBuffers() const
+{
+    int32_t buffers = 0;
+    for (const CAudioProcessBase* process : m_runList)
+        buffers += process->changeBuffers();
+    return buffers;
+}
+
 void CAudioProcessMB::rebuildRunList()
 {
     m_runList.clear();

@@ -59,6 +59,7 @@ public:
     void update() override;
     void process() override;
     void disconnect() override;
+    int32_t changeBuffers() const override;
 
     // Bands for a count value, a list of split frequencies and a sample
     // rate: the count rounded, fewer when the list ends, reaches half the

@@ -42,4 +42,13 @@ bool CAudioProcess::readsInputChannel(int32_t port, int32_t key) const
     return needsResequence() || CAudioProcessBase::readsInputChannel(port, key);
 }
 
+int32_t CAudioProcess::changeBuffers() const
+{
+    int32_t buffers = 0;
+    for (const CAudioProcessChild* child : m_children)
+        if (child->process)
+            buffers += child->process->changeBuffers();
+    return buffers;
+}
+
 } // namespace zyn

@@ -401,4 +401,12 @@ void CAudioProcessStack::buildFeedList()
     }
 }
 
+int32_t CAudioProcessStack::changeBuffers() const
+{
+    int32_t buffers = 0;
+    for (const CAudioProcessBase* copy : m_runList)
+        buffers += copy->changeBuffers();
+    return buffers;
+}
+
 } // namespace zyn

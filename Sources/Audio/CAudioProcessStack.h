@@ -102,6 +102,7 @@ public:
     void update() override;
     void process() override;
     void disconnect() override;
+    int32_t changeBuffers() const override;
 
     // Layers for a stack parameter value: rounded, NaN refused (one layer),
     // never below 0 nor above kMaxLayers.

@@ -427,11 +427,29 @@ void CAudioWrapper::startProcessing()
     m_interfaceBase->sendStartViz(-1);
     if (!m_vizAlwaysActive)
         m_interfaceBase->sendClearClient();
+    m_context->markHeld();
     restartProcessing();
     // The graph's processes stand and have bound their parameters: the
     // queues and the event pool get their room now, not in a block.
     m_collector->prepareDispatch(kDispatchRoom, kPooledEvents);
+    // The start inside the instance's creation runs no block: the host sets
+    // its rate and block size before its own resume.
+    if (m_started)
+        reserveBlockBuffers();
     m_context->flush();
+}
+
+void CAudioWrapper::reserveBlockBuffers()
+{
+    // The buffers the priming frame took and gave back again bound what a
+    // steady block holds at once beyond what stays.
+    const int64_t wanted = m_context->releasedSinceMark() + m_rootProcess->changeBuffers();
+    const auto buffers = int32_t(std::clamp<int64_t>(wanted, 0, COrvikContext::kSlotCount));
+    // A piece of host frames is the largest buffer a block takes: the input
+    // delays have their rings from their first block on, and the filters
+    // keep their taps.
+    if (!m_context->reserve(buffers, int64_t(kPieceFrames) * int64_t(sizeof(double))))
+        CError::logAndDelete(m_context->takeFailure());
 }
 
 void CAudioWrapper::stopProcessing()

@@ -171,6 +171,9 @@ protected:
     void startProcessing();
     void stopProcessing();
     void restartProcessing();
+    // After the priming frame of a start, its buffers marked before it: the
+    // DSP context's slots for the worst block to come.
+    void reserveBlockBuffers();
     void changeSampleRate(double sampleRate);
     void setOffline(bool offline);
     void setHostTempo(double tempo);

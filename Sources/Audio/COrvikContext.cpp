@@ -39,9 +39,31 @@ COrvikContext::~COrvikContext()
 
 void COrvikContext::pushFree(int32_t slot)
 {
-    m_slots[slot].use = -2 - m_freeHead;
-    m_freeHead = slot;
+    int32_t& head = m_slots[slot].capacity >= m_floor ? m_freeHead : m_shortHead;
+    m_slots[slot].use = -2 - head;
+    head = slot;
     --m_inUse;
+    if (m_heldAtMark.test(size_t(slot)))
+        m_heldAtMark.reset(size_t(slot));
+    else
+        ++m_releasedSinceMark;
+}
+
+void COrvikContext::markHeld()
+{
+    for (int32_t i = 0; i < kSlotCount; ++i)
+        m_heldAtMark.set(size_t(i), m_slots[i].use >= 1);
+    m_releasedSinceMark = 0;
+}
+
+bool COrvikContext::regrow(Slot& slot, int64_t bytes)
+{
+    std::free(slot.block);
+    m_blockBytes -= slot.capacity;
+    slot.block = static_cast<double*>(std::malloc(size_t(bytes)));
+    slot.capacity = slot.block ? int32_t(bytes) : 0;
+    m_blockBytes += slot.capacity;
+    return slot.block != nullptr;
 }
 
 OrvikBufferRef COrvikContext::allocBuffer(int64_t bytes)
@@ -50,27 +72,93 @@ OrvikBufferRef COrvikContext::allocBuffer(int64_t bytes)
         note(Failure::invalidSize, bytes);
         return kOrvikNoBuffer;
     }
-    if (m_freeHead < 0) {
+    // A slot short of the floor that fits as it is spares the reserve.
+    const bool shortFits = m_shortHead >= 0 && m_slots[m_shortHead].capacity >= bytes;
+    int32_t& head = m_freeHead >= 0 && !shortFits ? m_freeHead : m_shortHead;
+    if (head < 0) {
         note(Failure::noFreeSlot, kSlotCount);
         return kOrvikNoBuffer;
     }
-    const int32_t index = m_freeHead;
+    const int32_t index = head;
     Slot& slot = m_slots[index];
-    if (bytes > slot.capacity) {
-        std::free(slot.block);
-        slot.block = static_cast<double*>(std::malloc(size_t(bytes)));
-        if (!slot.block) {
-            // The slot stays free, now without a block.
-            slot.capacity = 0;
-            note(Failure::noMemory, bytes);
-            return kOrvikNoBuffer;
-        }
-        slot.capacity = int32_t(bytes);
+    // Only beyond the reserve, or for a buffer larger than the floor.
+    if (bytes > slot.capacity && !regrow(slot, bytes > m_floor ? bytes : m_floor)) {
+        // The slot stays free, now without a block.
+        note(Failure::noMemory, bytes);
+        return kOrvikNoBuffer;
     }
-    m_freeHead = -2 - slot.use;
+    head = -2 - slot.use;
     slot.use = 1;
     ++m_inUse;
     return index;
+}
+
+bool COrvikContext::reserve(int32_t buffers, int64_t bytes)
+{
+    if (buffers < 0 || bytes < 0 || bytes > INT32_MAX) {
+        note(Failure::invalidSize, buffers < 0 ? buffers : bytes);
+        return false;
+    }
+    if (bytes > m_floor)
+        m_floor = int32_t(bytes);
+    // The free slots anew: those reaching the floor in their order; then those
+    // short of it, a slot that has a block before one that never had any, so
+    // that growing one frees memory as well.
+    int32_t readyHead = -1;
+    int32_t readyTail = -1;
+    int32_t ready = 0;
+    int32_t shortHeads[2] = {-1, -1};
+    int32_t shortTails[2] = {-1, -1};
+    const auto append = [this](int32_t& head, int32_t& tail, int32_t index) {
+        m_slots[index].use = -1;
+        if (tail < 0)
+            head = index;
+        else
+            m_slots[tail].use = -2 - index;
+        tail = index;
+    };
+    for (int32_t list : {m_freeHead, m_shortHead}) {
+        for (int32_t index = list; index >= 0;) {
+            const int32_t next = -2 - m_slots[index].use;
+            if (m_slots[index].capacity >= m_floor) {
+                append(readyHead, readyTail, index);
+                ++ready;
+            } else {
+                const int32_t kind = m_slots[index].block ? 0 : 1;
+                append(shortHeads[kind], shortTails[kind], index);
+            }
+            index = next;
+        }
+    }
+    if (shortTails[0] >= 0)
+        m_slots[shortTails[0]].use = -2 - shortHeads[1];
+    int32_t shortHead = shortHeads[0] >= 0 ? shortHeads[0] : shortHeads[1];
+    bool grown = true;
+    while (ready < buffers && shortHead >= 0) {
+        const int32_t index = shortHead;
+        if (!regrow(m_slots[index], m_floor)) {
+            note(Failure::noMemory, m_floor);
+            grown = false;
+            break;
+        }
+        shortHead = -2 - m_slots[index].use;
+        append(readyHead, readyTail, index);
+        ++ready;
+    }
+    m_freeHead = readyHead;
+    m_shortHead = shortHead;
+    if (grown && ready < buffers)
+        note(Failure::noFreeSlot, kSlotCount);
+    return grown && ready >= buffers;
+}
+
+int32_t COrvikContext::readyBuffers() const
+{
+    int32_t ready = 0;
+    for (int32_t index = m_freeHead; index >= 0; index = -2 - m_slots[index].use)
+        if (m_slots[index].capacity >= m_floor)
+            ++ready;
+    return ready;
 }
 
 OrvikBufferRef COrvikContext::allocDoubles(int64_t count)

@@ -4,6 +4,7 @@
 #include "Core/CIntMap.h"
 #include "Core/MustCheck.h"
 
+#include <bitset>
 #include <cstdint>
 
 namespace zyn {
@@ -19,6 +20,15 @@ struct OrvikPrimitiveDesc;
 // thread before it returns; the context takes no lock, so its users serialise
 // all calls. Once its slots have grown to their working sizes it allocates
 // nothing.
+//
+// A free slot is taken last in, first out, so any free slot may meet any
+// request: one that last held a single double may next be asked for a block
+// of samples. So that the audio thread never has to grow a slot, the owner
+// reserves, off that thread, slots for the most a block can take at once,
+// each with a block of at least the largest such buffer (the floor). From
+// then on every block a slot gets is at least the floor, and a slot given
+// back with a smaller block waits behind the reserved ones (it is taken
+// first only by a request it fits as it is).
 //
 // Misuse never reaches memory: an exhausted slot table, a failed block
 // allocation, a handle naming a free or unknown slot or an offset outside its
@@ -54,6 +64,24 @@ public:
     // Bytes of the slot's block (not counting the handle's offset).
     int32_t capacity(OrvikBufferRef ref) const;
     int32_t buffersInUse() const { return m_inUse; }
+    // Notes the buffers in use now: releasedSinceMark counts from zero the
+    // buffers allocated after this call and given back again, which bounds
+    // how many a stretch of work held at once beyond what it kept.
+    void markHeld();
+    int64_t releasedSinceMark() const { return m_releasedSinceMark; }
+    // Bytes of every slot's block, in use or free.
+    int64_t blockBytes() const { return m_blockBytes; }
+
+    // Makes the next `buffers` allocations beyond those in use find a block
+    // of at least `bytes` waiting, and raises the floor to `bytes`: blocks
+    // grown from now on are never smaller, and a slot given back with a
+    // smaller block is handed out only once the reserved ones are taken.
+    // Takes memory: call it where waiting is allowed, not on the audio
+    // thread. False, with the failure kept, when a block cannot be had or
+    // the arguments are invalid; the slots grown until then stay ready.
+    bool reserve(int32_t buffers, int64_t bytes);
+    // Free slots whose block reaches the floor.
+    int32_t readyBuffers() const;
 
     // Runs the primitive at once over its buffers (as many as the descriptor
     // names; the others are ignored). Use counts are unchanged afterwards.
@@ -91,10 +119,21 @@ private:
     bool checkRef(OrvikBufferRef ref);
     void note(Failure failure, int64_t value = 0, const char* name = nullptr);
     void pushFree(int32_t slot);
+    // A new block of `bytes` for the slot, its old one freed; false, with
+    // the slot left without a block, when none can be had.
+    bool regrow(Slot& slot, int64_t bytes);
 
     Slot m_slots[kSlotCount];
+    // Free slots whose block reaches the floor, last given back first; then
+    // those short of it.
     int32_t m_freeHead = -1;
+    int32_t m_shortHead = -1;
+    int32_t m_floor = 0;
     int32_t m_inUse = 0;
+    int64_t m_blockBytes = 0;
+    // Slots in use at the last mark and not given back since.
+    std::bitset<kSlotCount> m_heldAtMark;
+    int64_t m_releasedSinceMark = 0;
     OrvikOp* m_pool = nullptr;
     CIntMap<COrvikContextWorkspace*> m_workspaces;
 

@@ -6,10 +6,12 @@
 // (setParameter) run outside the counted calls: they are the setter's
 // thread's business.
 
+#include "Audio/COrvikContext.h"
 #include "Audio/Processes/CModBypass.h"
 #include "Audio/Processes/CModFilterFIR.h"
 #include "Audio/Processes/CModGain.h"
 #include "Tests/AudioRealtime/AllocationCounting.h"
+#include "Tests/AudioRealtime/CHeapCounting.h"
 #include "Tests/WrapperRealtime/CRealtimeInstance.h"
 
 #include <gtest/gtest.h>
@@ -26,9 +28,12 @@ using test::countedNews;
 using test::CRealtimeHostState;
 using test::CRealtimeInstance;
 using test::startCounting;
+using test::startCountingCHeap;
 using test::stopCounting;
+using test::stopCountingCHeap;
 
-// Counts the heap inside process calls only.
+// Counts the heap inside process calls only: operator new and delete, and
+// the C heap beneath them.
 class CCountedBlocks
 {
 public:
@@ -37,11 +42,15 @@ public:
     {
         for (int32_t i = 0; i < blocks; ++i) {
             m_instance.prepareInput();
+            startCountingCHeap();
             startCounting();
             m_instance.process();
             stopCounting();
+            stopCountingCHeap();
             news += countedNews();
             deletes += countedDeletes();
+            cHeapAllocations += test::countedCHeapAllocations();
+            cHeapFrees += test::countedCHeapFrees();
             for (int32_t c = 0; c < CRealtimeInstance::kChannels; ++c)
                 for (float v : m_instance.output(c))
                     finite = finite && std::isfinite(v);
@@ -49,6 +58,8 @@ public:
     }
     long news = 0;
     long deletes = 0;
+    long cHeapAllocations = 0;
+    long cHeapFrees = 0;
     bool finite = true;
 
 private:
@@ -83,6 +94,20 @@ int32_t pendingOf(test::CRealtimeWrapper& wrapper, const char* path)
     if (auto* bypass = dynamic_cast<CModBypass*>(process))
         return bypass->pendingCount();
     return -1;
+}
+
+// The counting must see what the DSP context takes from the C heap, or the
+// zeros below prove nothing.
+TEST(CHeapCounting, SeesTheBlocksOfTheDspContext)
+{
+    COrvikContext context;
+    startCountingCHeap();
+    const OrvikBufferRef buffer = context.allocDoubles(64);
+    context.release(buffer);
+    stopCountingCHeap();
+    if (!test::isCHeapCounted())
+        GTEST_SKIP() << "this build's link does not wrap the C heap";
+    EXPECT_EQ(test::countedCHeapAllocations(), 1);
 }
 
 struct HostCase
@@ -133,9 +158,79 @@ TEST_P(HostAutomationAllocationTest, FirstChangeOfEveryHostParameterTouchesNoHea
     }
     EXPECT_EQ(blocks.news, 0);
     EXPECT_EQ(blocks.deletes, 0);
+    EXPECT_EQ(blocks.cHeapAllocations, 0);
+    EXPECT_EQ(blocks.cHeapFrees, 0);
     EXPECT_TRUE(blocks.finite);
     wrapper.suspend();
 }
+
+struct RateCase
+{
+    const char* name;
+    float sampleRate;
+};
+
+class RandomAutomationAllocationTest : public ::testing::TestWithParam<RateCase>
+{
+};
+
+// Automation from the very first change after resume, before any parameter
+// has been moved: first every host parameter at once, twice in a row, so
+// that every channel of every terminal fades with a redesign waiting; then
+// random changes of any index, values 0 to 1, one to three at a time and
+// zero to four blocks apart, so that many land while an earlier change
+// still fades. The DSP context must already hold what the worst of these
+// blocks takes. At 192 kHz the filter's taps and the input delays' rings
+// outgrow a block of host frames.
+TEST_P(RandomAutomationAllocationTest, RandomAutomationFromResumeTouchesNoHeap)
+{
+    CRealtimeHostState::instance().product = "";
+    CRealtimeInstance instance;
+    ASSERT_TRUE(instance.open());
+    test::CRealtimeWrapper& wrapper = *instance.wrapper;
+    const int32_t count = wrapper.getNumParams();
+    if (GetParam().sampleRate != 48000.0f) {
+        wrapper.suspend();
+        wrapper.setSampleRate(GetParam().sampleRate);
+        wrapper.resume();
+    }
+
+    CCountedBlocks blocks(instance);
+    for (const float value : {0.9f, 0.2f}) {
+        for (int32_t i = 0; i < count; ++i)
+            wrapper.setParameter(i, value);
+        blocks.run(1);
+    }
+    for (const char* process : {"modBypass", "modOutGain", "modBrisalBSQ.modFilterFIRSpline"})
+        EXPECT_EQ(pendingOf(wrapper, process), CRealtimeInstance::kChannels) << process;
+    std::mt19937 random(20240605);
+    int32_t duringFade = 0;
+    for (int32_t change = 0; change < 400;) {
+        const int32_t together = 1 + int32_t(random() % 3u);
+        for (int32_t k = 0; k < together; ++k, ++change) {
+            const int32_t index = int32_t(random() % uint32_t(count));
+            char name[kVstMaxParamStrLen + 1] = {};
+            wrapper.getParameterName(index, name);
+            if (pendingOf(wrapper, targetOf(name).process) > 0)
+                ++duringFade;
+            wrapper.setParameter(index, float(random() % 1001u) / 1000.0f);
+        }
+        blocks.run(int32_t(random() % 5u));
+    }
+    blocks.run(8);
+    // The pattern did reach the case that needs the most at once.
+    EXPECT_GT(duringFade, 50);
+    EXPECT_EQ(blocks.news, 0);
+    EXPECT_EQ(blocks.deletes, 0);
+    EXPECT_EQ(blocks.cHeapAllocations, 0);
+    EXPECT_EQ(blocks.cHeapFrees, 0);
+    EXPECT_TRUE(blocks.finite);
+    wrapper.suspend();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, RandomAutomationAllocationTest,
+                         ::testing::Values(RateCase{"At48kHz", 48000.0f}, RateCase{"At192kHz", 192000.0f}),
+                         [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostAutomationAllocationTest,
                          ::testing::Values(HostCase{"AnyHost", "", false}, HostCase{"LockingHost", "WaveLab 11", true}),

@@ -34,6 +34,9 @@ public:
     // Whether the module's update builds what its block step runs, taking
     // memory for it: the terminal then designs its spare modules ahead.
     static constexpr bool kDesignsAhead = false;
+    // Context buffers the module's update may take and keep for its own
+    // state (a noise generator's).
+    static constexpr int32_t kStateBuffers = 0;
 
     // Every changed-flag entry null, no inputs or outputs.
     CAudioModule() = default;

@@ -47,6 +47,7 @@ public:
     void reset() override;
     void update() override;
     void process() override;
+    int32_t changeBuffers() const override;
 
     int32_t instanceCount() const { return m_instances.count(); }
     const CTerminalInstance& instance(int32_t i) const { return *m_instances[i]; }
@@ -289,6 +290,20 @@ void CAudioProcessTerminal<TModule>::process()
         if (publishOutputs())
             break;
     }
+}
+
+template <class TModule>
+int32_t CAudioProcessTerminal<TModule>::changeBuffers() const
+{
+    // A fading channel holds its fade state and runs on three block buffers
+    // where a steady one may run on none (a module that passes its input
+    // on): the fresh module's output, the old one's, and their mix.
+    int32_t buffers = 0;
+    for (const CTerminalInstance* instance : m_instances)
+        buffers += 4 * instance->current->m_outputCount;
+    // Any module, running, fading out or spare, may start its own state.
+    const int32_t modules = 2 * m_instances.count() + m_spares.count();
+    return buffers + modules * TModule::kStateBuffers;
 }
 
 template <class TModule>

@@ -18,6 +18,8 @@ class CModBypassModule : public CAudioModule
 {
 public:
     enum Key : int32_t { kEnable = 0, kGroupSolo = 1 };
+    // The noise generator of a silenced channel.
+    static constexpr int32_t kStateBuffers = 1;
 
     CModBypassModule();
     ~CModBypassModule() override = default;

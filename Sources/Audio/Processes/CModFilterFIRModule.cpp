@@ -233,8 +233,11 @@ bool CModFilterFIRModule::design()
         CTrace::write(CString(), "FIR filter combining was not implemented yet!");
     }
     const int32_t taps = fir->coefs().count();
-    fir->buffer().set(m_context, m_context->allocDoubles(taps));
-    double* data = fir->buffer().data();
+    // The taps' buffer stays with the module: a design of no more taps than
+    // the last one takes nothing from the context.
+    if (m_context->capacity(m_taps.ref()) < int64_t(taps) * 8)
+        m_taps.set(m_context, m_context->allocDoubles(taps));
+    double* data = m_taps.data();
     if (!data)
         return false;
     std::memcpy(data, fir->coefs().data(), size_t(taps) * sizeof(double));
@@ -242,7 +245,7 @@ bool CModFilterFIRModule::design()
 
     const int32_t exponent = CAudioRound::toInt32(control(kLatency, 0, double(kDefaultLatencyExponent)));
     const int32_t firstBlock = CPartitionedConvolver::firstBlockSize(exponent);
-    const ConvolverSegment segment{fir->buffer().ref(), taps, nullptr};
+    const ConvolverSegment segment{m_taps.ref(), taps, nullptr};
     const ConvolverSegmentList segments{taps, &segment};
     // A convolver of this layout (the module's last, or the one it had
     // before it was retired) takes the new taps without allocating; it

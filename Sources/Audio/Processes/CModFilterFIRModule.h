@@ -2,6 +2,7 @@
 
 #include "Audio/Filters/CAudioFilterGenOutput.h"
 #include "Audio/Filters/CFirDesignPlanRef.h"
+#include "Audio/OrvikBufferHolder.h"
 #include "Audio/Processes/CAudioModule.h"
 #include "Core/CArray.h"
 #include "Core/CStringMap.h"
@@ -99,6 +100,8 @@ private:
     // Kept between designs: its records keep the room of their taps.
     CAudioFilterGenOutput m_output;
     int32_t m_firstBlock = 0;
+    // The taps the convolver is loaded from.
+    OrvikBufferHolder m_taps;
     std::unique_ptr<CConvolverHolder> m_holder;
     CFirDesignPlanRef m_plan;
 };

@@ -20,6 +20,8 @@ public:
     enum Key : int32_t { kGain = 0, kMute = 1, kPhaseInvert = 2 };
     // Factors closer to 1 than this pass the input through.
     static constexpr double kUnityTolerance = 2.220446049250313e-16;
+    // The noise generator of a muted channel.
+    static constexpr int32_t kStateBuffers = 1;
 
     CModGainModule();
     ~CModGainModule() override = default;

@@ -171,6 +171,10 @@ bool CModUtilDelay::run(OrvikBufferRef src, OrvikBufferRef dst, int32_t count)
 {
     if (count < 1 || !m_context)
         return count < 1;
+    // The whole ring at the start, as its positions would be filled when
+    // first reached: the blocks after it then take no buffer.
+    if (m_fresh)
+        fillRing();
     int32_t done = 0;
     bool ok = true;
     while (count > 0) {
@@ -270,6 +274,14 @@ void CModUtilDelay::setBlockCount(int32_t blocks)
             m_context->release(oldAt(back));
     m_ring = ring;
     m_writeBlock = 0;
+    if (!m_fresh)
+        fillRing();
+}
+
+void CModUtilDelay::fillRing()
+{
+    for (int32_t position = 0; position < m_ring.count(); ++position)
+        filledBlock(position);
 }
 
 bool CModUtilDelay::setRingSize(int32_t positions)

@@ -12,8 +12,9 @@ class COrvikContext;
 
 // The delay line with which the process graph aligns inputs of different
 // latencies. It keeps no samples of its own: its history is a ring of
-// context buffers of one block each (taken when first reached), and all its
-// work is primitives submitted to the context. A change of delay while audio
+// context buffers of one block each (all taken at the first run, and when
+// the ring grows, so that later blocks take none), and all its work is
+// primitives submitted to the context. A change of delay while audio
 // flows crossfades over 512 frames; before any audio and after a reset it
 // applies at once, and history that was never written reads as the hold
 // sample (the first input frame), so a steady signal shows no step.
@@ -113,6 +114,8 @@ private:
     // A ring block at `position`, taken and filled with the hold sample when
     // it has none; -1 when the context refused.
     OrvikBufferRef filledBlock(int32_t position);
+    // Every position that has no block gets one.
+    void fillRing();
     void fillWithHold(OrvikBufferRef dst, int32_t count);
     // Where the history `delay` frames back from the write position lies:
     // its ring position and offset.

@@ -1,0 +1,99 @@
+#include "Tests/AudioRealtime/CHeapCounting.h"
+
+#include <atomic>
+#include <cstddef>
+
+namespace {
+
+std::atomic<bool> g_cHeapCounting{false};
+std::atomic<long> g_cHeapAllocations{0};
+std::atomic<long> g_cHeapFrees{0};
+// Set by the first wrapped call: proof that the link wraps the C heap.
+std::atomic<bool> g_cHeapWrapped{false};
+
+#ifdef ZYN_WRAP_C_HEAP
+void countAllocation()
+{
+    g_cHeapWrapped.store(true, std::memory_order_relaxed);
+    if (g_cHeapCounting.load(std::memory_order_relaxed))
+        g_cHeapAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void countFree(void* p)
+{
+    g_cHeapWrapped.store(true, std::memory_order_relaxed);
+    if (p && g_cHeapCounting.load(std::memory_order_relaxed))
+        g_cHeapFrees.fetch_add(1, std::memory_order_relaxed);
+}
+#endif
+
+} // namespace
+
+#ifdef ZYN_WRAP_C_HEAP
+// The linker's --wrap sends every call of the wrapped names from this
+// program's own objects and static libraries here; __real_* is the C
+// library's function.
+extern "C" {
+void* __real_malloc(size_t n);
+void* __real_calloc(size_t count, size_t n);
+void* __real_realloc(void* p, size_t n);
+void __real_free(void* p);
+
+void* __wrap_malloc(size_t n)
+{
+    countAllocation();
+    return __real_malloc(n);
+}
+
+void* __wrap_calloc(size_t count, size_t n)
+{
+    countAllocation();
+    return __real_calloc(count, n);
+}
+
+// A reallocation is one allocation (and the old block's free when it moves,
+// which the C library does inside).
+void* __wrap_realloc(void* p, size_t n)
+{
+    countAllocation();
+    return __real_realloc(p, n);
+}
+
+void __wrap_free(void* p)
+{
+    countFree(p);
+    __real_free(p);
+}
+}
+#endif
+
+namespace zyn::test {
+
+void startCountingCHeap()
+{
+    g_cHeapAllocations = 0;
+    g_cHeapFrees = 0;
+    g_cHeapCounting = true;
+}
+
+void stopCountingCHeap()
+{
+    g_cHeapCounting = false;
+}
+
+long countedCHeapAllocations()
+{
+    return g_cHeapAllocations.load();
+}
+
+long countedCHeapFrees()
+{
+    return g_cHeapFrees.load();
+}
+
+bool isCHeapCounted()
+{
+    return g_cHeapWrapped.load();
+}
+
+} // namespace zyn::test

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace zyn::test {
+
+// What the code linked into this program asks of the C heap (malloc, calloc,
+// realloc and free) between startCountingCHeap and stopCountingCHeap, as a
+// host that interposes its own allocator would see it: the DSP context's
+// blocks, the library's allocator chunks and the kernels' memory come from
+// there, not from operator new. The program's link wraps those calls
+// (Tests/CMakeLists.txt); where it cannot (the Windows build, whose C
+// runtime is imported), isCHeapCounted is false and the counts stay 0.
+void startCountingCHeap();
+void stopCountingCHeap();
+long countedCHeapAllocations();
+long countedCHeapFrees();
+bool isCHeapCounted();
+
+} // namespace zyn::test
