@@ -168,6 +168,8 @@ public:
 
     void process() { wrapper->processReplacing(m_inPointers.data(), m_outPointers.data(), kBlock); }
 
+    // The next block's input of a channel, for a test's own signal.
+    std::vector<float>& input(int32_t channel) { return m_in[size_t(channel)]; }
     const std::vector<float>& output(int32_t channel) const { return m_out[size_t(channel)]; }
 
     std::unique_ptr<CRealtimeWrapper> wrapper;

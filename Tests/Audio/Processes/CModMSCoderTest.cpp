@@ -2,6 +2,7 @@
 
 #include "Tests/Audio/Processes/CModuleTestSupport.h"
 
+#include <cmath>
 #include <random>
 #include <utility>
 
@@ -123,13 +124,108 @@ TEST_F(ModuleFixture, EncodeThenDecodeGivesTheInputBack)
         for (int32_t i = 0; i < 256; ++i)
             ASSERT_NEAR(out(c)[size_t(i)], input[size_t(c)][size_t(i)], 1e-15) << c << " " << i;
 
+    // Once audio flows the new operation fades in (25 ms by default).
     set("encoder.mode", 0, {1.0});
-    runConstant(64, 0.5);
+    runConstant(64 * 20, 0.5);
     EXPECT_TRUE(encoder->isDecoder());
     EXPECT_EQ(encoder->pairCount(), 1);
     // Decoded twice: (0.5, 0.5) becomes (1, 0), then (1, 1).
     EXPECT_EQ(out(1).back(), 1.0);
     EXPECT_EQ(out(2).back(), 1.0);
+}
+
+constexpr double kCoderTestPi = 3.14159265358979323846;
+
+// The raised-cosine fade from a to b, k samples into a fade of n.
+double coderFaded(double a, double b, int32_t k, int32_t n)
+{
+    const double c = 0.5 * std::cos(kCoderTestPi * k / n);
+    return (0.5 - c) * b + (0.5 + c) * a;
+}
+
+// Once audio flows, new pairs fade in along the raised cosine from where the
+// change applies (25 ms: 1103 samples at 44100 Hz); a change during the fade
+// waits for its end, then fades from the coding reached; the channels that
+// no coding touches pass on untouched.
+TEST_F(ModuleFixture, NewPairsFadeInAndAChangeDuringTheFadeWaits)
+{
+    makeSource({0, 0, 0});
+    auto* coder = add<CModMSCoder>("encoder");
+    close();
+    const auto input = [](int32_t c, int64_t) { return c == 0 ? 1.0 : c == 1 ? 0.5 : 0.25; };
+    run(128, input);
+    set("encoder.pairs", 0, {1, 1, 0});
+    run(64, input);
+    EXPECT_EQ(coder->crossfadeLength(), 1103);
+    EXPECT_EQ(coder->crossfadeFramesLeft(), 1103 - 64);
+    // Channels 1 and 2 instead, while the first fade runs.
+    set("encoder.pairs", 0, {0, 1, 1});
+    run(2 * 1103 + 64, input);
+    EXPECT_EQ(coder->crossfadeFramesLeft(), 0);
+    ASSERT_EQ(coder->pairCount(), 1);
+    EXPECT_EQ(coder->pair(0).first.channel, 1);
+
+    const std::vector<double> o0 = out(0), o1 = out(1), o2 = out(2);
+    for (int32_t k = 0; k < 1103; ++k) {
+        ASSERT_NEAR(o0[size_t(128 + k)], coderFaded(1.0, 0.75, k, 1103), 1e-12) << k;
+        ASSERT_NEAR(o1[size_t(128 + k)], coderFaded(0.5, 0.25, k, 1103), 1e-12) << k;
+        ASSERT_EQ(o2[size_t(128 + k)], 0.25) << k;
+    }
+    const size_t second = 128 + 1103;
+    for (int32_t k = 0; k < 1103; ++k) {
+        ASSERT_NEAR(o0[second + size_t(k)], coderFaded(0.75, 1.0, k, 1103), 1e-12) << k;
+        ASSERT_NEAR(o1[second + size_t(k)], coderFaded(0.25, 0.375, k, 1103), 1e-12) << k;
+        ASSERT_NEAR(o2[second + size_t(k)], coderFaded(0.25, 0.125, k, 1103), 1e-12) << k;
+    }
+    EXPECT_EQ(o0.back(), 1.0);
+    EXPECT_EQ(o1.back(), 0.375);
+    EXPECT_EQ(o2.back(), 0.125);
+}
+
+// Behind a latency (a decoder after the filter) the fade starts where the
+// signal the change concerns arrives: that many frames after the change.
+TEST_F(ModuleFixture, AFadeBehindALatencyStartsWhereItsSignalArrives)
+{
+    source = std::make_unique<test::CTestSource>(ctx.get(), "source");
+    source->setOutputRate(44100.0);
+    source->addOutputChannel(0, 0, 100);
+    source->addOutputChannel(1, 0, 100);
+    auto* coder = add<CModMSCoder>("encoder");
+    close();
+    const auto input = [](int32_t c, int64_t) { return c == 0 ? 1.0 : 0.5; };
+    run(256, input);
+    set("encoder.pairs", 0, {1, 1});
+    run(100 + 1103 + 64, input, 16);
+    EXPECT_EQ(coder->pairCount(), 1);
+    const std::vector<double> o = out(0);
+    EXPECT_EQ(o[256 + 99], 1.0);
+    for (int32_t k = 0; k < 1103; ++k)
+        ASSERT_NEAR(o[size_t(256 + 100 + k)], coderFaded(1.0, 0.75, k, 1103), 1e-12) << k;
+    EXPECT_EQ(o.back(), 0.75);
+}
+
+// Before audio flows, for a new channel set and after a reset, new pairs
+// apply at once: there is no old coding of those channels to fade from.
+TEST_F(ModuleFixture, NewChannelsAndResetSwitchPairsAtOnce)
+{
+    makeSource({0, 0, 0});
+    auto* coder = add<CModMSCoder>("encoder");
+    close();
+    const auto input = [](int32_t c, int64_t) { return c == 0 ? 1.0 : c == 1 ? 0.5 : 0.25; };
+    run(64, input);
+    source->clearOutputs();
+    source->addOutputChannel(0, 0, 0);
+    source->addOutputChannel(1, 0, 0);
+    source->openOutputQueues();
+    set("encoder.pairs", 0, {1, 1});
+    run(64, input);
+    EXPECT_EQ(coder->crossfadeFramesLeft(), 0);
+    EXPECT_EQ(out(0)[64], 0.75);
+    coder->reset();
+    set("encoder.pairs", 0, {0, 0});
+    run(64, input);
+    EXPECT_EQ(coder->crossfadeFramesLeft(), 0);
+    EXPECT_EQ(out(0).back(), 1.0);
 }
 
 } // namespace
