@@ -3,6 +3,7 @@
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
+#include "Audio/CAudioInterfaceClient.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
@@ -114,6 +115,31 @@ TEST_F(EditorTextTest, LabelsAndListsDrawWithTheShippedFontsAndPalette)
         }
     EXPECT_GT(brightest - darkest, 200);
     EXPECT_GT(wrapped->wrapper()->lineCount(), 2);
+}
+
+// The Copy to list names every group with an active channel; the group
+// being edited stands in it greyed out, and a click on it copies nothing.
+TEST_F(EditorTextTest, TheCopyToListOffersEveryGroupButTheEditedOne)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    auto* client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+    ASSERT_NE(client, nullptr);
+    const int32_t steps = client->undoHistoryTitles().count();
+    CView* copy = find("ui.main-window.background.eq-panel.eq.bands.tools.copy-group.button");
+    ASSERT_NE(copy, nullptr);
+    clickMiddle(main, copy);
+    CWindowRenderer* popup = popupWindow();
+    CTextView* list = popupList(popup);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->wrapper()->paragraphCount(), 2);
+    for (int32_t i = 0; i < list->wrapper()->paragraphCount(); ++i)
+        EXPECT_EQ(list->wrapper()->getParagraph(i).isDisabled, i == 0) << "the first group is the edited one: " << i;
+    pickPopupRow(popup, list, 0);
+    EXPECT_EQ(client->undoHistoryTitles().count(), steps) << "the edited group copies nothing";
+    ASSERT_EQ(popupWindow(), popup) << "the list stays open";
+    pickPopupRow(popup, list, 1);
+    ASSERT_EQ(client->undoHistoryTitles().count(), steps + 1);
+    EXPECT_EQ(narrowText(*client->undoHistoryTitles()[steps]).rfind("Group ", 0), 0u);
 }
 
 } // namespace
