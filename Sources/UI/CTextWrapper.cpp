@@ -586,6 +586,9 @@ void CTextWrapper::layoutParagraph(int32_t index)
             }
         }
         if (code == 10) {
+            // A line feed has no glyph: like a "BR" tag, it leaves the line
+            // as wide as its advances.
+            line.e = line.u;
             endLine(false);
             startLine(k + 1);
             continue;

@@ -71,7 +71,7 @@ TEST_F(CTextViewTest, ALabelShowsItsTitleAndPublishesItsSize)
     EXPECT_EQ(label->getAttrDouble("compact-height"), 17.0);
     EXPECT_EQ(label->lastTotalRect().width, width) << "the layout gives the label its compact size";
     // An editable field keeps room for the caret.
-    EXPECT_EQ(text("edit")->getAttrDouble("compact-width"), advanceOf("first") + 1.0 + 2.0);
+    EXPECT_EQ(text("edit")->getAttrDouble("compact-width"), advanceOf("first") + 2.0);
     // A wrapped view follows its width: only its height is published.
     CTextView* wrapped = text("wrapped");
     EXPECT_EQ(wrapped->findAttr("compact-width"), nullptr);

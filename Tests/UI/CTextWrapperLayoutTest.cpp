@@ -85,6 +85,23 @@ TEST_F(CTextWrapperLayoutTest, MarkupTurnsIntoRunsAndTheRestIsText)
     }
 }
 
+// Whatever ends a line that is not wrapped (a "BR" tag, a line feed, the
+// end of the text), the line is as wide as its advances: the last glyph's
+// extra pixel is only kept at a wrap's break space.
+TEST_F(CTextWrapperLayoutTest, AnUnwrappedLineIsAsWideAsItsAdvances)
+{
+    const double ab = advanceOf("ab");
+    for (const char* text : {"ab[BR]ab", "ab\nab", "ab\nab[/B]"}) {
+        SCOPED_TRACE(text);
+        auto wrapper = engine();
+        wrapper->addParagraph(text);
+        const CTextParagraph& paragraph = wrapper->getParagraph(0);
+        ASSERT_EQ(paragraph.lines.count(), 2);
+        EXPECT_EQ(paragraph.lines[0]->width, ab);
+        EXPECT_EQ(paragraph.lines[1]->width, ab);
+    }
+}
+
 TEST_F(CTextWrapperLayoutTest, StylesPickTheirFontAndColoursTheirIndex)
 {
     auto wrapper = engine();
@@ -179,7 +196,7 @@ TEST_F(CTextWrapperLayoutTest, ParagraphsStackWithSpacingInside)
     double width = 0, height = 0;
     wrapper->getContentSize(width, height);
     EXPECT_EQ(height, 71.0);
-    EXPECT_EQ(width, advanceOf("three") + 1.0) << "the widest line: its advances and the last glyph's pixel";
+    EXPECT_EQ(width, advanceOf("three")) << "the widest line: a line ended by the text's end is its advances";
     // The lines are linked in reading order across paragraphs.
     EXPECT_EQ(wrapper->firstLine()->next, wrapper->getParagraph(1).lines[0]);
     EXPECT_EQ(wrapper->getParagraph(2).lines[0]->prev, wrapper->getParagraph(1).lines[0]);
@@ -204,7 +221,7 @@ TEST_F(CTextWrapperLayoutTest, EmptyTextsKeepOneLineOrNoneAsAsked)
 
 TEST_F(CTextWrapperLayoutTest, AlignmentPlacesLinesInTheWidth)
 {
-    const double w = advanceOf("abc") + 1.0;
+    const double w = advanceOf("abc");
     const struct
     {
         int32_t alignment;
