@@ -19,6 +19,7 @@ class CGlobalSettings;
 class CImageLayer;
 struct CTextLine;
 struct CTextParagraph;
+struct CTextRun;
 class CTextWrapper;
 class CValueList;
 class CWindowRenderer;
@@ -103,6 +104,11 @@ public:
     ZYN_MUST_CHECK CError* centerSelectedParagraph();
     // Publishes the hover, selected, selection and caret rectangles.
     void updateHighlightRects();
+    // Where drawing puts a line's glyphs and pictures (the union of their
+    // images, in window pixels, before any clip), and the arrow of a list
+    // item that opens a sub-list: empty rectangles when nothing is drawn.
+    CViewRect lineInkRect(const CTextLine& line) const;
+    CViewRect subListArrowRect(const CTextLine& line);
     // Brings the selected paragraph into the paragraph list; with notify,
     // "selected-paragraph-changed" goes out first.
     ZYN_MUST_CHECK CError* clampSelectedParagraph(bool notify);
@@ -171,6 +177,12 @@ private:
     ZYN_MUST_CHECK CError* openVirtualKeyboard();
     ZYN_MUST_CHECK CError* deliverPick(int32_t selection);
     bool isColorDefined(int32_t index);
+    // The width a compact view adds for the arrows of items that open a
+    // sub-list: none when no item does.
+    double subListArrowRoom();
+    // The rounded place at which a run's images are drawn, for the pen
+    // before it and the line's rounded top.
+    static void runOrigin(const CTextLine& line, const CTextRun& run, double pen, double top, double& x, double& y);
     void drawLine(const CTextLine& line, const CTextParagraph& paragraph, bool isSelected, double areaX, double areaY,
                   double left, double right);
     CString cutAtSeparator(const CString& text) const;

@@ -114,6 +114,7 @@ CError* CTextView::updateContentSize()
     if (!m_isTextWrapped) {
         if (!m_wrapper->isReadOnly())
             width += 2.0; // room for the caret
+        width += subListArrowRoom();
         if (CError* error = setAttrReal("compact-width", width / scale, true))
             return CError::add(error, ZYN_HERE, getFullName());
     }
@@ -130,6 +131,20 @@ CError* CTextView::updateContentSize()
         if (CError* error = centerSelectedParagraph())
             return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
+}
+
+double CTextView::subListArrowRoom()
+{
+    // The arrow is drawn at the view's right edge: a view as wide as its text
+    // would have it over the text's end.
+    constexpr double kArrowGap = 4.0;
+    CDynList* list = m_arrowImage ? m_dynList.get() : nullptr;
+    if (!list)
+        return 0.0;
+    for (int32_t i = 0; i < m_wrapper->paragraphCount(); ++i)
+        if (list->getSubListId(m_listId, i) != -1)
+            return m_arrowImage->storedWidth() + roundHalfAway(kArrowGap * uiScale());
+    return 0.0;
 }
 
 CError* CTextView::updateScrollState()
@@ -208,6 +223,58 @@ bool CTextView::isColorDefined(int32_t index)
     return color && (colors->palette() || colors->dynamicPalette()) && color != colors->fallbackColor();
 }
 
+void CTextView::runOrigin(const CTextLine& line, const CTextRun& run, double pen, double top, double& x, double& y)
+{
+    x = roundHalfAway(pen);
+    y = roundHalfAway(line.baselineShift + top + run.baseline);
+}
+
+CViewRect CTextView::lineInkRect(const CTextLine& line) const
+{
+    if (!area())
+        return CViewRect{};
+    const CViewRect& areaRect = area()->totalRect();
+    double pen = m_textOffsetX + line.x + areaRect.x;
+    const double top = roundHalfAway(areaRect.y) + line.y;
+    double left = 0.0, topmost = 0.0, right = 0.0, bottom = 0.0;
+    bool any = false;
+    for (const CTextRun& run : line.runs) {
+        if (run.image) {
+            double x = 0.0, y = 0.0;
+            runOrigin(line, run, pen, top, x, y);
+            for (int32_t i = 0; i < run.image->layerCount(); ++i) {
+                const CImageLayer& layer = *run.image->layer(i);
+                if (layer.storedWidth() <= 0 || layer.storedHeight() <= 0)
+                    continue;
+                const double l = x + layer.offsetX(), t = y + layer.offsetY();
+                const double r = l + layer.storedWidth(), b = t + layer.storedHeight();
+                left = any ? std::min(left, l) : l;
+                topmost = any ? std::min(topmost, t) : t;
+                right = any ? std::max(right, r) : r;
+                bottom = any ? std::max(bottom, b) : b;
+                any = true;
+            }
+        }
+        pen += run.advance;
+        if (run.isSpace)
+            pen += line.justifyGap;
+    }
+    return any ? CViewRect{left, topmost, right - left, bottom - topmost} : CViewRect{};
+}
+
+CViewRect CTextView::subListArrowRect(const CTextLine& line)
+{
+    CDynList* list = m_arrowImage ? m_dynList.get() : nullptr;
+    if (!list || !area() || list->getSubListId(m_listId, line.paragraphIndex) == -1)
+        return CViewRect{};
+    const CViewRect& areaRect = area()->totalRect();
+    const double x = roundHalfAway(areaRect.x + areaRect.width - m_arrowImage->storedWidth());
+    const double y = roundHalfAway(areaRect.y + line.y + line.baselineShift +
+                                   (line.height - m_arrowImage->storedHeight()) * 0.5);
+    return CViewRect{x + m_arrowImage->offsetX(), y + m_arrowImage->offsetY(), double(m_arrowImage->storedWidth()),
+                     double(m_arrowImage->storedHeight())};
+}
+
 void CTextView::drawLine(const CTextLine& line, const CTextParagraph& paragraph, bool isSelected, double areaX,
                          double areaY, double left, double right)
 {
@@ -217,8 +284,8 @@ void CTextView::drawLine(const CTextLine& line, const CTextParagraph& paragraph,
     const double top = roundHalfAway(areaY) + line.y;
     for (const CTextRun& run : line.runs) {
         if (pen + run.advance >= left && run.image) {
-            const double x = roundHalfAway(pen);
-            const double y = roundHalfAway(line.baselineShift + top + run.baseline);
+            double x = 0.0, y = 0.0;
+            runOrigin(line, run, pen, top, x, y);
             for (int32_t i = 0; i < run.image->layerCount(); ++i) {
                 const CImageLayer& layer = *run.image->layer(i);
                 const CColor* color = nullptr;
@@ -285,11 +352,12 @@ void CTextView::draw()
             continue;
         const CTextParagraph& paragraph = m_wrapper->getParagraph(line.paragraphIndex);
         drawLine(line, paragraph, line.paragraphIndex == selected, areaRect.x, areaRect.y, left, right);
-        if (list && list->getSubListId(m_listId, line.paragraphIndex) != -1) {
-            const double x = roundHalfAway(areaRect.x + areaRect.width - m_arrowImage->storedWidth());
-            const double y = roundHalfAway(areaRect.y + line.y + line.baselineShift +
-                                           (line.height - m_arrowImage->storedHeight()) * 0.5);
-            drawLayerInColorSlot(*m_arrowImage, x, y, m_textSlot, colors->getColor(0), 1.0, true, false);
+        if (list) {
+            const CViewRect arrow = subListArrowRect(line);
+            if (arrow.width > 0.0)
+                drawLayerInColorSlot(*m_arrowImage, arrow.x - m_arrowImage->offsetX(),
+                                     arrow.y - m_arrowImage->offsetY(), m_textSlot, colors->getColor(0), 1.0, true,
+                                     false);
         }
     }
     if (m_hasSelectionPaint) {

@@ -9,6 +9,7 @@
 #include "Tests/Support/UI/CRenderHarness.h"
 #include "Tests/UI/CTextTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -50,6 +51,18 @@ protected:
     int32_t inked(int32_t x, int32_t y, int32_t width, int32_t height) const
     {
         return width * height - countColor(x, y, width, height, "20 24 32");
+    }
+    // Whether another text view of the window may draw at the pixel.
+    bool drawnByAnother(const CTextView* view, int32_t x, int32_t y) const
+    {
+        for (const char* name :
+             {"label", "list", "content", "edit", "edit2", "wrapped", "scroll", "dynview", "centred"}) {
+            const CTextView* other = text(name);
+            const CViewRect& r = other->lastClipRect();
+            if (other != view && x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height)
+                return true;
+        }
+        return false;
     }
     // The window as a PNG in the temporary folder; its path.
     std::string writePng(const char* name) const
@@ -112,6 +125,47 @@ TEST_F(CTextViewDrawingTest, ListsShowTheirSelectionHoverAndColours)
     // (113 to 130) crosses the tile boundary at y 128, though its map key
     // lies below the first tile; its capitals are drawn above the boundary.
     EXPECT_GT(inked(250, 116, 60, 12), 10);
+}
+
+// What a line reports as drawn (its runs' images and a sub-list item's
+// arrow) holds every pixel the view draws, and each of those rectangles
+// holds some of them: the measure layout checks take instead of pixels.
+TEST_F(CTextViewDrawingTest, TheRectanglesALineReportsHoldWhatItDraws)
+{
+    ASSERT_EQ(setListValues(view<CValueList>("win.values"), {"Alpha", "[C1]Beta[/C1] two", "[SUP]3[/SUP]g"}), "");
+    CTestDynList* dyn = view<CTestDynList>("win.dyn");
+    dyn->lists[0].items = {"Opens more", "[IMG=is.button#DynListCircle:ListItemMarker] marked"};
+    dyn->lists[0].subLists[0] = 1;
+    ASSERT_EQ(dyn->update(), "");
+    ASSERT_EQ(pass(), "");
+    for (const char* name : {"label", "list", "content", "wrapped", "dynview"}) {
+        SCOPED_TRACE(name);
+        CTextView* shown = text(name);
+        std::vector<CViewRect> drawn;
+        for (int32_t i = 0; i < shown->wrapper()->lineCount(); ++i)
+            for (const CViewRect& rect : {shown->lineInkRect(*shown->wrapper()->lineAt(i)),
+                                          shown->subListArrowRect(*shown->wrapper()->lineAt(i))})
+                if (rect.width > 0.0)
+                    drawn.push_back(rect);
+        ASSERT_FALSE(drawn.empty());
+        for (const CViewRect& rect : drawn)
+            EXPECT_GT(inked(int32_t(rect.x), int32_t(rect.y), int32_t(rect.width), int32_t(rect.height)), 0)
+                << rectText(rect);
+        const CViewRect& box = shown->lastClipRect();
+        int32_t outside = 0;
+        for (int32_t y = int32_t(box.y); y < int32_t(box.y + box.height); ++y)
+            for (int32_t x = int32_t(box.x); x < int32_t(box.x + box.width); ++x)
+                if (harness->rgb(x, y) != "20 24 32" &&
+                    std::none_of(drawn.begin(), drawn.end(),
+                                 [&](const CViewRect& r) {
+                                     return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+                                 }) &&
+                    !drawnByAnother(shown, x, y))
+                    ++outside;
+        EXPECT_EQ(outside, 0);
+    }
+    EXPECT_GT(text("dynview")->subListArrowRect(*text("dynview")->wrapper()->lineAt(0)).width, 0.0);
+    EXPECT_EQ(text("dynview")->subListArrowRect(*text("dynview")->wrapper()->lineAt(1)).width, 0.0);
 }
 
 TEST_F(CTextViewDrawingTest, ADisabledViewDrawsItsTextDisabledAndNoSelection)
