@@ -222,11 +222,11 @@ TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
     ASSERT_NE(editor, nullptr) << "the editor placed its window in the host's";
 
     // The knob of the band at 2 kHz (host parameter 11, after "Bypass"), at
-    // 0 dB in the main window at scale 1; up a quarter of the 254-pixel
-    // plot over -12..12 dB.
+    // 0 dB in the main window at scale 1; up 64 pixels of the 224-pixel plot
+    // over -12..12 dB.
     constexpr int32_t kParameter = 11;
-    const int32_t x = 436;
-    const int32_t y = 258;
+    const int32_t x = 438;
+    const int32_t y = 273;
     const float before = plugin->getParameter(kParameter);
     settle();
     CBitmapSurface shownBefore;

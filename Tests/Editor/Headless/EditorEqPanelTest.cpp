@@ -207,7 +207,7 @@ TEST_F(EditorEqPanelTest, TheMainWindowKeepsItsLayoutLimitsAtEachScale)
         EXPECT_LE(bands->graphHeight(), 480.0 * c.scale);
         ASSERT_EQ(bands->sliderBarCount(), 16);
 
-        // Sixteen frequency and value labels, 30 pixels wide at scale 1,
+        // Sixteen frequency and value labels, 34 pixels wide at scale 1,
         // side by side within the plot without overlapping.
         const CViewRect plot = bands->lastTotalRect();
         for (const char* name : {"bands.graph.ruler-freqs", "bands.graph.ruler-values"}) {
@@ -217,7 +217,7 @@ TEST_F(EditorEqPanelTest, TheMainWindowKeepsItsLayoutLimitsAtEachScale)
             double right = -1e9;
             for (const CView* label : labels) {
                 const CViewRect r = label->lastTotalRect();
-                EXPECT_NEAR(r.width, 30.0 * c.scale, 1.0);
+                EXPECT_NEAR(r.width, 34.0 * c.scale, 1.0);
                 EXPECT_GE(r.x, right);
                 EXPECT_GE(r.x + r.width / 2.0, plot.x);
                 EXPECT_LE(r.x + r.width / 2.0, plot.x + plot.width);
