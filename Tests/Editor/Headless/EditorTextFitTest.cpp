@@ -1,0 +1,590 @@
+// Every text of the shipped document fits. The editor is started at each
+// interface scale as a host starts it (the scale stored as the user's
+// setting, then read at start-up, which builds the fonts and pictures at that
+// scale), on an instance with sixteen inputs and outputs whose channels use
+// all eight groups, with a last check date, and with the names a user types
+// (group names, channel labels, a bank and a preset) four and twelve
+// characters long. Every window the
+// document defines and the popup lists of the main and routing windows are
+// laid out, and each text is measured from the layout the text engine
+// computed: where its glyphs and pictures are drawn against where its view
+// may draw and against what other views draw; and every view against its
+// window.
+
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
+
+#include "Audio/CAudioInterfaceBase.h"
+#include "Core/CApplication.h"
+#include "Core/CApplicationData.h"
+#include "Core/CAttrMap.h"
+#include "Core/CLocalData.h"
+#include "Core/CMemoryBlock.h"
+#include "Core/CMemoryWriteBuffer.h"
+#include "Core/LibraryStartup.h"
+#include "UI/CParamBridge.h"
+#include "UI/CTextLine.h"
+#include "UI/CViewArea.h"
+#include "UI/CViewColorSlotRect.h"
+#include "UI/Controls/CFrame.h"
+#include "UI/Controls/CPicture.h"
+#include "UI/Controls/CPresetManager.h"
+#include "UI/Controls/CScrollerBar.h"
+
+#include "Tests/Support/Instance/CFixedDataProvider.h"
+
+#include "Tools/common/CToolError.h"
+#include "Tools/common/CToolFile.h"
+#include "Tools/defc/CXmlReader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace zyn {
+namespace {
+
+const char16_t* const kTextFitHostClass = u"ZynEditorTextFitHostWindow";
+constexpr const char* kTextFitMain = "ui.main-window.background.";
+
+// Blank pixels a text keeps from what other views draw.
+constexpr double kMinGap = 2.0;
+
+// A full project's channels: sixteen inputs and outputs.
+class CWideDataProvider : public test::CFixedDataProvider
+{
+public:
+    CWideDataProvider() : CFixedDataProvider(16, 8) {}
+    uint32_t getInputChannelCount() override { return 16; }
+    uint32_t getOutputChannelCount() override { return 16; }
+};
+
+// The texts a user types, at one length.
+struct TypedNames
+{
+    const char* label;
+    bool isLong;
+    const char* group;
+    const char* channel;
+    const char* bank;
+    const char* preset;
+};
+const TypedNames kTypedNames[] = {{"4", false, "Bass", "Kick", "Live", "Warm"},
+                                  {"12", true, "Overhead Mic", "Snare Bottom", "Studio Takes", "Vocal Bright"}};
+
+// Texts that do not fit by design, and how the document shows them: a long
+// name where the place cannot hold it.
+struct FitException
+{
+    const char* kind;
+    const char* view; // wildcard on the view's name below its window
+    const char* reason;
+};
+const FitException kLongNameExceptions[] = {
+    {"cut", "background.eq-panel.eq.bands.groups.*.selector.button*.caption",
+     "a group button shows its name centred and cut at the button's edges: a row holds eight buttons"},
+    {"cut", "background.eq-panel.eq.bands.tools.group-label",
+     "the group label scrolls a text longer than itself while the pointer is over it"},
+};
+
+struct Box
+{
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+    bool isEmpty() const { return !(right > left && bottom > top); }
+};
+
+Box boxOf(const CViewRect& rect)
+{
+    return Box{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+}
+
+bool contains(const Box& outer, const Box& inner)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// Sharing pixels; with a margin, closer than it.
+bool overlaps(const Box& a, const Box& b, double margin = 0.0)
+{
+    return std::min(a.right + margin, b.right) > std::max(a.left - margin, b.left) &&
+           std::min(a.bottom + margin, b.bottom) > std::max(a.top - margin, b.top);
+}
+
+Box intersection(const Box& a, const Box& b)
+{
+    return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
+}
+
+std::string boxText(const Box& box)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g,%g)-(%g,%g)", box.left, box.top, box.right, box.bottom);
+    return text;
+}
+
+// The document's window templates, read from its sources as the definition
+// compiler reads them: the windows ("ui:win-..."), the on-screen keyboards
+// and the copy-and-paste popup. The popup list opens from the openers.
+std::vector<std::string> fitWindowTemplates(std::string& failure)
+{
+    const std::string folder = ZYN_TEST_DATA_DIR "/../../Resources/UserInterface/";
+    std::vector<std::string> names;
+    try {
+        const std::unique_ptr<CXmlElement> document =
+            CXmlReader(folder + "UserInterface.xml", CToolFile::read(folder + "UserInterface.xml")).readDocument();
+        std::vector<std::unique_ptr<CXmlElement>> included;
+        std::vector<const CXmlElement*> roots{document.get()};
+        for (const auto& child : document->children)
+            if (child->tag == "include")
+                if (const std::string* href = child->findAttribute("href")) {
+                    included.push_back(CXmlReader(folder + *href, CToolFile::read(folder + *href)).readDocument());
+                    roots.push_back(included.back().get());
+                }
+        for (const CXmlElement* at : roots)
+            for (const auto& child : at->children)
+                if (child->tag == "template")
+                    if (const std::string* name = child->findAttribute("name"))
+                        for (const char* prefix : {"ui:win-", "ui:virtual-keyboard", "ui:label-copy-paste"})
+                            if (name->rfind(prefix, 0) == 0)
+                                names.push_back(*name);
+    } catch (const CToolError& error) {
+        failure = error.what();
+    }
+    return names;
+}
+
+// One fault: its kind ("cut", "over", "touches", "leaves"), the view's name
+// below its window and what was measured.
+struct Fault
+{
+    std::string kind;
+    std::string view;
+    std::string detail;
+};
+
+// What one view of a window draws: a text view its glyphs, pictures and
+// sub-list arrows, line by line, each as far as the view may draw; frames,
+// buttons, pictures and scroller bars their rectangle. Containers draw
+// nothing, and the control surfaces draw their plot inside margins their
+// rectangle does not tell.
+struct Painted
+{
+    CView* view = nullptr;
+    CTextView* text = nullptr;
+    Box drawable;
+    std::vector<Box> boxes;
+    size_t order = 0;
+};
+
+// A view inside a container the layout gave no room (a scroller while
+// there is nothing to scroll) shows nothing.
+bool isCollapsed(const CView* view)
+{
+    for (const CObject* at = view->getParent(); at; at = at->getParent())
+        if (const auto* parent = dynamic_cast<const CView*>(at))
+            if (parent->area() &&
+                (parent->area()->value(CViewArea::kWidth) <= 0.0 || parent->area()->value(CViewArea::kHeight) <= 0.0))
+                return true;
+    return false;
+}
+
+bool isWithin(const CObject* inner, const CObject* outer)
+{
+    for (const CObject* at = inner; at; at = at->getParent())
+        if (at == outer)
+            return true;
+    return false;
+}
+
+// The faults of one laid-out window:
+// - "cut": a text drawn beyond where its view may draw (its text clip);
+// - "over": a text sharing pixels with what another view draws (not one it
+//   lies in or holds, and not a backdrop drawn before it under the whole
+//   view), or a sub-list arrow on its item's text;
+// - "touches": a text closer than kMinGap to what another view draws;
+// - "leaves": a view the layout placed beyond its window.
+std::vector<Fault> textFitFaults(CWindowRenderer* window)
+{
+    CView* content = window->contentView();
+    const std::string prefix = narrowText(content->getFullName()) + ".";
+    auto nameOf = [&](const CObject* object) {
+        const std::string name = narrowText(object->getFullName());
+        return name.rfind(prefix, 0) == 0 ? name.substr(prefix.size()) : name;
+    };
+    const Box windowBox = boxOf(content->lastTotalRect());
+    std::vector<Fault> faults;
+    std::vector<Painted> painted;
+    std::vector<CObject*> pending{content};
+    for (size_t order = 0; !pending.empty(); ++order) {
+        CObject* object = pending.back();
+        pending.pop_back();
+        for (int32_t i = object->getChildCount() - 1; i >= 0; --i)
+            pending.push_back(object->getChild(i));
+        auto* view = dynamic_cast<CView*>(object);
+        if (!view || !view->isShown() || view->effectiveOpacity() <= 0.0 || view->effectiveDrawOpacity() <= 0.0 ||
+            !view->area() || isCollapsed(view))
+            continue;
+        // The box the layout placed (a text view's drawing spreads a pixel
+        // below it, into what its parent clips).
+        const CViewArea& area = *view->area();
+        const Box box{area.value(CViewArea::kX), area.value(CViewArea::kY),
+                      area.value(CViewArea::kX) + area.value(CViewArea::kWidth),
+                      area.value(CViewArea::kY) + area.value(CViewArea::kHeight)};
+        if (box.isEmpty())
+            continue;
+        if (!contains(windowBox, box))
+            faults.push_back({"leaves", nameOf(view), boxText(box) + " in the window " + boxText(windowBox)});
+        Painted paint;
+        paint.view = view;
+        paint.order = order;
+        if (auto* text = dynamic_cast<CTextView*>(view)) {
+            CTextWrapper* wrapper = text->wrapper();
+            if (!wrapper)
+                continue;
+            paint.text = text;
+            const CViewColorSlotRect* slot = text->colorSlot(text->textSlot());
+            paint.drawable = slot ? boxOf(slot->rect()) : Box{};
+            wrapper->updateLayout();
+            for (int32_t i = 0; i < wrapper->lineCount(); ++i) {
+                const CTextLine& line = *wrapper->lineAt(i);
+                if (line.paragraphIndex == text->editedParagraph())
+                    continue;
+                const Box ink = boxOf(text->lineInkRect(line));
+                const Box arrow = boxOf(text->subListArrowRect(line));
+                for (const Box& drawn : {ink, arrow}) {
+                    if (drawn.isEmpty())
+                        continue;
+                    if (!contains(paint.drawable, drawn))
+                        faults.push_back({"cut", nameOf(view),
+                                          "the text " + boxText(drawn) + " is drawn in " + boxText(paint.drawable)});
+                    paint.boxes.push_back(intersection(drawn, paint.drawable));
+                }
+                if (!arrow.isEmpty() && overlaps(ink, arrow, kMinGap - 1.0))
+                    faults.push_back({"over", nameOf(view),
+                                      "the sub-list arrow " + boxText(arrow) + " on the item's text " + boxText(ink)});
+            }
+        } else if (dynamic_cast<CFrame*>(view) || dynamic_cast<CPicture*>(view) || dynamic_cast<CScrollerBar*>(view)) {
+            if (view->checkDrawable(0))
+                paint.boxes.push_back(boxOf(view->lastClipRect()));
+        }
+        if (!paint.boxes.empty())
+            painted.push_back(paint);
+    }
+    for (const Painted& text : painted) {
+        if (!text.text)
+            continue;
+        const Box viewClip = boxOf(text.view->lastClipRect());
+        for (const Box& ink : text.boxes) {
+            if (ink.isEmpty())
+                continue;
+            for (const Painted& other : painted) {
+                if (isWithin(text.view, other.view) || isWithin(other.view, text.view))
+                    continue;
+                for (const Box& box : other.boxes) {
+                    if (box.isEmpty() || (!other.text && other.order < text.order && contains(box, viewClip)))
+                        continue;
+                    if (overlaps(ink, box))
+                        faults.push_back(
+                            {"over", nameOf(text.view),
+                             "the text " + boxText(ink) + " and " + nameOf(other.view) + " " + boxText(box)});
+                    else if (overlaps(ink, box, kMinGap))
+                        faults.push_back(
+                            {"touches", nameOf(text.view),
+                             "the text " + boxText(ink) + " and " + nameOf(other.view) + " " + boxText(box)});
+                }
+            }
+        }
+    }
+    return faults;
+}
+
+class EditorTextFitTest : public CHeadlessEditorTest
+{
+protected:
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kTextFitHostClass, 0, 0)); }
+    void TearDown() override
+    {
+        closeHostWindow();
+        storeSetting("last-check-date", "");
+        restartAt("1.0");
+    }
+
+    // A text item of the product's settings, as the editor stores it.
+    static void storeSetting(const char* item, const char* text)
+    {
+        CMemoryWriteBuffer buffer;
+        ASSERT_EQ(takeMessage(buffer.writeString(CString(text))), "");
+        CMemoryBlock value;
+        buffer.getData(value, true);
+        ASSERT_EQ(takeMessage(
+                      CLocalData::instance().write(CString(item), value, nullptr, CApplicationData::kTypeString)),
+                  "");
+    }
+
+    // As a host starts the module after the user picked a scale: the
+    // setting is stored, then start-up reads it and builds the shared tree
+    // (fonts and pictures) at that scale.
+    static void restartAt(const char* setting)
+    {
+        ASSERT_NO_FATAL_FAILURE(storeSetting("ui-scale", setting));
+        CApplication::destroySharedObject();
+        double scale = 0.0;
+        readUiScale(scale);
+        setUiScaleForTests(scale);
+        ASSERT_EQ(takeMessage(CApplication::initSharedObject(CString(CApplication::kSharedDefinition))), "");
+    }
+
+    // The editor on an instance with sixteen inputs and outputs, its main
+    // window shown at its size and drawn.
+    void openWideEditor()
+    {
+        close();
+        trace = std::make_unique<CTraceCapture>();
+        instance = std::make_unique<CEditorAudioSide>();
+        ASSERT_EQ(takeMessage(instance->open()), "");
+        auto* base =
+            dynamic_cast<CAudioInterfaceBase*>(instance->audioRoot->findObject(CString("plugin.interface-base")));
+        ASSERT_NE(base, nullptr);
+        base->setDataProvider(&m_wide);
+        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0)), "");
+        root = new CObject();
+        root->initBase();
+        root->setNotifyServer(new CNotifyServer());
+        ASSERT_EQ(takeMessage(root->setAttrPtr("BaseConnectorRootPtr", &instance->audioRoot)), "");
+        ASSERT_EQ(takeMessage(root->setAttrPtr("ParentWindow", host)), "");
+        ASSERT_EQ(takeMessage(root->loadDefinition("UserInterface.xml", true)), "");
+        main = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
+        ASSERT_NE(main, nullptr);
+        ASSERT_EQ(takeMessage(main->renderPass()), "");
+        CMessageQueue::pump();
+        // The host gives its window the editor's size.
+        const CViewRect& size = main->contentView()->lastTotalRect();
+        ASSERT_TRUE(CWindowGeometry::setBounds(host, 0, 0, int32_t(size.width), int32_t(size.height),
+                                               CWindowGeometry::kNoMove | CWindowGeometry::kNoZOrder |
+                                                   CWindowGeometry::kNoActivate));
+        settle();
+    }
+
+    // Every element of a text parameter named, as its name window does.
+    void nameAll(const char* bridgePath, int32_t count, const char* name)
+    {
+        auto* bridge = find<CParamBridge>(bridgePath);
+        ASSERT_NE(bridge, nullptr);
+        ASSERT_TRUE(bridge->beginUndo(0, false, -1, nullptr));
+        for (int32_t element = 0; element < count; ++element)
+            bridge->setValueText(0, element, 0, CString(name));
+        bridge->submitUndo();
+        settle();
+    }
+
+    // The channels in pairs through all eight groups, so that both group
+    // rows show eight buttons.
+    void useEveryGroup()
+    {
+        auto* bridge = find<CParamBridge>("ui.grouping-bridge");
+        ASSERT_NE(bridge, nullptr);
+        ASSERT_TRUE(bridge->beginUndo(0, false, -1, nullptr));
+        for (int32_t channel = 0; channel < 16; ++channel) {
+            CParamValue group;
+            group.v[0] = channel / 2;
+            bridge->setPlainValue(0, channel, group);
+        }
+        bridge->submitUndo();
+        settle();
+    }
+
+    // The preset manager, opened with the main window's presets button.
+    CPresetManager* openPresetManager()
+    {
+        CView* button = find(std::string(kTextFitMain) + "buttons-panel.buttons.presets");
+        if (!button)
+            return nullptr;
+        clickAt(main, button, 10, 10);
+        settle();
+        m_manager = windowData()->openWindows().count() == 2 ? lastWindow() : nullptr;
+        return m_manager ? dynamic_cast<CPresetManager*>(m_manager->contentView()) : nullptr;
+    }
+    void closePresetManager()
+    {
+        ASSERT_NE(m_manager, nullptr);
+        ASSERT_EQ(takeMessage(windowData()->closeWindowTree(m_manager)), "");
+        settle();
+        m_manager = nullptr;
+    }
+    // A bank of the user's and a preset in it, made with the manager's
+    // buttons under the names given.
+    void addBankAndPreset(const TypedNames& names)
+    {
+        CPresetManager* manager = openPresetManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_EQ(takeMessage(manager->setAttrVerbatim("defbankname", CString(names.bank), true)), "");
+        ASSERT_EQ(takeMessage(manager->setAttrVerbatim("defpresetname", CString(names.preset), true)), "");
+        ASSERT_EQ(takeMessage(manager->runEvent(CString("bank-add"))), "");
+        settle();
+        ASSERT_EQ(takeMessage(manager->runEvent(CString("preset-add"))), "");
+        settle();
+        ASSERT_NO_FATAL_FAILURE(closePresetManager());
+    }
+    // The last item of a manager's list selected, as a click selects it.
+    void selectLast(CTextView* list)
+    {
+        list->wrapper()->updateLayout();
+        list->wrapper()->setSelectedParagraph(list->wrapper()->paragraphCount() - 1);
+        ASSERT_EQ(takeMessage(list->sendEvent("selected-paragraph-changed")), "");
+        settle();
+    }
+    // The bank added goes again: the user's banks are shared by every test.
+    void removeBank()
+    {
+        CPresetManager* manager = openPresetManager();
+        ASSERT_NE(manager, nullptr);
+        ASSERT_NE(manager->bankList(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(selectLast(manager->bankList()));
+        ASSERT_EQ(takeMessage(manager->runEvent(CString("bank-delete"))), "");
+        settle();
+        ASSERT_NO_FATAL_FAILURE(closePresetManager());
+    }
+
+    // The faults of the window opened last, its picture written.
+    void checkLastWindow(const std::string& label)
+    {
+        CWindowRenderer* window = lastWindow();
+        ASSERT_NE(window, nullptr) << label;
+        ASSERT_NE(window, main) << label << ": no window opened";
+        settle();
+        checkWindow(window, label);
+    }
+    void checkWindow(CWindowRenderer* window, const std::string& label)
+    {
+        for (Fault& fault : textFitFaults(window)) {
+            fault.view = label + ": " + fault.view;
+            m_faults.push_back(fault);
+        }
+        writePicture(window, "text-fit-" + label + ".png");
+    }
+    // Every window but the main one closed.
+    void closeWindows()
+    {
+        while (windowData()->openWindows().count() > 1) {
+            auto* window = dynamic_cast<CWindowRenderer*>(root->findObject(*windowData()->openWindows()[1]));
+            ASSERT_NE(window, nullptr);
+            ASSERT_EQ(takeMessage(windowData()->closeWindowTree(window)), "");
+            settle();
+        }
+    }
+    void clickIn(CWindowRenderer* window, const std::string& path)
+    {
+        auto* view = dynamic_cast<CView*>(window->contentView()->findObject(CString(path.c_str())));
+        ASSERT_NE(view, nullptr) << path;
+        clickMiddle(window, view);
+        settle();
+    }
+
+    // Every window of the document at one scale, with names of one length.
+    void checkEveryWindow(const std::vector<std::string>& templates, const std::string& at)
+    {
+        checkWindow(main, "main-window" + at);
+        CView* opener = find(std::string(kTextFitMain) + "buttons-panel.buttons.reset");
+        ASSERT_NE(opener, nullptr);
+        for (const std::string& tag : templates) {
+            CAttrMap request;
+            request.setText("popup-tag", tag.c_str());
+            request.setText("title-message", "A message of the editor.");
+            ASSERT_EQ(takeMessage(opener->runEvent("popup-toggle", request)), "") << tag;
+            settle();
+            // The manager shows the user's bank with its preset.
+            auto* manager = dynamic_cast<CPresetManager*>(lastWindow()->contentView());
+            if (manager && manager->bankList()) {
+                ASSERT_NO_FATAL_FAILURE(selectLast(manager->bankList()));
+            }
+            ASSERT_NO_FATAL_FAILURE(checkLastWindow(tag.substr(3) + at));
+            ASSERT_NO_FATAL_FAILURE(closeWindows());
+        }
+        // The popup lists of the main window; a bank of the preset list
+        // opens its presets.
+        for (const char* path :
+             {"buttons-panel.buttons.presets-quick", "buttons-panel.buttons.routing-quick",
+              "buttons-panel.buttons.history.button-select", "eq-panel.eq.bands.tools.copy-group.button"}) {
+            std::string label = path;
+            std::replace(label.begin(), label.end(), '.', '-');
+            ASSERT_NO_FATAL_FAILURE(clickIn(main, std::string(".background.") + path));
+            ASSERT_NO_FATAL_FAILURE(checkLastWindow(label + at));
+            if (label == "buttons-panel-buttons-presets-quick") {
+                CWindowRenderer* popup = lastWindow();
+                CTextView* list = popupList(popup);
+                ASSERT_NE(list, nullptr);
+                pickPopupRow(popup, list, list->wrapper()->paragraphCount() - 1);
+                settle();
+                ASSERT_NO_FATAL_FAILURE(checkLastWindow(label + "-bank" + at));
+            }
+            ASSERT_NO_FATAL_FAILURE(closeWindows());
+        }
+        // The routing window's lists of channels and of groups.
+        ASSERT_NO_FATAL_FAILURE(clickIn(main, ".background.buttons-panel.buttons.routing"));
+        CWindowRenderer* routing = lastWindow();
+        for (const char* path : {".body.inputs.in-routing.object0.button", ".body.groups.grouping.object0.button"}) {
+            std::string label = std::string("routing") + path;
+            std::replace(label.begin(), label.end(), '.', '-');
+            ASSERT_NO_FATAL_FAILURE(clickIn(routing, path));
+            ASSERT_NE(lastWindow(), routing) << label;
+            ASSERT_NO_FATAL_FAILURE(checkLastWindow(label + at));
+            ASSERT_EQ(takeMessage(windowData()->closeWindowTree(lastWindow())), "");
+            settle();
+        }
+        ASSERT_NO_FATAL_FAILURE(closeWindows());
+    }
+
+    CWideDataProvider m_wide;
+    CWindowRenderer* m_manager = nullptr;
+    std::vector<Fault> m_faults;
+};
+
+TEST_F(EditorTextFitTest, EveryTextFitsInEveryWindowAtEveryScale)
+{
+    std::string failure;
+    const std::vector<std::string> templates = fitWindowTemplates(failure);
+    ASSERT_EQ(failure, "");
+    ASSERT_FALSE(templates.empty());
+    std::vector<std::string> unexpected;
+    std::map<const FitException*, int32_t> excepted;
+    for (const char* scale : {"0.8", "1.0", "1.25"}) {
+        ASSERT_NO_FATAL_FAILURE(restartAt(scale));
+        for (const TypedNames& names : kTypedNames) {
+            const std::string at = std::string("@") + scale + "-" + names.label;
+            ASSERT_NO_FATAL_FAILURE(storeSetting("last-check-date", "Sep 30, 2025"));
+            ASSERT_NO_FATAL_FAILURE(openWideEditor());
+            ASSERT_NO_FATAL_FAILURE(useEveryGroup());
+            ASSERT_NO_FATAL_FAILURE(nameAll("ui.group-names-bridge", 8, names.group));
+            ASSERT_NO_FATAL_FAILURE(nameAll("ui.in-channel-names-bridge", 16, names.channel));
+            ASSERT_NO_FATAL_FAILURE(addBankAndPreset(names));
+            m_faults.clear();
+            ASSERT_NO_FATAL_FAILURE(checkEveryWindow(templates, at));
+            for (const Fault& fault : m_faults) {
+                const FitException* match = nullptr;
+                for (const FitException& exception : kLongNameExceptions)
+                    if (names.isLong && fault.kind == exception.kind &&
+                        CString(fault.view.substr(fault.view.find(": ") + 2).c_str())
+                            .matchWildcard(CString(exception.view)))
+                        match = &exception;
+                if (match)
+                    ++excepted[match];
+                else
+                    unexpected.push_back(fault.kind + " " + fault.view + ": " + fault.detail);
+            }
+            ASSERT_NO_FATAL_FAILURE(removeBank());
+            close();
+            CMessageQueue::pump();
+        }
+    }
+    for (const std::string& fault : unexpected)
+        ADD_FAILURE() << fault;
+    // Each exception stands for something the document shows.
+    for (const FitException& exception : kLongNameExceptions) {
+        EXPECT_GT(excepted[&exception], 0) << exception.view;
+        std::printf("twelve-character names, %s: %s\n", exception.view, exception.reason);
+    }
+}
+
+} // namespace
+} // namespace zyn
