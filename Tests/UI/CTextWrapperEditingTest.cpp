@@ -167,7 +167,9 @@ TEST_F(CTextWrapperEditingTest, KeySequencesEditTheText)
         {"Escape changes nothing", {"ab"}, 0, 1, "{Esc}", "ab", "0:1", EngineSetup{}},
         {"a read-only text takes no keys", {"ab"}, 0, 1, "x{Bksp}{Enter}", "ab", "0:1", {0, "", true}},
         {"refused characters are not typed", {"12"}, 0, 2, "a3", "123", "0:3", {0, "0123456789", false}},
+        {"the highest accepted character is typed", {""}, 0, 0, "-9.5+", "-9.5+", "0:5", {0, "0123456789.,-+", false}},
         {"a full paragraph takes no more", {"abcde"}, 0, 5, "x", "abcde", "0:5", {5, "", false}},
+        {"nor in its middle", {"abcde"}, 0, 2, "x", "abcde", "0:2", {5, "", false}},
         {"a code that names no key does nothing", {"ab"}, 0, 1, "{Minus1}", "ab", "0:1", {0, "ab", false}},
         {"cut takes the selection", {"abcd"}, 0, 0, "{S-Right}{S-Right}{Cut}", "cd", "0:0", EngineSetup{}},
         {"undo takes back to the last blank", {""}, 0, 0, "hello world{Undo}", "hello", "0:5", EngineSetup{}},
@@ -339,6 +341,12 @@ TEST_F(CTextWrapperEditingTest, SurrogatePairsStayWhole)
     type(*wrapper, "{Bksp}");
     EXPECT_EQ(paragraphsOf(*wrapper), "ab");
     EXPECT_EQ(caretOf(*wrapper), "0:1");
+
+    wrapper->setParagraphText(0, wideText(pair + u"b"));
+    wrapper->setCaretIndex(0, 2);
+    type(*wrapper, "{Bksp}");
+    EXPECT_EQ(paragraphsOf(*wrapper), "b") << "a pair that begins the text";
+    EXPECT_EQ(caretOf(*wrapper), "0:0");
 
     wrapper->setParagraphText(0, wideText(u"a" + pair));
     wrapper->setCaretIndex(0, 1);
