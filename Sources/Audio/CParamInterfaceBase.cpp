@@ -11,6 +11,7 @@
 #include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioParamUndoEntry.h"
 #include "Audio/CAudioParamUndoItem.h"
+#include "Audio/CParamInterfaceHostEdits.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/CMemoryReader.h"
@@ -343,11 +344,13 @@ CError* CParamInterfaceBase::changeParam()
     if (!node)
         return nullptr;
     CAudioParam* param = node->value->param();
+    auto* open = m_openSteps.find(int32_t(undoId));
+    CAudioParamUndoItem* step = open ? open->value : nullptr;
+    // A change outside a step is an edit of its own for the host.
+    CParamInterfaceHostEdits hostEdits(*this, step);
     CAudioParamLockScope scope(nullptr, param->lock());
     if (!fitsDescription(*param, change))
         return nullptr;
-    auto* open = m_openSteps.find(int32_t(undoId));
-    CAudioParamUndoItem* step = open ? open->value : nullptr;
     if (step) {
         // The host sees the edit of each element begin once per step,
         // before it learns the new value.
@@ -379,12 +382,15 @@ CError* CParamInterfaceBase::resetParam()
     if (!node)
         return nullptr;
     CAudioParam* param = node->value->param();
-    CAudioParamLockScope scope(nullptr, param->lock());
-    if (!param->info().isValid())
-        return nullptr;
     auto* open = m_openSteps.find(int32_t(fields[3]));
     CAudioParamChangeContext context;
     context.undoItem = open ? open->value : nullptr;
+    // Which elements a reset changes is known only as it goes: each host
+    // parameter among them begins its edit as the host is told.
+    CParamInterfaceHostEdits hostEdits(*this, context.undoItem);
+    CAudioParamLockScope scope(nullptr, param->lock());
+    if (!param->info().isValid())
+        return nullptr;
     param->resetToDefault(int32_t(fields[1]), int32_t(fields[2]), &scope, context, fields[4] != 0);
     return nullptr;
 }
@@ -602,6 +608,9 @@ CError* CParamInterfaceBase::activateDefaultPreset()
     CAudioParamRegistry* registry = nullptr;
     if (CError* e = readRegistry(registry))
         return CError::add(e, ZYN_HERE, getFullName());
+    // The master reset is the user's edit: the host parameters it changes
+    // are bracketed for the host, one edit each.
+    CParamInterfaceHostEdits hostEdits(*this, nullptr);
     registry->activateDefaultPreset();
     return nullptr;
 }

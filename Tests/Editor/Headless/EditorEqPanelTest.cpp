@@ -4,6 +4,7 @@
 // rows, the rulers following the band count, and the curve and group tools.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
+#include "Tests/Support/Instance/CEditorHostLog.h"
 
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParam.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ protected:
     void TearDown() override
     {
         CUIClock::release();
+        CHeadlessDesktop::key(CVirtualKey::kControl, false);
+        hostLog.detach();
         closeHostWindow();
         setUiScaleForTests(1.0);
     }
@@ -56,6 +60,8 @@ protected:
     // The editor's main window at the scale, laid out and drawn.
     void openMain(double scale = 1.0)
     {
+        // Off the audio side this opening replaces.
+        hostLog.detach();
         setUiScaleForTests(scale);
         ASSERT_EQ(open(host), "");
         renderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
@@ -71,6 +77,7 @@ protected:
         ASSERT_NE(client, nullptr);
         bands = eq<CControlSurface>("bands.graph.control-surface");
         ASSERT_NE(bands, nullptr);
+        ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
     }
     void render()
     {
@@ -177,6 +184,9 @@ protected:
     CWindowRenderer* renderer = nullptr;
     CAudioInterfaceClient* client = nullptr;
     CControlSurface* bands = nullptr;
+    // What the host hears: the band gains of the first two groups are host
+    // parameters, "1EQ0" ... "1EQ15" and "2EQ0" ... "2EQ15".
+    test::CEditorHostLog hostLog;
 };
 
 // At each scale the document opens cleanly, the window keeps its size, the
@@ -333,6 +343,68 @@ TEST_F(EditorEqPanelTest, ADraggedBandSliderChangesThatBandOnTheAudioSide)
     double y2 = 0.0;
     knob(3, x2, y2);
     EXPECT_NEAR(y2, y - bands->graphHeight() / 4.0, 1.5);
+}
+
+// Every reset the user makes reaches the host as an edit of each host
+// parameter it changes: begin, automate, end, and nothing for the others.
+TEST_F(EditorEqPanelTest, ResetsReachTheHostBracketed)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    auto* underlay = dynamic_cast<CParamGroupSelector*>(root->findObject(CString("ui.groupsel2")));
+    ASSERT_NE(underlay, nullptr);
+    ASSERT_EQ(takeMessage(underlay->selectGroup(1)), "");
+    CView* masterReset =
+        dynamic_cast<CView*>(root->findObject(CString("ui.main-window.background.buttons-panel.buttons.reset")));
+    ASSERT_NE(masterReset, nullptr);
+    const auto doubleClickBand = [&](int32_t band, bool ctrl) {
+        double x = 0.0;
+        double y = 0.0;
+        knob(band, x, y);
+        CUIClock::hold(CUIClock::now());
+        CHeadlessDesktop::key(CVirtualKey::kControl, ctrl);
+        for (const uint32_t message :
+             {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
+              CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
+            mouse(message, x, y);
+        CHeadlessDesktop::key(CVirtualKey::kControl, false);
+        CUIClock::release();
+        render();
+    };
+    const struct
+    {
+        const char* action;
+        std::function<void()> run;
+        std::vector<std::string> changed;
+        size_t steps;
+    } cases[] = {
+        {"double-click on band 3", [&] { doubleClickBand(3, false); }, {"1EQ3"}, 1},
+        // Each band's reset is a step of its own.
+        {"Ctrl and double-click on band 3", [&] { doubleClickBand(3, true); }, {"1EQ3", "2EQ3"}, 2},
+        {"Reset group", [&] { click(eq("bands.tools.reset-group.button")); }, {"1EQ3", "1EQ5"}, 1},
+        {"the master Reset", [&] { click(masterReset); }, {"1EQ3", "1EQ5", "2EQ3"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        setBandDb(3, 6.0, 0);
+        setBandDb(5, -3.0, 0);
+        setBandDb(3, 4.0, 1);
+        hostLog.calls.clear();
+        const size_t before = historySize();
+        c.run();
+        EXPECT_EQ(historySize(), before + c.steps);
+        EXPECT_EQ(hostLog.bracketFault(), "");
+        for (const char* name : {"1EQ3", "1EQ5", "2EQ3", "1EQ0"}) {
+            SCOPED_TRACE(name);
+            const bool changed = std::find(c.changed.begin(), c.changed.end(), name) != c.changed.end();
+            const std::vector<std::string> bracketed{"begin", "automate", "end"};
+            EXPECT_EQ(hostLog.callsOf(name), changed ? bracketed : std::vector<std::string>());
+        }
+        for (const std::string& name : c.changed) {
+            const int32_t group = name[0] - '1';
+            const int32_t band = std::atoi(name.c_str() + 3);
+            EXPECT_NEAR(bandDb(band, group), 0.0, 0.01) << name;
+        }
+    }
 }
 
 // The two rows select the edited group and the one beneath it; the
