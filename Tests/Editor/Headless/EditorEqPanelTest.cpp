@@ -13,10 +13,12 @@
 #include "Core/LibraryStartup.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CCriticalSection.h"
+#include "Platform/CCursor.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CVirtualKey.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CGlobalSettings.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CSectorMap.h"
@@ -33,6 +35,7 @@
 #include "UI/Controls/CSelectorGroup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -153,6 +156,36 @@ protected:
     {
         const CViewRect r = view->lastTotalRect();
         drag(r.x + r.width / 2.0, r.y + r.height / 2.0, r.x + r.width / 2.0, r.y + r.height / 2.0, 0);
+    }
+    // A drag as a mouse makes it: every step goes on from where the pointer
+    // is, so a pointer the editor moved (a wrap, a return) goes on from
+    // there, after the move the system reports for such a jump. Starts at a
+    // point of the window, ends where the pointer is.
+    void pointerDrag(double x, double y, double dy, int32_t steps)
+    {
+        mouse(CWindowMessageId::kMouseMove, x, y);
+        mouse(CWindowMessageId::kLButtonDown, x, y);
+        int32_t sentX = 0;
+        int32_t sentY = 0;
+        CCursor::getPosition(sentX, sentY);
+        for (int32_t i = 0; i < steps; ++i) {
+            int32_t cx = 0;
+            int32_t cy = 0;
+            CCursor::getPosition(cx, cy);
+            if (cx != sentX || cy != sentY)
+                CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, cx, cy);
+            const int32_t step = int32_t(std::lround(dy * (i + 1) / steps) - std::lround(dy * i / steps));
+            sentX = cx;
+            sentY = cy + step;
+            CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, sentX, sentY);
+            CMessageQueue::pump();
+        }
+        int32_t cx = 0;
+        int32_t cy = 0;
+        CCursor::getPosition(cx, cy);
+        CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, cx, cy);
+        CMessageQueue::pump();
+        render();
     }
     // The knob of a band slider, in window pixels.
     void knob(int32_t band, double& x, double& y) const
@@ -573,6 +606,38 @@ TEST_F(EditorEqPanelTest, TheCurveAndGroupToolsReachTheAudioSide)
     EXPECT_NE(bandDb(2, 1), 0.0);
     EXPECT_EQ(historySize(), before + 1);
     EXPECT_NE(lastStep().find(" reset"), std::string::npos) << lastStep();
+}
+
+// A drag on "Scale" scales the band gains about 0 dB by its whole length,
+// up or down, slow or fast: the pointer, hidden during the drag, may leave
+// the small button and wrap around the tool row.
+TEST_F(EditorEqPanelTest, AScaleDragCountsItsWholeLength)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    auto* settings = dynamic_cast<CGlobalSettings*>(root->findObject(CString("ui.global-settings")));
+    ASSERT_NE(settings, nullptr);
+    const double perPixel = settings->dragFactor();
+    const CViewRect button = eq("bands.tools.scale.button")->lastTotalRect();
+    const struct
+    {
+        double dy;
+        int32_t steps;
+    } cases[] = {{-40.0, 20}, {-100.0, 50}, {-300.0, 150}, {80.0, 40}, {-100.0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dy);
+        SCOPED_TRACE(c.steps);
+        setBandDb(2, 6.0);
+        setBandDb(5, -3.0);
+        const size_t before = historySize();
+        pointerDrag(button.x + button.width / 2.0, button.y + button.height / 2.0, c.dy, c.steps);
+        // Moving up makes the curve steeper: the normalised distance from
+        // 0 dB grows by the drag factor per pixel.
+        const double factor = 1.0 - perPixel * c.dy;
+        EXPECT_NEAR(bandDb(2), 6.0 * factor, 0.05);
+        EXPECT_NEAR(bandDb(5), -3.0 * factor, 0.05);
+        EXPECT_NEAR(bandDb(0), 0.0, 0.01);
+        EXPECT_EQ(historySize(), before + 1);
+    }
 }
 
 // One click on the instance's name opens its edit box; the typed name
