@@ -124,12 +124,16 @@ TEST_F(CSelectorTest, TheRightButtonActsOnTheOppositeRow)
     ASSERT_EQ(takeMessage(buttonEvent(edit, 1, "cancel-r")), "");
     EXPECT_EQ(attr(underlay->button(1), "is-temp-pushed"), "0");
     EXPECT_EQ(underlay->activeIndex(), 2);
-    // A release without a usable index picks nothing over there.
-    CAttrMap bad;
-    bad.findOrInsertCStr("index")->value = CAttrValue::fromVerbatimString(CString("x"));
-    ASSERT_EQ(takeMessage(edit->runEvent(CString("button-released-r"), bad)), "");
-    EXPECT_EQ(underlay->activeIndex(), 2);
-    EXPECT_EQ(groupsel2->currentGroup(), 2);
+    // A release without a usable index, or with one past the opposite
+    // row's buttons, picks nothing over there.
+    for (const char* index : {"x", "-1", "4", "99"}) {
+        SCOPED_TRACE(index);
+        CAttrMap bad;
+        bad.findOrInsertCStr("index")->value = CAttrValue::fromVerbatimString(CString(index));
+        ASSERT_EQ(takeMessage(edit->runEvent(CString("button-released-r"), bad)), "");
+        EXPECT_EQ(underlay->activeIndex(), 2);
+        EXPECT_EQ(groupsel2->currentGroup(), 2);
+    }
 }
 
 TEST_F(CSelectorTest, TheOppositeRowIsLookedUpOnEachUse)

@@ -172,13 +172,14 @@ CError* CSelectorGroup::onButtonReleasedR(CAttrMap& attrs)
     m_rightPressedIndex = -1;
     if (CError* error = setOppositeTempPushed(index, false))
         return CError::add(error, ZYN_HERE, getFullName());
-    // A release without a usable index picks nothing in the opposite row.
-    if (index < 0)
+    // A release without a usable index picks nothing in the opposite row,
+    // and neither does one past that row's buttons: it would leave the row
+    // with no group selected.
+    CSelectorGroup* opposite = findOpposite();
+    if (index < 0 || !opposite || index >= opposite->buttonCount())
         return nullptr;
-    if (CSelectorGroup* opposite = findOpposite()) {
-        if (CError* error = opposite->selectButton(index, true))
-            return CError::add(error, ZYN_HERE, getFullName());
-    }
+    if (CError* error = opposite->selectButton(index, true))
+        return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }
 
