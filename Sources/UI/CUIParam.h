@@ -46,7 +46,8 @@ public:
     ZYN_MUST_CHECK CError* init() override;
     // Follows the bridge, reports the whole ui-param, raises "ui-param-ready".
     ZYN_MUST_CHECK CError* initChilds() override;
-    // Leaves the control's name table.
+    // Closes an edit bracket left open, then leaves the control's name
+    // table.
     void deinit() override;
 
     // --- handlers ---
@@ -123,6 +124,8 @@ private:
     void markChanged(int32_t first, int32_t count);
 
     CParamBridge* m_bridge = nullptr;
+    // Its full name, to tell whether it is still there.
+    CString m_bridgeName;
     int32_t m_elementOffset = 0;
     int32_t m_groupIndex = 0;
     CParamGroupSelector* m_groupSelector = nullptr;

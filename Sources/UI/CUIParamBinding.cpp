@@ -60,6 +60,7 @@ CError* CUIParam::init()
     } else {
         if (CError* error = findObjectByAttr(m_bridge, CString("bridge"), false))
             return CError::add(error, ZYN_HERE, getFullName());
+        m_bridgeName = m_bridge ? m_bridge->getFullName() : CString();
         m_elementOffset = uiParamIntAttr(*this, "element", 0);
         m_isActive = m_bridge != nullptr;
         if (CError* error = findObjectByAttr(m_groupSelector, CString("group-selector"), false))
@@ -101,6 +102,16 @@ CError* CUIParam::initChilds()
 
 void CUIParam::deinit()
 {
+    // A control that goes in the middle of a gesture leaves its bracket
+    // open: the step it opened is submitted as its end would, or the bridge
+    // would take every later edit of the parameter into it. The bridge is
+    // looked up again: it may have gone before.
+    if (m_editNesting > 0) {
+        if (m_bridge && m_bridge != dynamic_cast<CParamBridge*>(findObject(m_bridgeName)))
+            m_bridge = nullptr;
+        m_editNesting = 1;
+        endEdit();
+    }
     if (m_updateHandler)
         m_updateHandler->unregisterUIParam(this);
     m_updateHandler = nullptr;
@@ -130,8 +141,12 @@ CError* CUIParam::attrBridge(CAttrValue&)
         m_isUndoOpen = false;
         unlistenObject(m_bridge->getFullName(), CString(kUIParamChange));
     }
-    if (CError* error = findObjectByAttr(m_bridge, CString("bridge"), false))
-        return CError::add(error, ZYN_HERE, getFullName());
+    // A path that names no bridge leaves none: the old one is no longer
+    // followed, and its values would stand still in the control.
+    CParamBridge* found = nullptr;
+    CError* lookup = findObjectByAttr(found, CString("bridge"), false);
+    m_bridge = lookup ? nullptr : found;
+    m_bridgeName = m_bridge ? m_bridge->getFullName() : CString();
     m_isActive = computeActivity();
     CError* error = nullptr;
     if (m_updateHandler)
@@ -140,6 +155,10 @@ CError* CUIParam::attrBridge(CAttrValue&)
         error = reportWhole();
     if (m_bridge)
         listenObject(m_bridge->getFullName(), CString(kUIParamChange), CString(kUIParamChange));
+    if (lookup) {
+        CError::logAndDelete(error);
+        error = lookup;
+    }
     return error ? CError::add(error, ZYN_HERE, getFullName()) : nullptr;
 }
 

@@ -254,9 +254,19 @@ TEST_F(CUIParamTest, SimpleModeKeepsItsTextAsWrittenAndReadsItAsANumber)
     EXPECT_EQ(simple->getMaxValue(0), 2.0);
     EXPECT_EQ(simple->getMinValue(0), -2.0);
     follow("ui.simple.value", "value-changed");
+    // Each write raises "value-changed" once, its text already stored.
+    const auto changes = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : record.log)
+            if (line.rfind("value-changed", 0) == 0)
+                lines.push_back(line);
+        record.log.clear();
+        return lines;
+    };
 
     simple->setPlainValue(0, normalized(0.125));
     EXPECT_EQ(narrowText(simple->getAttrString("shared-attribute-value")), "0.1250");
+    EXPECT_EQ(changes(), std::vector<std::string>{"value-changed 0.1250"});
     struct Case
     {
         const char* text;
@@ -270,10 +280,74 @@ TEST_F(CUIParamTest, SimpleModeKeepsItsTextAsWrittenAndReadsItAsANumber)
         EXPECT_EQ(narrowText(simple->getAttrString("shared-attribute-value")), c.text);
         EXPECT_EQ(narrowText(simple->sharedValueText()), c.text);
         EXPECT_EQ(simple->getNormalizedValue(0).v[0], c.value);
+        EXPECT_EQ(changes(), std::vector<std::string>{std::string("value-changed ") + c.text});
     }
     simple->resetToDefault(0, true, false);
     EXPECT_EQ(narrowText(simple->sharedValueText()), "0.5");
+    EXPECT_EQ(changes(), std::vector<std::string>{"value-changed 0.5"});
     EXPECT_TRUE(record.requests.empty());
+    // Reads raise nothing.
+    (void)simple->getPlainValue(0);
+    EXPECT_TRUE(changes().empty());
+}
+
+// A "bridge" that names no bridge leaves the ui-param without one, inactive,
+// and its control is told so; naming a bridge again follows it again.
+TEST_F(CUIParamTest, ABridgePathThatNamesNoBridgeLeavesNoBridge)
+{
+    CUIParam* band0 = param("ui.gains.band0");
+    CParamBridge* gains = bridge("ui.gains-bridge");
+    const double two[] = {2.0};
+    const struct
+    {
+        const char* path;
+        const char* message;
+    } cases[] = {
+        {"ui.no-such-bridge", "refers to a non-existent object 'ui.no-such-bridge'"},
+        {"ui.interface-client", "of incompatible type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        clearRecord();
+        const std::string message = takeMessage(band0->setAttrValue("bridge", CAttrValue::fromString(c.path), true));
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        EXPECT_EQ(band0->bridge(), nullptr);
+        EXPECT_FALSE(band0->isActive());
+        EXPECT_EQ(record.log, (std::vector<std::string>{"deactivate ui.gains.band0", "handle ui.gains.band0 0 0"}));
+        // It reads nothing, writes nothing and hears nothing of the old one.
+        EXPECT_EQ(band0->getElementCount(), 0);
+        clearRecord();
+        band0->setNormalizedValue(0, normalized(0.9));
+        EXPECT_TRUE(record.requests.empty());
+        gains->setPlainValues(0, 0, 1, two, false);
+        for (const std::string& line : record.log)
+            EXPECT_EQ(line.find("ui.gains.band0"), std::string::npos) << line;
+
+        ASSERT_EQ(takeMessage(band0->setAttrValue("bridge", CAttrValue::fromString("ui.gains-bridge"), true)), "");
+        EXPECT_EQ(band0->bridge(), gains);
+        EXPECT_TRUE(band0->isActive());
+        clearRecord();
+        gains->setPlainValues(0, 3, 1, two, false);
+        EXPECT_NE(std::find(record.log.begin(), record.log.end(), "handle ui.gains.band0 3 1"), record.log.end());
+    }
+}
+
+// A ui-param that goes while its edit is open submits the step it opened:
+// the next edit of the parameter is a step of its own.
+TEST_F(CUIParamTest, AUIParamThatGoesMidEditClosesItsStep)
+{
+    CUIParam* band0 = param("ui.gains.band0");
+    band0->beginEdit();
+    band0->setNormalizedValue(0, normalized(0.75));
+    ASSERT_TRUE(band0->isUndoOpen());
+    CObject::destroyTree(band0);
+    EXPECT_EQ(requestNames(), (std::vector<std::string>{"create-undo-data", "change-param", "submit-undo-data"}));
+    EXPECT_EQ(history(), std::vector<std::string>{"Band gains change (1)"});
+    CUIParam* band4 = param("ui.gains.band4");
+    band4->beginEdit();
+    band4->setNormalizedValue(0, normalized(0.25));
+    band4->endEdit();
+    EXPECT_EQ(history(), (std::vector<std::string>{"Band gains change (1)", "Band gains change (1)"}));
 }
 
 TEST_F(CUIParamTest, ADisplayValueIsTheNumberTheParametersTextShows)

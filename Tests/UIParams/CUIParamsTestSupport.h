@@ -185,10 +185,19 @@ protected:
     bool isDisabledByControl() const override { return ownReason; }
 };
 
-// Notes every "param-change" and "group-change" it follows.
+// Notes every "param-change", "group-change" and "value-changed" it
+// follows; a "value-changed" with the sender's "shared-attribute-value" as
+// it stands when the event comes.
 class CTestEventRecorder : public CObject
 {
 public:
+    ZYN_MUST_CHECK CError* onValueChanged(CAttrMap& attrs)
+    {
+        const CObject* sender = findObject(attrs.findOrInsertCStr("sender")->value.toText());
+        CUIParamsRecord::note("value-changed " +
+                              (sender ? narrowText(sender->getAttrString("shared-attribute-value")) : "?"));
+        return nullptr;
+    }
     ZYN_MUST_CHECK CError* onParamChange(CAttrMap& attrs)
     {
         CUIParamsRecord::note("param-change " + field(attrs, "group") + " " + field(attrs, "element-offset") + " " +
@@ -205,6 +214,7 @@ public:
         CObject::registerHandlers(info);
         info.setEventHandler("param-change", ZYN_EVENT_DATA_THUNK(CTestEventRecorder, onParamChange));
         info.setEventHandler("group-change", ZYN_EVENT_DATA_THUNK(CTestEventRecorder, onGroupChange));
+        info.setEventHandler("value-changed", ZYN_EVENT_DATA_THUNK(CTestEventRecorder, onValueChanged));
     }
 
 private:
