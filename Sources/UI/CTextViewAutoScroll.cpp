@@ -170,7 +170,12 @@ CError* CTextViewAutoScroll::onMouseEnter()
     CViewRunGuard guard(*this);
     if (CError* error = CTextView::onMouseEnter())
         return CError::add(error, ZYN_HERE, guard.isViewGone() ? CString() : getFullName());
-    if (guard.isViewGone() || m_scrollTimer)
+    if (guard.isViewGone())
+        return nullptr;
+    // Back over the text while it glides home: it follows the pointer again,
+    // and the timer stays until the pointer has left once more.
+    m_isLeaving = false;
+    if (m_scrollTimer)
         return nullptr;
     CAttrMap attrs;
     attrs.setInt("fps", 50);

@@ -415,6 +415,36 @@ TEST_F(CInfoPanelsTest, AWideLineFollowsThePointerAndGlidesBack)
     posts.deliver(root);
     EXPECT_EQ(label->findChild(CString("auto-scroll-timer")), nullptr);
 
+    // The pointer comes back while the text glides home, near the left
+    // edge: the text settles there and then follows the pointer again.
+    ASSERT_EQ(takeMessage(label->onMouseEnter()), "");
+    ASSERT_EQ(takeMessage(label->onMouseMove(move)), "");
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(takeMessage(label->runEvent("auto-scroll-timer")), "");
+    ASSERT_EQ(takeMessage(label->onMouseExit()), "");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(takeMessage(label->runEvent("auto-scroll-timer")), "");
+    ASSERT_LT(label->textOffsetX(), 0.0);
+    ASSERT_EQ(takeMessage(label->onMouseEnter()), "");
+    EXPECT_FALSE(label->isLeaving());
+    CAttrMap atLeft;
+    atLeft.findOrInsertCStr("x")->value.setDouble(0.0);
+    atLeft.findOrInsertCStr("y")->value.setDouble(5.0);
+    ASSERT_EQ(takeMessage(label->onMouseMove(atLeft)), "");
+    for (int i = 0; i < 200 && label->scrollPosition() >= 0.001; ++i)
+        ASSERT_EQ(takeMessage(label->runEvent("auto-scroll-timer")), "");
+    ASSERT_EQ(label->textOffsetX(), 0.0);
+    EXPECT_NE(label->scrollTimer(), nullptr) << "the pointer is still over the label";
+    ASSERT_EQ(takeMessage(label->onMouseMove(move)), "");
+    for (int i = 0; i < 60 && label->scrollTimer(); ++i)
+        ASSERT_EQ(takeMessage(label->runEvent("auto-scroll-timer")), "");
+    EXPECT_DOUBLE_EQ(label->textOffsetX(), -label->scrollRange()) << "the end of the text follows the pointer";
+    ASSERT_EQ(takeMessage(label->onMouseExit()), "");
+    for (int i = 0; i < 500 && label->scrollTimer(); ++i)
+        ASSERT_EQ(takeMessage(label->runEvent("auto-scroll-timer")), "");
+    EXPECT_EQ(label->scrollTimer(), nullptr);
+    posts.deliver(root);
+
     // A narrower text while scrolled: back at the start at once, no arrows.
     ASSERT_EQ(takeMessage(label->onMouseEnter()), "");
     ASSERT_EQ(takeMessage(label->onMouseMove(move)), "");
