@@ -23,7 +23,7 @@ using Listed = std::vector<std::pair<double, std::string>>;
 
 // The list a text gives, line by line (each line ended as the file's lines
 // are), sorted.
-Listed listOf(const std::string& text, int32_t limit = 999)
+Listed listOf(const std::string& text, int32_t limit = 999, bool* isCut = nullptr)
 {
     CControlSurfacePointList list(limit);
     std::istringstream lines(text);
@@ -34,6 +34,8 @@ Listed listOf(const std::string& text, int32_t limit = 999)
     Listed out;
     for (int32_t i = 0; i < list.count(); ++i)
         out.emplace_back(list.point(i).x, narrowText(list.point(i).y));
+    if (isCut)
+        *isCut = list.isCut();
     return out;
 }
 
@@ -82,12 +84,20 @@ TEST(CControlSurfacePointListGrammar, LinesGivePointsOrAreSkipped)
 
 TEST(CControlSurfacePointListGrammar, TheLimitCapsNewPointsButNotOverrides)
 {
-    const Listed got = listOf("100,1\n200,2\n300,3\n200.001,9\n", 4);
+    bool isCut = false;
+    const Listed got = listOf("100,1\n200,2\n300,3\n200.001,9\n", 4, &isCut);
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[1], (std::pair<double, std::string>{100.0, "1"}));
     EXPECT_EQ(got[2], (std::pair<double, std::string>{200.0, "9"}));
+    EXPECT_TRUE(isCut) << "300 Hz was dropped";
+    // Exactly as many points as the limit, overrides of points held and of
+    // the ends: nothing is dropped.
+    const Listed full = listOf("100,1\n200,2\n100.005,3\n20,4\n20000,5\n", 4, &isCut);
+    EXPECT_EQ(full.size(), 4u);
+    EXPECT_FALSE(isCut);
     // A limit below two still keeps the ends.
-    EXPECT_EQ(listOf("100,1\n", 0).size(), 2u);
+    EXPECT_EQ(listOf("100,1\n", 0, &isCut).size(), 2u);
+    EXPECT_TRUE(isCut);
 }
 
 class CControlSurfacePointListTest : public CSurfaceFixture
@@ -263,18 +273,30 @@ TEST_F(CControlSurfacePointListTest, OnlyTheSurfacesOwnDialogReadsOrWritesAFile)
     EXPECT_EQ(plainPoints("test-params.points", 0), before);
 }
 
-TEST_F(CControlSurfacePointListTest, TheLayersLimitCapsTheLoadAndTheCountIsInTheSameStep)
+TEST_F(CControlSurfacePointListTest, TheLayersLimitRefusesALongerFileAndTheCountIsInTheSameStep)
 {
     CControlSurface* counted = surface("xy-count");
     ASSERT_NE(counted, nullptr);
-    std::string text;
-    for (int32_t hz = 100; hz <= 1000; hz += 100)
-        text += std::to_string(hz) + ",1\r\n";
-    writeFile("many.csv", text);
+    const auto linesUpTo = [](int32_t lastHz) {
+        std::string text;
+        for (int32_t hz = 100; hz <= lastHz; hz += 100)
+            text += std::to_string(hz) + ",1\r\n";
+        return text;
+    };
     const auto before = plainPoints("test-params.narrow-points", 1);
     const int32_t position = client->undoHistoryPos();
+    // The count holds at most 8: the two ends and seven lines are one point
+    // too many. The user is told, and nothing of the file is taken.
+    writeFile("many.csv", linesUpTo(700));
     run(counted, "csv-load", file("many.csv"));
-    // The two ends and the first six lines: the count holds at most 8.
+    EXPECT_EQ(lastError(), "load");
+    EXPECT_EQ(plainPoints("test-params.narrow-points", 1), before);
+    EXPECT_EQ(client->undoHistoryPos(), position);
+
+    ASSERT_EQ(takeMessage(root->findObject(CString("ui.csv-errors"))->storeAttr(CString("last"), CString(), true)), "");
+    writeFile("many.csv", linesUpTo(600));
+    run(counted, "csv-load", file("many.csv"));
+    EXPECT_EQ(lastError(), "");
     const auto loaded = plainPoints("test-params.narrow-points", 1);
     ASSERT_EQ(loaded.size(), 8u);
     EXPECT_EQ(audioValues("test-params.list-count", 1), std::vector<double>{8.0});

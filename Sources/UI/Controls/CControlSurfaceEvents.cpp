@@ -397,7 +397,11 @@ CError* CControlSurfaceEvents::performCsvLoad(CAttrMap& attrs)
     if (CError* error = getPointCount(m_currentLayer, count, limit, -1))
         return CError::add(error, ZYN_HERE, getFullName());
     CControlSurfacePointList list(limit);
-    if (CError* readError = list.readFile(csvPath(attrs))) {
+    CError* readError = list.readFile(csvPath(attrs));
+    // More points than the layer holds is as much a file the layer cannot
+    // take as one that cannot be read: the user hears of it, and the curve
+    // stays as it was rather than taking the file's first points only.
+    if (readError || list.isCut()) {
         CError::logAndDelete(readError);
         if (CError* error = runCommand(CString("error-csv-load"), nullptr))
             return CError::add(error, ZYN_HERE, getFullName());

@@ -22,6 +22,7 @@ CControlSurfacePointList::CControlSurfacePointList(int32_t limit) : m_limit(limi
 
 void CControlSurfacePointList::reset()
 {
+    m_isCut = false;
     m_points.clear();
     for (double x : {kLowestX, kHighestX}) {
         Point* end = m_points.add(new Point());
@@ -72,8 +73,10 @@ void CControlSurfacePointList::addLine(const CString& line)
             return;
         }
     }
-    if (m_points.count() >= m_limit)
+    if (m_points.count() >= m_limit) {
+        m_isCut = true;
         return;
+    }
     Point* p = m_points.add(new Point());
     p->x = x;
     p->y = *fields[1];

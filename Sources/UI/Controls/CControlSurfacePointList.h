@@ -14,8 +14,9 @@ class CError;
 // in hertz between 20 Hz and 20 kHz, y kept as the file's text for the
 // parameter's own converter to read. The list always holds the two end
 // points (20 Hz and 20 kHz at "0.0" until a line names them) and never more
-// points than its limit; a line whose x lies within 0.01 Hz of a point
-// already held gives that point its y instead of adding one.
+// points than its limit: a point beyond it is dropped and the list counts as
+// cut. A line whose x lies within 0.01 Hz of a point already held gives that
+// point its y instead of adding one.
 class CControlSurfacePointList
 {
 public:
@@ -43,6 +44,8 @@ public:
     void sort();
 
     int32_t count() const { return m_points.count(); }
+    // Whether a point was dropped for the limit: the list is not the file.
+    bool isCut() const { return m_isCut; }
     const Point& point(int32_t index) const { return *m_points[index]; }
 
     // The x field's grammar: an optional leading "-", decimal digits, an
@@ -55,6 +58,7 @@ private:
     void reset();
 
     int32_t m_limit = 2;
+    bool m_isCut = false;
     CPtrArray<Point> m_points;
 };
 
