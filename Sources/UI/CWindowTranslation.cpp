@@ -189,7 +189,11 @@ void translateWindowMessage(uint32_t message, uint64_t wparam, int64_t lparam, c
     case Msg::kMouseWheel: {
         out.action = CWindowTranslation::Action::kHandled;
         CWindowEvent& event = out.addEvent("mouse-wheel");
-        event.add("delta", int16_t(uint16_t(Msg::highWord(wparam))) > 0 ? 1 : -1);
+        // One step of the distance's sign, whatever its size; a message that
+        // turned the wheel by nothing steps nothing (the renderer takes it
+        // as a move).
+        const int16_t distance = int16_t(uint16_t(Msg::highWord(wparam)));
+        event.add("delta", distance > 0 ? 1 : (distance < 0 ? -1 : 0));
         // The wheel's position is in screen pixels already.
         event.add("x", Msg::pointX(lparam));
         event.add("y", Msg::pointY(lparam));

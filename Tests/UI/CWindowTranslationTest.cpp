@@ -158,7 +158,8 @@ TEST(CWindowTranslationTest, WheelGivesOneStepOfItsSignInScreenPixels)
         int16_t distance;
         int32_t delta;
     };
-    const Row rows[] = {{120, 1}, {1, 1}, {360, 1}, {0, -1}, {-120, -1}, {-1, -1}};
+    // A distance of 0 is no turn: no step either way.
+    const Row rows[] = {{120, 1}, {1, 1}, {360, 1}, {0, 0}, {-120, -1}, {-1, -1}};
     CTableKeys keys;
     CWindowMessageContext context;
     context.windowLeft = 500; // ignored: the wheel's position is in screen pixels

@@ -101,6 +101,15 @@ TEST_F(CControlSurfaceGestureTest, WheelStepsAndDoubleClicksOnSliders)
     EXPECT_NEAR(bandDb(7), 0.0, 0.01);
     // Wheel steps in a row join one history entry.
     EXPECT_EQ(history().size(), before + 1);
+    // A wheel that turned by nothing steps nothing, as a message and as an
+    // event of the surface.
+    mouseAt(bands, CWindowMessageId::kMouseWheel, x, y, 0);
+    EXPECT_NEAR(bandDb(7), 0.0, 0.01);
+    CAttrMap still;
+    still.setInt("delta", 0);
+    ASSERT_EQ(takeMessage(bands->runEvent(CString("mouse-wheel"), still)), "");
+    EXPECT_NEAR(bandDb(7), 0.0, 0.01);
+    EXPECT_EQ(history().size(), before + 1);
 
     // A double-click on a slider resets its band, one step.
     knob(bands, 3, x, y);

@@ -1016,7 +1016,11 @@ CError* CControlSurfaceEvents::onMouseWheel(CAttrMap& attrs)
     const double fineFactor = global ? global->shiftKeyFactor() : 1.0;
     const double wheelFactor = global ? global->wheelFactor() : 0.2;
     const double s = eventFlag(attrs, "is-shift") ? fineFactor : 1.0;
-    const double delta = eventNumber(attrs, "delta") > 0.0 ? 1.0 : -1.0;
+    const double turn = eventNumber(attrs, "delta");
+    // A wheel that turned by nothing steps nothing, down no more than up.
+    if (turn == 0.0)
+        return nullptr;
+    const double delta = turn > 0.0 ? 1.0 : -1.0;
     const double step = s * delta * wheelFactor;
     const bool sweep = m_tempPoint.isRunning();
     if (!m_isSliderMode && !(m_isSimpleXyParamMode && !sweep)) {
