@@ -126,9 +126,9 @@ TEST_F(CControlSurfaceEdgeTest, APopupResultWithoutASelectionAddsNothing)
 
 TEST_F(CControlSurfaceEdgeTest, ClosingTheEditorDropsTheOpenUndoSteps)
 {
-    // Seven surfaces, each holding one open step.
+    // Eight surfaces, each holding one open step.
     closeEditorTree();
-    EXPECT_EQ(requestsNamed("remove-undo-data").size(), 7u);
+    EXPECT_EQ(requestsNamed("remove-undo-data").size(), 8u);
     EXPECT_TRUE(requestsNamed("submit-undo-data").empty());
 }
 

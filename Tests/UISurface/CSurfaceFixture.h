@@ -64,7 +64,7 @@ protected:
         ASSERT_NE(renderer, nullptr);
         ASSERT_EQ(takeMessage(renderer->applyWindowBounds(false)), "");
         renderer->setWindowPosition(kWindowX, kWindowY);
-        ASSERT_EQ(takeMessage(renderer->createWindow(600, 640)), "");
+        ASSERT_EQ(takeMessage(renderer->createWindow(600, 700)), "");
         render();
         clearRecord();
     }
@@ -100,6 +100,11 @@ protected:
             {"sweep-y", "Band gains", 1, {"gain", nullptr}, "-12", "12", "0;0;0"},
             {"sweep-bw", "Band widths", 1, {"real", nullptr}, "0", "1", "0.5;0.5;0.5"},
             {"sweep-mode", "Band types", 1, {"enum", nullptr}, "0", "9", "0;0;0"},
+            {"typed-count", "Typed band count", 1, {"real", nullptr}, "0", "8", "3;3"},
+            {"typed-x", "Typed band frequencies", 1, {"freq", nullptr}, "20", "20000", "100,1000,10000;100,1000,10000"},
+            {"typed-y", "Typed band gains", 1, {"gain", nullptr}, "-12", "12", "0,0,0;0,0,0"},
+            {"typed-mode", "Typed band types", 1, {"enum", nullptr}, "0", "9", "2,0,3;2,0,3"},
+            {"typed-sel", "Typed band selected", 1, {"real", nullptr}, "0", "8", "0;0"},
         };
         CObject* holder = new CObject();
         holder->initBase();

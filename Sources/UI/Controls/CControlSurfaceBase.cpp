@@ -597,6 +597,9 @@ CError* CControlSurfaceBase::onLayerParamChanged(int32_t layer, CUIParam* param,
         if (n != 0) {
             m_selParamPoint.layer = layer;
             m_selParamPoint.point = n - 1;
+            // The frame test makes it current, and runs only for a view
+            // that is drawn: a quiet surface would never take it.
+            invalidate();
             return nullptr;
         }
         CControlSurfacePointRef none;
