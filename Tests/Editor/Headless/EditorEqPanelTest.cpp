@@ -378,6 +378,75 @@ TEST_F(EditorEqPanelTest, ADraggedBandSliderChangesThatBandOnTheAudioSide)
     EXPECT_NEAR(y2, y - bands->graphHeight() / 4.0, 1.5);
 }
 
+// With Ctrl held, a band dragged in the edited group carries the same band
+// of the underlay group along, step by step: every mouse move that carries
+// Ctrl moves both, and the host hears both bands' edits bracketed and
+// automated on each of those steps; moves without Ctrl leave the underlay.
+TEST_F(EditorEqPanelTest, CtrlCarriesTheUnderlayAlongOnEveryStep)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    auto* underlay = dynamic_cast<CParamGroupSelector*>(root->findObject(CString("ui.groupsel2")));
+    ASSERT_NE(underlay, nullptr);
+    ASSERT_EQ(takeMessage(underlay->selectGroup(1)), "");
+    const struct
+    {
+        const char* how;
+        bool ctrl[4];
+        size_t carriedSteps;
+    } cases[] = {
+        {"Ctrl held throughout", {true, true, true, true}, 4},
+        {"Ctrl let go after two steps", {true, true, false, false}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        // The sliders take what came while the last drag held them, as the
+        // surface's unhold timer has them do.
+        ASSERT_EQ(takeMessage(bands->unholdParams()), "");
+        setBandDb(3, 6.0, 0);
+        setBandDb(3, 0.0, 1);
+        render();
+        hostLog.calls.clear();
+        const size_t before = historySize();
+        double x = 0.0;
+        double y = 0.0;
+        knob(3, x, y);
+        mouse(CWindowMessageId::kMouseMove, x, y);
+        CHeadlessDesktop::key(CVirtualKey::kControl, true);
+        mouse(CWindowMessageId::kLButtonDown, x, y);
+        // Four steps of a sixteenth of the plot (1.5 dB each), each drawn
+        // and written by a tick of the surface's update timer, as in a
+        // window.
+        for (int32_t i = 1; i <= 4; ++i) {
+            CHeadlessDesktop::key(CVirtualKey::kControl, c.ctrl[i - 1]);
+            mouse(CWindowMessageId::kMouseMove, x, y + bands->graphHeight() / 16.0 * i);
+            render();
+            ASSERT_EQ(takeMessage(bands->runEvent(CString("update-timer"))), "");
+            render();
+            const size_t carried = std::min<size_t>(size_t(i), c.carriedSteps);
+            EXPECT_NEAR(bandDb(3, 0), 6.0 - 1.5 * i, 0.1) << "step " << i;
+            EXPECT_NEAR(bandDb(3, 1), -1.5 * double(carried), 0.1) << "step " << i;
+            EXPECT_EQ(hostLog.countOf("2EQ3", "automate"), carried) << "step " << i;
+        }
+        mouse(CWindowMessageId::kLButtonUp, x, y + bands->graphHeight() / 4.0);
+        CHeadlessDesktop::key(CVirtualKey::kControl, false);
+        render();
+        EXPECT_NEAR(bandDb(3, 0), 0.0, 0.1);
+        EXPECT_NEAR(bandDb(3, 1), -1.5 * double(c.carriedSteps), 0.1);
+        EXPECT_NEAR(bandDb(2, 1), 0.0, 0.01);
+        EXPECT_EQ(historySize(), before + 1);
+        EXPECT_EQ(hostLog.bracketFault(), "");
+        for (const char* name : {"1EQ3", "2EQ3"}) {
+            SCOPED_TRACE(name);
+            const std::vector<std::string> calls = hostLog.callsOf(name);
+            ASSERT_FALSE(calls.empty());
+            EXPECT_EQ(calls.front(), "begin");
+            EXPECT_EQ(calls.back(), "end");
+            EXPECT_EQ(hostLog.countOf(name, "begin"), 1u);
+        }
+        EXPECT_EQ(hostLog.countOf("1EQ3", "automate"), 4u);
+    }
+}
+
 // Every reset the user makes reaches the host as an edit of each host
 // parameter it changes: begin, automate, end, and nothing for the others.
 TEST_F(EditorEqPanelTest, ResetsReachTheHostBracketed)
