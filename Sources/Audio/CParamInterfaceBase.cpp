@@ -199,6 +199,8 @@ CError* CParamInterfaceBase::setUndoHistoryPos()
     uint32_t position = 0;
     if (CError* e = messageReader().readInt(position))
         return readError(e, __LINE__);
+    // An undo or redo in the editor is the user's edit too.
+    CParamInterfaceHostEdits hostEdits(*this, nullptr);
     setHistoryPos(int32_t(position), true);
     return nullptr;
 }
@@ -576,6 +578,7 @@ CError* CParamInterfaceBase::activateFactoryPreset()
         return readError(e, __LINE__);
     // The registry has set the name and recorded the step; a damaged factory
     // preset is reported to the trace, as the sender learns of no failure.
+    CParamInterfaceHostEdits hostEdits(*this, nullptr);
     if (CError* e = registry->activateFactoryPreset(int32_t(index)))
         CError::logAndDelete(CError::add(e, ZYN_HERE, getFullName()));
     return nullptr;
@@ -589,6 +592,7 @@ CError* CParamInterfaceBase::activatePreset()
         return CError::add(e, ZYN_HERE, getFullName());
     if (CError* e = messageReader().readInt(group))
         return readError(e, __LINE__);
+    CParamInterfaceHostEdits hostEdits(*this, nullptr);
     if (CError* e = registry->activatePreset(messageReader(), false, int32_t(group)))
         return CError::add(e, ZYN_HERE, getFullName());
     return nullptr;
@@ -620,6 +624,7 @@ CError* CParamInterfaceBase::exchangeShadowPreset()
     CAudioParamRegistry* registry = nullptr;
     if (CError* e = readRegistry(registry))
         return CError::add(e, ZYN_HERE, getFullName());
+    CParamInterfaceHostEdits hostEdits(*this, nullptr);
     registry->exchangeShadowPreset();
     return nullptr;
 }

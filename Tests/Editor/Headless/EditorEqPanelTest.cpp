@@ -509,6 +509,76 @@ TEST_F(EditorEqPanelTest, ResetsReachTheHostBracketed)
     }
 }
 
+// Undo and redo, the A/B switch and a factory preset from the quick list
+// are the user's edits too: the host hears each host parameter they change
+// between a begin and an end, and the others not at all.
+TEST_F(EditorEqPanelTest, UndoABAndPresetsReachTheHostBracketed)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    const std::string buttons = "ui.main-window.background.buttons-panel.buttons.";
+    const auto button = [&](const std::string& name) {
+        CView* view = dynamic_cast<CView*>(root->findObject(CString((buttons + name).c_str())));
+        EXPECT_NE(view, nullptr) << name;
+        return view;
+    };
+    double x = 0.0;
+    double y = 0.0;
+    knob(3, x, y);
+    drag(x, y, x, y - bands->graphHeight() / 4.0);
+    ASSERT_NEAR(bandDb(3), 6.0, 0.15);
+    const auto pickFactoryPreset = [&] {
+        click(button("presets-quick"));
+        CWindowRenderer* popup = popupWindow();
+        CTextView* banks = popupList(popup);
+        ASSERT_NE(banks, nullptr);
+        pickPopupRow(popup, banks, 1);
+        auto* nested = dynamic_cast<CWindowRenderer*>(root->findObject(banks->popupWindowName()));
+        CTextView* presets = popupList(nested);
+        ASSERT_NE(presets, nullptr);
+        ASSERT_GT(presets->wrapper()->paragraphCount(), 1);
+        pickPopupRow(nested, presets, 1);
+        render();
+    };
+    const auto none = [] {};
+    // To B, where band 3 is set apart from A's; the switch back to A is the
+    // edit heard.
+    const auto toBApart = [&] {
+        click(button("ab"));
+        ASSERT_EQ(takeMessage(bands->unholdParams()), "");
+        render();
+        knob(3, x, y);
+        drag(x, y, x, y + bands->graphHeight() / 4.0);
+        ASSERT_NEAR(bandDb(3), 0.0, 0.15);
+    };
+    const struct
+    {
+        const char* action;
+        std::function<void()> prepare;
+        std::function<void()> run;
+    } cases[] = {
+        {"undo", none, [&] { click(button("history.button-undo")); }},
+        {"redo", none, [&] { click(button("history.button-redo")); }},
+        {"the A/B switch", toBApart, [&] { click(button("ab")); }},
+        {"a factory preset", none, pickFactoryPreset},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        c.prepare();
+        hostLog.calls.clear();
+        c.run();
+        EXPECT_EQ(hostLog.bracketFault(), "");
+        size_t automated = 0;
+        for (const auto& call : hostLog.calls) {
+            if (call.kind != "automate")
+                continue;
+            ++automated;
+            const std::vector<std::string> bracketed{"begin", "automate", "end"};
+            EXPECT_EQ(hostLog.callsOf(call.name), bracketed) << call.name;
+        }
+        EXPECT_GT(automated, 0u) << "the action changed no host parameter";
+    }
+}
+
 // The two rows select the edited group and the one beneath it; the
 // sliders then edit the selected group and the label names its channels.
 TEST_F(EditorEqPanelTest, TheGroupRowsSwitchTheEditedGroup)
