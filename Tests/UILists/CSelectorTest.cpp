@@ -126,10 +126,11 @@ TEST_F(CSelectorTest, TheRightButtonActsOnTheOppositeRow)
     EXPECT_EQ(underlay->activeIndex(), 2);
     // A release without a usable index, or with one past the opposite
     // row's buttons, picks nothing over there.
-    for (const char* index : {"x", "-1", "4", "99"}) {
+    const std::string past = std::to_string(underlay->buttonCount());
+    for (const std::string& index : {std::string("x"), std::string("-1"), past, past + "9"}) {
         SCOPED_TRACE(index);
         CAttrMap bad;
-        bad.findOrInsertCStr("index")->value = CAttrValue::fromVerbatimString(CString(index));
+        bad.findOrInsertCStr("index")->value = CAttrValue::fromVerbatimString(CString(index.c_str()));
         ASSERT_EQ(takeMessage(edit->runEvent(CString("button-released-r"), bad)), "");
         EXPECT_EQ(underlay->activeIndex(), 2);
         EXPECT_EQ(groupsel2->currentGroup(), 2);
