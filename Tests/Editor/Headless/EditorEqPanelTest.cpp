@@ -63,8 +63,6 @@ protected:
     // The editor's main window at the scale, laid out and drawn.
     void openMain(double scale = 1.0)
     {
-        // Off the audio side this opening replaces.
-        hostLog.detach();
         setUiScaleForTests(scale);
         ASSERT_EQ(open(host), "");
         renderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
@@ -80,8 +78,10 @@ protected:
         ASSERT_NE(client, nullptr);
         bands = eq<CControlSurface>("bands.graph.control-surface");
         ASSERT_NE(bands, nullptr);
-        ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
     }
+    // The host's part, until the test ends (the audio side must live as
+    // long).
+    void listenAsHost() { ASSERT_EQ(takeMessage(hostLog.attach(*instance)), ""); }
     void render()
     {
         ASSERT_EQ(takeMessage(renderer->renderPass()), "");
@@ -385,6 +385,7 @@ TEST_F(EditorEqPanelTest, ADraggedBandSliderChangesThatBandOnTheAudioSide)
 TEST_F(EditorEqPanelTest, CtrlCarriesTheUnderlayAlongOnEveryStep)
 {
     ASSERT_NO_FATAL_FAILURE(openMain());
+    ASSERT_NO_FATAL_FAILURE(listenAsHost());
     auto* underlay = dynamic_cast<CParamGroupSelector*>(root->findObject(CString("ui.groupsel2")));
     ASSERT_NE(underlay, nullptr);
     ASSERT_EQ(takeMessage(underlay->selectGroup(1)), "");
@@ -452,6 +453,7 @@ TEST_F(EditorEqPanelTest, CtrlCarriesTheUnderlayAlongOnEveryStep)
 TEST_F(EditorEqPanelTest, ResetsReachTheHostBracketed)
 {
     ASSERT_NO_FATAL_FAILURE(openMain());
+    ASSERT_NO_FATAL_FAILURE(listenAsHost());
     auto* underlay = dynamic_cast<CParamGroupSelector*>(root->findObject(CString("ui.groupsel2")));
     ASSERT_NE(underlay, nullptr);
     ASSERT_EQ(takeMessage(underlay->selectGroup(1)), "");
@@ -515,6 +517,7 @@ TEST_F(EditorEqPanelTest, ResetsReachTheHostBracketed)
 TEST_F(EditorEqPanelTest, UndoABAndPresetsReachTheHostBracketed)
 {
     ASSERT_NO_FATAL_FAILURE(openMain());
+    ASSERT_NO_FATAL_FAILURE(listenAsHost());
     const std::string buttons = "ui.main-window.background.buttons-panel.buttons.";
     const auto button = [&](const std::string& name) {
         CView* view = dynamic_cast<CView*>(root->findObject(CString((buttons + name).c_str())));
