@@ -34,45 +34,49 @@ void countedDelete(void* p)
 
 } // namespace
 
-void* operator new(std::size_t n)
+// Never inlined: a caller that saw these bodies would pair its `new` with the
+// `free` inside (or `malloc` with its `delete`) and take the two for
+// mismatched, as GCC does when a unity batch puts callers beside them. Out of
+// line, every caller sees only the operators, as for any replaced operator.
+[[gnu::noinline]] void* operator new(std::size_t n)
 {
     if (void* p = countedNew(n))
         return p;
     throw std::bad_alloc();
 }
-void* operator new[](std::size_t n)
+[[gnu::noinline]] void* operator new[](std::size_t n)
 {
     return operator new(n);
 }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept
 {
     return countedNew(n);
 }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
 {
     return countedNew(n);
 }
-void operator delete(void* p) noexcept
+[[gnu::noinline]] void operator delete(void* p) noexcept
 {
     countedDelete(p);
 }
-void operator delete[](void* p) noexcept
+[[gnu::noinline]] void operator delete[](void* p) noexcept
 {
     countedDelete(p);
 }
-void operator delete(void* p, std::size_t) noexcept
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept
 {
     countedDelete(p);
 }
-void operator delete[](void* p, std::size_t) noexcept
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept
 {
     countedDelete(p);
 }
-void operator delete(void* p, const std::nothrow_t&) noexcept
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     countedDelete(p);
 }
-void operator delete[](void* p, const std::nothrow_t&) noexcept
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     countedDelete(p);
 }
