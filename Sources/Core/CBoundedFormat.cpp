@@ -1,24 +1,31 @@
 #include "Core/CBoundedFormat.h"
 
+#include "Core/CRealConversion.h"
 #include "Core/CString.h"
-
-#include <cstdio>
 
 namespace zyn {
 
 namespace {
 
-// Where the one conversion of a format lies, and its clean printf form.
+// Where the one conversion of a format lies, and what it asks for.
 struct FormatConversion
 {
     int32_t start = -1; // index of its '%'
     int32_t end = -1;   // index after its conversion letter
-    char printfForm[16] = {};
+    CRealConversion real;
 };
 
-bool isFlag(uint16_t c)
+// The flag a character of a conversion stands for; 0 for none.
+uint8_t flagOf(uint16_t c)
 {
-    return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0';
+    switch (c) {
+    case '-': return CRealConversion::kLeft;
+    case '+': return CRealConversion::kPlus;
+    case ' ': return CRealConversion::kSpace;
+    case '#': return CRealConversion::kAlternate;
+    case '0': return CRealConversion::kZero;
+    default: return 0;
+    }
 }
 
 bool isDigitUnit(uint16_t c)
@@ -37,34 +44,32 @@ bool readConversion(const CString& format, int32_t i, FormatConversion& conversi
 {
     const int32_t n = format.length();
     int32_t at = i + 1;
-    int32_t out = 0;
-    conversion.printfForm[out++] = '%';
+    CRealConversion& real = conversion.real;
     int32_t flags = 0;
-    while (at < n && isFlag(format.at(at))) {
+    while (at < n && flagOf(format.at(at))) {
         if (++flags > 5)
             return false;
-        conversion.printfForm[out++] = char(format.at(at++));
+        real.flags |= flagOf(format.at(at++));
     }
     for (int32_t digits = 0; at < n && isDigitUnit(format.at(at)); ++digits) {
         if (digits == 2)
             return false;
-        conversion.printfForm[out++] = char(format.at(at++));
+        real.width = real.width * 10 + (format.at(at++) - '0');
     }
     if (at < n && format.at(at) == '.') {
-        conversion.printfForm[out++] = '.';
+        real.precision = 0;
         ++at;
         for (int32_t digits = 0; at < n && isDigitUnit(format.at(at)); ++digits) {
             if (digits == 2)
                 return false;
-            conversion.printfForm[out++] = char(format.at(at++));
+            real.precision = real.precision * 10 + (format.at(at++) - '0');
         }
     }
     if (at < n && format.at(at) == 'l')
         ++at;
     if (at >= n || !isRealConversion(format.at(at)))
         return false;
-    conversion.printfForm[out++] = char(format.at(at++));
-    conversion.printfForm[out] = 0;
+    real.conversion = char(format.at(at++));
     conversion.start = i;
     conversion.end = at;
     return true;
@@ -119,10 +124,10 @@ bool CBoundedFormat::formatReal(CString& out, const CString& format, double valu
     FormatConversion conversion;
     if (!findConversion(format, conversion))
         return false;
-    // Two digits of width and of precision with the largest double stay
-    // well inside the buffer; snprintf cuts anything beyond it.
-    char number[512];
-    std::snprintf(number, sizeof number, conversion.printfForm, value);
+    // Not the C library's printf: that one writes the decimal mark of the
+    // locale the host may have set.
+    char number[CRealConversion::kMaxChars + 1];
+    conversion.real.write(value, number);
     appendLiteral(out, format, 0, conversion.start);
     out.append(CString(number));
     appendLiteral(out, format, conversion.end, format.length());

@@ -1,5 +1,6 @@
 #include "Core/CBoundedFormat.h"
 #include "Tests/Core/CStringTestSupport.h"
+#include "Tests/Platform/CCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -17,30 +18,34 @@ std::string narrowOf(const CString& text)
     return out;
 }
 
-TEST(CBoundedFormatTest, FormatsOneRealConversionInItsLiteralText)
+struct FormatCase
 {
-    struct Case
-    {
-        const char* format;
-        double value;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"%.1f dB", -3.25, "-3.2 dB"},
-        {"%g", 2500.0, "2500"},
-        {"%.0f", 1.5, "2"},
-        {"%+.2f", 1.0, "+1.00"},
-        {"%8.3f|", 1.0, "   1.000|"},
-        {"%-6.1f|", 1.0, "1.0   |"},
-        {"%05.1f", 2.5, "002.5"},
-        {"%e", 1000.0, "1.000000e+03"},
-        {"%.2E", 0.5, "5.00E-01"},
-        {"%lf", 0.25, "0.250000"},
-        {"100%% = %.0f%%", 12.0, "100% = 12%"},
-        {"gain %G", 1e-7, "gain 1E-07"},
-        {"%.0f", std::numeric_limits<double>::infinity(), "inf"},
-    };
-    for (const Case& c : cases) {
+    const char* format;
+    double value;
+    const char* text;
+};
+
+const FormatCase kFormatCases[] = {
+    {"%.1f dB", -3.25, "-3.2 dB"},
+    {"%g", 2500.0, "2500"},
+    {"%.0f", 1.5, "2"},
+    {"%+.2f", 1.0, "+1.00"},
+    {"%8.3f|", 1.0, "   1.000|"},
+    {"%-6.1f|", 1.0, "1.0   |"},
+    {"%05.1f", 2.5, "002.5"},
+    {"%e", 1000.0, "1.000000e+03"},
+    {"%.2E", 0.5, "5.00E-01"},
+    {"%lf", 0.25, "0.250000"},
+    {"100%% = %.0f%%", 12.0, "100% = 12%"},
+    {"gain %G", 1e-7, "gain 1E-07"},
+    {"%.0f", std::numeric_limits<double>::infinity(), "inf"},
+    {"%#.0f Hz", 12.0, "12. Hz"},
+    {"%.3g s", 0.0125, "0.0125 s"},
+};
+
+void expectFormatCases()
+{
+    for (const FormatCase& c : kFormatCases) {
         for (bool wide : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.format << " wide " << wide);
             CString out;
@@ -48,6 +53,21 @@ TEST(CBoundedFormatTest, FormatsOneRealConversionInItsLiteralText)
             EXPECT_EQ(narrowOf(out), c.text);
         }
     }
+}
+
+TEST(CBoundedFormatTest, FormatsOneRealConversionInItsLiteralText)
+{
+    expectFormatCases();
+}
+
+// Ruler labels and value formats read the same whatever numeric locale the
+// host set.
+TEST(CBoundedFormatTest, FormatsTheSameInACommaLocale)
+{
+    test::CCommaLocale comma;
+    ZYN_NEED_COMMA_LOCALE(comma);
+    SCOPED_TRACE(comma.name());
+    expectFormatCases();
 }
 
 TEST(CBoundedFormatTest, RefusesEveryFormatButOneBoundedRealConversion)

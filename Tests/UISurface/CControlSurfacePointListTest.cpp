@@ -6,6 +6,7 @@
 #include "UI/Controls/CControlSurfacePointList.h"
 #include "Core/CRecordFile.h"
 #include "Platform/Posix/CHeadlessFileDialogs.h"
+#include "Tests/Platform/CCommaLocale.h"
 #include "UI/CFileDialog.h"
 
 #include "Tests/UISurface/CSurfaceFixture.h"
@@ -199,6 +200,33 @@ TEST_F(CControlSurfacePointListTest, SavedAndCraftedFilesLoadAsOneStepThroughThe
     EXPECT_EQ(plainPoints("test-params.points", 0).size(), 3u);
     run(xy, "csv-load", file("again.csv"));
     EXPECT_EQ(plainPoints("test-params.points", 0), loaded);
+}
+
+// A host may run in a locale whose decimal mark is a comma: the file's
+// numbers keep their points, so each line keeps its one comma, and reading
+// the file back gives the points the "C" locale gives.
+TEST_F(CControlSurfacePointListTest, FilesAreTheSameInACommaLocale)
+{
+    writeFile("crafted.csv", "100.5,3.25\r\n440,-1.5\r\n5000.25,-6.75\r\n");
+    run(xy, "csv-load", file("crafted.csv"));
+    const auto loaded = plainPoints("test-params.points", 0);
+    ASSERT_EQ(loaded.size(), 5u);
+    run(xy, "csv-save", file("plain.csv"));
+    ASSERT_EQ(readFile("plain.csv"), "20.00,0.00\r\n100.50,3.25\r\n440.00,-1.50\r\n5000.25,-6.75\r\n20000.00,0.00\r\n");
+
+    test::CCommaLocale comma;
+    ZYN_NEED_COMMA_LOCALE(comma);
+    SCOPED_TRACE(comma.name());
+    writeFile("other.csv", "1000,1\r\n");
+    for (const char* name : {"crafted.csv", "plain.csv"}) {
+        SCOPED_TRACE(name);
+        run(xy, "csv-load", file("other.csv"));
+        ASSERT_EQ(plainPoints("test-params.points", 0).size(), 3u);
+        run(xy, "csv-load", file(name));
+        EXPECT_EQ(plainPoints("test-params.points", 0), loaded);
+        run(xy, "csv-save", file("comma.csv"));
+        EXPECT_EQ(readFile("comma.csv"), readFile("plain.csv"));
+    }
 }
 
 TEST_F(CControlSurfacePointListTest, LoadingEndsFreeformDrawingInAStepOfItsOwnFirst)

@@ -13,11 +13,12 @@
 #include "Core/CError.h"
 #include "Core/CGlobalData.h"
 #include "Core/CObject.h"
+#include "Core/CRealConversion.h"
+#include "Platform/CThread.h"
 #include "UI/CWindowProc.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -522,7 +523,11 @@ intptr_t CAudioWrapperVST::vendorSpecific(int32_t index, intptr_t value, void* p
             text[0] = 0;
             return kVstExtensionAnswer;
         }
-        std::snprintf(text, kVstMaxParamStrLen + 1, "%f", normalised);
+        // Six decimals, as "%f" writes them, with '.' whatever locale the
+        // host set; cut, as printf into the same room would cut it.
+        char number[CRealConversion::kMaxChars + 1];
+        CRealConversion().write(normalised, number);
+        vstCopyText(text, kVstMaxParamStrLen + 1, number);
         return kVstExtensionAnswer;
     }
     if (index == kVstExtensionCodeUpper || index == kVstExtensionCodeLower) {
