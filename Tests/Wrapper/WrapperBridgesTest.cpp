@@ -8,13 +8,16 @@
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamInfo.h"
+#include "Audio/CParamInterfaceParamListener.h"
 #include "Core/CApplicationData.h"
 #include "Core/CBridge.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryWriteBuffer.h"
+#include "Other/CParamInterfaceIds.h"
 
 #include <cstring>
+#include <functional>
 
 namespace zyn {
 namespace {
@@ -488,6 +491,91 @@ TEST(WrapperBridgesTest, TheWindowSizeFollowsItsParameterAtTheInterfaceScale)
     EXPECT_EQ(wrapper->windowWidth(), 753);
     EXPECT_EQ(wrapper->windowHeight(), 503);
     setUiScaleForTests(1.0);
+}
+
+// The editor's end of one parameter: keeps the description, so that a test
+// can write the parameter as the editor writes it.
+class CDescribedParam : public CParamInterfaceParamListener
+{
+public:
+    ZYN_MUST_CHECK CError* paramInfo(CInputStream& in) override { return info.load(in); }
+    void paramValues(const CAudioParamChange&) override {}
+
+    CAudioParamInfo info;
+};
+
+std::vector<uint8_t> chunkOf(CTestWrapper& wrapper, bool program)
+{
+    void* data = nullptr;
+    const intptr_t size = dispatch(wrapper, effGetChunk, program ? 1 : 0, 0, &data);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return bytes ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>();
+}
+
+// A program change or a chunk is the host's own request: it hears of the
+// new values by the display update and reads them, but is not told of them
+// as if a user had moved the controls, which a host writing automation would
+// record. An edit in the editor is the user's and still reaches the host.
+TEST(WrapperBridgesTest, LoadsTheHostAsksForAreNotReportedAsAutomationButEditorEditsAre)
+{
+    auto wrapper = makeInstance();
+    ASSERT_TRUE(wrapper);
+    resume(*wrapper, 48000.0f);
+    AEffect* effect = wrapper->getAeffect();
+    CRecordingHost& host = CRecordingHost::instance();
+    const int32_t band = 1;
+    const int32_t output = 17;
+    // The state every load brings: program 1 holds it, and the chunks.
+    dispatch(*wrapper, effSetProgram, 0, 1);
+    wrapper->setParameter(band, 0.8f);
+    wrapper->setParameter(output, 0.3f);
+    std::vector<uint8_t> program = chunkOf(*wrapper, true);
+    std::vector<uint8_t> bank = chunkOf(*wrapper, false);
+    auto startOver = [&] {
+        dispatch(*wrapper, effSetProgram, 0, 0);
+        wrapper->setParameter(band, 0.2f);
+        wrapper->setParameter(output, 0.6f);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<intptr_t()> load;
+    } loads[] = {
+        {"program change", [&] { return dispatch(*wrapper, effSetProgram, 0, 1); }},
+        {"program chunk", [&] { return dispatch(*wrapper, effSetChunk, 1, intptr_t(program.size()), program.data()); }},
+        {"bank chunk", [&] { return dispatch(*wrapper, effSetChunk, 0, intptr_t(bank.size()), bank.data()); }},
+    };
+    for (const auto& c : loads) {
+        SCOPED_TRACE(c.what);
+        startOver();
+        host.clear();
+        c.load();
+        EXPECT_EQ(host.calls(effect, audioMasterAutomate).size(), 0u);
+        EXPECT_FALSE(host.calls(effect, audioMasterUpdateDisplay).empty());
+        EXPECT_NEAR(wrapper->getParameter(band), 0.8f, 1e-4);
+        EXPECT_NEAR(wrapper->getParameter(output), 0.3f, 1e-4);
+    }
+
+    startOver();
+    CTestEditor editor(*wrapper);
+    ASSERT_TRUE(editor.client);
+    const CAudioExtParam* item = wrapper->extParamList()->entry(band);
+    CDescribedParam described;
+    const uint32_t id = editor.client->listenParam(item->param()->name(), &described);
+    ASSERT_TRUE(described.info.isValid());
+    const double value = 2.0;
+    CAudioParamChange edit;
+    edit.layout = described.info.layout();
+    edit.group = item->group();
+    edit.firstElement = item->elementIndex();
+    edit.elementCount = 1;
+    edit.values = &value;
+    host.clear();
+    editor.client->changeParam(id, edit, CParamInterfaceIds::kNone);
+    const std::vector<test::CHostCall> automated = host.calls(effect, audioMasterAutomate);
+    ASSERT_EQ(automated.size(), 1u);
+    EXPECT_EQ(automated[0].index, band);
+    EXPECT_NE(wrapper->getParameter(band), 0.2f);
 }
 
 } // namespace

@@ -321,8 +321,10 @@ int32_t CAudioWrapperVST::getProgram()
 
 void CAudioWrapperVST::setProgram(int32_t program)
 {
+    const uint32_t before = m_hostLoadThread.exchange(CThread::currentId());
     AudioEffectX::setProgram(program);
     m_registry->setCurrentProgram(program, static_cast<AudioEffect*>(this));
+    m_hostLoadThread.store(before);
 }
 
 void CAudioWrapperVST::setProgramName(const char* name)
@@ -391,7 +393,10 @@ int32_t CAudioWrapperVST::getChunk(void** data, bool isPreset)
 
 int32_t CAudioWrapperVST::setChunk(void* data, int32_t byteSize, bool isPreset)
 {
-    if (CError* e = setChunkData(data, byteSize, isPreset, true)) {
+    const uint32_t before = m_hostLoadThread.exchange(CThread::currentId());
+    CError* e = setChunkData(data, byteSize, isPreset, true);
+    m_hostLoadThread.store(before);
+    if (e) {
         CError::logAndDelete(e);
         return 0;
     }
@@ -559,6 +564,8 @@ int32_t CAudioWrapperVST::getPlugCategory()
 void CAudioWrapperVST::automateParam(int32_t hostIndex, double normalised)
 {
     if (!m_started || !hasHost())
+        return;
+    if (m_hostLoadThread.load(std::memory_order_relaxed) == CThread::currentId())
         return;
     callHost(audioMasterAutomate, hostIndex, 0, nullptr, float(normalised));
 }

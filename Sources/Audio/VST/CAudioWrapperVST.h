@@ -4,6 +4,8 @@
 #include "Audio/VST/AudioEffectX.h"
 #include "Core/CMemoryBlock.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace zyn {
@@ -83,6 +85,11 @@ private:
     CString m_hostVendor;
     bool m_hostOffline = false;
     bool m_doublePrecision = false;
+    // The thread running a load the host asked for (a program change or a
+    // chunk), 0 when none runs. What such a load changes is the host's own
+    // request and is not reported back to it as automation; an edit made
+    // meanwhile on another thread, in the editor, still is.
+    std::atomic<uint32_t> m_hostLoadThread{0};
 };
 
 } // namespace zyn
