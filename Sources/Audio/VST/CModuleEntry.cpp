@@ -9,6 +9,16 @@
 #include "Audio/VST/ModuleElementClasses.h"
 #include "Audio/VST/ModuleWindowClasses.h"
 
+#ifdef ZYN_MODULE_OWNS_CXX_RUNTIME
+namespace __gnu_cxx {
+// The C++ runtime's release of its emergency pool for exceptions thrown when
+// the heap is exhausted: a block of about 71 kB that the runtime takes at
+// start-up and otherwise never gives back. Heap checkers call it at process
+// exit; a runtime linked into the module needs it at every unload.
+void __freeres();
+} // namespace __gnu_cxx
+#endif
+
 namespace zyn {
 
 bool CModuleEntry::attach()
@@ -40,6 +50,12 @@ void CModuleEntry::detach(bool processExit)
         return;
     destroyApplication();
     keepProcessChunksAtTearDown(false);
+#ifdef ZYN_MODULE_OWNS_CXX_RUNTIME
+    // Last: the module's own code throws nothing more, and the runtime goes
+    // with the module. A host that loads the module again gets a new pool;
+    // one that scans many modules keeps nothing of this one.
+    __gnu_cxx::__freeres();
+#endif
 }
 
 } // namespace zyn

@@ -2,11 +2,13 @@
 // do, with the module loaded through its entry point: the test is that the
 // process ends with status 0 (no crash, no report from the sanitizers).
 //
-//   zyn_exit_host <way>
+//   zyn_exit_host <way> [count]
 //
-// Every way but "unload" and "host-exit-handler" calls exit() with the
-// module still loaded; what is left open stays open, as the host's objects
-// on this stack are never destroyed.
+// Every way but "unload", "cycles" and "host-exit-handler" calls exit() with
+// the module still loaded; what is left open stays open, as the host's
+// objects on this stack are never destroyed. "cycles" is a scanner that
+// loads, uses and unloads the module count times (default 2): run under a
+// heap checker, it shows what each load keeps after its unload.
 
 #include "Platform/CFaultTrap.h"
 #include "Tools/host/CHost.h"
@@ -143,6 +145,18 @@ int main(int argc, char** argv)
         first.close();
         if (!module.close())
             fail("the system failed to unload the module");
+    } else if (way == "cycles") {
+        const int count = argc > 2 ? std::atoi(argv[2]) : 2;
+        for (int cycle = 0; cycle < count; ++cycle) {
+            CHostModule scanned;
+            load(scanned, ZYN_PLUGIN_PATH);
+            CHostPlugin plugin(host);
+            create(plugin, scanned);
+            use(plugin);
+            plugin.close();
+            if (!scanned.close())
+                fail("the system failed to unload the module");
+        }
     } else if (way == "host-exit-handler") {
         if (std::atexit(&closeAtExit) != 0)
             fail("no exit handler");
