@@ -13,7 +13,11 @@ static CRITICAL_SECTION* sectionOf(unsigned char* storage)
 
 CCriticalSection::CCriticalSection(uint32_t spinCount) : m_spinCount(spinCount)
 {
-    InitializeCriticalSectionAndSpinCount(sectionOf(m_storage), spinCount);
+    // Without the debug record the system would otherwise take from the
+    // process heap: locks in static storage are never deleted (they must
+    // outlive the module's static clean-up), and their records would stay
+    // behind at every unload of the module.
+    InitializeCriticalSectionEx(sectionOf(m_storage), spinCount, CRITICAL_SECTION_NO_DEBUG_INFO);
 }
 
 CCriticalSection::~CCriticalSection()
