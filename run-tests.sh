@@ -11,7 +11,7 @@ jobs=$(nproc)
 packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev googletest libgmock-dev libbenchmark-dev
           libfftw3-dev mingw-w64 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64
           pkg-config libfreetype-dev fonts-dejavu-core fonts-dejavu-extra librsvg2-dev
-          qemu-user-static clang libclang-rt-dev xvfb ardour)
+          qemu-user-static clang libclang-rt-dev xvfb ardour locales valgrind)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -23,6 +23,15 @@ if ((${#missing[@]})); then
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+
+# Hosts may run with a numeric locale whose decimal mark is a comma; the
+# tests of number texts set one (de_DE.UTF-8) around what they check. Here
+# it is generated, and those tests fail rather than skip when it cannot be set.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  grep -q '^de_DE\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+  locale-gen >/dev/null
+fi
+export ZYN_REQUIRE_COMMA_LOCALE=1
 
 bash Tools/ci/check-sources.sh
 
@@ -47,15 +56,26 @@ status=0
 summary=()
 # What a build's tests cover, for the summary: every test carries its
 # program's (or check's) name as a label, and "optimised" when it belongs to
-# the set the optimised Linux build runs (cmake/ZynGTest.cmake).
-test_programs() { # <dir>
-  ctest --test-dir "$1" --print-labels | sed -n '/^  optimised$/d; s/^  //p' | tr '\n' ' '
+# the set that needs optimised code (cmake/ZynGTest.cmake).
+test_programs() { # <dir> [label]
+  if [ -n "${2:-}" ]; then
+    ctest --test-dir "$1" -N -L "^$2\$" --show-only=json-v1 | tr -d ' \n' |
+      grep -o '"name":"LABELS","value":\[[^]]*\]' | grep -o '"zyn_[a-z0-9_]*"' | tr -d '"' | sort -u | tr '\n' ' '
+  else
+    ctest --test-dir "$1" --print-labels | sed -n '/^  optimised$/d; s/^  //p' | tr '\n' ' '
+  fi
 }
-run_ctest() { # <label> <dir> [ctest args...]
+run_ctest() { # <label> <dir> [-L <test label>] [ctest args...]
   local label=$1 dir=$2; shift 2
-  local set what
-  set=$(sed -n 's/^ZYN_TEST_SET:[A-Z]*=//p' "$dir/CMakeCache.txt")
-  what="$label, ${set:-all} set: $(test_programs "$dir")"
+  local testset what only=""
+  if [ "${1:-}" = "-L" ]; then
+    only=$2
+    shift 2
+    set -- -L "^$only\$" "$@"
+  fi
+  testset=$(sed -n 's/^ZYN_TEST_SET:[A-Z]*=//p' "$dir/CMakeCache.txt")
+  [ -n "$only" ] && testset=$only
+  what="$label, ${testset:-all} set: $(test_programs "$dir" "$only")"
   echo "== $what"
   if timed "$label tests" ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@" > "$dir/ctest.log" 2>&1; then
     summary+=("$what" "  $(grep -E 'tests passed' "$dir/ctest.log" | tail -1)")
@@ -68,29 +88,24 @@ run_ctest() { # <label> <dir> [ctest args...]
 }
 
 echo "== Linux build"
-# Optimised as a release, without debug information: nothing reads it here,
-# and it is a good part of the compile time of the test programs. It builds
-# and runs only the test programs whose proof needs optimised code (real-time
-# and allocation behaviour, the built modules as a host sees them, renders,
-# the kernels' emulated processors); the sanitizer and Windows builds run the
-# whole suite.
-build build/linux -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZYN_TEST_SET=optimised \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
-run_ctest linux build/linux
-
-# Make, CMake's default generator, on a clean tree: only the resource packs
-# and the generated files they read from other folders, which Make finds only
-# through the targets that make them (Ninja would find them either way).
-echo "== resource packs with Make"
-rm -rf build/make
-if timed "make resource packs" bash -c 'cmake -S "$1" -B build/make -DCMAKE_BUILD_TYPE=Release &&
-    cmake --build build/make --target zyn_resource_packs -j "$2"' - "$root" "$jobs" > build/make.log 2>&1; then
-  summary+=("make: the resource packs build with Make")
+# The build a user makes first: CMake's default generator (Make) and the
+# plain Release configuration, every library, tool, test program and
+# benchmark, from a clean folder. It proves what no other build here does:
+# Make finds generated files only through the targets that make them (Ninja
+# would find them either way), and GCC warns at -O3 where -O2 is silent. Its
+# tests are those whose proof needs optimised code (real-time and allocation
+# behaviour, the built modules as a host sees them, renders, the kernels'
+# emulated processors); the sanitizer and Windows builds run the whole suite.
+rm -rf build/linux
+if cmake -S "$root" -B build/linux -DCMAKE_BUILD_TYPE=Release > build/linux-configure.log 2>&1 &&
+    timed "build build/linux (Make, Release)" cmake --build build/linux -j "$jobs" > build/linux-build.log 2>&1; then
+  summary+=("linux: the plain Release build with Make builds the whole tree")
 else
-  status=1
-  tail -n 30 build/make.log
-  summary+=("make: FAILED (build/make.log)")
+  tail -n 60 build/linux-configure.log build/linux-build.log
+  echo "== the plain Release build with Make failed (build/linux-build.log)"
+  exit 1
 fi
+run_ctest linux build/linux -L optimised
 
 # One file through the Linux module inside a real host (Ardour, no display),
 # compared with the render tool's output of the same file and settings.

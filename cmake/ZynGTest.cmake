@@ -83,6 +83,17 @@ function(zyn_add_test_suite name folder)
       set_tests_properties(${name} PROPERTIES COST 1000)
     endif()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${labels}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+    if(ARG_OPTIMISED)
+      # A second label cannot pass through gtest_discover_tests: its
+      # properties lose a list's separators, and "optimised" would be read as
+      # a property name. The discovered tests get both once CTest has read
+      # them (the discovery lists their names in <program>_TESTS).
+      set(label_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+      file(WRITE ${label_script} "if(${name}_TESTS)\n"
+                                 "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+                                 "endif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${label_script})
+    endif()
   endif()
 endfunction()
