@@ -1,8 +1,9 @@
 #include "UI/CDragInfo.h"
 
 #include "Core/CError.h"
+#include "UI/CHIDInfo.h"
 #include "UI/CView.h"
-#include "UI/CWindowSharedData.h"
+#include "UI/CViewSharedData.h"
 
 #include <cmath>
 
@@ -13,14 +14,14 @@ CDragInfo::~CDragInfo()
     end();
 }
 
-CWindowSharedData* CDragInfo::sharedData() const
+CViewSharedData* CDragInfo::sharedData() const
 {
     return m_view ? m_view->windowSharedData().get() : nullptr;
 }
 
 CHIDInfo* CDragInfo::mouseState() const
 {
-    CWindowSharedData* shared = sharedData();
+    CViewSharedData* shared = sharedData();
     return shared ? &shared->hidInfo() : nullptr;
 }
 
@@ -32,7 +33,7 @@ bool CDragInfo::isTabletMode()
 
 void CDragInfo::movePointer(double x, double y)
 {
-    if (CWindowSharedData* shared = sharedData())
+    if (CViewSharedData* shared = sharedData())
         shared->moveMousePointer(x, y, true);
 }
 
@@ -145,7 +146,7 @@ void CDragInfo::update(bool fine)
     m_totalX = candidateX;
     m_totalY = candidateY;
     if (m_hideCursor && !isTabletMode())
-        if (CWindowSharedData* shared = sharedData())
+        if (CViewSharedData* shared = sharedData())
             shared->showCursor(false);
 }
 
@@ -155,7 +156,7 @@ void CDragInfo::end()
         return;
     // While the editor is torn down the mouse state may be gone already;
     // then there is no list to leave and no pointer to put back.
-    CWindowSharedData* shared = sharedData();
+    CViewSharedData* shared = sharedData();
     if (shared)
         shared->hidInfo().removeListener(this);
     m_followed = nullptr;
@@ -252,7 +253,7 @@ void CDragInfo::centerPointer(const CViewRect& rect)
     if (!m_view || isTabletMode())
         return;
     CObject* window = m_view->findWindowObject();
-    CWindowSharedData* shared = sharedData();
+    CViewSharedData* shared = sharedData();
     if (!window || !shared)
         return;
     CError::logAndDelete(window->runEvent("update-window-origin"));

@@ -11,7 +11,7 @@ namespace zyn {
 class CError;
 class CHIDInfo;
 class CView;
-class CWindowSharedData;
+class CViewSharedData;
 
 // Follows one mouse drag for the control that embeds it: on each update the
 // pointer's movement since the last one (slowed down in fine mode), its
@@ -82,7 +82,7 @@ public:
 
 private:
     // Null while the editor has no shared data (any more).
-    CWindowSharedData* sharedData() const;
+    CViewSharedData* sharedData() const;
     CHIDInfo* mouseState() const;
     bool isTabletMode();
     void movePointer(double x, double y);

@@ -88,7 +88,7 @@ void CStyle::repaintOpenWindows()
 {
     // A style outside an editor tree still derives its values; the missing
     // shared data goes to the trace.
-    CWindowSharedData* shared = m_sharedData.getChecked();
+    CViewSharedData* shared = m_sharedData.getChecked();
     if (!shared)
         return;
     const CPtrArray<CString>& windows = shared->openWindows();

@@ -3,7 +3,7 @@
 #include "Core/CObject.h"
 #include "Core/CTarget.h"
 #include "Core/MustCheck.h"
-#include "UI/CWindowSharedData.h"
+#include "UI/CViewSharedData.h"
 
 namespace zyn {
 
@@ -40,7 +40,7 @@ private:
     // data or a window that is gone is passed over.
     void repaintOpenWindows();
 
-    CTarget<CWindowSharedData*> m_sharedData;
+    CTarget<CViewSharedData*> m_sharedData;
 };
 
 } // namespace zyn

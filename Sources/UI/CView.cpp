@@ -6,7 +6,7 @@
 #include "UI/CSectorMap.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
-#include "UI/CWindowSharedData.h"
+#include "UI/CViewSharedData.h"
 
 namespace zyn {
 
@@ -32,7 +32,7 @@ CError* CView::init()
     m_debugArea = getAttrBool("debug-area");
     // Without the window shared data there are no scratch layers: drawing
     // then skips opacity layers and cross-fades.
-    if (CWindowSharedData* shared = m_windowSharedData.getChecked())
+    if (CViewSharedData* shared = m_windowSharedData.getChecked())
         for (int32_t i = 0; i < 3; ++i)
             m_scratch[i] = &shared->scratchBitmap(i);
     m_tileWidth = kTileSize;
@@ -129,7 +129,7 @@ CError* CView::performLayout()
         return nullptr;
     if (CError* error = area()->updateLayout())
         return CError::add(CError::add(error, ZYN_HERE, getFullName()), ZYN_HERE, getFullName());
-    CWindowSharedData* shared = m_windowSharedData.get();
+    CViewSharedData* shared = m_windowSharedData.get();
     if (shared && shared->findViewAtPoint(shared->mouseX(), shared->mouseY(), 0) == this)
         if (CError* error = shared->updateHoverView(this))
             return CError::add(error, ZYN_HERE, getFullName());

@@ -20,7 +20,7 @@ class CImageLayer;
 class CImageSet;
 class CLinearBitmap;
 class CViewColorSet;
-class CWindowSharedData;
+class CViewSharedData;
 
 // Element "ui:view": the base of every visible element of the editor. The
 // class chain CViewBasePlacement > CViewBaseState > CViewBaseCtlEvents >
@@ -84,6 +84,9 @@ public:
     bool showErrorWindow(CError* error, const CString& title, bool allowCopy);
     // The system window of the view's window, or null.
     void* getWindowHandle() const;
+    // A root view's new rectangles reach its window: "update-window-bounds"
+    // on the window renderer the root names, if it names one.
+    ZYN_MUST_CHECK CError* updateWindowBounds();
     // The pointer relative to the view's clip (useClip) or total rectangle,
     // and whether it lies inside; (-1, -1) and false without a window.
     bool getMousePosInView(double& x, double& y, bool useClip);
@@ -171,7 +174,7 @@ public:
     CTarget<CView*>& redirectTarget() { return m_redirect; }
     CTarget<CView*>& scrollerHTarget() { return m_scrollerH; }
     CTarget<CView*>& scrollerVTarget() { return m_scrollerV; }
-    CTarget<CWindowSharedData*>& windowSharedData() { return m_windowSharedData; }
+    CTarget<CViewSharedData*>& windowSharedData() { return m_windowSharedData; }
     // The opacity layer, old-state layer and new-state layer; null when the
     // window shared data was not found.
     CLinearBitmap* scratchBitmap(int32_t index) const { return m_scratch[index]; }
@@ -208,7 +211,7 @@ private:
 
     bool m_debugArea = false;
     int32_t m_lastStandardSlot = 0;
-    CTarget<CWindowSharedData*> m_windowSharedData;
+    CTarget<CViewSharedData*> m_windowSharedData;
     const CBrushSet* m_brushSet = nullptr;
     CLinearBitmap* m_drawSurface = nullptr;
     int32_t m_tileColumn = 0;

@@ -10,7 +10,6 @@
 #include "UI/CSectorMap.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSet.h"
-#include "UI/CWindowRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,11 +52,9 @@ CError* CView::handleViewAreaUpdate(const CViewRect& total, const CViewRect& cli
     m_lastClip = clip;
     m_lastTotal = total;
 
-    if (!parentView()) {
-        if (auto* renderer = dynamic_cast<CWindowRenderer*>(findWindowObject()))
-            if (CError* error = renderer->runEvent("update-window-bounds"))
-                return CError::add(error, ZYN_HERE, getFullName());
-    }
+    if (!parentView())
+        if (CError* error = updateWindowBounds())
+            return CError::add(error, ZYN_HERE, getFullName());
     if (changed && m_areaUpdatesRequested)
         if (CError* error = sendEvent("view-area-update"))
             return CError::add(error, ZYN_HERE, getFullName());

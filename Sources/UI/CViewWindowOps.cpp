@@ -6,8 +6,8 @@
 #include "Platform/CCursor.h"
 #include "UI/CHIDInfo.h"
 #include "UI/CViewArea.h"
+#include "UI/CViewSharedData.h"
 #include "UI/CWindowRenderer.h"
-#include "UI/CWindowSharedData.h"
 
 #include <cmath>
 
@@ -58,6 +58,14 @@ void* CView::getWindowHandle() const
     return renderer ? renderer->windowHandle() : nullptr;
 }
 
+CError* CView::updateWindowBounds()
+{
+    if (auto* renderer = dynamic_cast<CWindowRenderer*>(findWindowObject()))
+        if (CError* error = renderer->runEvent("update-window-bounds"))
+            return CError::add(error, ZYN_HERE, getFullName());
+    return nullptr;
+}
+
 bool CView::getMousePosInView(double& x, double& y, bool useClip)
 {
     x = y = -1.0;
@@ -74,13 +82,13 @@ bool CView::getMousePosInView(double& x, double& y, bool useClip)
 
 CHIDInfo* CView::getMouseInfo()
 {
-    CWindowSharedData* shared = windowSharedData().get();
+    CViewSharedData* shared = windowSharedData().get();
     return shared ? &shared->hidInfo() : nullptr;
 }
 
 void CView::setMousePosition(double x, double y, bool skipMove)
 {
-    CWindowSharedData* shared = windowSharedData().get();
+    CViewSharedData* shared = windowSharedData().get();
     // Monitors left of or above the primary one have negative coordinates.
     if (!shared || !isScreenCoordinate(x) || !isScreenCoordinate(y))
         return;

@@ -146,7 +146,7 @@ CError* CView::onPopupToggle(CAttrMap& attrs)
     else
         request.setText("popup-width", "compact");
 
-    CWindowSharedData* shared = windowSharedData().get();
+    auto* shared = dynamic_cast<CWindowSharedData*>(windowSharedData().get());
     if (!shared)
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CView_onPopupToggle_NoSharedData Window shared data '%1' not found.",

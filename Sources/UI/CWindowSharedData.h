@@ -6,6 +6,7 @@
 #include "Core/MustCheck.h"
 #include "UI/CHIDInfo.h"
 #include "UI/CLinearBitmap.h"
+#include "UI/CViewSharedData.h"
 #include "UI/CWindowCloser.h"
 
 namespace zyn {
@@ -18,8 +19,9 @@ class CWindowRenderer;
 // Element "ui:window-shared-data": the bookkeeping that all windows of one
 // editor tree share. Knows the tree's window closer (its child
 // "window-closer") and the window renderers that are open, by full name in
-// the order they opened.
-class CWindowSharedData : public CObject
+// the order they opened. Answers what views ask of their windows
+// (CViewSharedData).
+class CWindowSharedData : public CObject, public CViewSharedData
 {
 public:
     ZYN_MUST_CHECK CError* init() override;
@@ -41,7 +43,7 @@ public:
     // that name.
     void addOpenWindow(const CString& rendererName);
     void removeOpenWindow(const CString& rendererName);
-    const CPtrArray<CString>& openWindows() const { return m_openWindows; }
+    const CPtrArray<CString>& openWindows() const override { return m_openWindows; }
 
     // Closes a window together with every window whose content view lies in
     // its content view's subtree: one close queue for the closer, modal
@@ -90,43 +92,43 @@ public:
     CWindowRenderer* findWindowOfTopLevel(void* topLevelWindow) const;
 
     // The three layers views draw through: opacity, old state, new state.
-    CLinearBitmap& scratchBitmap(int32_t index) { return m_scratch[index]; }
+    CLinearBitmap& scratchBitmap(int32_t index) override { return m_scratch[index]; }
 
     // The pointer, button and modifier state of this editor's windows.
-    CHIDInfo& hidInfo() { return m_hidInfo; }
+    CHIDInfo& hidInfo() override { return m_hidInfo; }
 
     // The pointer position in screen pixels, as the last mouse event or
     // program move left it.
-    double mouseX() const { return m_hidInfo.x; }
-    double mouseY() const { return m_hidInfo.y; }
+    double mouseX() const override { return m_hidInfo.x; }
+    double mouseY() const override { return m_hidInfo.y; }
     // Moves the system pointer for the program (screen pixels; monitors left
     // of or above the primary one have negative coordinates): the mouse
     // state and its listeners first, then the pointer. With skipMove the
     // mouse move that the system reports for it is ignored, in this editor
     // only.
-    void moveMousePointer(double x, double y, bool skipMove);
+    void moveMousePointer(double x, double y, bool skipMove) override;
     // Clears the skip flag and says whether it was set.
     bool takeSkipNextMouseMove();
     // Shows or hides the system pointer once per change of the wanted state.
-    void showCursor(bool show);
+    void showCursor(bool show) override;
 
     // The topmost view under a screen point across the open windows, or
     // null; wantHint asks the tile grid for views that carry a hint even when
     // they are decorative.
-    CView* findViewAtPoint(double x, double y, bool wantHint);
+    CView* findViewAtPoint(double x, double y, bool wantHint) override;
     // Makes the view (null for none) the innermost of the hover chain: the
     // views that leave it get "mouse-exit", those that join it
     // "mouse-enter" (innermost first, disabled ones skipped) and the others
     // "mouse-top-exit". A request made by an event handler meanwhile is run
     // afterwards (only the last one).
-    ZYN_MUST_CHECK CError* updateHoverView(CView* view);
+    ZYN_MUST_CHECK CError* updateHoverView(CView* view) override;
     // The full names of the hover chain, innermost first.
     const CPtrArray<CString>& hoverChain() const { return m_hoverChain; }
     // Shows the view's hint (or its nearest ancestor's) in the status object
     // of its window; null clears the hint of the renderer's window.
     ZYN_MUST_CHECK CError* setHintView(CView* view, CWindowRenderer* renderer);
     // Shows the current hint view's text again after it changed.
-    ZYN_MUST_CHECK CError* updateHintView();
+    ZYN_MUST_CHECK CError* updateHintView() override;
     CView* getHintView() const;
     ZYN_MUST_CHECK virtual CError* attrIsShowHints(CAttrValue& value);
 
@@ -137,7 +139,7 @@ public:
     // The view that takes every mouse event while its button is held, and
     // the view that took the last press; null stores an empty name.
     void setCaptureView(CView* view);
-    void setPressedView(CView* view);
+    void setPressedView(CView* view) override;
     CView* getCaptureView() const;
     CView* getPressedView() const;
     bool hasCaptureViewName() const { return !m_captureViewName.isEmpty(); }

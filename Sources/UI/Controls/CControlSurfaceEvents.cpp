@@ -18,7 +18,7 @@
 #include "UI/CUIParam.h"
 #include "UI/CValueList.h"
 #include "UI/CViewArea.h"
-#include "UI/CWindowSharedData.h"
+#include "UI/CViewSharedData.h"
 #include "UI/Controls/CControlSurfacePointList.h"
 #include "UI/Controls/CSpectrumContainer.h"
 
@@ -807,7 +807,7 @@ CError* CControlSurfaceEvents::onMousePressR(CAttrMap& attrs)
     }
     deferParamUpdates();
     if (!m_isFreehandModeAllowed) {
-        if (CWindowSharedData* shared = windowSharedData().get())
+        if (CViewSharedData* shared = windowSharedData().get())
             shared->setPressedView(nullptr);
         if (CError* error = startUnholdTimer())
             return CError::add(error, ZYN_HERE, getFullName());

@@ -5,7 +5,7 @@
 #include "Core/CError.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CValueList.h"
-#include "UI/CWindowSharedData.h"
+#include "UI/CViewSharedData.h"
 #include "UI/Controls/CControlArray.h"
 
 namespace zyn {
@@ -152,7 +152,7 @@ CError* CSelectorGroupMinimal::onUpdateHint()
     // Channel names come from outside: kept literally.
     if (CError* error = setAttrVerbatim(CString("hint"), hint, true))
         return CError::add(error, ZYN_HERE, getFullName());
-    if (CWindowSharedData* shared = windowSharedData().get()) {
+    if (CViewSharedData* shared = windowSharedData().get()) {
         if (CError* error = shared->updateHintView())
             return CError::add(error, ZYN_HERE, getFullName());
     }

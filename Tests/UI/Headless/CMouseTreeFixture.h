@@ -89,7 +89,7 @@ public:
         const CString& redirect = getAttrString("hover-redirect");
         if (redirect.isEmpty())
             return nullptr;
-        CWindowSharedData* shared = windowSharedData().get();
+        CViewSharedData* shared = windowSharedData().get();
         return shared ? shared->updateHoverView(dynamic_cast<CView*>(findObject(redirect))) : nullptr;
     }
     CError* onMouseExit() override { return record("exit@" + shortName()); }
