@@ -44,6 +44,8 @@ kernels include core     | Kernels/KernelDispatch.h         | #include "Core/CCo
 parameters include dsp   | Sources/Audio/CAudioParam.h      | #include "Audio/COrvikContext.h"           | @ "Audio/COrvikContext.h" is layer dsp of audio, above this file (param)
 ui includes the dsp      | Sources/UI/CView.h               | #include "Audio/COrvikContext.h"           | @ "Audio/COrvikContext.h" belongs to audio, which ui may not include
 framework has a control  | Sources/UI/CView.h               | #include "UI/Controls/CFrame.h"            | @ "UI/Controls/CFrame.h" belongs to uictl, which ui may not include
+view includes window     | Sources/UI/CView.h               | #include "UI/CWindowSharedData.h"          | @ "UI/CWindowSharedData.h" is layer window of ui, above this file (view)
+base named like a view   | Sources/UI/CViewRect.h           | #include "UI/CView.h"                      | @ "UI/CView.h" is layer view of ui, above this file (base)
 parameters include graph | Sources/Audio/CAudioParam.h      | #include <Audio/CAudioProcess.h>           | @ "Audio/CAudioProcess.h" is layer graph of audio, above this file (param)
 audio includes a test    | Sources/Audio/CAudioProcess.h    | #include "Tests/Audio/CAudioTestSupport.h" | @ "Tests/Audio/CAudioTestSupport.h" belongs to Tests/Audio, which audio may not include
 helper by a short name   | Tests/Audio/CAudioParamTest.cpp  | #include "CAudioTestSupport.h"             | @ "CAudioTestSupport.h" is spelled relative to the including file
@@ -53,6 +55,7 @@ second inversion         | Sources/Core/CCounter.cpp        | unsigned CClock::n
 windows header           | Sources/Core/CCounter.cpp        | #include <%WINHDR%>                        | @ a Windows header outside Sources/Platform/Win32
 anonymous namespace      | Sources/Core/CCounter.h          | namespace {                                | @ an anonymous namespace in a header
 unplaced audio file      | Sources/Audio/CRandomName.h      | #pragma once                               | Sources/Audio/CRandomName.h: no row of
+unplaced editor file     | Sources/UI/CRandomName.h         | #pragma once                               | Sources/UI/CRandomName.h: no row of
 unplaced test folder     | Tests/Strange/CStrangeTest.cpp   | #pragma once                               | Tests/Strange/CStrangeTest.cpp: no row of
 EOF
 

@@ -1,0 +1,2 @@
+#include "UI/CView.h"
+#include "UI/CWindowSharedData.h"
