@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The source check with the tree's own layering table: the tree itself and a
-# small fixture tree pass; each case appends one bad line to a file of a copy
-# of the fixture (creating the file when missing), and the check must fail
-# with the expected report, "@" standing for that line ("<file>:<line>:").
+# small fixture tree pass; each case appends one line to a file of a copy of
+# the fixture (creating the file when missing). A good case must still pass; a
+# bad one must fail with the expected report, "@" standing for that line
+# ("<file>:<line>:").
 set -uo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
 check=$tree/Tools/ci/check-sources.sh
@@ -20,16 +21,41 @@ for good in "$tree" "$fixture"; do
   fi
 done
 
-# case | file | appended line | expected report
-while IFS='|' read -r label file line expected; do
-  for field in label file line expected; do
+trim_fields() {
+  local field
+  for field; do
     [[ ${!field} =~ ^\ *(.*[^ ])\ *$ ]] && printf -v "$field" '%s' "${BASH_REMATCH[1]}"
   done
-  line=${line//%WINHDR%/$win_header}
-  copy=$work/${label// /_}
+}
+
+# Copies the fixture to $copy with the line appended to the file.
+appended_copy() {
+  copy=$work/${1// /_}
   cp -r "$fixture" "$copy"
-  mkdir -p "$(dirname "$copy/$file")"
-  echo "$line" >> "$copy/$file"
+  mkdir -p "$(dirname "$copy/$2")"
+  echo "$3" >> "$copy/$2"
+}
+
+# New editor files whose names fit a row, including layers at or below theirs.
+# case | file | appended line
+while IFS='|' read -r label file line; do
+  trim_fields label file line
+  appended_copy "$label" "$file" "$line"
+  if ! out=$(bash "$check" --root "$copy" 2>&1); then
+    echo "FAIL $label: the check refused:"; echo "$out"; failed=1
+  fi
+done <<'EOF'
+new window file uses a view  | Sources/UI/CWindowNewPart.h         | #include "UI/CView.h"
+a view's own window file     | Sources/UI/CViewWindowNewPart.cpp   | #include "UI/CWindowSharedData.h"
+parameters use the window    | Sources/UI/CUIParamNewPart.h        | #include "UI/CWindowSharedData.h"
+class table uses every layer | Sources/UI/CUIElementClassTable.cpp | #include "UI/CWindowSharedData.h"
+EOF
+
+# case | file | appended line | expected report
+while IFS='|' read -r label file line expected; do
+  trim_fields label file line expected
+  line=${line//%WINHDR%/$win_header}
+  appended_copy "$label" "$file" "$line"
   expected=${expected//@/$file:$(wc -l < "$copy/$file"):}
   if out=$(bash "$check" --root "$copy" 2>&1); then
     echo "FAIL $label: the check passed"; failed=1
