@@ -8,6 +8,7 @@
 #include "Platform/CCriticalSection.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
+#include "Platform/CVirtualKey.h"
 #include "Platform/CWindowGeometry.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zyn {
 
@@ -171,6 +173,60 @@ protected:
         EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
         EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
         CMessageQueue::pump();
+    }
+
+    // A key pressed and released, as the system delivers it to the window
+    // with the keyboard focus.
+    static void pressKey(uint32_t virtualKey)
+    {
+        CHeadlessDesktop::key(virtualKey, true);
+        CHeadlessDesktop::key(virtualKey, false);
+        CMessageQueue::pump();
+    }
+    // Text typed key by key: letters (capitals with Shift), digits, blanks,
+    // '-' and '.'.
+    static void typeText(const std::string& text)
+    {
+        for (const char c : text) {
+            const bool capital = c >= 'A' && c <= 'Z';
+            uint32_t key = uint32_t(c);
+            if (c >= 'a' && c <= 'z')
+                key = uint32_t(c - 'a' + 'A');
+            else if (c == '-')
+                key = CVirtualKey::kOemMinus;
+            else if (c == '.')
+                key = CVirtualKey::kOemPeriod;
+            if (capital)
+                CHeadlessDesktop::key(CVirtualKey::kShift, true);
+            CHeadlessDesktop::key(key, true);
+            CHeadlessDesktop::key(key, false);
+            if (capital)
+                CHeadlessDesktop::key(CVirtualKey::kShift, false);
+        }
+        CMessageQueue::pump();
+    }
+
+    // Every open window's picture, oldest first, as "<prefix>-<n>-<name>.png":
+    // the name the window keeps its place under, else the name of the view
+    // that opened it. The paths written.
+    std::vector<std::string> writeOpenWindows(const std::string& prefix) const
+    {
+        std::vector<std::string> written;
+        const CPtrArray<CString>& open = windowData()->openWindows();
+        for (int32_t i = 0; i < open.count(); ++i) {
+            auto* window = dynamic_cast<CWindowRenderer*>(root->findObject(*open[i]));
+            if (!window || !window->contentView())
+                continue;
+            std::string name = narrowText(window->contentView()->getAttrString("window-position-id"));
+            if (name.empty()) {
+                const std::string full = narrowText(window->contentView()->getFullName());
+                const size_t popup = full.rfind(".popup-");
+                const std::string opener = full.substr(0, popup == std::string::npos ? full.size() : popup);
+                name = opener.substr(opener.rfind('.') + 1);
+            }
+            written.push_back(writePicture(window, prefix + "-" + std::to_string(i) + "-" + name + ".png"));
+        }
+        return written;
     }
 
     // The A/B switch's state as the audio side holds it.

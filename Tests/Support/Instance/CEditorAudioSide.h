@@ -8,6 +8,7 @@
 
 #include "Audio/CAudioCreationContext.h"
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioInterfaceBase.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChangeContext.h"
@@ -21,15 +22,30 @@
 #include "Core/CObject.h"
 
 #include "Tests/Support/Instance/CAudioInstanceHarness.h"
+#include "Tests/Support/Instance/CEditorHostRecord.h"
 #include "Tests/Support/Instance/CFixedDataProvider.h"
 
 namespace zyn {
 
-// The project's channels and groups, as the wrapper answers them.
+// The project's channels and groups, as the wrapper answers them; the
+// begin and end of the editor's edits go to the host record, when it has one.
 class CEditorAudioSideProvider : public test::CFixedDataProvider
 {
 public:
     CEditorAudioSideProvider() : CFixedDataProvider(16, 8) {}
+
+    void beginParamEdit(CAudioParam* param, int32_t group, int32_t element) override
+    {
+        if (host)
+            host->beginEdit(param, group, element);
+    }
+    void endParamEdit(CAudioParam* param, int32_t group, int32_t element) override
+    {
+        if (host)
+            host->endEdit(param, group, element);
+    }
+
+    CEditorHostRecord* host = nullptr;
 };
 
 class CEditorAudioSide
@@ -54,6 +70,7 @@ public:
         CAudioParamCollector* collector = nullptr;
         CAudioInterfaceBase* base = nullptr;
         CAudioProcessDefBase* mainDef = nullptr;
+        CAudioExtParamList* hostParams = nullptr;
         CError* error = audioRoot->findObjectChecked(context, CString("plugin.orvik-context"));
         if (!error)
             error = audioRoot->findObjectChecked(env, CString("plugin.audio-env"));
@@ -61,6 +78,8 @@ public:
             error = audioRoot->findObjectChecked(collector, CString("plugin.param-collector"));
         if (!error)
             error = audioRoot->findObjectChecked(base, CString("plugin.interface-base"));
+        if (!error)
+            error = audioRoot->findObjectChecked(hostParams, CString("plugin.ext-param-list"));
         if (!error)
             error = audioRoot->findObjectChecked(mainDef, CString("shared::audio.modMain"));
         if (!error) {
@@ -72,6 +91,9 @@ public:
             // As the wrapper does once the graph is built: the registries
             // take their members, so presets, A/B and reset reach them.
             collector->assignParamsToRegistries();
+            // The host's parameters report to the record, as to the wrapper.
+            hostRecord.attach(*hostParams);
+            provider.host = &hostRecord;
             base->setDataProvider(&provider);
         }
         return error;
@@ -162,6 +184,8 @@ public:
     static constexpr int32_t kChannels = 2;
 
     CEditorAudioSideProvider provider;
+    // What the host hears of the edits, kept once a test turns it on.
+    CEditorHostRecord hostRecord;
     CObject* audioRoot = nullptr;
     CAudioProcessBase* main = nullptr;
 

@@ -1,0 +1,1261 @@
+// A user's everyday tasks in the shipped editor, end to end, against the real
+// audio side: each row drives one task with mouse and key messages on the
+// headless desktop, clicking what the user would click, and checks what the
+// user sees (windows, list texts, the pictures written after the task) and
+// what the audio side and the host see (values, undo steps, the begin,
+// automate and end calls of the host's parameters).
+//
+// A row whose behaviour is not there yet names what is missing; its test is
+// then disabled ("DISABLED_" before its name) until that lands.
+
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
+
+#include "Audio/CAudioInterfaceClient.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
+#include "Core/CApplicationData.h"
+#include "Core/CGlobalData.h"
+#include "Core/CLocalData.h"
+#include "Core/CMemoryBlock.h"
+#include "Core/CSharedAttribute.h"
+#include "Core/LibraryStartup.h"
+#include "Platform/CMessageQueue.h"
+#include "Platform/CVirtualKey.h"
+#include "Platform/CWindowMessageId.h"
+#include "Platform/Posix/CHeadlessDesktop.h"
+#include "Platform/Posix/CHeadlessFileDialogs.h"
+#include "UI/CFileDialog.h"
+#include "UI/CParamBridge.h"
+#include "UI/CParamGroupSelector.h"
+#include "UI/CTextView.h"
+#include "UI/CTextWrapper.h"
+#include "UI/CUIClock.h"
+#include "UI/CValueList.h"
+#include "UI/CWindowRenderer.h"
+#include "UI/CWindowSharedData.h"
+#include "UI/Controls/CButtonAB.h"
+#include "UI/Controls/CControlSurface.h"
+#include "UI/Controls/CPresetManager.h"
+
+#include "Tests/Platform/CTempFolder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zyn {
+namespace {
+
+const char16_t* const kUserTaskHostClass = u"ZynEditorUserTaskHostWindow";
+constexpr const char* kButtons = "ui.main-window.background.buttons-panel.buttons";
+constexpr const char* kEqPanel = "ui.main-window.background.eq-panel.eq";
+constexpr const char* kGains = "plugin.modMain.modBrisalBSQ.gains";
+
+class EditorUserTaskTest;
+
+// One task: what it is called, what is missing while it cannot pass (null
+// once it can), and the task itself with its checks.
+struct UserTask
+{
+    const char* name;
+    const char* missing;
+    std::function<void(EditorUserTaskTest&)> run;
+};
+
+void PrintTo(const UserTask& task, std::ostream* out)
+{
+    *out << task.name;
+}
+
+// The user items of the program's stores that tasks change, kept before
+// each task and written back after it, so that every task starts from the
+// shipped ones.
+struct StoredItem
+{
+    bool global;
+    const char* name;
+    uint32_t type;
+};
+const StoredItem kStoredItems[] = {
+    {false, "shared-banks", CApplicationData::kTypeList},
+    {false, "default-preset", CApplicationData::kTypePreset},
+    {true, "routing-presets", CApplicationData::kTypeList},
+};
+
+CApplicationData& storeOf(const StoredItem& item)
+{
+    return item.global ? static_cast<CApplicationData&>(CGlobalData::instance())
+                       : static_cast<CApplicationData&>(CLocalData::instance());
+}
+
+class EditorUserTaskTest : public CHeadlessEditorTest, public ::testing::WithParamInterface<UserTask>
+{
+public:
+    // The tasks are plain functions of the rows; they drive the fixture's
+    // harness as the fixture's own methods would.
+    using CHeadlessEditorTest::abState;
+    using CHeadlessEditorTest::find;
+    using CHeadlessEditorTest::instance;
+    using CHeadlessEditorTest::lastWindow;
+    using CHeadlessEditorTest::main;
+    using CHeadlessEditorTest::mouseAt;
+    using CHeadlessEditorTest::pickPopupRow;
+    using CHeadlessEditorTest::popupList;
+    using CHeadlessEditorTest::popupWindow;
+    using CHeadlessEditorTest::pressKey;
+    using CHeadlessEditorTest::root;
+    using CHeadlessEditorTest::settle;
+    using CHeadlessEditorTest::typeText;
+    using CHeadlessEditorTest::windowData;
+
+    void SetUp() override
+    {
+        for (const StoredItem& item : kStoredItems) {
+            m_stored.emplace_back();
+            storeOf(item).read(CString(item.name), m_stored.back(), item.type, false);
+        }
+        ASSERT_NO_FATAL_FAILURE(openHostWindow(kUserTaskHostClass, 100, 50));
+        ASSERT_EQ(takeMessage(CFileDialog::instance().init(CString("Zynthar Brisal BSQ vst "))), "");
+        ASSERT_NE(openMainWindow(), nullptr);
+        // The graph's first block describes what the filters derive (the
+        // band frequencies), as in a running host.
+        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0)), "");
+        settle();
+        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+        ASSERT_NE(client, nullptr);
+        bands = find<CControlSurface>(std::string(kEqPanel) + ".bands.graph.control-surface");
+        ASSERT_NE(bands, nullptr);
+        instance->hostRecord.setRecording(true);
+    }
+    void TearDown() override
+    {
+        CUIClock::release();
+        CHeadlessDesktop::setKeyState(CVirtualKey::kControl, false);
+        CHeadlessFileDialogs::reset();
+        // Settings live in the program's store: the next task starts from
+        // the shipped ones.
+        for (const auto& [path, value] :
+             std::vector<std::pair<const char*, const char*>>{{"ui.local-data.ui-min-infrastructure", "false"},
+                                                              {"ui.local-data.ui-color-scheme", "Military"}})
+            if (auto* setting = root ? dynamic_cast<CSharedAttribute*>(root->findObject(CString(path))) : nullptr) {
+                EXPECT_EQ(takeMessage(setting->storeValue(CString(value))), "");
+            }
+        closeHostWindow();
+        for (size_t i = 0; i < m_stored.size(); ++i) {
+            EXPECT_EQ(takeMessage(
+                          storeOf(kStoredItems[i])
+                              .write(CString(kStoredItems[i].name), m_stored[i], nullptr, kStoredItems[i].type)),
+                      "");
+        }
+    }
+
+    // --- what the user does ---
+
+    CView* button(const std::string& name) const { return find(std::string(kButtons) + "." + name); }
+    CView* eq(const std::string& path) const { return find(std::string(kEqPanel) + "." + path); }
+    template <class T = CView>
+    T* inWindow(CWindowRenderer* window, const std::string& path) const
+    {
+        T* found = window ? dynamic_cast<T*>(window->contentView()->findObject(CString(path.c_str()))) : nullptr;
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    }
+    void click(CWindowRenderer* window, const CView* view)
+    {
+        ASSERT_NE(view, nullptr);
+        clickMiddle(window, view);
+        settle();
+    }
+    // A click that opens a window: the window, or null when none opened.
+    CWindowRenderer* clickToOpen(CWindowRenderer* window, const CView* opener)
+    {
+        const int32_t before = windowData()->openWindows().count();
+        click(window, opener);
+        EXPECT_EQ(windowData()->openWindows().count(), before + 1)
+            << (opener ? narrowText(opener->getFullName()) : "") << " opened no window";
+        return windowData()->openWindows().count() == before + 1 ? lastWindow() : nullptr;
+    }
+    bool isOpen(const CWindowRenderer* window) const
+    {
+        for (const CString* name : windowData()->openWindows())
+            if (window && *name == window->getFullName())
+                return true;
+        return false;
+    }
+    // A click on a paragraph of a list.
+    void clickRow(CWindowRenderer* window, CTextView* list, int32_t row)
+    {
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(row, list->wrapper()->paragraphCount());
+        const CTextParagraph& paragraph = list->wrapper()->getParagraph(row);
+        mouseAt(CWindowMessageId::kMouseMove, window, list, 12, paragraph.y + paragraph.height / 2);
+        mouseAt(CWindowMessageId::kLButtonDown, window, list, 12, paragraph.y + paragraph.height / 2);
+        mouseAt(CWindowMessageId::kLButtonUp, window, list, 12, paragraph.y + paragraph.height / 2);
+        CMessageQueue::pump();
+        settle();
+    }
+    // The knob of a band slider, in screen pixels.
+    void knob(int32_t band, double& x, double& y) const
+    {
+        const CControlSurfaceSliderBar& bar = bands->sliderBars()[band];
+        x = main->actualX() + bands->lastTotalRect().x + bar.rect.x + bar.rect.width / 2.0;
+        y = main->actualY() + bar.pixelPos[1];
+    }
+    // A band's knob dragged by dy pixels (up is negative) in steps.
+    void dragBand(int32_t band, double dy, int32_t steps = 8, const std::function<void(int32_t)>& atStep = {})
+    {
+        double x = 0.0;
+        double y = 0.0;
+        knob(band, x, y);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x), int32_t(y)));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, int32_t(x), int32_t(y)));
+        for (int32_t i = 1; i <= steps; ++i) {
+            EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x),
+                                                int32_t(std::lround(y + dy * i / steps))));
+            settle();
+            if (atStep)
+                atStep(i);
+        }
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, int32_t(x), int32_t(std::lround(y + dy))));
+        settle();
+    }
+    // The plot's pixels per dB: its height spans -12 to 12 dB.
+    double pixelsPerDb() const { return bands->graphHeight() / 24.0; }
+
+    // The preset manager, opened with its button and drawn.
+    CPresetManager* openPresetManager()
+    {
+        managerWindow = clickToOpen(main, button("presets"));
+        settle();
+        return managerWindow ? dynamic_cast<CPresetManager*>(managerWindow->contentView()) : nullptr;
+    }
+    CView* managerButton(const char* list, const char* name) const
+    {
+        return inWindow(managerWindow, std::string(".c.") + list + ".buttons." + name);
+    }
+    // A double click on a paragraph of a list.
+    void doubleClickRow(CWindowRenderer* window, CTextView* list, int32_t row)
+    {
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(row, list->wrapper()->paragraphCount());
+        const CTextParagraph& paragraph = list->wrapper()->getParagraph(row);
+        const double y = paragraph.y + paragraph.height / 2;
+        for (const uint32_t message :
+             {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
+              CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
+            mouseAt(message, window, list, 12, y);
+        CMessageQueue::pump();
+        settle();
+    }
+    // Erases the text of the field with the keyboard focus, then types.
+    void eraseAndType(const std::string& text)
+    {
+        for (int32_t i = 0; i < 32; ++i)
+            pressKey(CVirtualKey::kBack);
+        typeText(text);
+    }
+    // A new bank in the manager, named as typed.
+    void addBank(const std::string& name)
+    {
+        auto* manager = dynamic_cast<CPresetManager*>(managerWindow->contentView());
+        ASSERT_NE(manager, nullptr);
+        click(managerWindow, managerButton("banks", "add"));
+        ASSERT_NE(editBoxOf(manager->bankList()), nullptr);
+        eraseAndType(name);
+        pressKey(CVirtualKey::kReturn);
+        settle();
+    }
+    // The live state as a new preset of the selected bank, named as typed.
+    void addPreset(const std::string& name)
+    {
+        auto* manager = dynamic_cast<CPresetManager*>(managerWindow->contentView());
+        ASSERT_NE(manager, nullptr);
+        click(managerWindow, managerButton("presets", "add"));
+        ASSERT_NE(editBoxOf(manager->presetList()), nullptr);
+        eraseAndType(name);
+        pressKey(CVirtualKey::kReturn);
+        settle();
+    }
+    // The value label under a band.
+    CView* gainLabel(int32_t band) const
+    {
+        std::vector<CView*> labels;
+        CObject* ruler = find(std::string(kEqPanel) + ".bands.graph.ruler-values");
+        for (int32_t i = 0; ruler && i < ruler->getChildCount(); ++i)
+            if (auto* view = dynamic_cast<CView*>(ruler->getChild(i)); view && view->getTag() == CString("ui:readout"))
+                labels.push_back(view);
+        std::sort(labels.begin(), labels.end(),
+                  [](const CView* a, const CView* b) { return a->lastTotalRect().x < b->lastTotalRect().x; });
+        return band < int32_t(labels.size()) ? labels[size_t(band)] : nullptr;
+    }
+
+    // The edit box a list or field opened, once the layout made it.
+    CTextView* editBoxOf(const CView* view) const
+    {
+        return view ? dynamic_cast<CTextView*>(root->findObject(
+                          CString((narrowText(view->getFullName()) + ".temp-editbox.readout").c_str())))
+                    : nullptr;
+    }
+
+    // --- what the user sees ---
+
+    static std::vector<std::string> shown(const CTextView* list)
+    {
+        std::vector<std::string> texts;
+        for (int32_t i = 0; list && i < list->wrapper()->paragraphCount(); ++i)
+            texts.push_back(narrowText(list->wrapper()->getParagraph(i).text));
+        return texts;
+    }
+    static std::string textOf(const CTextView* view)
+    {
+        return view && view->wrapper()->paragraphCount() ? narrowText(view->wrapper()->getParagraph(0).text) : "";
+    }
+    // A caption as the user reads it: its mark-up ("[B]", "[/B]") left out.
+    static std::string readText(const CTextView* view)
+    {
+        std::string read;
+        bool inTag = false;
+        for (const char c : textOf(view)) {
+            if (c == '[')
+                inTag = true;
+            else if (c == ']')
+                inTag = false;
+            else if (!inTag)
+                read.push_back(c);
+        }
+        return read;
+    }
+    // The pictures of every open window after the task, to be looked at.
+    void picture(const std::string& step) { writeOpenWindows(std::string("task-") + GetParam().name + "-" + step); }
+
+    // --- what the audio side and the host see ---
+
+    CAudioParam* audioParam(const char* name) const
+    {
+        auto* collector =
+            dynamic_cast<CAudioParamCollector*>(instance->audioRoot->findObject(CString("plugin.param-collector")));
+        return collector ? collector->getParam(CString(name)) : nullptr;
+    }
+    double audioValue(const char* name, int32_t element, int32_t group = 0) const
+    {
+        CAudioParam* param = audioParam(name);
+        if (!param)
+            return std::nan("");
+        CCriticalSectionLock hold(param->lock());
+        const CAudioParamStorage& values = param->values();
+        if (group >= values.groupCount() || element >= values.elementCount(group))
+            return std::nan("");
+        return values.values(group)[element];
+    }
+    // A band's gain in dB as the audio side holds it, to 0.01 dB.
+    double bandDb(int32_t band, int32_t group = 0) const
+    {
+        const double value = audioValue(kGains, band, group);
+        CString text;
+        find<CParamBridge>("ui.gains-bridge")->formatPlainValue(text, value, 0, 3);
+        return std::atof(narrowText(text).c_str());
+    }
+    // Sets a band's gain as an edit of the editor's own (one undo step).
+    void setBandDb(int32_t band, double db, int32_t group = 0)
+    {
+        auto* gains = find<CParamBridge>("ui.gains-bridge");
+        CParamValue plain;
+        plain.v[0] = gains->parsePlainValue(CString(std::to_string(db).c_str()), 0);
+        ASSERT_TRUE(gains->beginUndo(group, false, -1, nullptr));
+        gains->setPlainValue(group, band, plain);
+        gains->submitUndo();
+        settle();
+    }
+    std::vector<std::string> undoTitles() const
+    {
+        std::vector<std::string> titles;
+        for (const CString* title : client->undoHistoryTitles())
+            titles.push_back(narrowText(*title));
+        return titles;
+    }
+    std::string lastStep() const
+    {
+        const auto& titles = client->undoHistoryTitles();
+        const int32_t at = client->undoHistoryPos();
+        return at >= 0 && at < titles.count() ? narrowText(*titles[at]) : "";
+    }
+    const CEditorHostRecord& host() const { return instance->hostRecord; }
+    // The number of colours a window shows inside a view's rectangle: one
+    // for an empty box, more where a text is drawn in it.
+    static size_t coloursIn(const CWindowRenderer* window, const CView* view)
+    {
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
+        if (!surface || !view)
+            return 0;
+        const CViewRect r = view->lastTotalRect();
+        std::vector<uint32_t> seen;
+        for (int32_t y = std::max(0, int32_t(r.y)); y < std::min(surface->height(), int32_t(r.y + r.height)); ++y)
+            for (int32_t x = std::max(0, int32_t(r.x)); x < std::min(surface->width(), int32_t(r.x + r.width)); ++x) {
+                const uint8_t* p = surface->pixels() + (size_t(y) * surface->width() + x) * 4;
+                const uint32_t colour = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+                if (std::find(seen.begin(), seen.end(), colour) == seen.end())
+                    seen.push_back(colour);
+            }
+        return seen.size();
+    }
+    // A window's pixels as drawn last.
+    static std::vector<uint8_t> pixelsOf(const CWindowRenderer* window)
+    {
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
+        return surface ? std::vector<uint8_t>(surface->pixels(),
+                                              surface->pixels() + size_t(surface->width()) * surface->height() * 4)
+                       : std::vector<uint8_t>();
+    }
+    void forgetHost() { instance->hostRecord.clear(); }
+
+    CAudioInterfaceClient* client = nullptr;
+    CControlSurface* bands = nullptr;
+    CWindowRenderer* managerWindow = nullptr;
+    CTempFolder folder;
+
+private:
+    std::vector<CMemoryBlock> m_stored;
+};
+
+TEST_P(EditorUserTaskTest, Task)
+{
+    GetParam().run(*this);
+}
+
+// --- the tasks ---------------------------------------------------------------
+
+// The live curve saved as a preset file from the session bank, the instance
+// reset, and the file loaded back: the curve returns.
+void saveAPresetToAFileAndLoadItBack(EditorUserTaskTest& t)
+{
+    t.dragBand(3, -6.0 * t.pixelsPerDb());
+    const double saved = t.bandDb(3);
+    EXPECT_NEAR(saved, 6.0, 0.3);
+    CPresetManager* manager = t.openPresetManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(t.shown(manager->bankList()), (std::vector<std::string>{"Session Bank", "Factory ROM"}));
+    EXPECT_EQ(manager->bankList()->wrapper()->selectedParagraph(), 0);
+    ASSERT_GE(manager->presetList()->wrapper()->paragraphCount(), 1);
+    t.clickRow(t.managerWindow, manager->presetList(), 0);
+
+    const std::filesystem::path file = t.folder.root() / "bright.cpf";
+    CHeadlessFileDialogs::choose({file.generic_u16string()});
+    t.click(t.managerWindow, t.managerButton("presets", "save"));
+    ASSERT_EQ(CHeadlessFileDialogs::asked().size(), 1u);
+    EXPECT_EQ(CHeadlessFileDialogs::asked()[0].mode, CSysFileDialog::Mode::kSave);
+    EXPECT_EQ(CHeadlessFileDialogs::asked()[0].fileName.rfind(u"BrisalBSQ_", 0), 0u);
+    ASSERT_TRUE(std::filesystem::exists(file)) << "the answer wrote the file";
+    EXPECT_GT(std::filesystem::file_size(file), 16u);
+    t.picture("saved");
+
+    t.click(t.main, t.button("reset"));
+    EXPECT_NEAR(t.bandDb(3), 0.0, 0.01);
+    t.forgetHost();
+    CHeadlessFileDialogs::choose({file.generic_u16string()});
+    t.click(t.managerWindow, t.managerButton("presets", "load"));
+    EXPECT_EQ(CHeadlessFileDialogs::asked().back().mode, CSysFileDialog::Mode::kOpen);
+    EXPECT_NEAR(t.bandDb(3), saved, 0.01) << "the loaded preset brought the curve back";
+    EXPECT_NEAR(t.bandDb(2), 0.0, 0.01);
+    // The host's band parameter follows the loaded value.
+    EXPECT_NE(t.host().sequenceOf("1EQ3").find("automate"), std::string::npos) << t.host().sequenceOf("1EQ3");
+    t.picture("loaded");
+}
+
+// "Add" in the bank row makes a bank and opens its name for typing; the
+// typed name is the bank's.
+void addABankAndNameIt(EditorUserTaskTest& t)
+{
+    CPresetManager* manager = t.openPresetManager();
+    ASSERT_NE(manager, nullptr);
+    const size_t steps = t.undoTitles().size();
+    t.click(t.managerWindow, t.managerButton("banks", "add"));
+    EXPECT_EQ(t.shown(manager->bankList()), (std::vector<std::string>{"Session Bank", "Factory ROM", "Bank"}));
+    EXPECT_EQ(manager->bankList()->wrapper()->selectedParagraph(), 2);
+    CTextView* box = t.editBoxOf(manager->bankList());
+    ASSERT_NE(box, nullptr) << "the new bank's name is open for typing";
+    EXPECT_EQ(t.textOf(box), "Bank");
+    t.picture("naming");
+    t.eraseAndType("Mixes");
+    t.pressKey(CVirtualKey::kReturn);
+    t.settle();
+    EXPECT_EQ(t.editBoxOf(manager->bankList()), nullptr);
+    EXPECT_EQ(t.shown(manager->bankList()), (std::vector<std::string>{"Session Bank", "Factory ROM", "Mixes"}));
+    ASSERT_EQ(manager->userBanks().count(), 1);
+    EXPECT_EQ(narrowText(manager->userBanks().bank(0)->name()), "Mixes");
+    EXPECT_EQ(t.undoTitles().size(), steps) << "banks are no edit of the sound";
+    EXPECT_TRUE(t.host().calls().empty());
+    t.picture("named");
+}
+
+// "Add" in the preset row stores the live state as a new preset of the
+// selected bank and opens its name for typing; a double click on it later
+// brings that state back.
+void addAPresetAndNameIt(EditorUserTaskTest& t)
+{
+    t.dragBand(5, -3.0 * t.pixelsPerDb());
+    const double stored = t.bandDb(5);
+    EXPECT_NEAR(stored, 3.0, 0.3);
+    CPresetManager* manager = t.openPresetManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NO_FATAL_FAILURE(t.addBank("Mixes"));
+    t.click(t.managerWindow, t.managerButton("presets", "add"));
+    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"Preset"}));
+    CTextView* box = t.editBoxOf(manager->presetList());
+    ASSERT_NE(box, nullptr) << "the new preset's name is open for typing";
+    t.picture("naming");
+    t.eraseAndType("Bright");
+    t.pressKey(CVirtualKey::kReturn);
+    t.settle();
+    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"Bright"}));
+    ASSERT_EQ(manager->userBanks().count(), 1);
+    ASSERT_EQ(manager->userBanks().bank(0)->count(), 1);
+    EXPECT_EQ(narrowText(manager->userBanks().bank(0)->preset(0)->name()), "168a:Bright");
+    t.picture("named");
+
+    t.click(t.main, t.button("reset"));
+    EXPECT_NEAR(t.bandDb(5), 0.0, 0.01);
+    t.doubleClickRow(t.managerWindow, manager->presetList(), 0);
+    EXPECT_NEAR(t.bandDb(5), stored, 0.01) << "the double click activated the stored preset";
+}
+
+// A factory preset picked in the manager and activated becomes the curve,
+// as one undo step the host follows.
+void activateAFactoryPreset(EditorUserTaskTest& t)
+{
+    CPresetManager* manager = t.openPresetManager();
+    ASSERT_NE(manager, nullptr);
+    t.clickRow(t.managerWindow, manager->bankList(), 1);
+    const std::vector<std::string> presets = t.shown(manager->presetList());
+    ASSERT_GT(presets.size(), 2u);
+    t.clickRow(t.managerWindow, manager->presetList(), 2);
+    t.forgetHost();
+    t.click(t.managerWindow, t.managerButton("presets", "activate"));
+    std::vector<double> gains;
+    bool flat = true;
+    for (int32_t band = 0; band < 16; ++band) {
+        gains.push_back(t.bandDb(band));
+        flat = flat && gains.back() == 0.0;
+    }
+    EXPECT_FALSE(flat) << presets[2] << " shapes the curve";
+    EXPECT_EQ(t.lastStep(), "ROM preset activate");
+    EXPECT_FALSE(t.host().automatedNames().empty());
+    t.picture("activated");
+}
+
+// A user preset to work on: a bank named "Mixes" holding "One" (the live
+// state with band 2 at +6 dB) and "Two", the second one selected.
+void prepareTwoPresets(EditorUserTaskTest& t, CPresetManager*& manager)
+{
+    t.setBandDb(2, 6.0);
+    manager = t.openPresetManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NO_FATAL_FAILURE(t.addBank("Mixes"));
+    ASSERT_NO_FATAL_FAILURE(t.addPreset("One"));
+    ASSERT_NO_FATAL_FAILURE(t.addPreset("Two"));
+    ASSERT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One", "Two"}));
+    ASSERT_EQ(manager->presetList()->wrapper()->selectedParagraph(), 1);
+}
+
+// The confirmation a manager button opens, with its texts as the user reads
+// them; confirm or cancel with its buttons.
+struct Confirmation
+{
+    const char* button;  // of the preset or bank row
+    const char* title;   // the window's title
+    const char* confirm; // the confirm button's caption
+};
+
+CWindowRenderer* openConfirmation(EditorUserTaskTest& t, const char* list, const Confirmation& c)
+{
+    CWindowRenderer* popup = t.clickToOpen(t.managerWindow, t.managerButton(list, c.button));
+    if (!popup)
+        return nullptr;
+    EXPECT_EQ(narrowText(popup->contentView()->getAttrString("title")), c.title);
+    EXPECT_EQ(t.readText(t.inWindow<CTextView>(popup, ".body.buttons.confirm.caption")), c.confirm);
+    EXPECT_EQ(t.readText(t.inWindow<CTextView>(popup, ".body.buttons.close.caption")), "Cancel");
+    EXPECT_TRUE(t.main->contentView()->getAttrBool("is-blocked")) << "the confirmation is modal";
+    return popup;
+}
+
+const Confirmation kDeletePreset{"delete", "Delete preset?", "Delete"};
+const Confirmation kReplacePreset{"replace", "Update preset?", "Update"};
+const Confirmation kDeleteBank{"delete", "Delete bank?", "Delete"};
+const Confirmation kSetDefault{"set-default", "Set as Default?", "Set as Default"};
+
+// Cancel closes the confirmation and changes nothing.
+void cancelEachConfirmation(EditorUserTaskTest& t)
+{
+    CPresetManager* manager = nullptr;
+    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
+    const struct
+    {
+        const char* list;
+        const Confirmation* confirmation;
+    } rows[] = {{"presets", &kDeletePreset},
+                {"presets", &kReplacePreset},
+                {"presets", &kSetDefault},
+                {"banks", &kDeleteBank}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.confirmation->title);
+        CWindowRenderer* popup = openConfirmation(t, row.list, *row.confirmation);
+        ASSERT_NE(popup, nullptr);
+        t.picture(std::string("asked-") + row.list + "-" + row.confirmation->button);
+        t.click(popup, t.inWindow(popup, ".body.buttons.close"));
+        EXPECT_FALSE(t.isOpen(popup));
+        EXPECT_FALSE(t.main->contentView()->getAttrBool("is-blocked"));
+        EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One", "Two"}));
+        EXPECT_EQ(t.shown(manager->bankList()), (std::vector<std::string>{"Session Bank", "Factory ROM", "Mixes"}));
+    }
+    // Nothing replaced: "Two" still holds the state it was stored with.
+    t.setBandDb(2, -6.0);
+    t.doubleClickRow(t.managerWindow, manager->presetList(), 1);
+    EXPECT_NEAR(t.bandDb(2), 6.0, 0.01);
+}
+
+// "Delete" in "Delete preset?" deletes the selected preset.
+void deleteAPreset(EditorUserTaskTest& t)
+{
+    CPresetManager* manager = nullptr;
+    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
+    CWindowRenderer* popup = openConfirmation(t, "presets", kDeletePreset);
+    ASSERT_NE(popup, nullptr);
+    t.click(popup, t.inWindow(popup, ".body.buttons.confirm"));
+    EXPECT_FALSE(t.isOpen(popup));
+    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One"}));
+    ASSERT_EQ(manager->userBanks().count(), 1);
+    EXPECT_EQ(manager->userBanks().bank(0)->count(), 1);
+    t.picture("deleted");
+}
+
+// "Update" in "Update preset?" stores the live state in the selected preset
+// under its name.
+void replaceAPreset(EditorUserTaskTest& t)
+{
+    CPresetManager* manager = nullptr;
+    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
+    t.setBandDb(2, -3.0);
+    CWindowRenderer* popup = openConfirmation(t, "presets", kReplacePreset);
+    ASSERT_NE(popup, nullptr);
+    t.click(popup, t.inWindow(popup, ".body.buttons.confirm"));
+    EXPECT_FALSE(t.isOpen(popup));
+    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One", "Two"}));
+    t.setBandDb(2, 0.0);
+    t.doubleClickRow(t.managerWindow, manager->presetList(), 1);
+    EXPECT_NEAR(t.bandDb(2), -3.0, 0.01) << "the replaced preset holds the state it was updated with";
+    t.picture("replaced");
+}
+
+// "Delete" in "Delete bank?" deletes the selected bank with its presets.
+void deleteABank(EditorUserTaskTest& t)
+{
+    CPresetManager* manager = nullptr;
+    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
+    CWindowRenderer* popup = openConfirmation(t, "banks", kDeleteBank);
+    ASSERT_NE(popup, nullptr);
+    t.click(popup, t.inWindow(popup, ".body.buttons.confirm"));
+    EXPECT_FALSE(t.isOpen(popup));
+    EXPECT_EQ(t.shown(manager->bankList()), (std::vector<std::string>{"Session Bank", "Factory ROM"}));
+    EXPECT_EQ(manager->userBanks().count(), 0);
+    t.picture("deleted");
+}
+
+// "Set as Default" makes the selected preset what the master reset brings.
+void setTheDefaultPreset(EditorUserTaskTest& t)
+{
+    CPresetManager* manager = nullptr;
+    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
+    CWindowRenderer* popup = openConfirmation(t, "presets", kSetDefault);
+    ASSERT_NE(popup, nullptr);
+    t.click(popup, t.inWindow(popup, ".body.buttons.confirm"));
+    EXPECT_FALSE(t.isOpen(popup));
+    t.setBandDb(2, -9.0);
+    t.click(t.main, t.button("reset"));
+    EXPECT_NEAR(t.bandDb(2), 6.0, 0.01) << "the reset brought the default preset";
+}
+
+// The keys of a confirmation: Esc cancels, Enter confirms.
+void answerAConfirmationWithKeys(EditorUserTaskTest& t)
+{
+    CPresetManager* manager = nullptr;
+    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
+    CWindowRenderer* popup = openConfirmation(t, "presets", kDeletePreset);
+    ASSERT_NE(popup, nullptr);
+    t.pressKey(CVirtualKey::kEscape);
+    t.settle();
+    EXPECT_FALSE(t.isOpen(popup));
+    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One", "Two"}));
+    popup = openConfirmation(t, "presets", kDeletePreset);
+    ASSERT_NE(popup, nullptr);
+    t.pressKey(CVirtualKey::kReturn);
+    t.settle();
+    EXPECT_FALSE(t.isOpen(popup));
+    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One"}));
+}
+
+// While a new bank's or preset's name is typed, its box shows it, and the
+// on-screen keyboard stays inside the editor and leaves the box in view.
+void typeANewNameBesideTheKeyboard(EditorUserTaskTest& t)
+{
+    CPresetManager* manager = t.openPresetManager();
+    ASSERT_NE(manager, nullptr);
+    for (const char* list : {"banks", "presets"}) {
+        SCOPED_TRACE(list);
+        t.click(t.managerWindow, t.managerButton(list, "add"));
+        CTextView* named = std::string(list) == "banks" ? manager->bankList() : manager->presetList();
+        CTextView* box = t.editBoxOf(named);
+        ASSERT_NE(box, nullptr);
+        EXPECT_GT(box->lastTotalRect().width, 40.0) << "the box has room for the name";
+        EXPECT_GT(t.coloursIn(t.managerWindow, box), 2u) << "the name being typed is drawn";
+        CWindowRenderer* keyboard = t.lastWindow();
+        ASSERT_NE(keyboard, t.managerWindow) << "the keyboard opened";
+        t.picture(std::string("typing-") + list);
+        const CViewRect field = box->lastTotalRect();
+        const double fx = t.managerWindow->actualX() + field.x;
+        const double fy = t.managerWindow->actualY() + field.y;
+        const CViewRect keys = keyboard->contentView()->lastTotalRect();
+        const double kx = keyboard->actualX();
+        const double ky = keyboard->actualY();
+        const bool overlap =
+            kx < fx + field.width && fx < kx + keys.width && ky < fy + field.height && fy < ky + keys.height;
+        EXPECT_FALSE(overlap) << "keyboard at " << kx << "," << ky << " over the box at " << fx << "," << fy;
+        const CViewRect editor = t.main->contentView()->lastTotalRect();
+        EXPECT_GE(kx, t.main->actualX());
+        EXPECT_GE(ky, t.main->actualY());
+        EXPECT_LE(kx + keys.width, t.main->actualX() + editor.width);
+        EXPECT_LE(ky + keys.height, t.main->actualY() + editor.height);
+        t.pressKey(CVirtualKey::kReturn);
+        t.settle();
+    }
+}
+
+// The routing presets window: a new preset holds the live routing under the
+// typed name, beside the shipped ones.
+void storeARoutingPreset(EditorUserTaskTest& t)
+{
+    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
+    ASSERT_NE(routing, nullptr);
+    t.managerWindow = t.clickToOpen(routing, t.inWindow(routing, ".body.buttons.presets"));
+    ASSERT_NE(t.managerWindow, nullptr);
+    auto* manager = dynamic_cast<CPresetManager*>(t.managerWindow->contentView());
+    ASSERT_NE(manager, nullptr);
+    const std::vector<std::string> shipped = t.shown(manager->presetList());
+    ASSERT_EQ(shipped.size(), 9u);
+    t.clickRow(t.managerWindow, manager->presetList(), 8);
+    t.click(t.managerWindow, t.managerButton("presets", "add"));
+    ASSERT_NE(t.editBoxOf(manager->presetList()), nullptr);
+    t.eraseAndType("Live");
+    t.pressKey(CVirtualKey::kReturn);
+    t.settle();
+    std::vector<std::string> expected = shipped;
+    expected.push_back("Live");
+    EXPECT_EQ(t.shown(manager->presetList()), expected);
+    t.picture("stored");
+}
+
+// A/B: the first swap gives side B the live state to start from; each side
+// keeps its own edits, which the host follows at every swap; "copy" puts the
+// live side on the other.
+void compareAWithBAndCopy(EditorUserTaskTest& t)
+{
+    auto* ab = dynamic_cast<CButtonAB*>(t.button("ab"));
+    ASSERT_NE(ab, nullptr);
+    t.dragBand(3, -6.0 * t.pixelsPerDb());
+    const double onA = t.bandDb(3);
+    EXPECT_NEAR(onA, 6.0, 0.3);
+    EXPECT_EQ(narrowText(t.button("copy")->getAttrString("title")), "A[IMG=is.button#ArrowRight:Action]B");
+    t.click(t.main, ab);
+    EXPECT_FALSE(ab->isStateA());
+    EXPECT_EQ(t.abState(), 1.0);
+    EXPECT_NEAR(t.bandDb(3), onA, 0.01) << "B starts from A";
+    EXPECT_EQ(narrowText(t.button("copy")->getAttrString("title")), "B[IMG=is.button#ArrowRight:Action]A");
+    t.dragBand(3, 9.0 * t.pixelsPerDb());
+    const double onB = t.bandDb(3);
+    EXPECT_NEAR(onB, -3.0, 0.3);
+    t.picture("side-b");
+
+    t.forgetHost();
+    t.click(t.main, ab);
+    EXPECT_TRUE(ab->isStateA());
+    EXPECT_NEAR(t.bandDb(3), onA, 0.01) << "A kept its own edit";
+    EXPECT_NE(t.host().sequenceOf("1EQ3").find("automate"), std::string::npos) << "the host follows the swap";
+    EXPECT_EQ(t.lastStep().rfind("Band gains change", 0), 0u) << "A's own history: " << t.lastStep();
+    t.picture("side-a");
+    t.click(t.main, ab);
+    EXPECT_NEAR(t.bandDb(3), onB, 0.01);
+    t.click(t.main, t.button("copy"));
+    t.click(t.main, ab);
+    EXPECT_TRUE(ab->isStateA());
+    EXPECT_EQ(t.abState(), 0.0);
+    EXPECT_NEAR(t.bandDb(3), onB, 0.01) << "A took B's state";
+}
+
+// The master reset: every band back to 0 dB in one undo step, each band's
+// host parameter touched for it.
+void resetEveryParameter(EditorUserTaskTest& t)
+{
+    t.setBandDb(3, 6.0);
+    t.setBandDb(9, -4.0);
+    t.forgetHost();
+    t.click(t.main, t.button("reset"));
+    EXPECT_NEAR(t.bandDb(3), 0.0, 0.01);
+    EXPECT_NEAR(t.bandDb(9), 0.0, 0.01);
+    EXPECT_EQ(t.lastStep(), "Master reset");
+    EXPECT_EQ(t.host().sequenceOf("1EQ3"), "begin automate end");
+    EXPECT_EQ(t.host().sequenceOf("1EQ9"), "begin automate end");
+    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    t.picture("reset");
+}
+
+// Undo and redo with the history's buttons, the change log naming the step.
+void undoAndRedoAnEdit(EditorUserTaskTest& t)
+{
+    t.dragBand(7, 3.0 * t.pixelsPerDb());
+    const double edited = t.bandDb(7);
+    EXPECT_NEAR(edited, -3.0, 0.3);
+    const std::string step = t.lastStep();
+    EXPECT_EQ(step.rfind("Band gains change", 0), 0u) << step;
+    t.forgetHost();
+    t.click(t.main, t.button("history.button-undo"));
+    EXPECT_NEAR(t.bandDb(7), 0.0, 0.01);
+    EXPECT_NE(t.lastStep(), step);
+    EXPECT_NE(t.host().sequenceOf("1EQ7").find("automate"), std::string::npos);
+    t.picture("undone");
+    t.click(t.main, t.button("history.button-redo"));
+    EXPECT_NEAR(t.bandDb(7), edited, 0.01);
+    EXPECT_EQ(t.lastStep(), step);
+    t.picture("redone");
+}
+
+// Ctrl held while a band is dragged moves the underlay group's band by as
+// much, at every step, one undo step for both, each touched for the host.
+void dragWithCtrlMovesTheUnderlay(EditorUserTaskTest& t)
+{
+    t.click(t.main, t.eq("bands.groups.underlay.selector.button1"));
+    EXPECT_EQ(t.find<CParamGroupSelector>("ui.groupsel2")->currentGroup(), 1);
+    t.setBandDb(3, 6.0);
+    const size_t steps = t.undoTitles().size();
+    t.forgetHost();
+    CHeadlessDesktop::setKeyState(CVirtualKey::kControl, true);
+    t.dragBand(3, 8.0 * t.pixelsPerDb(), 8, [&t](int32_t step) {
+        EXPECT_NEAR(t.bandDb(3, 1) - t.bandDb(3, 0), -6.0, 0.1) << "the underlay keeps its distance at step " << step;
+    });
+    CHeadlessDesktop::setKeyState(CVirtualKey::kControl, false);
+    EXPECT_NEAR(t.bandDb(3, 0), -2.0, 0.3);
+    EXPECT_NEAR(t.bandDb(3, 1), t.bandDb(3, 0) - 6.0, 0.1) << "the underlay's band moved as much";
+    EXPECT_EQ(t.undoTitles().size(), steps + 1);
+    const std::string underlay = t.host().sequenceOf("2EQ3");
+    EXPECT_EQ(underlay.rfind("begin automate automate", 0), 0u) << underlay;
+    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    t.picture("dragged");
+}
+
+// A drag on "Scale" stretches the curve about 0 dB (up) or flattens it
+// (down), as one undo step the host sees bracketed.
+void scaleTheCurveUpAndDown(EditorUserTaskTest& t)
+{
+    t.setBandDb(1, 6.0);
+    t.setBandDb(5, -3.0);
+    const CView* scale = t.eq("bands.tools.scale.button");
+    ASSERT_NE(scale, nullptr);
+    for (const double dy : {-40.0, 80.0}) {
+        SCOPED_TRACE(dy);
+        const double before = t.bandDb(1);
+        const size_t steps = t.undoTitles().size();
+        t.forgetHost();
+        const double x = scale->lastTotalRect().width / 2.0;
+        const double y = scale->lastTotalRect().height / 2.0;
+        t.mouseAt(CWindowMessageId::kMouseMove, t.main, scale, x, y);
+        t.mouseAt(CWindowMessageId::kLButtonDown, t.main, scale, x, y);
+        for (int32_t i = 1; i <= 8; ++i) {
+            t.mouseAt(CWindowMessageId::kMouseMove, t.main, scale, x, y + dy * i / 8);
+            t.settle();
+        }
+        t.mouseAt(CWindowMessageId::kLButtonUp, t.main, scale, x, y + dy);
+        t.settle();
+        if (dy < 0)
+            EXPECT_GT(t.bandDb(1), before + 1.0) << "up stretches the curve";
+        else
+            EXPECT_LT(t.bandDb(1), before - 1.0) << "down flattens it";
+        EXPECT_NEAR(t.bandDb(1) / t.bandDb(5), -2.0, 0.1) << "about 0 dB";
+        EXPECT_EQ(t.undoTitles().size(), steps + 1);
+        EXPECT_EQ(t.host().sequenceOf("1EQ1").rfind("begin automate", 0), 0u) << t.host().sequenceOf("1EQ1");
+        EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    }
+    t.picture("scaled");
+}
+
+// "Invert" turns boosts into cuts, one undo step the host sees bracketed.
+void invertTheCurve(EditorUserTaskTest& t)
+{
+    t.setBandDb(1, 6.0);
+    t.setBandDb(5, -3.0);
+    const size_t steps = t.undoTitles().size();
+    t.forgetHost();
+    t.click(t.main, t.eq("bands.tools.invert.button"));
+    EXPECT_NEAR(t.bandDb(1), -6.0, 0.05);
+    EXPECT_NEAR(t.bandDb(5), 3.0, 0.05);
+    EXPECT_NEAR(t.bandDb(0), 0.0, 0.01);
+    EXPECT_EQ(t.undoTitles().size(), steps + 1);
+    EXPECT_EQ(t.host().sequenceOf("1EQ1"), "begin automate end");
+    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    t.picture("inverted");
+}
+
+// "Reset group" flattens the edited group only, one undo step the host sees
+// bracketed.
+void resetTheEditedGroup(EditorUserTaskTest& t)
+{
+    t.setBandDb(1, 6.0);
+    t.setBandDb(1, 4.0, 1);
+    t.forgetHost();
+    t.click(t.main, t.eq("bands.tools.reset-group.button"));
+    EXPECT_NEAR(t.bandDb(1), 0.0, 0.01);
+    EXPECT_NEAR(t.bandDb(1, 1), 4.0, 0.01);
+    EXPECT_EQ(t.lastStep(), "Group 1 reset");
+    EXPECT_EQ(t.host().sequenceOf("1EQ1"), "begin automate end");
+    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    t.picture("reset");
+}
+
+// "Copy to" offers the other groups; a pick copies the edited group there as
+// one undo step the host sees bracketed.
+void copyTheGroupToAnother(EditorUserTaskTest& t)
+{
+    t.setBandDb(1, 6.0);
+    t.setBandDb(5, -3.0);
+    t.forgetHost();
+    t.click(t.main, t.eq("bands.tools.copy-group.button"));
+    CTextView* list = t.popupList(t.popupWindow());
+    ASSERT_NE(list, nullptr);
+    const std::vector<std::string> offered = t.shown(list);
+    ASSERT_GE(offered.size(), 2u);
+    t.picture("offered");
+    int32_t second = -1;
+    for (size_t i = 0; i < offered.size(); ++i)
+        if (offered[i].find('2') != std::string::npos && second < 0)
+            second = int32_t(i);
+    ASSERT_GE(second, 0) << "group 2 is offered";
+    t.pickPopupRow(t.popupWindow(), list, second);
+    t.settle();
+    EXPECT_EQ(t.popupWindow(), nullptr);
+    EXPECT_NEAR(t.bandDb(1, 1), 6.0, 0.01);
+    EXPECT_NEAR(t.bandDb(5, 1), -3.0, 0.01);
+    EXPECT_NEAR(t.bandDb(1, 0), 6.0, 0.01);
+    EXPECT_EQ(t.lastStep(), "Group 1 to 2 copy");
+    EXPECT_EQ(t.host().sequenceOf("2EQ1"), "begin automate end");
+    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    t.picture("copied");
+}
+
+// "Copy to" offers only the groups other than the edited one.
+void copyToOffersTheOtherGroups(EditorUserTaskTest& t)
+{
+    t.click(t.main, t.eq("bands.groups.edit-group.selector.button1"));
+    t.click(t.main, t.eq("bands.tools.copy-group.button"));
+    CTextView* list = t.popupList(t.popupWindow());
+    ASSERT_NE(list, nullptr);
+    CString edited;
+    t.client->getGroupName(edited, 1);
+    const std::vector<std::string> offered = t.shown(list);
+    EXPECT_EQ(std::count(offered.begin(), offered.end(), narrowText(edited)), 0)
+        << "the edited group " << narrowText(edited) << " is offered as its own target";
+    EXPECT_EQ(offered.size(), 3u) << "the three other groups";
+    t.picture("offered");
+}
+
+// A band's gain typed after a double-click on its value: the band takes it,
+// one undo step the host sees bracketed.
+void typeABandGain(EditorUserTaskTest& t)
+{
+    CView* label = t.gainLabel(4);
+    ASSERT_NE(label, nullptr);
+    CUIClock::hold(CUIClock::now());
+    for (const uint32_t message :
+         {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
+          CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
+        t.mouseAt(message, t.main, label, label->lastTotalRect().width / 2, label->lastTotalRect().height / 2);
+    t.settle();
+    ASSERT_NE(t.editBoxOf(label), nullptr) << "the double click opened the box";
+    t.picture("typing");
+    t.forgetHost();
+    t.eraseAndType("-4.5");
+    t.pressKey(CVirtualKey::kReturn);
+    t.settle();
+    EXPECT_NEAR(t.bandDb(4), -4.5, 0.01);
+    EXPECT_EQ(narrowText(label->getAttrString("title")), "-4.5");
+    EXPECT_EQ(t.lastStep().rfind("Band gains change", 0), 0u) << t.lastStep();
+    EXPECT_EQ(t.host().sequenceOf("1EQ4"), "begin automate end");
+    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    t.picture("typed");
+}
+
+// A double click on a band's knob resets that band, one undo step the host
+// sees bracketed.
+void doubleClickResetsABand(EditorUserTaskTest& t)
+{
+    t.setBandDb(6, 5.0);
+    t.setBandDb(7, 2.0);
+    t.forgetHost();
+    double x = 0.0;
+    double y = 0.0;
+    t.knob(6, x, y);
+    for (const uint32_t message :
+         {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
+          CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
+        EXPECT_TRUE(CHeadlessDesktop::mouse(message, int32_t(x), int32_t(y)));
+    t.settle();
+    EXPECT_NEAR(t.bandDb(6), 0.0, 0.01);
+    EXPECT_NEAR(t.bandDb(7), 2.0, 0.01);
+    EXPECT_EQ(t.host().sequenceOf("1EQ6"), "begin automate end");
+    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    t.picture("reset");
+}
+
+// The level in dB of each output channel while a sine at 1 kHz plays on
+// the left input only: enough blocks for the filter's latency, then the last
+// 0.3 s measured; -200 for silence.
+std::vector<double> outputLevelsDb(CEditorAudioSide& audio)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int32_t kBlock = 4800;
+    constexpr int32_t kBlocks = 12;
+    constexpr int32_t kMeasured = 3;
+    std::vector<double> left(kBlock), silent(kBlock, 0.0), outLeft(kBlock), outRight(kBlock);
+    const double* inputs[2] = {left.data(), silent.data()};
+    double* outputs[2] = {outLeft.data(), outRight.data()};
+    double sums[2] = {0.0, 0.0};
+    int64_t phase = 0;
+    for (int32_t block = 0; block < kBlocks; ++block) {
+        for (int32_t i = 0; i < kBlock; ++i, ++phase)
+            left[size_t(i)] = 0.25 * std::sin(2.0 * M_PI * 1000.0 * double(phase) / kRate);
+        audio.process(inputs, outputs, kBlock);
+        if (block >= kBlocks - kMeasured)
+            for (int32_t i = 0; i < kBlock; ++i) {
+                sums[0] += outLeft[size_t(i)] * outLeft[size_t(i)];
+                sums[1] += outRight[size_t(i)] * outRight[size_t(i)];
+            }
+    }
+    std::vector<double> levels;
+    for (const double sum : sums) {
+        const double rms = std::sqrt(sum / (kBlock * kMeasured));
+        levels.push_back(rms > 1e-10 ? 20.0 * std::log10(rms / (0.25 / std::sqrt(2.0))) : -200.0);
+    }
+    return levels;
+}
+
+// A pick in the routing window's popup list of one element.
+void pickRoute(EditorUserTaskTest& t, CWindowRenderer* routing, const std::string& column, int32_t element,
+               const std::string& choice)
+{
+    CView* picker = t.inWindow(routing, column + ".object" + std::to_string(element) + ".button");
+    ASSERT_NE(picker, nullptr);
+    t.click(routing, picker);
+    CTextView* list = t.popupList(t.popupWindow());
+    ASSERT_NE(list, nullptr) << "the picker opened its choices";
+    const std::vector<std::string> choices = t.shown(list);
+    const auto at = std::find(choices.begin(), choices.end(), choice);
+    ASSERT_NE(at, choices.end()) << choice;
+    t.pickPopupRow(t.popupWindow(), list, int32_t(at - choices.begin()));
+    t.settle();
+    EXPECT_EQ(narrowText(picker->getAttrString("title")), choice);
+}
+
+// Output 2 set to play channel A in the routing window: a sine on input 1,
+// heard before on output 1 only, is heard on both, as one undo step.
+void routeAChannelToAnotherOutputAndHearIt(EditorUserTaskTest& t)
+{
+    std::vector<double> levels = outputLevelsDb(*t.instance);
+    EXPECT_NEAR(levels[0], 0.0, 0.5);
+    EXPECT_LT(levels[1], -100.0) << "input 1 reaches output 1 only";
+    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
+    ASSERT_NE(routing, nullptr);
+    const size_t steps = t.undoTitles().size();
+    ASSERT_NO_FATAL_FAILURE(pickRoute(t, routing, ".body.outputs.out-routing", 1, "A"));
+    EXPECT_EQ(t.undoTitles().size(), steps + 1);
+    EXPECT_EQ(t.audioValue("plugin.modMain.io-params.out-routing", 1), 1.0);
+    t.picture("routed");
+    levels = outputLevelsDb(*t.instance);
+    EXPECT_NEAR(levels[0], 0.0, 0.5);
+    EXPECT_NEAR(levels[1], 0.0, 0.5) << "output 2 plays channel A";
+}
+
+// Every picker of the routing window shows the choice the audio side holds
+// for its element.
+void seeTheRoutesTheAudioHas(EditorUserTaskTest& t)
+{
+    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
+    ASSERT_NE(routing, nullptr);
+    t.picture("opened");
+    const struct
+    {
+        const char* column;
+        const char* param;
+    } columns[] = {
+        {".body.inputs.in-routing", "plugin.modMain.io-params.in-routing"},
+        {".body.groups.grouping", "plugin.modMain.io-params.grouping"},
+        {".body.ms-pairs.ms-pairs", "plugin.modMain.io-params.ms-pairs"},
+        {".body.outputs.out-routing", "plugin.modMain.io-params.out-routing"},
+    };
+    for (const auto& column : columns) {
+        auto* choices = t.inWindow<CValueList>(routing, std::string(column.column) + ".choices");
+        ASSERT_NE(choices, nullptr);
+        for (int32_t element = 0;; ++element) {
+            auto* picker = dynamic_cast<CView*>(routing->contentView()->findObject(
+                CString((std::string(column.column) + ".object" + std::to_string(element) + ".button").c_str())));
+            if (!picker)
+                break;
+            SCOPED_TRACE(std::string(column.column) + " " + std::to_string(element + 1));
+            const double value = t.audioValue(column.param, element);
+            ASSERT_FALSE(std::isnan(value)) << "the audio side holds the element";
+            ASSERT_GE(value, 0.0);
+            ASSERT_LT(value, choices->count());
+            EXPECT_EQ(narrowText(picker->getAttrString("title")), narrowText(choices->item(int32_t(value))));
+        }
+    }
+}
+
+// A channel label and a group name typed in their windows: the audio side
+// holds them, and the main window shows them where channels and groups
+// appear.
+void nameAChannelAndAGroup(EditorUserTaskTest& t)
+{
+    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
+    ASSERT_NE(routing, nullptr);
+    struct Name
+    {
+        const char* opener;
+        const char* param;
+        const char* typed;
+    };
+    const Name names[] = {{".body.buttons.chanlabels", "plugin.modMain.io-params.in-channel-names", "Kick"},
+                          {".body.buttons.groupnames", "plugin.modMain.io-params.group-names", "Bass"}};
+    for (const Name& name : names) {
+        SCOPED_TRACE(name.typed);
+        CWindowRenderer* window = t.clickToOpen(routing, t.inWindow(routing, name.opener));
+        ASSERT_NE(window, nullptr);
+        auto* field = t.inWindow<CTextView>(window, ".body.names.object0.frame.name");
+        ASSERT_NE(field, nullptr);
+        const size_t steps = t.undoTitles().size();
+        CUIClock::hold(CUIClock::now());
+        t.click(window, field);
+        ASSERT_NE(t.editBoxOf(field), nullptr) << "a click opened the name's box";
+        t.eraseAndType(name.typed);
+        t.pressKey(CVirtualKey::kReturn);
+        t.settle();
+        CUIClock::release();
+        EXPECT_EQ(t.textOf(field), name.typed);
+        CAudioParam* param = t.audioParam(name.param);
+        ASSERT_NE(param, nullptr);
+        {
+            CCriticalSectionLock hold(param->lock());
+            EXPECT_EQ(narrowText(param->getStringValue(0, 0)), name.typed);
+        }
+        EXPECT_EQ(t.undoTitles().size(), steps + 1);
+        t.picture(std::string("named-") + name.typed);
+        t.click(window, t.inWindow(window, ".title-frame.close"));
+    }
+    // The group label lists the edited group's channels by their labels; the
+    // group rows show the group's name.
+    const std::string channels = t.eq("bands.tools.group-label")->getAttrString("title").isEmpty()
+                                     ? ""
+                                     : narrowText(t.eq("bands.tools.group-label")->getAttrString("title"));
+    EXPECT_NE(channels.find("Kick"), std::string::npos) << channels;
+    EXPECT_EQ(narrowText(t.eq("bands.groups.edit-group.selector.button0")->getAttrString("title")), "Bass");
+    t.picture("main");
+}
+
+// A colour scheme picked in the settings recolours every window and is kept.
+void chooseAColourScheme(EditorUserTaskTest& t)
+{
+    CWindowRenderer* settings = t.clickToOpen(t.main, t.button("settings"));
+    ASSERT_NE(settings, nullptr);
+    const std::string before = narrowText(t.main->contentView()->getAttrString("palette"));
+    const std::vector<uint8_t> pixels = t.pixelsOf(t.main);
+    t.click(settings, t.inWindow(settings, ".body.palette.selector.button1"));
+    const std::string after = narrowText(t.main->contentView()->getAttrString("palette"));
+    EXPECT_NE(after, before);
+    EXPECT_EQ(narrowText(settings->contentView()->getAttrString("palette")), after);
+    EXPECT_EQ(narrowText(t.find<CObject>("ui.local-data.ui-color-scheme")->getAttrString("palette-name")), after);
+    EXPECT_NE(t.pixelsOf(t.main), pixels) << "the main window was drawn in the new colours";
+    t.picture("recoloured");
+}
+
+// The minimal interface: the title goes, the compact group selector takes
+// the place of A/B and copy; the switch brings it all back.
+void switchToTheMinimalInterfaceAndBack(EditorUserTaskTest& t)
+{
+    CWindowRenderer* settings = t.clickToOpen(t.main, t.button("settings"));
+    ASSERT_NE(settings, nullptr);
+    CView* box = t.inWindow(settings, ".body.min-infrastructure.checkbox");
+    for (const bool minimal : {true, false}) {
+        SCOPED_TRACE(minimal);
+        t.click(settings, box);
+        EXPECT_EQ(box->getAttrBool("is-active"), minimal);
+        EXPECT_EQ(t.find("ui.main-window.background.title")->getAttrBool("is-hidden"), minimal);
+        EXPECT_EQ(t.button("ab")->isShown(), !minimal);
+        EXPECT_EQ(t.button("copy")->isShown(), !minimal);
+        EXPECT_EQ(t.button("group-sel")->isShown(), minimal);
+        t.picture(minimal ? "minimal" : "full");
+    }
+}
+
+// Missing while a confirmation's own button cannot confirm.
+const char* const kConfirmMissing =
+    "the confirm button of a confirmation runs its command on the preset manager and closes the popup";
+
+const UserTask kTasks[] = {
+    {"SaveAPresetToAFileAndLoadItBack", nullptr, saveAPresetToAFileAndLoadItBack},
+    {"AddABankAndNameIt", nullptr, addABankAndNameIt},
+    {"AddAPresetAndNameIt", nullptr, addAPresetAndNameIt},
+    {"ActivateAFactoryPreset", nullptr, activateAFactoryPreset},
+    {"CancelEachConfirmation", nullptr, cancelEachConfirmation},
+    {"DeleteAPreset", kConfirmMissing, deleteAPreset},
+    {"ReplaceAPreset", kConfirmMissing, replaceAPreset},
+    {"DeleteABank", kConfirmMissing, deleteABank},
+    {"SetTheDefaultPreset", kConfirmMissing, setTheDefaultPreset},
+    {"AnswerAConfirmationWithKeys", "Esc cancels and Enter confirms the confirmation that has the keyboard focus",
+     answerAConfirmationWithKeys},
+    {"TypeANewNameBesideTheKeyboard",
+     "the box of a new bank's or preset's name shows what is typed, and the on-screen keyboard opens inside "
+     "the editor, clear of it",
+     typeANewNameBesideTheKeyboard},
+    {"StoreARoutingPreset", nullptr, storeARoutingPreset},
+    {"CompareAWithBAndCopy", nullptr, compareAWithBAndCopy},
+    {"ResetEveryParameter", "the master reset reaches the host inside begin and end edit", resetEveryParameter},
+    {"UndoAndRedoAnEdit", nullptr, undoAndRedoAnEdit},
+    {"DragWithCtrlMovesTheUnderlay",
+     "Ctrl+drag reports the underlay's band to the host at every step, inside begin and end edit",
+     dragWithCtrlMovesTheUnderlay},
+    {"ScaleTheCurveUpAndDown", "a drag of a few dozen pixels on Scale visibly stretches or flattens the curve",
+     scaleTheCurveUpAndDown},
+    {"InvertTheCurve", nullptr, invertTheCurve},
+    {"ResetTheEditedGroup", "Reset group reaches the host inside begin and end edit", resetTheEditedGroup},
+    {"CopyTheGroupToAnother", nullptr, copyTheGroupToAnother},
+    {"CopyToOffersTheOtherGroups", "the Copy to list leaves out the group being edited", copyToOffersTheOtherGroups},
+    {"TypeABandGain", nullptr, typeABandGain},
+    {"DoubleClickResetsABand", "a double-click reset of a band reaches the host inside begin and end edit",
+     doubleClickResetsABand},
+    {"RouteAChannelToAnotherOutputAndHearIt", nullptr, routeAChannelToAnotherOutputAndHearIt},
+    {"SeeTheRoutesTheAudioHas",
+     "the shipped routing gives all 16 channels, read alike by the editor and the audio side", seeTheRoutesTheAudioHas},
+    {"NameAChannelAndAGroup", nullptr, nameAChannelAndAGroup},
+    {"ChooseAColourScheme", nullptr, chooseAColourScheme},
+    {"SwitchToTheMinimalInterfaceAndBack", nullptr, switchToTheMinimalInterfaceAndBack},
+};
+
+std::string taskName(const ::testing::TestParamInfo<UserTask>& info)
+{
+    return std::string(info.param.missing ? "DISABLED_" : "") + info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Row, EditorUserTaskTest, ::testing::ValuesIn(kTasks), taskName);
+
+} // namespace
+} // namespace zyn
