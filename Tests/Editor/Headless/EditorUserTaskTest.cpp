@@ -21,12 +21,14 @@
 #include "Core/CMemoryBlock.h"
 #include "Core/CSharedAttribute.h"
 #include "Core/LibraryStartup.h"
+#include "Platform/CCursor.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CVirtualKey.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "Platform/Posix/CHeadlessFileDialogs.h"
 #include "UI/CFileDialog.h"
+#include "UI/CGlobalSettings.h"
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CTextView.h"
@@ -224,6 +226,30 @@ public:
                 atStep(i);
         }
         EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, int32_t(x), int32_t(std::lround(y + dy))));
+        settle();
+    }
+    // A drag as a mouse makes it, in screen pixels: every step goes on from
+    // where the pointer is, so a pointer the editor put back or hid goes on
+    // from there; the release comes where the pointer ends.
+    void dragFollowingThePointer(double x, double y, double dy, int32_t steps)
+    {
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x), int32_t(y)));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, int32_t(x), int32_t(y)));
+        CMessageQueue::pump();
+        for (int32_t i = 0; i < steps; ++i) {
+            int32_t cx = 0;
+            int32_t cy = 0;
+            CCursor::getPosition(cx, cy);
+            const int32_t step = int32_t(std::lround(dy * (i + 1) / steps) - std::lround(dy * i / steps));
+            CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, cx, cy + step);
+            CMessageQueue::pump();
+            settle();
+        }
+        int32_t cx = 0;
+        int32_t cy = 0;
+        CCursor::getPosition(cx, cy);
+        CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, cx, cy);
+        CMessageQueue::pump();
         settle();
     }
     // The plot's pixels per dB: its height spans -12 to 12 dB.
@@ -857,33 +883,26 @@ void dragWithCtrlMovesTheUnderlay(EditorUserTaskTest& t)
 }
 
 // A drag on "Scale" stretches the curve about 0 dB (up) or flattens it
-// (down), as one undo step the host sees bracketed.
+// (down) by its whole travel, at the drag precision of the settings, as one
+// undo step the host sees bracketed.
 void scaleTheCurveUpAndDown(EditorUserTaskTest& t)
 {
     t.setBandDb(1, 6.0);
     t.setBandDb(5, -3.0);
     const CView* scale = t.eq("bands.tools.scale.button");
     ASSERT_NE(scale, nullptr);
+    const double perPixel = t.find<CGlobalSettings>("ui.global-settings")->dragFactor();
     for (const double dy : {-40.0, 80.0}) {
         SCOPED_TRACE(dy);
         const double before = t.bandDb(1);
         const size_t steps = t.undoTitles().size();
         t.forgetHost();
-        const double x = scale->lastTotalRect().width / 2.0;
-        const double y = scale->lastTotalRect().height / 2.0;
-        t.mouseAt(CWindowMessageId::kMouseMove, t.main, scale, x, y);
-        t.mouseAt(CWindowMessageId::kLButtonDown, t.main, scale, x, y);
-        for (int32_t i = 1; i <= 8; ++i) {
-            t.mouseAt(CWindowMessageId::kMouseMove, t.main, scale, x, y + dy * i / 8);
-            t.settle();
-        }
-        t.mouseAt(CWindowMessageId::kLButtonUp, t.main, scale, x, y + dy);
-        t.settle();
-        if (dy < 0)
-            EXPECT_GT(t.bandDb(1), before + 1.0) << "up stretches the curve";
-        else
-            EXPECT_LT(t.bandDb(1), before - 1.0) << "down flattens it";
-        EXPECT_NEAR(t.bandDb(1) / t.bandDb(5), -2.0, 0.1) << "about 0 dB";
+        t.dragFollowingThePointer(t.main->actualX() + scale->lastTotalRect().x + scale->lastTotalRect().width / 2.0,
+                                  t.main->actualY() + scale->lastTotalRect().y + scale->lastTotalRect().height / 2.0,
+                                  dy, 8);
+        // The distance from 0 dB changes by the drag factor per pixel.
+        EXPECT_NEAR(t.bandDb(1), before * (1.0 - perPixel * dy), 0.05);
+        EXPECT_NEAR(t.bandDb(1) / t.bandDb(5), -2.0, 0.05) << "about 0 dB";
         EXPECT_EQ(t.undoTitles().size(), steps + 1);
         EXPECT_EQ(t.host().sequenceOf("1EQ1").rfind("begin automate", 0), 0u) << t.host().sequenceOf("1EQ1");
         EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
