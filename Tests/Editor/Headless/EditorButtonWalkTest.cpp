@@ -812,11 +812,9 @@ TEST_F(EditorButtonWalkTest, EveryEnabledButtonDoesSomething)
             const char* byDesign =
                 excuseFor(std::begin(kDoNothingByDesign), std::end(kDoNothingByDesign), walked.name, path);
             const char* missing = excuseFor(std::begin(kMissing), std::end(kMissing), walked.name, path);
-            std::printf("  %-70s %s\n", path.c_str(),
-                        effect.empty() ? (byDesign  ? "nothing, by design"
-                                          : missing ? "nothing yet"
-                                                    : "NOTHING")
-                                       : effect.c_str());
+            const char* said = byDesign ? "nothing, by design" : missing ? "nothing yet" : "NOTHING";
+            std::printf("  %-70s %s%s\n", path.c_str(), effect.empty() ? said : effect.c_str(),
+                        missing && !effect.empty() ? " (listed as missing: the entry can go)" : "");
             if (byDesign)
                 excusesUsed.insert(std::string(walked.name) + path);
             if (missing)
