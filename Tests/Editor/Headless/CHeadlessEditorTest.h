@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -227,6 +228,26 @@ protected:
             written.push_back(writePicture(window, prefix + "-" + std::to_string(i) + "-" + name + ".png"));
         }
         return written;
+    }
+
+    CAudioParam* audioParam(const char* name) const
+    {
+        auto* collector =
+            dynamic_cast<CAudioParamCollector*>(instance->audioRoot->findObject(CString("plugin.param-collector")));
+        return collector ? collector->getParam(CString(name)) : nullptr;
+    }
+    // A value of the instance's parameter as the audio side holds it; NaN
+    // for an element it does not hold.
+    double audioValue(const char* name, int32_t element, int32_t group = 0) const
+    {
+        CAudioParam* param = audioParam(name);
+        if (!param)
+            return std::nan("");
+        CCriticalSectionLock hold(param->lock());
+        const CAudioParamStorage& values = param->values();
+        if (group >= values.groupCount() || element >= values.elementCount(group))
+            return std::nan("");
+        return values.values(group)[element];
     }
 
     // The A/B switch's state as the audio side holds it.

@@ -11,9 +11,9 @@
 // Every window template of the document is walked or listed with the reason
 // it is not, so a window added later is walked without a change here.
 
+#include "Tests/Editor/Headless/CDocumentTemplates.h"
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
-#include "Audio/CAudioInterfaceBase.h"
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
@@ -48,10 +48,6 @@
 #include "UI/Controls/CRuler.h"
 
 #include "Tests/Platform/CTempFolder.h"
-
-#include "Tools/common/CToolError.h"
-#include "Tools/common/CToolFile.h"
-#include "Tools/defc/CXmlReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -129,48 +125,15 @@ const char* excuseFor(const WalkExcuse* begin, const WalkExcuse* end, const std:
 }
 
 // The document's templates whose root is a window of its own: a root view,
-// or a window macro's use. Read from its sources as the definition compiler
-// reads them: the root document and the files it includes at its root.
+// or a window macro's use.
 std::vector<std::string> walkWindowTemplates(std::string& failure)
 {
-    const std::string folder = ZYN_TEST_DATA_DIR "/../../Resources/UserInterface/";
     std::vector<std::string> names;
-    try {
-        const std::unique_ptr<CXmlElement> document =
-            CXmlReader(folder + "UserInterface.xml", CToolFile::read(folder + "UserInterface.xml")).readDocument();
-        std::vector<std::unique_ptr<CXmlElement>> included;
-        std::vector<const CXmlElement*> roots{document.get()};
-        for (const auto& child : document->children)
-            if (child->tag == "include")
-                if (const std::string* href = child->findAttribute("href")) {
-                    included.push_back(CXmlReader(folder + *href, CToolFile::read(folder + *href)).readDocument());
-                    roots.push_back(included.back().get());
-                }
-        for (const CXmlElement* at : roots)
-            for (const auto& child : at->children) {
-                const std::string* name = child->findAttribute("name");
-                if (child->tag != "template" || !name || child->children.empty())
-                    continue;
-                const CXmlElement& root = *child->children.front();
-                const std::string* isRoot = root.findAttribute("is-root-view");
-                const std::string* macro = root.findAttribute("macro");
-                if ((isRoot && *isRoot == "true") ||
-                    (root.tag == "use" && macro && macro->find("window-root") != std::string::npos))
-                    names.push_back(*name);
-            }
-    } catch (const CToolError& error) {
-        failure = error.what();
-    }
+    for (const CDocumentTemplates::Template& each : CDocumentTemplates::read(failure))
+        if (each.isRootView == "true" || (each.rootTag == "use" && each.macro.find("window-root") != std::string::npos))
+            names.push_back(each.name);
     return names;
 }
-
-// The test instance's channels, with a count of the host-label imports.
-class CWalkProvider : public CEditorTestDataProvider
-{
-public:
-    void importChannelLabels() override { ++imports; }
-    int32_t imports = 0;
-};
 
 // What a click may change, taken before and after it.
 struct WalkState
@@ -219,9 +182,6 @@ protected:
         ASSERT_EQ(takeMessage(CFileDialog::instance().init(CString("Zynthar Brisal BSQ vst "))), "");
         ASSERT_NE(openMainWindow(), nullptr);
         ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0)), "");
-        base = dynamic_cast<CAudioInterfaceBase*>(instance->audioRoot->findObject(CString("plugin.interface-base")));
-        ASSERT_NE(base, nullptr);
-        base->setDataProvider(&provider);
         client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
         ASSERT_NE(client, nullptr);
         settle();
@@ -246,7 +206,6 @@ protected:
         if (root) {
             closeOtherWindows();
             restoreSettings();
-            base->setDataProvider(&instance->provider);
         }
         closeHostWindow();
         for (size_t i = 0; i < m_storedItems.size(); ++i) {
@@ -610,7 +569,7 @@ public:
         taken.settings = settingsState();
         taken.dialogs = CHeadlessFileDialogs::asked().size();
         CClipboard::getText(taken.clipboard);
-        taken.imports = provider.imports;
+        taken.imports = instance->provider.imports;
         return taken;
     }
     static std::string changes(const WalkState& before, const WalkState& after, const std::vector<std::u16string>& urls)
@@ -644,8 +603,6 @@ public:
         return text;
     }
 
-    CWalkProvider provider;
-    CAudioInterfaceBase* base = nullptr;
     CAudioInterfaceClient* client = nullptr;
     CTempFolder folder;
 

@@ -8,6 +8,7 @@
 // every "popup-tag" opener of the main window), so a window added later is
 // covered without a change here.
 
+#include "Tests/Editor/Headless/CDocumentTemplates.h"
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
 #include "Audio/CAudioParam.h"
@@ -26,10 +27,6 @@
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CControlSurface.h"
 
-#include "Tools/common/CToolError.h"
-#include "Tools/common/CToolFile.h"
-#include "Tools/defc/CXmlReader.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -40,33 +37,13 @@ const char16_t* const kEndToEndHostClass = u"ZynEditorEndToEndHostWindow";
 constexpr const char* kEndToEndRow = "ui.main-window.background.buttons-panel.buttons";
 constexpr const char* kGainsParam = "plugin.modMain.modBrisalBSQ.gains";
 
-// The names of the document's window templates ("ui:win-..."), read from its
-// sources as the definition compiler reads them: the root document and the
-// files it includes at its root.
+// The names of the document's window templates ("ui:win-...").
 std::vector<std::string> documentWindowTemplates(std::string& failure)
 {
-    const std::string folder = ZYN_TEST_DATA_DIR "/../../Resources/UserInterface/";
     std::vector<std::string> names;
-    try {
-        const std::unique_ptr<CXmlElement> document =
-            CXmlReader(folder + "UserInterface.xml", CToolFile::read(folder + "UserInterface.xml")).readDocument();
-        std::vector<std::unique_ptr<CXmlElement>> included;
-        std::vector<const CXmlElement*> roots{document.get()};
-        for (const auto& child : document->children)
-            if (child->tag == "include")
-                if (const std::string* href = child->findAttribute("href")) {
-                    included.push_back(CXmlReader(folder + *href, CToolFile::read(folder + *href)).readDocument());
-                    roots.push_back(included.back().get());
-                }
-        for (const CXmlElement* at : roots)
-            for (const auto& child : at->children)
-                if (child->tag == "template")
-                    if (const std::string* name = child->findAttribute("name"))
-                        if (name->rfind("ui:win-", 0) == 0)
-                            names.push_back(*name);
-    } catch (const CToolError& error) {
-        failure = error.what();
-    }
+    for (const CDocumentTemplates::Template& each : CDocumentTemplates::read(failure))
+        if (each.name.rfind("ui:win-", 0) == 0)
+            names.push_back(each.name);
     return names;
 }
 
@@ -111,22 +88,6 @@ protected:
         settle();
         EXPECT_EQ(windowData()->openWindows().count(), 1) << tag << " closed again";
         EXPECT_FALSE(main->contentView()->getAttrBool("is-blocked")) << tag;
-    }
-
-    CAudioParam* audioParam(const char* name) const
-    {
-        auto* collector =
-            dynamic_cast<CAudioParamCollector*>(instance->audioRoot->findObject(CString("plugin.param-collector")));
-        return collector ? collector->getParam(CString(name)) : nullptr;
-    }
-    // A value of the instance's parameter as the audio side holds it.
-    double audioValue(const char* name, int32_t element, int32_t group = 0) const
-    {
-        CAudioParam* param = audioParam(name);
-        if (!param)
-            return std::nan("");
-        CCriticalSectionLock hold(param->lock());
-        return param->values().values(group)[element];
     }
 };
 

@@ -20,7 +20,6 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/CSharedAttribute.h"
-#include "Core/LibraryStartup.h"
 #include "Platform/CCursor.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CVirtualKey.h"
@@ -103,6 +102,8 @@ public:
     // The tasks are plain functions of the rows; they drive the fixture's
     // harness as the fixture's own methods would.
     using CHeadlessEditorTest::abState;
+    using CHeadlessEditorTest::audioParam;
+    using CHeadlessEditorTest::audioValue;
     using CHeadlessEditorTest::find;
     using CHeadlessEditorTest::instance;
     using CHeadlessEditorTest::lastWindow;
@@ -363,23 +364,6 @@ public:
 
     // --- what the audio side and the host see ---
 
-    CAudioParam* audioParam(const char* name) const
-    {
-        auto* collector =
-            dynamic_cast<CAudioParamCollector*>(instance->audioRoot->findObject(CString("plugin.param-collector")));
-        return collector ? collector->getParam(CString(name)) : nullptr;
-    }
-    double audioValue(const char* name, int32_t element, int32_t group = 0) const
-    {
-        CAudioParam* param = audioParam(name);
-        if (!param)
-            return std::nan("");
-        CCriticalSectionLock hold(param->lock());
-        const CAudioParamStorage& values = param->values();
-        if (group >= values.groupCount() || element >= values.elementCount(group))
-            return std::nan("");
-        return values.values(group)[element];
-    }
     // A band's gain in dB as the audio side holds it, to 0.01 dB.
     double bandDb(int32_t band, int32_t group = 0) const
     {
@@ -610,6 +594,20 @@ CWindowRenderer* openConfirmation(EditorUserTaskTest& t, const char* list, const
     return popup;
 }
 
+// The two presets prepared, then what comes before the question, the
+// confirmation opened and its confirm button clicked: the popup is gone.
+void confirmOnce(EditorUserTaskTest& t, const char* list, const Confirmation& c, CPresetManager*& manager,
+                 const std::function<void()>& before = {})
+{
+    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
+    if (before)
+        before();
+    CWindowRenderer* popup = openConfirmation(t, list, c);
+    ASSERT_NE(popup, nullptr);
+    t.click(popup, t.inWindow(popup, ".body.buttons.confirm"));
+    EXPECT_FALSE(t.isOpen(popup));
+}
+
 const Confirmation kDeletePreset{"delete", "Delete preset?", "Delete"};
 const Confirmation kReplacePreset{"replace", "Update preset?", "Update"};
 const Confirmation kDeleteBank{"delete", "Delete bank?", "Delete"};
@@ -649,11 +647,7 @@ void cancelEachConfirmation(EditorUserTaskTest& t)
 void deleteAPreset(EditorUserTaskTest& t)
 {
     CPresetManager* manager = nullptr;
-    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
-    CWindowRenderer* popup = openConfirmation(t, "presets", kDeletePreset);
-    ASSERT_NE(popup, nullptr);
-    t.click(popup, t.inWindow(popup, ".body.buttons.confirm"));
-    EXPECT_FALSE(t.isOpen(popup));
+    ASSERT_NO_FATAL_FAILURE(confirmOnce(t, "presets", kDeletePreset, manager));
     EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One"}));
     ASSERT_EQ(manager->userBanks().count(), 1);
     EXPECT_EQ(manager->userBanks().bank(0)->count(), 1);
@@ -665,12 +659,7 @@ void deleteAPreset(EditorUserTaskTest& t)
 void replaceAPreset(EditorUserTaskTest& t)
 {
     CPresetManager* manager = nullptr;
-    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
-    t.setBandDb(2, -3.0);
-    CWindowRenderer* popup = openConfirmation(t, "presets", kReplacePreset);
-    ASSERT_NE(popup, nullptr);
-    t.click(popup, t.inWindow(popup, ".body.buttons.confirm"));
-    EXPECT_FALSE(t.isOpen(popup));
+    ASSERT_NO_FATAL_FAILURE(confirmOnce(t, "presets", kReplacePreset, manager, [&t] { t.setBandDb(2, -3.0); }));
     EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One", "Two"}));
     t.setBandDb(2, 0.0);
     t.doubleClickRow(t.managerWindow, manager->presetList(), 1);
@@ -682,11 +671,7 @@ void replaceAPreset(EditorUserTaskTest& t)
 void deleteABank(EditorUserTaskTest& t)
 {
     CPresetManager* manager = nullptr;
-    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
-    CWindowRenderer* popup = openConfirmation(t, "banks", kDeleteBank);
-    ASSERT_NE(popup, nullptr);
-    t.click(popup, t.inWindow(popup, ".body.buttons.confirm"));
-    EXPECT_FALSE(t.isOpen(popup));
+    ASSERT_NO_FATAL_FAILURE(confirmOnce(t, "banks", kDeleteBank, manager));
     EXPECT_EQ(t.shown(manager->bankList()), (std::vector<std::string>{"Session Bank", "Factory ROM"}));
     EXPECT_EQ(manager->userBanks().count(), 0);
     t.picture("deleted");
@@ -696,11 +681,7 @@ void deleteABank(EditorUserTaskTest& t)
 void setTheDefaultPreset(EditorUserTaskTest& t)
 {
     CPresetManager* manager = nullptr;
-    ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
-    CWindowRenderer* popup = openConfirmation(t, "presets", kSetDefault);
-    ASSERT_NE(popup, nullptr);
-    t.click(popup, t.inWindow(popup, ".body.buttons.confirm"));
-    EXPECT_FALSE(t.isOpen(popup));
+    ASSERT_NO_FATAL_FAILURE(confirmOnce(t, "presets", kSetDefault, manager));
     t.setBandDb(2, -9.0);
     t.click(t.main, t.button("reset"));
     EXPECT_NEAR(t.bandDb(2), 6.0, 0.01) << "the reset brought the default preset";

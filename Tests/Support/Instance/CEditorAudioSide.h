@@ -28,7 +28,8 @@
 namespace zyn {
 
 // The project's channels and groups, as the wrapper answers them; the
-// begin and end of the editor's edits go to the host record, when it has one.
+// begin and end of the editor's edits go to the host record, when it has one,
+// and the requests to import the host's channel labels are counted.
 class CEditorAudioSideProvider : public test::CFixedDataProvider
 {
 public:
@@ -44,8 +45,10 @@ public:
         if (host)
             host->endEdit(param, group, element);
     }
+    void importChannelLabels() override { ++imports; }
 
     CEditorHostRecord* host = nullptr;
+    int32_t imports = 0;
 };
 
 class CEditorAudioSide
