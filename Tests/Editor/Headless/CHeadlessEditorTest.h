@@ -118,9 +118,9 @@ protected:
         return png;
     }
     // Layout and drawing of every open window, then what they posted.
-    void settle()
+    void settle(int32_t rounds = 3)
     {
-        for (int32_t round = 0; round < 3; ++round) {
+        for (int32_t round = 0; round < rounds; ++round) {
             for (const CString* name : windowData()->openWindows())
                 if (auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(*name))) {
                     EXPECT_EQ(takeMessage(renderer->renderPass()), "") << narrowText(*name);

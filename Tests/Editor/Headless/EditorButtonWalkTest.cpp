@@ -149,9 +149,18 @@ struct WalkState
     int32_t imports = 0;
 };
 
-uint64_t walkHash(const uint8_t* data, size_t size, uint64_t hash = 1469598103934665603ull)
+// A hash of bytes, eight at a time: pictures are large.
+uint64_t walkHash(const uint8_t* data, size_t size)
 {
-    for (size_t i = 0; i < size; ++i)
+    uint64_t hash = 1469598103934665603ull;
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, data + i, 8);
+        hash = (hash ^ word) * 1099511628211ull;
+        hash ^= hash >> 29;
+    }
+    for (; i < size; ++i)
         hash = (hash ^ data[i]) * 1099511628211ull;
     return hash;
 }
@@ -247,6 +256,25 @@ public:
             settle();
         }
     }
+    // The open windows' names, oldest first.
+    std::vector<std::string> openNames() const
+    {
+        std::vector<std::string> names;
+        for (const CString* name : windowData()->openWindows())
+            names.push_back(narrowText(*name));
+        return names;
+    }
+    // Closes the windows a click opened over the ones kept.
+    void closeWindowsBeyond(const std::vector<std::string>& kept)
+    {
+        for (int32_t round = 0; round < 4; ++round) {
+            const std::vector<std::string> open = openNames();
+            if (open.empty() || std::find(kept.begin(), kept.end(), open.back()) != kept.end())
+                break;
+            EXPECT_EQ(takeMessage(windowData()->closeWindowTree(openWindowNamed(open.back()))), "");
+            settle();
+        }
+    }
     void restoreSettings()
     {
         for (const auto& [name, value] : m_settings)
@@ -335,6 +363,7 @@ public:
         CHeadlessFileDialogs::reset();
         CHeadlessUrls::take();
     }
+    bool isStillPrepared() const { return !m_preparedState.empty() && preparedState() == m_preparedState; }
     // The values, side and stored items, and whether the last step can be
     // redone (the history's length grows with every preparation).
     std::string preparedState() const
@@ -497,24 +526,28 @@ public:
     }
     // The pointer away from every window and every fade over, so that two
     // states differ only by what a click did.
-    void settleAway(CWindowRenderer* inside = nullptr)
+    void settleAway(const std::string& inside = "")
     {
-        // Within the window first: a drag that put the pointer back skips
-        // the next move.
-        for (int32_t step = 1; inside && step <= 2; ++step) {
-            CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(inside->actualX()) + step,
-                                    int32_t(inside->actualY()) + step);
+        // Within the window first, while it is open: a drag that put the
+        // pointer back skips the next move.
+        for (int32_t step = 1; step <= 2; ++step) {
+            CWindowRenderer* window = inside.empty() ? nullptr : openWindowNamed(inside);
+            if (!window)
+                break;
+            CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(window->actualX()) + step,
+                                    int32_t(window->actualY()) + step);
             CMessageQueue::pump();
-            settle();
         }
         CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, 1900, 1060);
         CMessageQueue::pump();
+        // One pass starts what the pointer and the click changed, the next,
+        // two seconds later, finds every fade over.
         m_clock += 2.0;
         CUIClock::hold(m_clock);
-        settle();
+        settle(2);
         m_clock += 2.0;
         CUIClock::hold(m_clock);
-        settle();
+        settle(2);
     }
     // The window of that name while it is open, else null.
     CWindowRenderer* openWindowNamed(const std::string& name) const
@@ -738,11 +771,25 @@ TEST_F(EditorButtonWalkTest, EveryEnabledButtonDoesSomething)
         const std::vector<std::string> paths = clickables(window);
         EXPECT_FALSE(paths.empty());
         std::printf("%s:\n", walked.name);
+        // The windows as opened; a click that left them and the prepared
+        // state as they were needs no new opening.
+        std::vector<std::string> opened = openNames();
+        bool reusable = true;
         for (const std::string& path : paths) {
             SCOPED_TRACE(path);
-            ASSERT_NO_FATAL_FAILURE(prepare());
-            window = walked.open(*this);
-            ASSERT_NE(window, nullptr) << walked.name << " did not open again";
+            if (reusable) {
+                closeWindowsBeyond(opened);
+                restoreSettings();
+                reusable = openNames() == opened && isStillPrepared();
+            }
+            if (reusable) {
+                window = openWindowNamed(opened.back());
+            } else {
+                ASSERT_NO_FATAL_FAILURE(prepare());
+                window = walked.open(*this);
+                ASSERT_NE(window, nullptr) << walked.name << " did not open again";
+                opened = openNames();
+            }
             const std::string windowName = narrowText(window->getFullName());
             auto* view = dynamic_cast<CView*>(window->contentView()->findObject(CString(path.c_str())));
             ASSERT_NE(view, nullptr);
@@ -762,10 +809,14 @@ TEST_F(EditorButtonWalkTest, EveryEnabledButtonDoesSomething)
             const WalkState before = state(view, window);
             clickMiddle(window, view);
             // The click may have closed the window, and the button with it.
-            settleAway(openWindowNamed(windowName));
+            settleAway(windowName);
             window = openWindowNamed(windowName);
             view = window ? dynamic_cast<CView*>(window->contentView()->findObject(CString(path.c_str()))) : nullptr;
             const std::string effect = changes(before, state(view, window), CHeadlessUrls::take());
+            // What a window shows may have changed beyond what the prepared
+            // state tells: open it anew.
+            reusable = window && effect.find("what a window shows") == std::string::npos &&
+                       effect.find("changed the windows") == std::string::npos;
             const char* byDesign =
                 excuseFor(std::begin(kDoNothingByDesign), std::end(kDoNothingByDesign), walked.name, path);
             const char* missing = excuseFor(std::begin(kMissing), std::end(kMissing), walked.name, path);

@@ -185,10 +185,12 @@ public:
             << (opener ? narrowText(opener->getFullName()) : "") << " opened no window";
         return windowData()->openWindows().count() == before + 1 ? lastWindow() : nullptr;
     }
+    // Whether the window is still open; the window may be gone, so it is
+    // only compared, never used.
     bool isOpen(const CWindowRenderer* window) const
     {
         for (const CString* name : windowData()->openWindows())
-            if (window && *name == window->getFullName())
+            if (window && root->findObject(*name) == window)
                 return true;
         return false;
     }
