@@ -91,23 +91,6 @@ const WalkExcuse kDoNothingByDesign[] = {
     {"keyboard", ".main.special.row2.tab", "the instance's name is the only field of its kind: Tab has no next one"},
 };
 
-// Buttons whose effect another change brings, with what is missing; the walk
-// reports them and does not fail on them until the entry is removed.
-const WalkExcuse kMissing[] = {
-    {"preset delete confirmation", ".body.buttons.confirm",
-     "the confirm button of a confirmation runs its command on the preset manager"},
-    {"preset replace confirmation", ".body.buttons.confirm",
-     "the confirm button of a confirmation runs its command on the preset manager"},
-    {"set default confirmation", ".body.buttons.confirm",
-     "the confirm button of a confirmation runs its command on the preset manager"},
-    {"bank delete confirmation", ".body.buttons.confirm",
-     "the confirm button of a confirmation runs its command on the preset manager"},
-    {"routing preset delete confirmation", ".body.buttons.confirm",
-     "the confirm button of a confirmation runs its command on the preset manager"},
-    {"routing preset replace confirmation", ".body.buttons.confirm",
-     "the confirm button of a confirmation runs its command on the preset manager"},
-};
-
 // Window templates the walk does not open, with the reason.
 const WalkExcuse kNotWalked[] = {
     {"ui:window-app-popup-list", "", "a list without buttons; the walk opens it from every list button and opener"},
@@ -314,7 +297,7 @@ public:
     }
     // Side A, every parameter reset, then two band edits of the edited group
     // 1 with the underlay group 2, and the last edit undone: every button of
-    // the main window has something to act on.
+    // the main window and of the preset managers has something to act on.
     void prepareAudio()
     {
         auto* control = root->findObject(CString("ui.plugin-control"));
@@ -326,8 +309,10 @@ public:
         }
         ASSERT_TRUE(ab->isStateA());
         ASSERT_EQ(takeMessage(control->runEvent(CString("on-reset"))), "");
-        // Side B holds the reset state, A gets the edits below.
+        // Side B and the stored presets hold the reset state, A gets the
+        // edits below.
         ASSERT_EQ(takeMessage(control->runEvent(CString("on-copy"))), "");
+        ASSERT_NO_FATAL_FAILURE(prepareStoredItems());
         ASSERT_EQ(takeMessage(
                       dynamic_cast<CParamGroupSelector*>(root->findObject(CString("ui.groupsel")))->selectGroup(0)),
                   "");
@@ -355,7 +340,6 @@ public:
         restoreSettings();
         const std::string prepared = preparedState();
         if (m_preparedState.empty() || prepared != m_preparedState) {
-            ASSERT_NO_FATAL_FAILURE(prepareStoredItems());
             ASSERT_NO_FATAL_FAILURE(prepareAudio());
             settle();
             m_preparedState = preparedState();
@@ -819,14 +803,10 @@ TEST_F(EditorButtonWalkTest, EveryEnabledButtonDoesSomething)
                        effect.find("changed the windows") == std::string::npos;
             const char* byDesign =
                 excuseFor(std::begin(kDoNothingByDesign), std::end(kDoNothingByDesign), walked.name, path);
-            const char* missing = excuseFor(std::begin(kMissing), std::end(kMissing), walked.name, path);
-            const char* said = byDesign ? "nothing, by design" : missing ? "nothing yet" : "NOTHING";
-            std::printf("  %-70s %s%s\n", path.c_str(), effect.empty() ? said : effect.c_str(),
-                        missing && !effect.empty() ? " (listed as missing: the entry can go)" : "");
+            std::printf("  %-70s %s\n", path.c_str(),
+                        effect.empty() ? (byDesign ? "nothing, by design" : "NOTHING") : effect.c_str());
             if (byDesign)
                 excusesUsed.insert(std::string(walked.name) + path);
-            if (missing)
-                continue;
             if (byDesign)
                 EXPECT_EQ(effect, "") << "listed as doing nothing: " << byDesign;
             else

@@ -968,7 +968,7 @@ void copyToOffersTheOtherGroups(EditorUserTaskTest& t)
     const std::vector<std::string> offered = t.shown(list);
     EXPECT_EQ(std::count(offered.begin(), offered.end(), narrowText(edited)), 0)
         << "the edited group " << narrowText(edited) << " is offered as its own target";
-    EXPECT_EQ(offered.size(), 3u) << "the three other groups";
+    EXPECT_EQ(offered.size(), size_t(t.find<CValueList>("ui.active-groups")->count() - 1)) << "every other group";
     t.picture("offered");
 }
 
@@ -1208,26 +1208,18 @@ void switchToTheMinimalInterfaceAndBack(EditorUserTaskTest& t)
     }
 }
 
-// Missing while a confirmation's own button cannot confirm.
-const char* const kConfirmMissing =
-    "the confirm button of a confirmation runs its command on the preset manager and closes the popup";
-
 const UserTask kTasks[] = {
     {"SaveAPresetToAFileAndLoadItBack", nullptr, saveAPresetToAFileAndLoadItBack},
     {"AddABankAndNameIt", nullptr, addABankAndNameIt},
     {"AddAPresetAndNameIt", nullptr, addAPresetAndNameIt},
     {"ActivateAFactoryPreset", nullptr, activateAFactoryPreset},
     {"CancelEachConfirmation", nullptr, cancelEachConfirmation},
-    {"DeleteAPreset", kConfirmMissing, deleteAPreset},
-    {"ReplaceAPreset", kConfirmMissing, replaceAPreset},
-    {"DeleteABank", kConfirmMissing, deleteABank},
-    {"SetTheDefaultPreset", kConfirmMissing, setTheDefaultPreset},
-    {"AnswerAConfirmationWithKeys", "Esc cancels and Enter confirms the confirmation that has the keyboard focus",
-     answerAConfirmationWithKeys},
-    {"TypeANewNameBesideTheKeyboard",
-     "the box of a new bank's or preset's name shows what is typed, and the on-screen keyboard opens inside "
-     "the editor, clear of it",
-     typeANewNameBesideTheKeyboard},
+    {"DeleteAPreset", nullptr, deleteAPreset},
+    {"ReplaceAPreset", nullptr, replaceAPreset},
+    {"DeleteABank", nullptr, deleteABank},
+    {"SetTheDefaultPreset", nullptr, setTheDefaultPreset},
+    {"AnswerAConfirmationWithKeys", nullptr, answerAConfirmationWithKeys},
+    {"TypeANewNameBesideTheKeyboard", nullptr, typeANewNameBesideTheKeyboard},
     {"StoreARoutingPreset", nullptr, storeARoutingPreset},
     {"CompareAWithBAndCopy", nullptr, compareAWithBAndCopy},
     {"ResetEveryParameter", "the master reset reaches the host inside begin and end edit", resetEveryParameter},
@@ -1235,8 +1227,7 @@ const UserTask kTasks[] = {
     {"DragWithCtrlMovesTheUnderlay",
      "Ctrl+drag reports the underlay's band to the host at every step, inside begin and end edit",
      dragWithCtrlMovesTheUnderlay},
-    {"ScaleTheCurveUpAndDown", "a drag of a few dozen pixels on Scale visibly stretches or flattens the curve",
-     scaleTheCurveUpAndDown},
+    {"ScaleTheCurveUpAndDown", "a drag on Scale scales the curve by its whole travel", scaleTheCurveUpAndDown},
     {"InvertTheCurve", nullptr, invertTheCurve},
     {"ResetTheEditedGroup", "Reset group reaches the host inside begin and end edit", resetTheEditedGroup},
     {"CopyTheGroupToAnother", nullptr, copyTheGroupToAnother},
@@ -1245,8 +1236,7 @@ const UserTask kTasks[] = {
     {"DoubleClickResetsABand", "a double-click reset of a band reaches the host inside begin and end edit",
      doubleClickResetsABand},
     {"RouteAChannelToAnotherOutputAndHearIt", nullptr, routeAChannelToAnotherOutputAndHearIt},
-    {"SeeTheRoutesTheAudioHas",
-     "the shipped routing gives all 16 channels, read alike by the editor and the audio side", seeTheRoutesTheAudioHas},
+    {"SeeTheRoutesTheAudioHas", nullptr, seeTheRoutesTheAudioHas},
     {"NameAChannelAndAGroup", nullptr, nameAChannelAndAGroup},
     {"ChooseAColourScheme", nullptr, chooseAColourScheme},
     {"SwitchToTheMinimalInterfaceAndBack", nullptr, switchToTheMinimalInterfaceAndBack},
