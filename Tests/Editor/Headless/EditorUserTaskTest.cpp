@@ -1180,12 +1180,15 @@ void chooseAColourScheme(EditorUserTaskTest& t)
     ASSERT_NE(settings, nullptr);
     const std::string before = narrowText(t.main->contentView()->getAttrString("palette"));
     const std::vector<uint8_t> pixels = t.pixelsOf(t.main);
+    const size_t steps = t.undoTitles().size();
     t.click(settings, t.inWindow(settings, ".body.palette.selector.button1"));
     const std::string after = narrowText(t.main->contentView()->getAttrString("palette"));
     EXPECT_NE(after, before);
     EXPECT_EQ(narrowText(settings->contentView()->getAttrString("palette")), after);
     EXPECT_EQ(narrowText(t.find<CObject>("ui.local-data.ui-color-scheme")->getAttrString("palette-name")), after);
     EXPECT_NE(t.pixelsOf(t.main), pixels) << "the main window was drawn in the new colours";
+    EXPECT_EQ(t.undoTitles().size(), steps) << "a look is no edit of the sound";
+    EXPECT_TRUE(t.host().calls().empty());
     t.picture("recoloured");
 }
 
@@ -1196,6 +1199,7 @@ void switchToTheMinimalInterfaceAndBack(EditorUserTaskTest& t)
     CWindowRenderer* settings = t.clickToOpen(t.main, t.button("settings"));
     ASSERT_NE(settings, nullptr);
     CView* box = t.inWindow(settings, ".body.min-infrastructure.checkbox");
+    const size_t steps = t.undoTitles().size();
     for (const bool minimal : {true, false}) {
         SCOPED_TRACE(minimal);
         t.click(settings, box);
@@ -1206,6 +1210,8 @@ void switchToTheMinimalInterfaceAndBack(EditorUserTaskTest& t)
         EXPECT_EQ(t.button("group-sel")->isShown(), minimal);
         t.picture(minimal ? "minimal" : "full");
     }
+    EXPECT_EQ(t.undoTitles().size(), steps) << "a look is no edit of the sound";
+    EXPECT_TRUE(t.host().calls().empty());
 }
 
 const UserTask kTasks[] = {
