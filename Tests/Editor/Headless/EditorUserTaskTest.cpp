@@ -956,20 +956,32 @@ void copyTheGroupToAnother(EditorUserTaskTest& t)
     t.picture("copied");
 }
 
-// "Copy to" offers only the groups other than the edited one.
+// "Copy to" with group 2 edited: every other group can be picked; group 2
+// is not to be picked, and a click on it copies nothing.
 void copyToOffersTheOtherGroups(EditorUserTaskTest& t)
 {
     t.click(t.main, t.eq("bands.groups.edit-group.selector.button1"));
+    t.setBandDb(4, 5.0, 1);
     t.click(t.main, t.eq("bands.tools.copy-group.button"));
     CTextView* list = t.popupList(t.popupWindow());
     ASSERT_NE(list, nullptr);
+    t.picture("offered");
     CString edited;
     t.client->getGroupName(edited, 1);
     const std::vector<std::string> offered = t.shown(list);
-    EXPECT_EQ(std::count(offered.begin(), offered.end(), narrowText(edited)), 0)
-        << "the edited group " << narrowText(edited) << " is offered as its own target";
-    EXPECT_EQ(offered.size(), size_t(t.find<CValueList>("ui.active-groups")->count() - 1)) << "every other group";
-    t.picture("offered");
+    ASSERT_EQ(offered.size(), size_t(t.find<CValueList>("ui.active-groups")->count()));
+    int32_t own = -1;
+    for (int32_t i = 0; i < int32_t(offered.size()); ++i) {
+        const bool isEdited = offered[size_t(i)] == narrowText(edited);
+        own = isEdited ? i : own;
+        EXPECT_EQ(bool(list->wrapper()->getParagraph(i).isDisabled), isEdited) << offered[size_t(i)];
+    }
+    if (own >= 0) {
+        const size_t steps = t.undoTitles().size();
+        t.pickPopupRow(t.popupWindow(), list, own);
+        t.settle();
+        EXPECT_EQ(t.undoTitles().size(), steps) << "the edited group copies nothing onto itself";
+    }
 }
 
 // A band's gain typed after a double-click on its value: the band takes it,
@@ -1237,7 +1249,8 @@ const UserTask kTasks[] = {
     {"InvertTheCurve", nullptr, invertTheCurve},
     {"ResetTheEditedGroup", "Reset group reaches the host inside begin and end edit", resetTheEditedGroup},
     {"CopyTheGroupToAnother", nullptr, copyTheGroupToAnother},
-    {"CopyToOffersTheOtherGroups", "the Copy to list leaves out the group being edited", copyToOffersTheOtherGroups},
+    {"CopyToOffersTheOtherGroups", "the Copy to list does not let the group being edited be picked",
+     copyToOffersTheOtherGroups},
     {"TypeABandGain", nullptr, typeABandGain},
     {"DoubleClickResetsABand", "a double-click reset of a band reaches the host inside begin and end edit",
      doubleClickResetsABand},
