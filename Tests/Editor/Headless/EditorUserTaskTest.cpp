@@ -398,7 +398,17 @@ public:
         const int32_t at = client->undoHistoryPos();
         return at >= 0 && at < titles.count() ? narrowText(*titles[at]) : "";
     }
-    const CEditorHostRecord& host() const { return instance->hostRecord; }
+    // What the host heard since the last forgetHost: one parameter's calls as
+    // "begin automate end", whether any came at all, and the first call
+    // outside a begin and its end ("" for none).
+    std::string hostSequence(const std::string& name) const { return instance->hostRecord.sequenceOf(name); }
+    bool hostHeardNothing() const { return instance->hostRecord.calls().empty(); }
+    bool hostAutomatedAnything() const { return !instance->hostRecord.automatedNames().empty(); }
+    std::string hostFault() const
+    {
+        const std::vector<std::string> faults = instance->hostRecord.unbracketedCalls();
+        return faults.empty() ? "" : faults.front();
+    }
     // The number of colours a window shows inside a view's rectangle: one
     // for an empty box, more where a text is drawn in it.
     static size_t coloursIn(const CWindowRenderer* window, const CView* view)
@@ -476,7 +486,7 @@ void saveAPresetToAFileAndLoadItBack(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(3), saved, 0.01) << "the loaded preset brought the curve back";
     EXPECT_NEAR(t.bandDb(2), 0.0, 0.01);
     // The host's band parameter follows the loaded value.
-    EXPECT_NE(t.host().sequenceOf("1EQ3").find("automate"), std::string::npos) << t.host().sequenceOf("1EQ3");
+    EXPECT_NE(t.hostSequence("1EQ3").find("automate"), std::string::npos) << t.hostSequence("1EQ3");
     t.picture("loaded");
 }
 
@@ -502,7 +512,7 @@ void addABankAndNameIt(EditorUserTaskTest& t)
     ASSERT_EQ(manager->userBanks().count(), 1);
     EXPECT_EQ(narrowText(manager->userBanks().bank(0)->name()), "Mixes");
     EXPECT_EQ(t.undoTitles().size(), steps) << "banks are no edit of the sound";
-    EXPECT_TRUE(t.host().calls().empty());
+    EXPECT_TRUE(t.hostHeardNothing());
     t.picture("named");
 }
 
@@ -557,7 +567,7 @@ void activateAFactoryPreset(EditorUserTaskTest& t)
     }
     EXPECT_FALSE(flat) << presets[2] << " shapes the curve";
     EXPECT_EQ(t.lastStep(), "ROM preset activate");
-    EXPECT_FALSE(t.host().automatedNames().empty());
+    EXPECT_FALSE(!t.hostAutomatedAnything());
     t.picture("activated");
 }
 
@@ -793,7 +803,7 @@ void compareAWithBAndCopy(EditorUserTaskTest& t)
     t.click(t.main, ab);
     EXPECT_TRUE(ab->isStateA());
     EXPECT_NEAR(t.bandDb(3), onA, 0.01) << "A kept its own edit";
-    EXPECT_NE(t.host().sequenceOf("1EQ3").find("automate"), std::string::npos) << "the host follows the swap";
+    EXPECT_NE(t.hostSequence("1EQ3").find("automate"), std::string::npos) << "the host follows the swap";
     EXPECT_EQ(t.lastStep().rfind("Band gains change", 0), 0u) << "A's own history: " << t.lastStep();
     t.picture("side-a");
     t.click(t.main, ab);
@@ -816,9 +826,9 @@ void resetEveryParameter(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(3), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(9), 0.0, 0.01);
     EXPECT_EQ(t.lastStep(), "Master reset");
-    EXPECT_EQ(t.host().sequenceOf("1EQ3"), "begin automate end");
-    EXPECT_EQ(t.host().sequenceOf("1EQ9"), "begin automate end");
-    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    EXPECT_EQ(t.hostSequence("1EQ3"), "begin automate end");
+    EXPECT_EQ(t.hostSequence("1EQ9"), "begin automate end");
+    EXPECT_EQ(t.hostFault(), "");
     t.picture("reset");
 }
 
@@ -834,7 +844,7 @@ void undoAndRedoAnEdit(EditorUserTaskTest& t)
     t.click(t.main, t.button("history.button-undo"));
     EXPECT_NEAR(t.bandDb(7), 0.0, 0.01);
     EXPECT_NE(t.lastStep(), step);
-    EXPECT_NE(t.host().sequenceOf("1EQ7").find("automate"), std::string::npos);
+    EXPECT_NE(t.hostSequence("1EQ7").find("automate"), std::string::npos);
     t.picture("undone");
     t.click(t.main, t.button("history.button-redo"));
     EXPECT_NEAR(t.bandDb(7), edited, 0.01);
@@ -859,9 +869,9 @@ void dragWithCtrlMovesTheUnderlay(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(3, 0), -2.0, 0.3);
     EXPECT_NEAR(t.bandDb(3, 1), t.bandDb(3, 0) - 6.0, 0.1) << "the underlay's band moved as much";
     EXPECT_EQ(t.undoTitles().size(), steps + 1);
-    const std::string underlay = t.host().sequenceOf("2EQ3");
+    const std::string underlay = t.hostSequence("2EQ3");
     EXPECT_EQ(underlay.rfind("begin automate automate", 0), 0u) << underlay;
-    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    EXPECT_EQ(t.hostFault(), "");
     t.picture("dragged");
 }
 
@@ -887,8 +897,8 @@ void scaleTheCurveUpAndDown(EditorUserTaskTest& t)
         EXPECT_NEAR(t.bandDb(1), before * (1.0 - perPixel * dy), 0.05);
         EXPECT_NEAR(t.bandDb(1) / t.bandDb(5), -2.0, 0.05) << "about 0 dB";
         EXPECT_EQ(t.undoTitles().size(), steps + 1);
-        EXPECT_EQ(t.host().sequenceOf("1EQ1").rfind("begin automate", 0), 0u) << t.host().sequenceOf("1EQ1");
-        EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+        EXPECT_EQ(t.hostSequence("1EQ1").rfind("begin automate", 0), 0u) << t.hostSequence("1EQ1");
+        EXPECT_EQ(t.hostFault(), "");
     }
     t.picture("scaled");
 }
@@ -905,8 +915,8 @@ void invertTheCurve(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(5), 3.0, 0.05);
     EXPECT_NEAR(t.bandDb(0), 0.0, 0.01);
     EXPECT_EQ(t.undoTitles().size(), steps + 1);
-    EXPECT_EQ(t.host().sequenceOf("1EQ1"), "begin automate end");
-    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    EXPECT_EQ(t.hostSequence("1EQ1"), "begin automate end");
+    EXPECT_EQ(t.hostFault(), "");
     t.picture("inverted");
 }
 
@@ -921,8 +931,8 @@ void resetTheEditedGroup(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(1), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(1, 1), 4.0, 0.01);
     EXPECT_EQ(t.lastStep(), "Group 1 reset");
-    EXPECT_EQ(t.host().sequenceOf("1EQ1"), "begin automate end");
-    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    EXPECT_EQ(t.hostSequence("1EQ1"), "begin automate end");
+    EXPECT_EQ(t.hostFault(), "");
     t.picture("reset");
 }
 
@@ -951,8 +961,8 @@ void copyTheGroupToAnother(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(5, 1), -3.0, 0.01);
     EXPECT_NEAR(t.bandDb(1, 0), 6.0, 0.01);
     EXPECT_EQ(t.lastStep(), "Group 1 to 2 copy");
-    EXPECT_EQ(t.host().sequenceOf("2EQ1"), "begin automate end");
-    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    EXPECT_EQ(t.hostSequence("2EQ1"), "begin automate end");
+    EXPECT_EQ(t.hostFault(), "");
     t.picture("copied");
 }
 
@@ -1005,8 +1015,8 @@ void typeABandGain(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(4), -4.5, 0.01);
     EXPECT_EQ(narrowText(label->getAttrString("title")), "-4.5");
     EXPECT_EQ(t.lastStep().rfind("Band gains change", 0), 0u) << t.lastStep();
-    EXPECT_EQ(t.host().sequenceOf("1EQ4"), "begin automate end");
-    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    EXPECT_EQ(t.hostSequence("1EQ4"), "begin automate end");
+    EXPECT_EQ(t.hostFault(), "");
     t.picture("typed");
 }
 
@@ -1027,8 +1037,8 @@ void doubleClickResetsABand(EditorUserTaskTest& t)
     t.settle();
     EXPECT_NEAR(t.bandDb(6), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(7), 2.0, 0.01);
-    EXPECT_EQ(t.host().sequenceOf("1EQ6"), "begin automate end");
-    EXPECT_EQ(t.host().unbracketedCalls(), std::vector<std::string>{});
+    EXPECT_EQ(t.hostSequence("1EQ6"), "begin automate end");
+    EXPECT_EQ(t.hostFault(), "");
     t.picture("reset");
 }
 
@@ -1200,7 +1210,7 @@ void chooseAColourScheme(EditorUserTaskTest& t)
     EXPECT_EQ(narrowText(t.find<CObject>("ui.local-data.ui-color-scheme")->getAttrString("palette-name")), after);
     EXPECT_NE(t.pixelsOf(t.main), pixels) << "the main window was drawn in the new colours";
     EXPECT_EQ(t.undoTitles().size(), steps) << "a look is no edit of the sound";
-    EXPECT_TRUE(t.host().calls().empty());
+    EXPECT_TRUE(t.hostHeardNothing());
     t.picture("recoloured");
 }
 
@@ -1223,7 +1233,7 @@ void switchToTheMinimalInterfaceAndBack(EditorUserTaskTest& t)
         t.picture(minimal ? "minimal" : "full");
     }
     EXPECT_EQ(t.undoTitles().size(), steps) << "a look is no edit of the sound";
-    EXPECT_TRUE(t.host().calls().empty());
+    EXPECT_TRUE(t.hostHeardNothing());
 }
 
 const UserTask kTasks[] = {
