@@ -4,9 +4,6 @@
 // user sees (windows, list texts, the pictures written after the task) and
 // what the audio side and the host see (values, undo steps, the begin,
 // automate and end calls of the host's parameters).
-//
-// A row whose behaviour is not there yet names what is missing; its test is
-// then disabled ("DISABLED_" before its name) until that lands.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
@@ -24,6 +21,7 @@
 #include "Platform/CMessageQueue.h"
 #include "Platform/CVirtualKey.h"
 #include "Platform/CWindowMessageId.h"
+#include "Platform/CWindowTimer.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "Platform/Posix/CHeadlessFileDialogs.h"
 #include "UI/CFileDialog.h"
@@ -41,6 +39,7 @@
 #include "UI/Controls/CPresetManager.h"
 
 #include "Tests/Platform/CTempFolder.h"
+#include "Tests/Support/Instance/CEditorHostLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,12 +60,10 @@ constexpr const char* kGains = "plugin.modMain.modBrisalBSQ.gains";
 
 class EditorUserTaskTest;
 
-// One task: what it is called, what is missing while it cannot pass (null
-// once it can), and the task itself with its checks.
+// One task: what it is called and the task itself with its checks.
 struct UserTask
 {
     const char* name;
-    const char* missing;
     std::function<void(EditorUserTaskTest&)> run;
 };
 
@@ -129,13 +126,13 @@ public:
         ASSERT_NE(openMainWindow(), nullptr);
         // The graph's first block describes what the filters derive (the
         // band frequencies), as in a running host.
-        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0)), "");
+        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0, 16)), "");
         settle();
         client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
         ASSERT_NE(client, nullptr);
         bands = find<CControlSurface>(std::string(kEqPanel) + ".bands.graph.control-surface");
         ASSERT_NE(bands, nullptr);
-        instance->hostRecord.setRecording(true);
+        ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
     }
     void TearDown() override
     {
@@ -150,6 +147,7 @@ public:
             if (auto* setting = root ? dynamic_cast<CSharedAttribute*>(root->findObject(CString(path))) : nullptr) {
                 EXPECT_EQ(takeMessage(setting->storeValue(CString(value))), "");
             }
+        hostLog.detach();
         closeHostWindow();
         for (size_t i = 0; i < m_stored.size(); ++i) {
             EXPECT_EQ(takeMessage(
@@ -213,7 +211,16 @@ public:
         x = main->actualX() + bands->lastTotalRect().x + bar.rect.x + bar.rect.width / 2.0;
         y = main->actualY() + bar.pixelPos[1];
     }
-    // A band's knob dragged by dy pixels (up is negative) in steps.
+    // Time passing as it does between two moves of a hand: the timers that
+    // fall due in it tick (the surface writes what a drag moved at its
+    // update timer).
+    static void letTimePass(uint32_t ms)
+    {
+        CWindowTimer::advanceTestClock(ms);
+        CMessageQueue::pump();
+    }
+    // A band's knob dragged by dy pixels (up is negative) in steps, 40 ms
+    // apart.
     void dragBand(int32_t band, double dy, int32_t steps = 8, const std::function<void(int32_t)>& atStep = {})
     {
         double x = 0.0;
@@ -224,6 +231,7 @@ public:
         for (int32_t i = 1; i <= steps; ++i) {
             EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x),
                                                 int32_t(std::lround(y + dy * i / steps))));
+            letTimePass(40);
             settle();
             if (atStep)
                 atStep(i);
@@ -401,14 +409,10 @@ public:
     // What the host heard since the last forgetHost: one parameter's calls as
     // "begin automate end", whether any came at all, and the first call
     // outside a begin and its end ("" for none).
-    std::string hostSequence(const std::string& name) const { return instance->hostRecord.sequenceOf(name); }
-    bool hostHeardNothing() const { return instance->hostRecord.calls().empty(); }
-    bool hostAutomatedAnything() const { return !instance->hostRecord.automatedNames().empty(); }
-    std::string hostFault() const
-    {
-        const std::vector<std::string> faults = instance->hostRecord.unbracketedCalls();
-        return faults.empty() ? "" : faults.front();
-    }
+    std::string hostSequence(const std::string& name) const { return hostLog.sequenceOf(name); }
+    bool hostHeardNothing() const { return hostLog.calls.empty(); }
+    bool hostAutomatedAnything() const { return hostLog.automatedAny(); }
+    std::string hostFault() const { return hostLog.bracketFault(); }
     // The number of colours a window shows inside a view's rectangle: one
     // for an empty box, more where a text is drawn in it.
     static size_t coloursIn(const CWindowRenderer* window, const CView* view)
@@ -435,12 +439,14 @@ public:
                                               surface->pixels() + size_t(surface->width()) * surface->height() * 4)
                        : std::vector<uint8_t>();
     }
-    void forgetHost() { instance->hostRecord.clear(); }
+    void forgetHost() { hostLog.calls.clear(); }
 
     CAudioInterfaceClient* client = nullptr;
     CControlSurface* bands = nullptr;
     CWindowRenderer* managerWindow = nullptr;
     CTempFolder folder;
+    // What the host hears of the edits.
+    test::CEditorHostLog hostLog;
 
 private:
     std::vector<CMemoryBlock> m_stored;
@@ -863,14 +869,22 @@ void dragWithCtrlMovesTheUnderlay(EditorUserTaskTest& t)
     t.forgetHost();
     CHeadlessDesktop::setKeyState(CVirtualKey::kControl, true);
     t.dragBand(3, 8.0 * t.pixelsPerDb(), 8, [&t](int32_t step) {
+        EXPECT_NEAR(t.bandDb(3, 0), 6.0 - double(step), 0.3) << "the dragged band follows at step " << step;
         EXPECT_NEAR(t.bandDb(3, 1) - t.bandDb(3, 0), -6.0, 0.1) << "the underlay keeps its distance at step " << step;
+        EXPECT_EQ(t.hostLog.countOf("2EQ3", "automate"), size_t(step)) << "the host follows the underlay at step "
+                                                                        << step;
     });
     CHeadlessDesktop::setKeyState(CVirtualKey::kControl, false);
     EXPECT_NEAR(t.bandDb(3, 0), -2.0, 0.3);
     EXPECT_NEAR(t.bandDb(3, 1), t.bandDb(3, 0) - 6.0, 0.1) << "the underlay's band moved as much";
     EXPECT_EQ(t.undoTitles().size(), steps + 1);
-    const std::string underlay = t.hostSequence("2EQ3");
-    EXPECT_EQ(underlay.rfind("begin automate automate", 0), 0u) << underlay;
+    for (const char* name : {"1EQ3", "2EQ3"}) {
+        const std::vector<std::string> calls = t.hostLog.callsOf(name);
+        ASSERT_GE(calls.size(), 2u) << name;
+        EXPECT_EQ(calls.front(), "begin") << name;
+        EXPECT_EQ(calls.back(), "end") << name;
+        EXPECT_EQ(t.hostLog.countOf(name, "begin"), 1u) << name << ": one touch for the whole drag";
+    }
     EXPECT_EQ(t.hostFault(), "");
     t.picture("dragged");
 }
@@ -1042,29 +1056,33 @@ void doubleClickResetsABand(EditorUserTaskTest& t)
     t.picture("reset");
 }
 
-// The level in dB of each output channel while a sine at 1 kHz plays on
-// the left input only: enough blocks for the filter's latency, then the last
-// 0.3 s measured; -200 for silence.
-std::vector<double> outputLevelsDb(CEditorAudioSide& audio)
+// The level in dB of each host output channel while a sine at 1 kHz plays
+// on one host input only: enough blocks for the filter's latency, then the
+// last 0.3 s measured; -200 for silence.
+std::vector<double> outputLevelsDb(CEditorAudioSide& audio, int32_t input = 0)
 {
     constexpr double kRate = 48000.0;
     constexpr int32_t kBlock = 4800;
     constexpr int32_t kBlocks = 12;
     constexpr int32_t kMeasured = 3;
-    std::vector<double> left(kBlock), silent(kBlock, 0.0), outLeft(kBlock), outRight(kBlock);
-    const double* inputs[2] = {left.data(), silent.data()};
-    double* outputs[2] = {outLeft.data(), outRight.data()};
-    double sums[2] = {0.0, 0.0};
+    const size_t channels = size_t(audio.hostChannels());
+    std::vector<double> sine(kBlock), silent(kBlock, 0.0);
+    std::vector<std::vector<double>> out(channels, std::vector<double>(kBlock, 0.0));
+    std::vector<const double*> inputs(channels, silent.data());
+    std::vector<double*> outputs;
+    for (std::vector<double>& channel : out)
+        outputs.push_back(channel.data());
+    inputs[size_t(input)] = sine.data();
+    std::vector<double> sums(channels, 0.0);
     int64_t phase = 0;
     for (int32_t block = 0; block < kBlocks; ++block) {
         for (int32_t i = 0; i < kBlock; ++i, ++phase)
-            left[size_t(i)] = 0.25 * std::sin(2.0 * M_PI * 1000.0 * double(phase) / kRate);
-        audio.process(inputs, outputs, kBlock);
+            sine[size_t(i)] = 0.25 * std::sin(2.0 * M_PI * 1000.0 * double(phase) / kRate);
+        audio.process(inputs.data(), outputs.data(), kBlock);
         if (block >= kBlocks - kMeasured)
-            for (int32_t i = 0; i < kBlock; ++i) {
-                sums[0] += outLeft[size_t(i)] * outLeft[size_t(i)];
-                sums[1] += outRight[size_t(i)] * outRight[size_t(i)];
-            }
+            for (size_t c = 0; c < channels; ++c)
+                for (const double v : out[c])
+                    sums[c] += v * v;
     }
     std::vector<double> levels;
     for (const double sum : sums) {
@@ -1072,6 +1090,17 @@ std::vector<double> outputLevelsDb(CEditorAudioSide& audio)
         levels.push_back(rms > 1e-10 ? 20.0 * std::log10(rms / (0.25 / std::sqrt(2.0))) : -200.0);
     }
     return levels;
+}
+
+// The host outputs that play what comes in on a host input.
+std::vector<int32_t> outputsHearing(CEditorAudioSide& audio, int32_t input)
+{
+    std::vector<int32_t> heard;
+    const std::vector<double> levels = outputLevelsDb(audio, input);
+    for (size_t c = 0; c < levels.size(); ++c)
+        if (levels[c] > -60.0)
+            heard.push_back(int32_t(c));
+    return heard;
 }
 
 // A pick in the routing window's popup list of one element.
@@ -1236,43 +1265,239 @@ void switchToTheMinimalInterfaceAndBack(EditorUserTaskTest& t)
     EXPECT_TRUE(t.hostHeardNothing());
 }
 
+// Input 9 is routed nowhere by default, and the routing window says so;
+// routed in the window to channel I and channel I to output 9, a sine on
+// input 9 is heard on output 9 only, and the window shows the routes the
+// audio side holds.
+void routeInput9ThroughTheWindowAndHearIt(EditorUserTaskTest& t)
+{
+    EXPECT_EQ(outputsHearing(*t.instance, 8), std::vector<int32_t>()) << "input 9 reaches no output by default";
+    EXPECT_EQ(outputsHearing(*t.instance, 0), std::vector<int32_t>{0});
+    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
+    ASSERT_NE(routing, nullptr);
+    const struct
+    {
+        const char* column;
+        const char* param;
+    } columns[] = {{".body.inputs.in-routing", "plugin.modMain.io-params.in-routing"},
+                   {".body.outputs.out-routing", "plugin.modMain.io-params.out-routing"}};
+    for (const auto& column : columns) {
+        SCOPED_TRACE(column.column);
+        auto* choices = t.inWindow<CValueList>(routing, std::string(column.column) + ".choices");
+        ASSERT_NE(choices, nullptr);
+        ASSERT_GT(choices->count(), 9);
+        CView* picker = t.inWindow(routing, std::string(column.column) + ".object8.button");
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(narrowText(picker->getAttrString("title")), narrowText(choices->item(0))) << "not routed";
+        const size_t steps = t.undoTitles().size();
+        ASSERT_NO_FATAL_FAILURE(pickRoute(t, routing, column.column, 8, narrowText(choices->item(9))));
+        EXPECT_EQ(t.audioValue(column.param, 8), 9.0) << "channel I";
+        EXPECT_EQ(t.undoTitles().size(), steps + 1);
+    }
+    t.picture("routed");
+    EXPECT_EQ(outputsHearing(*t.instance, 8), std::vector<int32_t>{8}) << "input 9 plays through channel I on output 9";
+    EXPECT_EQ(outputsHearing(*t.instance, 0), std::vector<int32_t>{0}) << "the other routes stay";
+    EXPECT_NEAR(outputLevelsDb(*t.instance, 8)[8], 0.0, 0.5) << "at unity gain";
+}
+
+// The routing presets window asks before it deletes or updates a preset:
+// Cancel leaves the preset as it was, the confirm button deletes it or
+// stores the live routing in it.
+void confirmAndCancelInTheRoutingPresets(EditorUserTaskTest& t)
+{
+    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
+    ASSERT_NE(routing, nullptr);
+    t.managerWindow = t.clickToOpen(routing, t.inWindow(routing, ".body.buttons.presets"));
+    ASSERT_NE(t.managerWindow, nullptr);
+    auto* manager = dynamic_cast<CPresetManager*>(t.managerWindow->contentView());
+    ASSERT_NE(manager, nullptr);
+    const std::vector<std::string> shipped = t.shown(manager->presetList());
+    ASSERT_FALSE(shipped.empty());
+    t.clickRow(t.managerWindow, manager->presetList(), int32_t(shipped.size()) - 1);
+    ASSERT_NO_FATAL_FAILURE(t.addPreset("Live"));
+    std::vector<std::string> withLive = shipped;
+    withLive.push_back("Live");
+    ASSERT_EQ(t.shown(manager->presetList()), withLive);
+    const int32_t live = int32_t(shipped.size());
+    constexpr const char* kOutRouting = "plugin.modMain.io-params.out-routing";
+    const double stored = t.audioValue(kOutRouting, 1);
+    ASSERT_EQ(stored, 2.0) << "output 2 plays channel B";
+
+    const auto answer = [&](const Confirmation& c, const char* button) {
+        CWindowRenderer* popup = openConfirmation(t, "presets", c);
+        ASSERT_NE(popup, nullptr);
+        t.picture(std::string(button) + "-" + c.button);
+        t.click(popup, t.inWindow(popup, std::string(".body.buttons.") + button));
+        EXPECT_FALSE(t.isOpen(popup));
+    };
+    const auto activateLive = [&] {
+        t.clickRow(t.managerWindow, manager->presetList(), live);
+        t.click(t.managerWindow, t.managerButton("presets", "activate"));
+    };
+    // The live routing differs from the stored one: output 2 plays A.
+    ASSERT_NO_FATAL_FAILURE(pickRoute(t, routing, ".body.outputs.out-routing", 1, "A"));
+    t.clickRow(t.managerWindow, manager->presetList(), live);
+    for (const Confirmation* c : {&kDeletePreset, &kReplacePreset}) {
+        SCOPED_TRACE(c->title);
+        ASSERT_NO_FATAL_FAILURE(answer(*c, "close"));
+        EXPECT_EQ(t.shown(manager->presetList()), withLive);
+    }
+    activateLive();
+    EXPECT_EQ(t.audioValue(kOutRouting, 1), stored) << "Cancel stored nothing in the preset";
+
+    ASSERT_NO_FATAL_FAILURE(pickRoute(t, routing, ".body.outputs.out-routing", 1, "A"));
+    t.clickRow(t.managerWindow, manager->presetList(), live);
+    ASSERT_NO_FATAL_FAILURE(answer(kReplacePreset, "confirm"));
+    EXPECT_EQ(t.shown(manager->presetList()), withLive);
+    ASSERT_NO_FATAL_FAILURE(pickRoute(t, routing, ".body.outputs.out-routing", 1, "B"));
+    activateLive();
+    EXPECT_EQ(t.audioValue(kOutRouting, 1), 1.0) << "Update stored the live routing in the preset";
+
+    t.clickRow(t.managerWindow, manager->presetList(), live);
+    ASSERT_NO_FATAL_FAILURE(answer(kDeletePreset, "confirm"));
+    EXPECT_EQ(t.shown(manager->presetList()), shipped);
+    t.picture("deleted");
+}
+
+// The keys of the popups that are no confirmation: Esc closes a list
+// without a pick, and Enter or Esc closes an error message.
+void closeThePopupsWithKeys(EditorUserTaskTest& t)
+{
+    const size_t steps = t.undoTitles().size();
+    t.click(t.main, t.eq("bands.tools.copy-group.button"));
+    ASSERT_NE(t.popupList(t.popupWindow()), nullptr);
+    t.pressKey(CVirtualKey::kEscape);
+    t.settle();
+    EXPECT_EQ(t.popupWindow(), nullptr) << "Esc closed the Copy to list";
+    EXPECT_EQ(t.undoTitles().size(), steps) << "nothing copied";
+
+    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
+    ASSERT_NE(routing, nullptr);
+    CView* picker = t.inWindow(routing, ".body.outputs.out-routing.object1.button");
+    ASSERT_NE(picker, nullptr);
+    const std::string route = narrowText(picker->getAttrString("title"));
+    t.click(routing, picker);
+    ASSERT_NE(t.popupList(t.popupWindow()), nullptr);
+    t.pressKey(CVirtualKey::kEscape);
+    t.settle();
+    EXPECT_EQ(t.popupWindow(), nullptr) << "Esc closed the routing choices";
+    EXPECT_EQ(narrowText(picker->getAttrString("title")), route);
+    EXPECT_EQ(t.undoTitles().size(), steps);
+    t.click(routing, t.inWindow(routing, ".title-frame.close"));
+
+    // A file that is no preset: its error opens in front of the manager.
+    const std::filesystem::path file = t.folder.root() / "broken.cpf";
+    {
+        std::FILE* out = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("no preset in here", out);
+        std::fclose(out);
+    }
+    ASSERT_NE(t.openPresetManager(), nullptr);
+    for (const uint32_t key : {CVirtualKey::kReturn, CVirtualKey::kEscape}) {
+        SCOPED_TRACE(key);
+        CHeadlessFileDialogs::choose({file.generic_u16string()});
+        CWindowRenderer* error = t.clickToOpen(t.managerWindow, t.managerButton("presets", "load"));
+        ASSERT_NE(error, nullptr);
+        t.picture("error");
+        t.pressKey(key);
+        t.settle();
+        EXPECT_FALSE(t.isOpen(error));
+        EXPECT_TRUE(t.isOpen(t.managerWindow));
+        EXPECT_FALSE(t.main->contentView()->getAttrBool("is-blocked"));
+    }
+    EXPECT_EQ(t.undoTitles().size(), steps);
+}
+
+// The status line of a window shows the hint of the control under the
+// pointer: the curve tools in the main window, every button of both preset
+// managers. The hints speak of all bands, as the tools act on all of them.
+void readTheHints(EditorUserTaskTest& t)
+{
+    const auto hover = [&t](CWindowRenderer* window, const CView* view, const char* statusPath) {
+        t.mouseAt(CWindowMessageId::kMouseMove, window, view, view->lastTotalRect().width / 2,
+                  view->lastTotalRect().height / 2);
+        CMessageQueue::pump();
+        t.settle();
+        std::string hint;
+        for (const CView* v = view; v && hint.empty(); v = v->parentAsView())
+            hint = narrowText(v->getAttrString("hint"));
+        EXPECT_NE(hint, "") << narrowText(view->getFullName()) << " has a hint";
+        EXPECT_EQ(t.readText(t.inWindow<CTextView>(window, statusPath)), hint) << narrowText(view->getFullName());
+        return hint;
+    };
+    for (const char* tool : {"scale", "invert", "reset-group", "copy-group"}) {
+        SCOPED_TRACE(tool);
+        CView* button = t.eq(std::string("bands.tools.") + tool + ".button");
+        ASSERT_NE(button, nullptr);
+        const std::string hint = hover(t.main, button, ".background.status-panel.status");
+        EXPECT_EQ(hint.find("selected"), std::string::npos) << "the tools act on every band: " << hint;
+    }
+    t.picture("main");
+
+    const auto walkManager = [&](const char* name) {
+        SCOPED_TRACE(name);
+        auto* manager = dynamic_cast<CPresetManager*>(t.managerWindow->contentView());
+        ASSERT_NE(manager, nullptr);
+        for (const char* list : {"banks", "presets"}) {
+            auto* row = dynamic_cast<CView*>(
+                t.managerWindow->contentView()->findObject(CString((std::string(".c.") + list + ".buttons").c_str())));
+            if (!row)
+                continue;
+            for (int32_t i = 0; i < row->getChildCount(); ++i)
+                if (auto* button = dynamic_cast<CView*>(row->getChild(i)); button && button->isShown())
+                    hover(t.managerWindow, button, ".status-frame.status");
+        }
+        t.picture(name);
+    };
+    ASSERT_NE(t.openPresetManager(), nullptr);
+    walkManager("presets");
+    t.click(t.managerWindow, t.inWindow(t.managerWindow, ".title-frame.close"));
+    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
+    ASSERT_NE(routing, nullptr);
+    t.managerWindow = t.clickToOpen(routing, t.inWindow(routing, ".body.buttons.presets"));
+    ASSERT_NE(t.managerWindow, nullptr);
+    walkManager("routing-presets");
+}
+
 const UserTask kTasks[] = {
-    {"SaveAPresetToAFileAndLoadItBack", nullptr, saveAPresetToAFileAndLoadItBack},
-    {"AddABankAndNameIt", nullptr, addABankAndNameIt},
-    {"AddAPresetAndNameIt", nullptr, addAPresetAndNameIt},
-    {"ActivateAFactoryPreset", nullptr, activateAFactoryPreset},
-    {"CancelEachConfirmation", nullptr, cancelEachConfirmation},
-    {"DeleteAPreset", nullptr, deleteAPreset},
-    {"ReplaceAPreset", nullptr, replaceAPreset},
-    {"DeleteABank", nullptr, deleteABank},
-    {"SetTheDefaultPreset", nullptr, setTheDefaultPreset},
-    {"AnswerAConfirmationWithKeys", nullptr, answerAConfirmationWithKeys},
-    {"TypeANewNameBesideTheKeyboard", nullptr, typeANewNameBesideTheKeyboard},
-    {"StoreARoutingPreset", nullptr, storeARoutingPreset},
-    {"CompareAWithBAndCopy", nullptr, compareAWithBAndCopy},
-    {"ResetEveryParameter", "the master reset reaches the host inside begin and end edit", resetEveryParameter},
-    {"UndoAndRedoAnEdit", nullptr, undoAndRedoAnEdit},
-    {"DragWithCtrlMovesTheUnderlay",
-     "Ctrl+drag reports the underlay's band to the host at every step, inside begin and end edit",
-     dragWithCtrlMovesTheUnderlay},
-    {"ScaleTheCurveUpAndDown", "a drag on Scale scales the curve by its whole travel", scaleTheCurveUpAndDown},
-    {"InvertTheCurve", nullptr, invertTheCurve},
-    {"ResetTheEditedGroup", "Reset group reaches the host inside begin and end edit", resetTheEditedGroup},
-    {"CopyTheGroupToAnother", nullptr, copyTheGroupToAnother},
-    {"CopyToOffersTheOtherGroups", nullptr, copyToOffersTheOtherGroups},
-    {"TypeABandGain", nullptr, typeABandGain},
-    {"DoubleClickResetsABand", "a double-click reset of a band reaches the host inside begin and end edit",
-     doubleClickResetsABand},
-    {"RouteAChannelToAnotherOutputAndHearIt", nullptr, routeAChannelToAnotherOutputAndHearIt},
-    {"SeeTheRoutesTheAudioHas", nullptr, seeTheRoutesTheAudioHas},
-    {"NameAChannelAndAGroup", nullptr, nameAChannelAndAGroup},
-    {"ChooseAColourScheme", nullptr, chooseAColourScheme},
-    {"SwitchToTheMinimalInterfaceAndBack", nullptr, switchToTheMinimalInterfaceAndBack},
+    {"SaveAPresetToAFileAndLoadItBack", saveAPresetToAFileAndLoadItBack},
+    {"AddABankAndNameIt", addABankAndNameIt},
+    {"AddAPresetAndNameIt", addAPresetAndNameIt},
+    {"ActivateAFactoryPreset", activateAFactoryPreset},
+    {"CancelEachConfirmation", cancelEachConfirmation},
+    {"DeleteAPreset", deleteAPreset},
+    {"ReplaceAPreset", replaceAPreset},
+    {"DeleteABank", deleteABank},
+    {"SetTheDefaultPreset", setTheDefaultPreset},
+    {"AnswerAConfirmationWithKeys", answerAConfirmationWithKeys},
+    {"TypeANewNameBesideTheKeyboard", typeANewNameBesideTheKeyboard},
+    {"StoreARoutingPreset", storeARoutingPreset},
+    {"CompareAWithBAndCopy", compareAWithBAndCopy},
+    {"ResetEveryParameter", resetEveryParameter},
+    {"UndoAndRedoAnEdit", undoAndRedoAnEdit},
+    {"DragWithCtrlMovesTheUnderlay", dragWithCtrlMovesTheUnderlay},
+    {"ScaleTheCurveUpAndDown", scaleTheCurveUpAndDown},
+    {"InvertTheCurve", invertTheCurve},
+    {"ResetTheEditedGroup", resetTheEditedGroup},
+    {"CopyTheGroupToAnother", copyTheGroupToAnother},
+    {"CopyToOffersTheOtherGroups", copyToOffersTheOtherGroups},
+    {"TypeABandGain", typeABandGain},
+    {"DoubleClickResetsABand", doubleClickResetsABand},
+    {"RouteAChannelToAnotherOutputAndHearIt", routeAChannelToAnotherOutputAndHearIt},
+    {"RouteInput9ThroughTheWindowAndHearIt", routeInput9ThroughTheWindowAndHearIt},
+    {"ConfirmAndCancelInTheRoutingPresets", confirmAndCancelInTheRoutingPresets},
+    {"CloseThePopupsWithKeys", closeThePopupsWithKeys},
+    {"ReadTheHints", readTheHints},
+    {"SeeTheRoutesTheAudioHas", seeTheRoutesTheAudioHas},
+    {"NameAChannelAndAGroup", nameAChannelAndAGroup},
+    {"ChooseAColourScheme", chooseAColourScheme},
+    {"SwitchToTheMinimalInterfaceAndBack", switchToTheMinimalInterfaceAndBack},
 };
 
 std::string taskName(const ::testing::TestParamInfo<UserTask>& info)
 {
-    return std::string(info.param.missing ? "DISABLED_" : "") + info.param.name;
+    return info.param.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Row, EditorUserTaskTest, ::testing::ValuesIn(kTasks), taskName);

@@ -8,7 +8,6 @@
 
 #include "Audio/CAudioCreationContext.h"
 #include "Audio/CAudioEnv.h"
-#include "Audio/CAudioExtParamList.h"
 #include "Audio/CAudioInterfaceBase.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChangeContext.h"
@@ -22,32 +21,25 @@
 #include "Core/CObject.h"
 
 #include "Tests/Support/Instance/CAudioInstanceHarness.h"
-#include "Tests/Support/Instance/CEditorHostRecord.h"
 #include "Tests/Support/Instance/CFixedDataProvider.h"
+
+#include <vector>
 
 namespace zyn {
 
-// The project's channels and groups, as the wrapper answers them; the
-// begin and end of the editor's edits go to the host record, when it has one,
-// and the requests to import the host's channel labels are counted.
+// The project's channels and groups and the host's channels, as the wrapper
+// answers them, with a count of the requests to import the host's channel
+// labels.
 class CEditorAudioSideProvider : public test::CFixedDataProvider
 {
 public:
     CEditorAudioSideProvider() : CFixedDataProvider(16, 8) {}
 
-    void beginParamEdit(CAudioParam* param, int32_t group, int32_t element) override
-    {
-        if (host)
-            host->beginEdit(param, group, element);
-    }
-    void endParamEdit(CAudioParam* param, int32_t group, int32_t element) override
-    {
-        if (host)
-            host->endEdit(param, group, element);
-    }
+    uint32_t getInputChannelCount() override { return uint32_t(hostChannels); }
+    uint32_t getOutputChannelCount() override { return uint32_t(hostChannels); }
     void importChannelLabels() override { ++imports; }
 
-    CEditorHostRecord* host = nullptr;
+    int32_t hostChannels = 2;
     int32_t imports = 0;
 };
 
@@ -73,7 +65,6 @@ public:
         CAudioParamCollector* collector = nullptr;
         CAudioInterfaceBase* base = nullptr;
         CAudioProcessDefBase* mainDef = nullptr;
-        CAudioExtParamList* hostParams = nullptr;
         CError* error = audioRoot->findObjectChecked(context, CString("plugin.orvik-context"));
         if (!error)
             error = audioRoot->findObjectChecked(env, CString("plugin.audio-env"));
@@ -81,8 +72,6 @@ public:
             error = audioRoot->findObjectChecked(collector, CString("plugin.param-collector"));
         if (!error)
             error = audioRoot->findObjectChecked(base, CString("plugin.interface-base"));
-        if (!error)
-            error = audioRoot->findObjectChecked(hostParams, CString("plugin.ext-param-list"));
         if (!error)
             error = audioRoot->findObjectChecked(mainDef, CString("shared::audio.modMain"));
         if (!error) {
@@ -94,9 +83,6 @@ public:
             // As the wrapper does once the graph is built: the registries
             // take their members, so presets, A/B and reset reach them.
             collector->assignParamsToRegistries();
-            // The host's parameters report to the record, as to the wrapper.
-            hostRecord.attach(*hostParams);
-            provider.host = &hostRecord;
             base->setDataProvider(&provider);
         }
         return error;
@@ -122,8 +108,9 @@ public:
 
     // The graph's stereo input and output around the main process, as the
     // wrapper links them, for rendering what the editor's edits do to the
-    // sound. Once after open.
-    ZYN_MUST_CHECK CError* openAudioPath(double sampleRate)
+    // sound; as many host channels in and out as asked (the project's 16
+    // reach every route). Once after open.
+    ZYN_MUST_CHECK CError* openAudioPath(double sampleRate, int32_t hostChannels = 2)
     {
         CAudioEnv* env = nullptr;
         COrvikContextObject* context = nullptr;
@@ -151,17 +138,25 @@ public:
             return CError::add(nullptr, ZYN_HERE, CString("plugin.modOutput"),
                               CString("@zynstr_Test_openAudioPath_Output The output process is no CModOutput."));
         }
-        m_output->setOutputChannelCount(kChannels);
+        m_channels = hostChannels;
+        provider.hostChannels = hostChannels;
+        // As the wrapper tells a joined editor of the host's new channels.
+        if (CAudioInterfaceBase* base = dynamic_cast<CAudioInterfaceBase*>(
+                audioRoot->findObject(CString("plugin.interface-base"))))
+            base->sendIOChannelCounts(-1);
+        m_output->setOutputChannelCount(m_channels);
         m_input = new test::CAudioInstanceHarness::CHostInput(m_context);
-        m_input->configure(sampleRate, kChannels);
+        m_input->configure(sampleRate, m_channels);
         if (CError* e = m_input->addLink(main, 0, 0))
             return e;
         if (CError* e = main->addLink(m_output, 0, 0))
             return e;
         // As the wrapper's start: one frame makes the graph's processes.
-        double silence[kChannels] = {};
-        double* channels[kChannels] = {&silence[0], &silence[1]};
-        process(channels, channels, 1);
+        std::vector<double> silence(size_t(m_channels), 0.0);
+        std::vector<double*> channels;
+        for (double& frame : silence)
+            channels.push_back(&frame);
+        process(channels.data(), channels.data(), 1);
         m_collector->prepareDispatch(test::CAudioInstanceHarness::kDispatchRoom,
                                      test::CAudioInstanceHarness::kPooledEvents);
         return nullptr;
@@ -171,7 +166,7 @@ public:
     // pieces run, the output's channels copied out.
     void process(const double* const* in, double* const* out, int32_t frames)
     {
-        test::CAudioInstanceHarness::runBlock(*m_env, *m_context, *m_collector, *m_input, *main, *m_output, kChannels,
+        test::CAudioInstanceHarness::runBlock(*m_env, *m_context, *m_collector, *m_input, *main, *m_output, m_channels,
                                               in, out, frames);
     }
 
@@ -184,11 +179,9 @@ public:
         audioRoot = nullptr;
     }
 
-    static constexpr int32_t kChannels = 2;
+    int32_t hostChannels() const { return m_channels; }
 
     CEditorAudioSideProvider provider;
-    // What the host hears of the edits, kept once a test turns it on.
-    CEditorHostRecord hostRecord;
     CObject* audioRoot = nullptr;
     CAudioProcessBase* main = nullptr;
 
@@ -198,6 +191,7 @@ private:
     CAudioParamCollector* m_collector = nullptr;
     test::CAudioInstanceHarness::CHostInput* m_input = nullptr;
     CModOutput* m_output = nullptr;
+    int32_t m_channels = 2;
 };
 
 } // namespace zyn

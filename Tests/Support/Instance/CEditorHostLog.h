@@ -48,6 +48,7 @@ public:
         if (error)
             return error;
         m_side = &side;
+        hostChannels = side.provider.hostChannels;
         for (int32_t i = 0; i < m_list->count(); ++i) {
             CAudioExtParam* item = m_list->entry(i);
             if (!item)
@@ -94,6 +95,21 @@ public:
             if (c.name == name)
                 out.push_back(c.kind);
         return out;
+    }
+    // The same as one line: "begin automate automate end".
+    std::string sequenceOf(const std::string& name) const
+    {
+        std::string line;
+        for (const std::string& kind : callsOf(name))
+            line += (line.empty() ? "" : " ") + kind;
+        return line;
+    }
+    bool automatedAny() const
+    {
+        for (const Call& c : calls)
+            if (c.kind == "automate")
+                return true;
+        return false;
     }
     size_t countOf(const std::string& name, const std::string& kind) const
     {
