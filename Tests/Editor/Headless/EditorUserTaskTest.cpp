@@ -724,40 +724,59 @@ void answerAConfirmationWithKeys(EditorUserTaskTest& t)
     EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One"}));
 }
 
-// While a new bank's or preset's name is typed, its box shows it, and the
-// on-screen keyboard stays inside the editor and leaves the box in view.
+// The box of a new name opened in a list of the manager window: it shows
+// what is typed, and the on-screen keyboard stays inside the editor and
+// leaves the box in view. Enter ends the naming.
+void expectTheBoxBesideTheKeyboard(EditorUserTaskTest& t, const char* list, const std::string& picture)
+{
+    auto* manager = dynamic_cast<CPresetManager*>(t.managerWindow->contentView());
+    ASSERT_NE(manager, nullptr);
+    t.click(t.managerWindow, t.managerButton(list, "add"));
+    CTextView* named = std::string(list) == "banks" ? manager->bankList() : manager->presetList();
+    CTextView* box = t.editBoxOf(named);
+    ASSERT_NE(box, nullptr);
+    EXPECT_GT(box->lastTotalRect().width, 40.0) << "the box has room for the name";
+    EXPECT_GT(t.coloursIn(t.managerWindow, box), 2u) << "the name being typed is drawn";
+    CWindowRenderer* keyboard = t.lastWindow();
+    ASSERT_NE(keyboard, t.managerWindow) << "the keyboard opened";
+    t.picture(picture);
+    const CViewRect field = box->lastTotalRect();
+    const double fx = t.managerWindow->actualX() + field.x;
+    const double fy = t.managerWindow->actualY() + field.y;
+    const CViewRect keys = keyboard->contentView()->lastTotalRect();
+    const double kx = keyboard->actualX();
+    const double ky = keyboard->actualY();
+    const bool overlap =
+        kx < fx + field.width && fx < kx + keys.width && ky < fy + field.height && fy < ky + keys.height;
+    EXPECT_FALSE(overlap) << "keyboard at " << kx << "," << ky << " over the box at " << fx << "," << fy;
+    const CViewRect editor = t.main->contentView()->lastTotalRect();
+    EXPECT_GE(kx, t.main->actualX());
+    EXPECT_GE(ky, t.main->actualY());
+    EXPECT_LE(kx + keys.width, t.main->actualX() + editor.width);
+    EXPECT_LE(ky + keys.height, t.main->actualY() + editor.height);
+    t.pressKey(CVirtualKey::kReturn);
+    t.settle();
+    EXPECT_EQ(t.lastWindow(), t.managerWindow) << "Enter closed the keyboard";
+}
+
+// While a new name is typed, its box shows it beside the on-screen keyboard:
+// a new bank, a new preset in a short bank and at the bottom of a long one,
+// a new routing preset in its narrower window.
 void typeANewNameBesideTheKeyboard(EditorUserTaskTest& t)
 {
-    CPresetManager* manager = t.openPresetManager();
-    ASSERT_NE(manager, nullptr);
-    for (const char* list : {"banks", "presets"}) {
-        SCOPED_TRACE(list);
-        t.click(t.managerWindow, t.managerButton(list, "add"));
-        CTextView* named = std::string(list) == "banks" ? manager->bankList() : manager->presetList();
-        CTextView* box = t.editBoxOf(named);
-        ASSERT_NE(box, nullptr);
-        EXPECT_GT(box->lastTotalRect().width, 40.0) << "the box has room for the name";
-        EXPECT_GT(t.coloursIn(t.managerWindow, box), 2u) << "the name being typed is drawn";
-        CWindowRenderer* keyboard = t.lastWindow();
-        ASSERT_NE(keyboard, t.managerWindow) << "the keyboard opened";
-        t.picture(std::string("typing-") + list);
-        const CViewRect field = box->lastTotalRect();
-        const double fx = t.managerWindow->actualX() + field.x;
-        const double fy = t.managerWindow->actualY() + field.y;
-        const CViewRect keys = keyboard->contentView()->lastTotalRect();
-        const double kx = keyboard->actualX();
-        const double ky = keyboard->actualY();
-        const bool overlap =
-            kx < fx + field.width && fx < kx + keys.width && ky < fy + field.height && fy < ky + keys.height;
-        EXPECT_FALSE(overlap) << "keyboard at " << kx << "," << ky << " over the box at " << fx << "," << fy;
-        const CViewRect editor = t.main->contentView()->lastTotalRect();
-        EXPECT_GE(kx, t.main->actualX());
-        EXPECT_GE(ky, t.main->actualY());
-        EXPECT_LE(kx + keys.width, t.main->actualX() + editor.width);
-        EXPECT_LE(ky + keys.height, t.main->actualY() + editor.height);
-        t.pressKey(CVirtualKey::kReturn);
-        t.settle();
-    }
+    ASSERT_NE(t.openPresetManager(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "banks", "typing-bank"));
+    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-preset"));
+    for (int32_t i = 0; i < 14; ++i)
+        ASSERT_NO_FATAL_FAILURE(t.addPreset("P" + std::to_string(i)));
+    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-preset-long-bank"));
+    t.click(t.managerWindow, t.inWindow(t.managerWindow, ".title-frame.close"));
+
+    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
+    ASSERT_NE(routing, nullptr);
+    t.managerWindow = t.clickToOpen(routing, t.inWindow(routing, ".body.buttons.presets"));
+    ASSERT_NE(t.managerWindow, nullptr);
+    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-routing-preset"));
 }
 
 // The routing presets window: a new preset holds the live routing under the
