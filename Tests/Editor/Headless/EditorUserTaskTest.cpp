@@ -890,8 +890,8 @@ void dragWithCtrlMovesTheUnderlay(EditorUserTaskTest& t)
     t.dragBand(3, 8.0 * t.pixelsPerDb(), 8, [&t](int32_t step) {
         EXPECT_NEAR(t.bandDb(3, 0), 6.0 - double(step), 0.3) << "the dragged band follows at step " << step;
         EXPECT_NEAR(t.bandDb(3, 1) - t.bandDb(3, 0), -6.0, 0.1) << "the underlay keeps its distance at step " << step;
-        EXPECT_EQ(t.hostLog.countOf("2EQ3", "automate"), size_t(step)) << "the host follows the underlay at step "
-                                                                        << step;
+        EXPECT_EQ(t.hostLog.countOf("2EQ3", "automate"), size_t(step))
+            << "the host follows the underlay at step " << step;
     });
     CHeadlessDesktop::setKeyState(CVirtualKey::kControl, false);
     EXPECT_NEAR(t.bandDb(3, 0), -2.0, 0.3);

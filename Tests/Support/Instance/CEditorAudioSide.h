@@ -141,8 +141,8 @@ public:
         m_channels = hostChannels;
         provider.hostChannels = hostChannels;
         // As the wrapper tells a joined editor of the host's new channels.
-        if (CAudioInterfaceBase* base = dynamic_cast<CAudioInterfaceBase*>(
-                audioRoot->findObject(CString("plugin.interface-base"))))
+        if (CAudioInterfaceBase* base =
+                dynamic_cast<CAudioInterfaceBase*>(audioRoot->findObject(CString("plugin.interface-base"))))
             base->sendIOChannelCounts(-1);
         m_output->setOutputChannelCount(m_channels);
         m_input = new test::CAudioInstanceHarness::CHostInput(m_context);
