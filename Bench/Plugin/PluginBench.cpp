@@ -9,11 +9,27 @@
 // design's floor for two channels timed in the same run
 // (Bench/Plugin/DesignFloor.h, its layout in the label), and over_floor and
 // median_over_floor, the two ns per frame over it (on a loaded machine the
-// median's is the one to read); rss_growth_kb, what
-// resident memory grew by over the timed blocks. Targets, on an AVX machine:
-// 64-bit 48 kHz/512 default arrangement at most 14 ns per frame and 1.2 x
-// the floor; 32-bit at most 10% above 64-bit; 44.1 kHz/256 at most 15% above
-// 48 kHz/512; p99 at most 3 x the median.
+// median's is the one to read); rss_growth_kb, what resident memory grew by
+// over the timed blocks.
+//
+// The peer, a FIR equaliser of another maker (the stereo 16-band graphic
+// equaliser of the Debian package lsp-plugins-vst, in its FIR mode, chosen by
+// its "mode" parameter; 2 in / 2 out, 32-bit as it offers no 64-bit path),
+// runs in the same case through the same host, in rounds of kRoundBlocks
+// blocks that alternate with ours. Its counters: peer_ns_per_frame (its mean:
+// its cost comes in bursts), peer_p99_us, peer_max_us, peer_latency beside
+// our latency, and over_peer, our mean ns per frame over its own. On a loaded
+// machine the wall clock also counts the time the scheduler gave to other
+// programs; cpu_ns_per_frame, peer_cpu_ns_per_frame and cpu_over_peer are
+// the same means from the thread's CPU time over whole rounds. The label names the
+// peer's mode as it displays it, or why there is no peer. ZYN_BENCH_PEER=
+// <module file> times another peer module, set empty none.
+//
+// Targets, on an AVX machine: 48 kHz/512 and 44.1 kHz/256, 32- and 64-bit,
+// default arrangement, at most the peer's mean ns per frame (over_peer at
+// most 1) and at 48 kHz/512 at most 1.6 x the floor; 32-bit at most 10% above
+// 64-bit; 44.1 kHz/256 at most 10% above 48 kHz/512 per frame; p99 at most
+// 3 x the median.
 //
 // BM_PluginMemory: resident memory per instance, eight instances created and
 // resumed (48 kHz, 512-frame blocks, default arrangement) after a first one
@@ -35,8 +51,10 @@
 // preempted, or waiting). The slowest block must stay below half the budget;
 // on a loaded machine read it over several repetitions.
 //
-// On a shared, loaded machine pin it to one core and read medians over
-// repetitions: taskset -c 3 zyn_plugin_bench --benchmark_repetitions=5
+// Bench/Plugin/run.sh installs the peer's package where it is missing, builds
+// the benchmark optimised and runs it pinned to one core. On a shared, loaded
+// machine pin it to one core and read medians over repetitions:
+// taskset -c 3 zyn_plugin_bench --benchmark_repetitions=5
 // ZYN_BENCH_PLUGIN=<module file> runs another build of the module instead,
 // so that two builds can be compared under the same load.
 
@@ -55,6 +73,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -109,6 +128,7 @@ struct SRun
     double sampleRate = 48000.0;
     // A 2/2 speaker arrangement; else the plug-in's default one.
     bool stereoArrangement = true;
+    // 64-bit processing where the plug-in offers it.
     bool doublePrecision = false;
     // Blocks start when a host's callback would start them, not back to back.
     bool paced = false;
@@ -117,17 +137,27 @@ struct SRun
     int32_t automationInterval = -1;
     // The design's floor timed after the blocks.
     bool floor = false;
+    // The peer timed in the same run, in rounds that alternate with ours.
+    bool peer = false;
 };
 
-// Opened, set up for the run and resumed, as a host does before processing.
-bool preparePlugin(zyn::CHostPlugin& plugin, const zyn::CHostModule& module, const SRun& run, std::string& error)
+// Whether the plug-in takes 64-bit samples.
+bool offersDouble(zyn::CHostPlugin& plugin)
+{
+    return plugin.effect()->processDoubleReplacing && (plugin.effect()->flags & zyn::effFlagsCanDoubleReplacing) != 0;
+}
+
+// Opened, set up for the run and resumed, as a host does before processing;
+// beforeResume sets what the run needs (false stops it, its error given).
+bool preparePlugin(zyn::CHostPlugin& plugin, const zyn::CHostModule& module, const SRun& run, std::string& error,
+                   const std::function<bool(zyn::CHostPlugin&)>& beforeResume = {})
 {
     if (!plugin.create(module, error))
         return false;
     plugin.open();
     plugin.setSampleRate(float(run.sampleRate));
     plugin.setBlockSize(run.frames);
-    if (run.doublePrecision)
+    if (run.doublePrecision && offersDouble(plugin))
         plugin.setProcessPrecision(zyn::kVstProcessPrecision64);
     else
         plugin.setProcessPrecision(zyn::kVstProcessPrecision32);
@@ -138,142 +168,313 @@ bool preparePlugin(zyn::CHostPlugin& plugin, const zyn::CHostModule& module, con
         zyn::VstSpeakerArrangement output = stereo;
         plugin.dispatch(zyn::effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&stereo), &output);
     }
+    if (beforeResume && !beforeResume(plugin))
+        return false;
     plugin.resume();
     plugin.startProcess();
     return true;
 }
 
-template <typename Sample>
-void runPlugin(benchmark::State& state, const SRun& run)
+// Blocks of one plug-in between blocks of the other: a whole number of the
+// peer's own cycles (its long transforms come in a burst every 8192 frames:
+// every 16th block of 512 frames, 32nd of 256), so that its mean over a round
+// is its steady mean, and long enough that the cold cache after a switch is a
+// small part of a round.
+constexpr int32_t kRoundBlocks = 96;
+
+struct SBlockTime
 {
-    zyn::CHostModule module;
-    std::string error;
-    if (!module.open(modulePath(), error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    zyn::CHost::SSettings settings;
-    settings.sampleRate = run.sampleRate;
-    settings.blockSize = run.frames;
-    zyn::CHost host(settings);
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+// One plug-in module as a host runs it: loaded through its entry point,
+// opened, set up and resumed, fed pre-made stereo noise on its first two
+// inputs at offsets that move every block (the other inputs silent).
+class CTimedInstance
+{
+public:
+    // Host parameters set by name before the resume: {name, normalised value}.
+    using SParameters = std::vector<std::pair<std::string, float>>;
+
+    bool start(const std::string& path, const SRun& run, const SParameters& parameters, std::string& error)
     {
-        zyn::CHostPlugin plugin(host);
-        if (!preparePlugin(plugin, module, run, error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        const int32_t frames = run.frames;
-        zyn::CHostChannels<Sample> in(plugin.numInputs(), frames * 4);
-        zyn::CHostChannels<Sample> out(plugin.numOutputs(), frames);
+        if (!m_module.open(path, error))
+            return false;
+        zyn::CHost::SSettings settings;
+        settings.sampleRate = run.sampleRate;
+        settings.blockSize = run.frames;
+        m_host = std::make_unique<zyn::CHost>(settings);
+        m_plugin = std::make_unique<zyn::CHostPlugin>(*m_host);
+        if (!preparePlugin(*m_plugin, m_module, run, error, [&](zyn::CHostPlugin& plugin) {
+                for (const auto& [name, value] : parameters) {
+                    const int32_t index = plugin.findParameter(name);
+                    if (index < 0) {
+                        error = path + ": no parameter named " + name;
+                        return false;
+                    }
+                    plugin.setParameter(index, value);
+                    if (!m_shown.empty())
+                        m_shown += ", ";
+                    m_shown +=
+                        name + " " + plugin.getText(zyn::effGetParamDisplay, index, zyn::kVstMaxParamStrLen).text;
+                }
+                return true;
+            }))
+            return false;
+        m_double = run.doublePrecision && offersDouble(*m_plugin);
+        m_frames = run.frames;
+        if (m_double)
+            fill(m_inDouble, m_outDouble, m_insDouble);
+        else
+            fill(m_inFloat, m_outFloat, m_insFloat);
+        return true;
+    }
+
+    // One process call: its wall time and, when asked (a system call on each
+    // side, which costs more than a short block), the CPU time of the calling
+    // thread, in microseconds.
+    SBlockTime block(bool withCpu = false)
+    {
+        m_offset = (m_offset + 997) % (m_frames * 3);
+        const double cpuStart = withCpu ? threadMicroseconds() : 0.0;
+        const auto start = Clock::now();
+        if (m_double)
+            process(m_inDouble, m_outDouble, m_insDouble);
+        else
+            process(m_inFloat, m_outFloat, m_insFloat);
+        const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+        const double cpu = withCpu ? threadMicroseconds() - cpuStart : 0.0;
+        // The host's record of the plug-in's calls would grow with every
+        // block and count as the plug-in's memory.
+        m_host->clearCalls();
+        return {elapsed, cpu};
+    }
+
+    void stop()
+    {
+        m_plugin->stopProcess();
+        m_plugin->suspend();
+    }
+
+    zyn::CHostPlugin& plugin() { return *m_plugin; }
+    bool isDouble() const { return m_double; }
+    // The parameters set, as the plug-in displays them.
+    const std::string& shownParameters() const { return m_shown; }
+
+private:
+    template <typename Sample>
+    void fill(std::unique_ptr<zyn::CHostChannels<Sample>>& in, std::unique_ptr<zyn::CHostChannels<Sample>>& out,
+              std::vector<Sample*>& ins)
+    {
+        zyn::CHostPlugin& plugin = *m_plugin;
+        in = std::make_unique<zyn::CHostChannels<Sample>>(plugin.numInputs(), m_frames * 4);
+        out = std::make_unique<zyn::CHostChannels<Sample>>(plugin.numOutputs(), m_frames);
         std::mt19937 random(1);
         std::normal_distribution<double> noise(0.0, 0.3);
         for (int32_t c = 0; c < 2 && c < plugin.numInputs(); ++c)
-            for (int32_t i = 0; i < frames * 4; ++i)
-                in.channel(c)[i] = Sample(noise(random));
-        std::vector<Sample*> ins(size_t(plugin.numInputs()), nullptr);
+            for (int32_t i = 0; i < m_frames * 4; ++i)
+                in->channel(c)[i] = Sample(noise(random));
+        ins.assign(size_t(plugin.numInputs()), nullptr);
         for (int32_t c = 0; c < plugin.numInputs(); ++c)
-            ins[size_t(c)] = in.channel(c);
+            ins[size_t(c)] = in->channel(c);
+    }
 
-        std::atomic<bool> running{run.automationInterval >= 0};
-        std::atomic<int64_t> changes{0};
-        std::thread automation;
-        if (running)
-            automation = std::thread([&] {
-                std::mt19937 r(2);
-                const auto interval = std::chrono::microseconds(run.automationInterval);
-                auto next = Clock::now();
-                while (running.load(std::memory_order_relaxed)) {
-                    plugin.setParameter(int32_t(r() % uint32_t(plugin.numParams())), float(r() % 1000) / 1000.0f);
-                    changes.fetch_add(1, std::memory_order_relaxed);
-                    // A spin to the next change: a sleep would be late by
-                    // more than the interval.
-                    next += interval;
-                    while (Clock::now() < next && running.load(std::memory_order_relaxed))
-                        std::this_thread::yield();
-                }
-            });
-        int32_t offset = 0;
-        auto block = [&] {
-            offset = (offset + 997) % (frames * 3);
-            for (int32_t c = 0; c < 2 && c < plugin.numInputs(); ++c)
-                ins[size_t(c)] = in.channel(c) + offset;
-            plugin.process(ins.data(), out.pointers(), frames);
-        };
-        // Warm-up: the first blocks after resume run in a cold cache.
-        for (int i = 0; i < 200; ++i)
-            block();
-        host.clearCalls();
-        const auto budget = std::chrono::duration<double>(double(frames) / run.sampleRate);
-        // Touched before the blocks, so that the growth of resident memory
-        // they see is the plug-in's own.
-        std::vector<double> times(size_t(state.max_iterations), 0.0);
-        size_t timed = 0;
-        double slowestCpu = 0.0;
-        const int64_t changesBefore = changes.load();
-        const double residentBefore = residentKilobytes();
-        auto due = Clock::now();
-        for (auto _ : state) {
-            if (run.paced) {
-                due += std::chrono::duration_cast<Clock::duration>(budget);
-                std::this_thread::sleep_until(due);
-            }
-            const double cpuStart = threadMicroseconds();
-            const auto start = Clock::now();
-            block();
-            const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
-            if (timed < times.size())
-                times[timed++] = elapsed;
-            slowestCpu = std::max(slowestCpu, threadMicroseconds() - cpuStart);
-            benchmark::DoNotOptimize(out.channel(0)[0]);
-            // The host's record of the plug-in's calls would grow with every
-            // block and count as the plug-in's memory.
-            host.clearCalls();
-        }
-        const double residentGrowth = residentKilobytes() - residentBefore;
-        times.resize(timed);
-        const int64_t changesMade = changes.load() - changesBefore;
-        running = false;
-        if (automation.joinable())
-            automation.join();
-        const int32_t latency = plugin.latency();
-        plugin.stopProcess();
-        plugin.suspend();
-        if (!times.empty()) {
-            double total = 0.0;
-            for (double t : times)
-                total += t;
-            const double median = benchPercentile(times, 0.5);
-            const double p99 = benchPercentile(times, 0.99);
-            const double slowest = *std::max_element(times.begin(), times.end());
-            const double budgetUs = budget.count() * 1e6;
-            const double nsPerFrame = total * 1e3 / double(times.size()) / frames;
-            state.counters["ns_per_frame"] = nsPerFrame;
-            state.counters["median_ns_per_frame"] = median * 1e3 / frames;
-            state.counters["median_us"] = median;
-            state.counters["p99_us"] = p99;
-            state.counters["max_us"] = slowest;
-            state.counters["p99_over_median"] = p99 / median;
-            state.counters["rss_growth_kb"] = residentGrowth;
-            if (run.paced) {
-                state.counters["budget_us"] = budgetUs;
-                state.counters["median_pct"] = 100.0 * median / budgetUs;
-                state.counters["p99_pct"] = 100.0 * p99 / budgetUs;
-                state.counters["max_pct"] = 100.0 * slowest / budgetUs;
-                state.counters["changes_per_block"] = double(changesMade) / double(times.size());
-                state.counters["max_cpu_pct"] = 100.0 * slowestCpu / budgetUs;
-            }
-            if (run.floor) {
-                const int32_t taps = 2 * (latency - kShippedFirstBlock) + 1;
-                const zyn::bench::DesignFloor floor = zyn::bench::measureDesignFloor(kShippedFirstBlock, taps, 2);
-                state.counters["floor_ns_per_frame"] = floor.nsPerFrame;
-                state.counters["over_floor"] = floor.nsPerFrame > 0.0 ? nsPerFrame / floor.nsPerFrame : 0.0;
-                state.counters["median_over_floor"] =
-                    floor.nsPerFrame > 0.0 ? median * 1e3 / frames / floor.nsPerFrame : 0.0;
-                state.counters["kernel_class"] = floor.kernelClass;
-                state.SetLabel(std::to_string(taps) + " taps: " + floor.layout);
-            }
+    template <typename Sample>
+    void process(std::unique_ptr<zyn::CHostChannels<Sample>>& in, std::unique_ptr<zyn::CHostChannels<Sample>>& out,
+                 std::vector<Sample*>& ins)
+    {
+        for (int32_t c = 0; c < 2 && c < m_plugin->numInputs(); ++c)
+            ins[size_t(c)] = in->channel(c) + m_offset;
+        m_plugin->process(ins.data(), out->pointers(), m_frames);
+        benchmark::DoNotOptimize(out->channel(0)[0]);
+    }
+
+    // Destroyed in reverse: the instance before its host, both before the
+    // module is unloaded.
+    zyn::CHostModule m_module;
+    std::unique_ptr<zyn::CHost> m_host;
+    std::unique_ptr<zyn::CHostPlugin> m_plugin;
+    bool m_double = false;
+    int32_t m_frames = 0;
+    int32_t m_offset = 0;
+    std::string m_shown;
+    std::unique_ptr<zyn::CHostChannels<float>> m_inFloat, m_outFloat;
+    std::unique_ptr<zyn::CHostChannels<double>> m_inDouble, m_outDouble;
+    std::vector<float*> m_insFloat;
+    std::vector<double*> m_insDouble;
+};
+
+// The peer's module: ZYN_BENCH_PEER, else where its Debian package puts it;
+// empty when ZYN_BENCH_PEER is set empty or the file is not there.
+std::string peerPath()
+{
+    const char* other = std::getenv("ZYN_BENCH_PEER");
+    const std::string path = other ? other : "/usr/lib/vst/lsp-plugins/graph-equalizer-x16-stereo.so";
+    return !path.empty() && access(path.c_str(), R_OK) == 0 ? path : std::string();
+}
+
+// Its FIR mode: the "mode" parameter's middle third (IIR at 0, FFT from 0.67).
+const CTimedInstance::SParameters kPeerParameters = {{"mode", 0.5f}};
+
+void runPlugin(benchmark::State& state, const SRun& run)
+{
+    CTimedInstance ours;
+    std::string error;
+    if (!ours.start(modulePath(), run, {}, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    zyn::CHostPlugin& plugin = ours.plugin();
+    // The peer runs as itself: two inputs and outputs, 64-bit only if it
+    // offers it.
+    std::unique_ptr<CTimedInstance> peer;
+    std::string peerNote;
+    if (run.peer) {
+        const std::string path = peerPath();
+        SRun peerRun = run;
+        peerRun.stereoArrangement = false;
+        peer = std::make_unique<CTimedInstance>();
+        if (path.empty() || !peer->start(path, peerRun, kPeerParameters, error)) {
+            peerNote = path.empty() ? " | no peer (see ZYN_BENCH_PEER)" : " | no peer: " + error;
+            peer.reset();
+        } else {
+            peerNote = " | peer " + peer->shownParameters() + (peer->isDouble() ? ", 64-bit" : ", 32-bit");
         }
     }
+
+    std::atomic<bool> running{run.automationInterval >= 0};
+    std::atomic<int64_t> changes{0};
+    std::thread automation;
+    if (running)
+        automation = std::thread([&] {
+            std::mt19937 r(2);
+            const auto interval = std::chrono::microseconds(run.automationInterval);
+            auto next = Clock::now();
+            while (running.load(std::memory_order_relaxed)) {
+                plugin.setParameter(int32_t(r() % uint32_t(plugin.numParams())), float(r() % 1000) / 1000.0f);
+                changes.fetch_add(1, std::memory_order_relaxed);
+                // A spin to the next change: a sleep would be late by
+                // more than the interval.
+                next += interval;
+                while (Clock::now() < next && running.load(std::memory_order_relaxed))
+                    std::this_thread::yield();
+            }
+        });
+    // Warm-up: the first blocks after resume run in a cold cache (and the
+    // peer announces its latency at its first block).
+    for (int i = 0; i < 200; ++i) {
+        ours.block();
+        if (peer)
+            peer->block();
+    }
+    const int32_t frames = run.frames;
+    const auto budget = std::chrono::duration<double>(double(frames) / run.sampleRate);
+    // Touched before the blocks, so that the growth of resident memory
+    // they see is the plug-in's own.
+    std::vector<double> times(size_t(state.max_iterations), 0.0);
+    std::vector<double> peerTimes(peer ? size_t(state.max_iterations) + kRoundBlocks : 0, 0.0);
+    size_t timed = 0;
+    size_t peerTimed = 0;
+    double slowestCpu = 0.0;
+    // CPU time of the calling thread over whole rounds: on a loaded machine
+    // it leaves out the time the scheduler gave to other programs.
+    double cpuTotal = 0.0;
+    double peerCpuTotal = 0.0;
+    double roundStart = threadMicroseconds();
+    const int64_t changesBefore = changes.load();
+    // Over our blocks only: the peer's rounds are left out.
+    double residentGrowth = 0.0;
+    double residentBefore = residentKilobytes();
+    auto due = Clock::now();
+    for (auto _ : state) {
+        if (run.paced) {
+            due += std::chrono::duration_cast<Clock::duration>(budget);
+            std::this_thread::sleep_until(due);
+        }
+        const SBlockTime time = ours.block(run.paced);
+        if (timed < times.size())
+            times[timed++] = time.wall;
+        slowestCpu = std::max(slowestCpu, time.cpu);
+        state.SetIterationTime(time.wall * 1e-6);
+        if (peer && timed % kRoundBlocks == 0) {
+            cpuTotal += threadMicroseconds() - roundStart;
+            residentGrowth += residentKilobytes() - residentBefore;
+            const double peerStart = threadMicroseconds();
+            for (int32_t i = 0; i < kRoundBlocks && peerTimed < peerTimes.size(); ++i)
+                peerTimes[peerTimed++] = peer->block().wall;
+            peerCpuTotal += threadMicroseconds() - peerStart;
+            residentBefore = residentKilobytes();
+            roundStart = threadMicroseconds();
+        }
+    }
+    if (!peer)
+        cpuTotal = threadMicroseconds() - roundStart;
+    residentGrowth += residentKilobytes() - residentBefore;
+    times.resize(timed);
+    peerTimes.resize(peerTimed);
+    const int64_t changesMade = changes.load() - changesBefore;
+    running = false;
+    if (automation.joinable())
+        automation.join();
+    const int32_t latency = plugin.latency();
+    ours.stop();
+    if (times.empty())
+        return;
+    const auto meanNsPerFrame = [frames](const std::vector<double>& values) {
+        double total = 0.0;
+        for (double t : values)
+            total += t;
+        return total * 1e3 / double(values.size()) / frames;
+    };
+    const double median = benchPercentile(times, 0.5);
+    const double p99 = benchPercentile(times, 0.99);
+    const double slowest = *std::max_element(times.begin(), times.end());
+    const double budgetUs = budget.count() * 1e6;
+    const double nsPerFrame = meanNsPerFrame(times);
+    state.counters["ns_per_frame"] = nsPerFrame;
+    state.counters["median_ns_per_frame"] = median * 1e3 / frames;
+    state.counters["median_us"] = median;
+    state.counters["p99_us"] = p99;
+    state.counters["max_us"] = slowest;
+    state.counters["p99_over_median"] = p99 / median;
+    state.counters["rss_growth_kb"] = residentGrowth;
+    const double cpuNsPerFrame = cpuTotal * 1e3 / double(times.size()) / frames;
+    state.counters["cpu_ns_per_frame"] = cpuNsPerFrame;
+    if (run.paced) {
+        state.counters["budget_us"] = budgetUs;
+        state.counters["median_pct"] = 100.0 * median / budgetUs;
+        state.counters["p99_pct"] = 100.0 * p99 / budgetUs;
+        state.counters["max_pct"] = 100.0 * slowest / budgetUs;
+        state.counters["changes_per_block"] = double(changesMade) / double(times.size());
+        state.counters["max_cpu_pct"] = 100.0 * slowestCpu / budgetUs;
+    }
+    std::string label;
+    if (run.floor) {
+        const int32_t taps = 2 * (latency - kShippedFirstBlock) + 1;
+        const zyn::bench::DesignFloor floor = zyn::bench::measureDesignFloor(kShippedFirstBlock, taps, 2);
+        state.counters["floor_ns_per_frame"] = floor.nsPerFrame;
+        state.counters["over_floor"] = floor.nsPerFrame > 0.0 ? nsPerFrame / floor.nsPerFrame : 0.0;
+        state.counters["median_over_floor"] = floor.nsPerFrame > 0.0 ? median * 1e3 / frames / floor.nsPerFrame : 0.0;
+        state.counters["kernel_class"] = floor.kernelClass;
+        label = std::to_string(taps) + " taps: " + floor.layout;
+    }
+    if (peer && !peerTimes.empty()) {
+        // The peer's cost comes in bursts: its mean, not its median block,
+        // is what it costs.
+        const double peerNsPerFrame = meanNsPerFrame(peerTimes);
+        const double peerCpuNsPerFrame = peerCpuTotal * 1e3 / double(peerTimes.size()) / frames;
+        state.counters["latency"] = latency;
+        state.counters["peer_latency"] = peer->plugin().latency();
+        state.counters["peer_ns_per_frame"] = peerNsPerFrame;
+        state.counters["peer_p99_us"] = benchPercentile(peerTimes, 0.99);
+        state.counters["peer_max_us"] = *std::max_element(peerTimes.begin(), peerTimes.end());
+        state.counters["over_peer"] = nsPerFrame / peerNsPerFrame;
+        state.counters["peer_cpu_ns_per_frame"] = peerCpuNsPerFrame;
+        state.counters["cpu_over_peer"] = cpuNsPerFrame / peerCpuNsPerFrame;
+        peer->stop();
+    }
+    state.SetLabel(label + peerNote);
 }
 
 void BM_PluginThroughHost(benchmark::State& state)
@@ -284,10 +485,8 @@ void BM_PluginThroughHost(benchmark::State& state)
     run.sampleRate = double(state.range(2));
     run.frames = int32_t(state.range(3));
     run.floor = true;
-    if (run.doublePrecision)
-        runPlugin<double>(state, run);
-    else
-        runPlugin<float>(state, run);
+    run.peer = true;
+    runPlugin(state, run);
 }
 
 void BM_PluginMemory(benchmark::State& state)
@@ -341,7 +540,7 @@ void BM_PluginUnderAutomation(benchmark::State& state)
 {
     SRun run;
     run.automationInterval = 0;
-    runPlugin<float>(state, run);
+    runPlugin(state, run);
 }
 
 void BM_PluginHostRate(benchmark::State& state)
@@ -351,17 +550,19 @@ void BM_PluginHostRate(benchmark::State& state)
     run.sampleRate = double(state.range(1));
     run.paced = true;
     run.automationInterval = int32_t(state.range(2));
-    runPlugin<float>(state, run);
+    runPlugin(state, run);
 }
 
 } // namespace
 
-// 6 s of audio per case.
+// 6 s of audio per case, in whole rounds; the time column is our blocks'
+// alone.
 #define ZYN_THROUGH_HOST(inputs, bits, rate, frames)                                                                   \
     BENCHMARK(BM_PluginThroughHost)                                                                                    \
         ->ArgNames({"inputs", "bits", "rate", "frames"})                                                               \
         ->Args({inputs, bits, rate, frames})                                                                           \
-        ->Iterations(6 * (rate) / (frames))                                                                            \
+        ->Iterations((6 * (rate) / (frames) + kRoundBlocks - 1) / kRoundBlocks * kRoundBlocks)                         \
+        ->UseManualTime()                                                                                              \
         ->Unit(benchmark::kMicrosecond)
 ZYN_THROUGH_HOST(16, 64, 48000, 512);
 ZYN_THROUGH_HOST(16, 32, 48000, 512);
