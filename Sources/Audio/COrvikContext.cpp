@@ -288,6 +288,37 @@ bool COrvikContext::submit(const OrvikPrimitiveDesc& desc, int32_t count, double
     return ran;
 }
 
+bool COrvikContext::resolve(OrvikBufferRef ref, double*& data, int64_t& bytes)
+{
+    if (!checkRef(ref)) {
+        data = nullptr;
+        bytes = 0;
+        return false;
+    }
+    const Slot& slot = m_slots[orvikSlotOf(ref)];
+    const int32_t offset = orvikByteOffsetOf(ref);
+    data = reinterpret_cast<double*>(reinterpret_cast<char*>(slot.block) + offset);
+    bytes = int64_t(slot.capacity) - offset;
+    return true;
+}
+
+bool COrvikContext::submitPrepared(const OrvikOp* ops, int32_t count)
+{
+    bool ran = true;
+    for (int32_t i = 0; i < count; ++i) {
+        const OrvikOp& op = ops[i];
+        const OrvikPrimitiveDesc* desc = op.descriptor;
+        if (!desc || !desc->function) {
+            note(Failure::invalidPrimitive, 0, desc ? desc->name : nullptr);
+            ran = false;
+        } else if (!desc->function(op)) {
+            note(Failure::buffersTooSmall, op.count, desc->name);
+            ran = false;
+        }
+    }
+    return ran;
+}
+
 COrvikContextWorkspace* COrvikContext::findWorkspace(int32_t key) const
 {
     auto* node = m_workspaces.find(key);

@@ -90,6 +90,24 @@ public:
                 OrvikBufferRef b1 = kOrvikNoBuffer, OrvikBufferRef b2 = kOrvikNoBuffer,
                 OrvikBufferRef b3 = kOrvikNoBuffer, OrvikBufferRef b4 = kOrvikNoBuffer);
 
+    // Operations that repeat every few samples over buffers their user holds
+    // throughout (a convolution stage's) need not pay submit's checks and
+    // use counts each time: their user resolves each buffer once, keeps the
+    // address, fills the records itself and sends them in one batch.
+    //
+    // The address of ref's block from its offset on and the bytes that
+    // remain of the block from there; false, with the failure kept, for a
+    // handle that names no allocated buffer. The address stays valid while
+    // a use of the buffer is held.
+    bool resolve(OrvikBufferRef ref, double*& data, int64_t& bytes);
+    // Runs the records in order, each through its descriptor's function, as
+    // submit runs one, use counts untouched: the caller holds every buffer
+    // they name, at the addresses resolve gave (advanced within the bytes it
+    // gave). False, with the first refusal kept, when a record was refused
+    // (its primitive found its buffers too small, or it names no primitive);
+    // the others still run.
+    bool submitPrepared(const OrvikOp* ops, int32_t count);
+
     // Every submitted operation has already completed: nothing to wait for.
     void flush() {}
 

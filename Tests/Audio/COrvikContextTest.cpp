@@ -2,6 +2,7 @@
 #include "Audio/COrvikContextObject.h"
 #include "Audio/COrvikContextWorkspace.h"
 #include "Audio/OrvikBufferHolder.h"
+#include "Audio/OrvikOp.h"
 #include "Audio/OrvikPrimitives.h"
 #include "Tests/Audio/OrvikTestSupport.h"
 
@@ -185,6 +186,54 @@ TEST_F(ContextTest, SubmissionKeepsUseCountsAndRefusesShortBuffers)
     ctx->release(src);
     ctx->release(dst);
     EXPECT_EQ(ctx->buffersInUse(), 0);
+}
+
+TEST_F(ContextTest, PreparedRecordsRunInOrderAndRefuseAsSubmissionsDo)
+{
+    const OrvikBufferRef dst = ctx->allocDoubles(8);
+    const OrvikBufferRef src = ramp(8, 1.0);
+    double* d = nullptr;
+    double* s = nullptr;
+    int64_t dBytes = 0, sBytes = 0;
+    ASSERT_TRUE(ctx->resolve(dst, d, dBytes));
+    ASSERT_TRUE(ctx->resolve(orvikAdvance(src, 2), s, sBytes));
+    EXPECT_EQ(d, ctx->data(dst));
+    EXPECT_EQ(s, ctx->data(src) + 2);
+    EXPECT_EQ(dBytes, 64);
+    EXPECT_EQ(sBytes, 48);
+
+    // dst = src[2..7], then += it twice; the record between asks for one
+    // element more than the source has left and is refused alone.
+    const auto record = [](const OrvikPrimitiveDesc* desc, int32_t count, double* a, int64_t aBytes, double* b,
+                           int64_t bBytes) {
+        OrvikOp op;
+        op.descriptor = desc;
+        op.count = count;
+        op.setBuffer(0, a, aBytes);
+        op.setBuffer(1, b, bBytes);
+        return op;
+    };
+    const OrvikOp ops[] = {record(&Orvik_copy, 6, d, dBytes, s, sBytes), record(&Orvik_add2i, 6, d, dBytes, s, sBytes),
+                           record(&Orvik_add2i, 7, d, dBytes, s, sBytes),
+                           record(&Orvik_add2i, 6, d, dBytes, s, sBytes)};
+    EXPECT_FALSE(ctx->submitPrepared(ops, 4));
+    EXPECT_EQ(failureText(), "DSP operation 'Orvik_add2i' with count 7 refused: its buffers are too small.");
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(d[i], 3.0 * (i + 3)) << i;
+    EXPECT_EQ(ctx->useCount(dst), 1);
+    EXPECT_EQ(ctx->useCount(src), 1);
+
+    const OrvikOp none = record(nullptr, 1, d, dBytes, s, sBytes);
+    EXPECT_FALSE(ctx->submitPrepared(&none, 1));
+    EXPECT_EQ(failureText().rfind("Invalid DSP operation", 0), 0u);
+    EXPECT_TRUE(ctx->submitPrepared(ops, 2));
+
+    ctx->release(src);
+    EXPECT_FALSE(ctx->resolve(src, s, sBytes));
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(sBytes, 0);
+    EXPECT_EQ(failureText().rfind("Invalid DSP buffer reference", 0), 0u);
+    ctx->release(dst);
 }
 
 TEST_F(ContextTest, HolderReleasesWhatItHeld)

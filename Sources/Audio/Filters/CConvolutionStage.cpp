@@ -87,6 +87,7 @@ ConvolutionNode* CConvolutionStage::takeNode()
             delete node;
             return nullptr;
         }
+        node->data = node->buffer.data();
     }
     node->next = nullptr;
     node->binsWritten = 0;
@@ -135,6 +136,12 @@ CError* CConvolutionStage::build(int32_t order, int32_t count, bool first, uint8
         return noBuffers();
     if (!m_history.allocDoubles(p) || !m_dcSum.allocDoubles(1) || !m_firstValue.allocDoubles(1) ||
         !m_dcResponse.allocDoubles(1))
+        return noBuffers();
+    int64_t historyBytes = 0;
+    m_batch.reset(new (std::nothrow) OrvikOp[size_t(count) + 4]);
+    if (!m_batch || !m_context->resolve(m_history.ref(), m_historyData, historyBytes) ||
+        !m_context->resolve(m_setup->descriptionRef(), m_description, m_descriptionBytes) ||
+        !m_context->resolve(m_setup->workRef(), m_work, m_workBytes))
         return noBuffers();
     m_inputNode = takeNode();
     m_outputNode = takeNode();
@@ -209,6 +216,15 @@ void CConvolutionStage::prime(OrvikBufferRef input)
     m_primeRequest = false;
 }
 
+OrvikOp& CConvolutionStage::batchOp(int32_t i, const OrvikPrimitiveDesc& desc, int32_t count, double scalar)
+{
+    OrvikOp& op = m_batch[size_t(i)];
+    op.descriptor = &desc;
+    op.count = count;
+    op.scalar = scalar;
+    return op;
+}
+
 void CConvolutionStage::process(OrvikBufferRef input, OrvikBufferRef output, int32_t length)
 {
     if (!m_setup)
@@ -216,53 +232,71 @@ void CConvolutionStage::process(OrvikBufferRef input, OrvikBufferRef output, int
     // A stage never runs on from a state it was asked to leave.
     if (m_primeRequest)
         prime(input);
+    if (length <= 0)
+        return;
+    double* in = nullptr;
+    double* out = nullptr;
+    int64_t inBytes = 0, outBytes = 0;
+    if (!m_context->resolve(input, in, inBytes) || !m_context->resolve(output, out, outBytes))
+        return;
     const int32_t p = m_partitionLength;
+    const int64_t nodeBytes = 16 * int64_t(p);
     int32_t done = 0;
     while (length > 0) {
         const int32_t n = length < m_samplesToTransform ? length : m_samplesToTransform;
         const int32_t position = p - m_samplesToTransform;
-        const OrvikBufferRef in = orvikAdvance(input, done);
-        const OrvikBufferRef out = orvikAdvance(output, done);
-        if (in == kOrvikNoBuffer || out == kOrvikNoBuffer)
-            return;
-        m_context->submit(Orvik_convacquire, packed(n, m_order), 1.0, nodeRef(m_inputNode, position),
-                          orvikAdvance(m_history.ref(), position), in);
-        m_context->submit(*m_outputOp, n, 0.0, out, nodeRef(m_outputNode, p - m_samplesToOutput));
-        if (n == m_samplesToTransform) {
-            boundary();
-        } else {
+        const int32_t emitted = p - m_samplesToOutput;
+        // A buffer shorter than the block leaves the primitives too few bytes:
+        // they refuse, and the refusal is kept.
+        OrvikOp& acquire = batchOp(0, Orvik_convacquire, packed(n, m_order), 1.0);
+        acquire.setBuffer(0, m_inputNode->data + position, nodeBytes - 8 * int64_t(position));
+        acquire.setBuffer(1, m_historyData + position, 8 * int64_t(p - position));
+        acquire.setBuffer(2, in + done, inBytes - 8 * int64_t(done));
+        OrvikOp& emit = batchOp(1, *m_outputOp, n, 0.0);
+        emit.setBuffer(0, out + done, outBytes - 8 * int64_t(done));
+        emit.setBuffer(1, m_outputNode->data + emitted, nodeBytes - 8 * int64_t(emitted));
+        if (n != m_samplesToTransform) {
+            m_context->submitPrepared(m_batch.get(), 2);
             m_samplesToTransform -= n;
             m_samplesToOutput -= n;
+        } else if (!boundary(2)) {
+            m_context->submitPrepared(m_batch.get(), 2);
         }
         length -= n;
         done += n;
     }
 }
 
-// A partition boundary: the block just completed is transformed, multiplied
-// into every accumulator with the partition due at its position, and the
-// head accumulator becomes the next output block.
-void CConvolutionStage::boundary()
+bool CConvolutionStage::boundary(int32_t prepared)
 {
     const int32_t p = m_partitionLength;
-    const OrvikBufferRef description = m_setup->descriptionRef(), work = m_setup->workRef();
+    const int64_t nodeBytes = 16 * int64_t(p);
     ConvolutionNode* fresh = takeNode();
     if (!fresh)
-        return; // only without memory: the stage holds its last block
-    m_spectrumNode = m_inputNode;
+        return false; // only without memory: the stage holds its last block
+    ConvolutionNode* spectrum = m_inputNode;
     m_inputNode = fresh;
-    const OrvikBufferRef spectrum = m_spectrumNode->buffer.ref();
-    m_context->submit(Orvik_rdftf, 2 * p, 0.0, spectrum, description, work);
+    int32_t k = prepared;
+    OrvikOp& forward = batchOp(k++, Orvik_rdftf, 2 * p, 0.0);
+    forward.setBuffer(0, spectrum->data, nodeBytes);
+    forward.setBuffer(1, m_description, m_descriptionBytes);
+    forward.setBuffer(2, m_work, m_workBytes);
     ConvolutionNode* partition = m_partitions.head;
     for (ConvolutionNode* acc = m_accumulators.head; acc && partition; acc = acc->next, partition = partition->next) {
         const bool firstProduct = acc->binsWritten < m_binCount;
         acc->binsWritten = m_binCount;
-        m_context->submit(firstProduct ? Orvik_convmult : Orvik_convmultadd, packed(m_binCount, m_order), 0.0,
-                          acc->buffer.ref(), spectrum, partition->buffer.ref());
+        OrvikOp& product =
+            batchOp(k++, firstProduct ? Orvik_convmult : Orvik_convmultadd, packed(m_binCount, m_order), 0.0);
+        product.setBuffer(0, acc->data, nodeBytes);
+        product.setBuffer(1, spectrum->data, nodeBytes);
+        product.setBuffer(2, partition->data, nodeBytes);
     }
     if (m_dcPrimeRequest) {
         // The constant input before the restart, through the later
-        // partitions: its spectrum is the DC bin alone.
+        // partitions: its spectrum is the DC bin alone. Once after a restart,
+        // so plain submissions.
+        m_context->submitPrepared(m_batch.get(), k);
+        k = 0;
         m_dcPrimeRequest = false;
         int32_t m = 0;
         for (ConvolutionNode* acc = m_accumulators.head; acc; acc = acc->next, ++m) {
@@ -274,15 +308,19 @@ void CConvolutionStage::boundary()
             }
         }
     }
-    poolNode(m_spectrumNode);
-    m_spectrumNode = nullptr;
+    poolNode(spectrum);
     m_samplesToTransform = p;
 
     poolNode(m_outputNode);
     m_outputNode = m_accumulators.popHead();
     m_accumulators.append(takeNode()); // from the pool, which now holds two nodes
-    m_context->submit(Orvik_rdfti, 2 * p, 0.0, m_outputNode->buffer.ref(), description, work);
+    OrvikOp& inverse = batchOp(k++, Orvik_rdfti, 2 * p, 0.0);
+    inverse.setBuffer(0, m_outputNode->data, nodeBytes);
+    inverse.setBuffer(1, m_description, m_descriptionBytes);
+    inverse.setBuffer(2, m_work, m_workBytes);
+    m_context->submitPrepared(m_batch.get(), k);
     m_samplesToOutput = p;
+    return true;
 }
 
 } // namespace zyn

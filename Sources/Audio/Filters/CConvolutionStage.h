@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Audio/OrvikBufferHolder.h"
+#include "Audio/OrvikOp.h"
 #include "Core/MustCheck.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -22,7 +24,9 @@ struct OrvikPrimitiveDesc;
 // convolver writes its output, later stages add to it.
 //
 // Every buffer the stage needs is taken when it is built: a running stage
-// allocates nothing.
+// allocates nothing. Its operations go to the context prepared, one batch
+// per partition of input: the buffers it holds are resolved when taken, the
+// block's input and output once per call.
 class CConvolutionStage
 {
 public:
@@ -69,7 +73,13 @@ private:
     void poolNode(ConvolutionNode* node);
     static void deleteList(ConvolutionNode* node);
     OrvikBufferRef nodeRef(const ConvolutionNode* node, int32_t offset = 0) const;
-    void boundary();
+    // Node i of the batch: its descriptor, count and scalar.
+    OrvikOp& batchOp(int32_t i, const OrvikPrimitiveDesc& desc, int32_t count, double scalar);
+    // A partition boundary, after the batch's first `prepared` records: the
+    // block just completed is transformed, multiplied into every accumulator
+    // and the head accumulator becomes the next output block. Sends the
+    // batch; false (nothing sent) only when no node could be had.
+    bool boundary(int32_t prepared);
     // The cursor's next taps into the partition's spectrum, added to the DC
     // sum.
     bool loadPartition(ConvolutionNode* partition, CConvolverTapCursor& cursor);
@@ -93,6 +103,15 @@ private:
     OrvikBufferHolder m_dcResponse;
     OrvikBufferHolder m_dcSum;
     OrvikBufferHolder m_history;
+    double* m_historyData = nullptr;
+    // The transform's description and work area, resolved at build.
+    double* m_description = nullptr;
+    int64_t m_descriptionBytes = 0;
+    double* m_work = nullptr;
+    int64_t m_workBytes = 0;
+    // Room for one partition's batch: the input's acquisition, the output,
+    // the forward transform, a product per partition and the inverse.
+    std::unique_ptr<OrvikOp[]> m_batch;
 
     ConvolutionNode* m_inputNode = nullptr;
     ConvolutionNode* m_spectrumNode = nullptr;

@@ -16,6 +16,9 @@ struct ConvolutionNode
     // 0 while the node holds no product yet, P + 1 once a full product is in.
     int32_t binsWritten = 0;
     OrvikBufferHolder buffer;
+    // The buffer's address, resolved once: the node holds the buffer for as
+    // long as it has one.
+    double* data = nullptr;
 };
 
 } // namespace zyn
