@@ -6,6 +6,7 @@
 #include "Core/CError.h"
 
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -15,7 +16,7 @@ namespace zyn {
 COrvikContext::COrvikContext()
 {
     for (int32_t i = 0; i < kSlotCount; ++i)
-        m_slots[i] = Slot{nullptr, 0, i + 1 < kSlotCount ? -2 - (i + 1) : -1};
+        m_slots[i] = Slot{nullptr, nullptr, 0, i + 1 < kSlotCount ? -2 - (i + 1) : -1};
     m_freeHead = 0;
 }
 
@@ -29,7 +30,7 @@ COrvikContext::~COrvikContext()
     m_workspaces.clear();
     // Blocks of slots still marked in use go as well: nobody may use them now.
     for (Slot& slot : m_slots)
-        std::free(slot.block);
+        std::free(slot.memory);
     while (m_pool) {
         OrvikOp* op = m_pool;
         m_pool = op->next;
@@ -58,9 +59,12 @@ void COrvikContext::markHeld()
 
 bool COrvikContext::regrow(Slot& slot, int64_t bytes)
 {
-    std::free(slot.block);
+    std::free(slot.memory);
     m_blockBytes -= slot.capacity;
-    slot.block = static_cast<double*>(std::malloc(size_t(bytes)));
+    slot.memory = std::malloc(size_t(bytes) + kBlockAlignment - 1);
+    const auto line =
+        (reinterpret_cast<uintptr_t>(slot.memory) + kBlockAlignment - 1) & ~uintptr_t(kBlockAlignment - 1);
+    slot.block = slot.memory ? reinterpret_cast<double*>(line) : nullptr;
     slot.capacity = slot.block ? int32_t(bytes) : 0;
     m_blockBytes += slot.capacity;
     return slot.block != nullptr;

@@ -39,6 +39,8 @@ class COrvikContext
 {
 public:
     static constexpr int32_t kSlotCount = 4000;
+    // Every block starts on a cache line.
+    static constexpr int32_t kBlockAlignment = 64;
     // Workspace key of the real-transform workspace.
     static constexpr int32_t kRealDFTWorkspaceKey = 57311;
 
@@ -123,7 +125,11 @@ public:
 private:
     struct Slot
     {
+        // The first cache line of `memory`, which the heap gave: the
+        // kernels' vector loads then never straddle two lines, and the
+        // transforms work in place.
         double* block;
+        void* memory;
         int32_t capacity;
         // At least 1 while allocated; while free, -2 - (next free slot), so
         // that a free slot is never mistaken for an allocated one.

@@ -6,6 +6,7 @@
 #include "Audio/OrvikPrimitives.h"
 #include "Tests/Audio/OrvikTestSupport.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace zyn {
@@ -41,8 +42,10 @@ TEST_F(ContextTest, ReferenceCountsAndLastInFirstOutReuse)
 
 TEST_F(ContextTest, BlocksOnlyGrowAndKeepTheirContents)
 {
+    const auto onCacheLine = [](const double* data) { return reinterpret_cast<uintptr_t>(data) % 64 == 0; };
     const OrvikBufferRef a = ctx->allocBuffer(800);
     double* block = ctx->data(a);
+    EXPECT_TRUE(onCacheLine(block));
     block[3] = 42.0;
     ctx->release(a);
     const OrvikBufferRef smaller = ctx->allocBuffer(80);
@@ -53,8 +56,18 @@ TEST_F(ContextTest, BlocksOnlyGrowAndKeepTheirContents)
     ctx->release(smaller);
     const OrvikBufferRef larger = ctx->allocBuffer(1000);
     EXPECT_EQ(ctx->capacity(larger), 1000);
+    EXPECT_TRUE(onCacheLine(ctx->data(larger)));
     ctx->data(larger)[124] = 1.0; // the whole new block is usable
     ctx->release(larger);
+    // Blocks of every size start on a cache line and hold what was asked.
+    std::vector<OrvikBufferRef> refs;
+    for (int32_t bytes : {8, 24, 40, 200, 808, 2056, 4104}) {
+        refs.push_back(ctx->allocBuffer(bytes));
+        EXPECT_TRUE(onCacheLine(ctx->data(refs.back()))) << bytes;
+        ctx->data(refs.back())[bytes / 8 - 1] = 1.0;
+    }
+    for (OrvikBufferRef ref : refs)
+        ctx->release(ref);
 }
 
 TEST_F(ContextTest, OffsetRefsShareTheirSlot)
