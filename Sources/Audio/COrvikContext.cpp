@@ -174,60 +174,6 @@ OrvikBufferRef COrvikContext::allocDoubles(int64_t count)
     return allocBuffer(count * 8);
 }
 
-bool COrvikContext::isValid(OrvikBufferRef ref) const
-{
-    const int32_t index = orvikSlotOf(ref);
-    if (ref == kOrvikNoBuffer || index >= kSlotCount)
-        return false;
-    const Slot& slot = m_slots[index];
-    const int32_t offset = orvikByteOffsetOf(ref);
-    return slot.use >= 1 && offset >= 0 && offset % 8 == 0 && offset <= slot.capacity;
-}
-
-bool COrvikContext::checkRef(OrvikBufferRef ref)
-{
-    if (isValid(ref))
-        return true;
-    note(Failure::invalidRef, ref);
-    return false;
-}
-
-void COrvikContext::addRef(OrvikBufferRef ref)
-{
-    if (!checkRef(ref))
-        return;
-    Slot& slot = m_slots[orvikSlotOf(ref)];
-    if (slot.use == INT32_MAX) {
-        note(Failure::tooManyUses, orvikSlotOf(ref));
-        return;
-    }
-    ++slot.use;
-}
-
-void COrvikContext::release(OrvikBufferRef ref)
-{
-    if (!checkRef(ref))
-        return;
-    const int32_t index = orvikSlotOf(ref);
-    if (m_slots[index].use == 1)
-        pushFree(index);
-    else
-        --m_slots[index].use;
-}
-
-int32_t COrvikContext::useCount(OrvikBufferRef ref) const
-{
-    return isValid(ref) ? m_slots[orvikSlotOf(ref)].use : 0;
-}
-
-double* COrvikContext::data(OrvikBufferRef ref) const
-{
-    if (!isValid(ref))
-        return nullptr;
-    const Slot& slot = m_slots[orvikSlotOf(ref)];
-    return reinterpret_cast<double*>(reinterpret_cast<char*>(slot.block) + orvikByteOffsetOf(ref));
-}
-
 int32_t COrvikContext::capacity(OrvikBufferRef ref) const
 {
     return isValid(ref) ? m_slots[orvikSlotOf(ref)].capacity : 0;

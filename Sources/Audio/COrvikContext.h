@@ -167,4 +167,60 @@ private:
     int32_t m_moreFailures = 0;
 };
 
+// Inline: the graph takes and gives back uses of every buffer it passes on,
+// several times per channel and block.
+inline bool COrvikContext::isValid(OrvikBufferRef ref) const
+{
+    const int32_t index = orvikSlotOf(ref);
+    if (ref == kOrvikNoBuffer || index >= kSlotCount)
+        return false;
+    const Slot& slot = m_slots[index];
+    const int32_t offset = orvikByteOffsetOf(ref);
+    return slot.use >= 1 && offset >= 0 && offset % 8 == 0 && offset <= slot.capacity;
+}
+
+inline bool COrvikContext::checkRef(OrvikBufferRef ref)
+{
+    if (isValid(ref))
+        return true;
+    note(Failure::invalidRef, ref);
+    return false;
+}
+
+inline void COrvikContext::addRef(OrvikBufferRef ref)
+{
+    if (!checkRef(ref))
+        return;
+    Slot& slot = m_slots[orvikSlotOf(ref)];
+    if (slot.use == INT32_MAX) {
+        note(Failure::tooManyUses, orvikSlotOf(ref));
+        return;
+    }
+    ++slot.use;
+}
+
+inline void COrvikContext::release(OrvikBufferRef ref)
+{
+    if (!checkRef(ref))
+        return;
+    const int32_t index = orvikSlotOf(ref);
+    if (m_slots[index].use == 1)
+        pushFree(index);
+    else
+        --m_slots[index].use;
+}
+
+inline int32_t COrvikContext::useCount(OrvikBufferRef ref) const
+{
+    return isValid(ref) ? m_slots[orvikSlotOf(ref)].use : 0;
+}
+
+inline double* COrvikContext::data(OrvikBufferRef ref) const
+{
+    if (!isValid(ref))
+        return nullptr;
+    const Slot& slot = m_slots[orvikSlotOf(ref)];
+    return reinterpret_cast<double*>(reinterpret_cast<char*>(slot.block) + orvikByteOffsetOf(ref));
+}
+
 } // namespace zyn
