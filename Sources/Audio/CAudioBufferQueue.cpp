@@ -7,7 +7,7 @@ CAudioBufferQueue::CAudioBufferQueue(COrvikContext* context, double sampleRate)
 {
 }
 
-CAudioChannelQueue* CAudioBufferQueue::findChannel(int32_t key) const
+CAudioChannelQueue* CAudioBufferQueue::findLargeKey(int32_t key) const
 {
     for (CAudioChannelQueue* queue : m_channels)
         if (queue->key() == key)
@@ -19,7 +19,17 @@ CAudioChannelQueue* CAudioBufferQueue::addChannel(int32_t key, int32_t id, int32
 {
     if (m_channels.count() >= kMaxChannels || findChannel(key))
         return nullptr;
-    return m_channels.add(new CAudioChannelQueue(m_context, key, id, latency));
+    CAudioChannelQueue* queue = m_channels.add(new CAudioChannelQueue(m_context, key, id, latency));
+    if (queue && uint32_t(key) < uint32_t(kIndexedKeys))
+        m_byKey[key] = queue;
+    return queue;
+}
+
+void CAudioBufferQueue::removeChannels()
+{
+    m_channels.clear();
+    for (CAudioChannelQueue*& queue : m_byKey)
+        queue = nullptr;
 }
 
 void CAudioBufferQueue::empty()

@@ -30,22 +30,33 @@ public:
     {
         return index >= 0 && index < m_channels.count() ? m_channels[index] : nullptr;
     }
-    // The channel queue of a key; null when none has it.
-    CAudioChannelQueue* findChannel(int32_t key) const;
+    // The channel queue of a key; null when none has it. Every buffer a
+    // producer publishes looks its channel up here, so small keys (channel
+    // numbers) are found by index.
+    CAudioChannelQueue* findChannel(int32_t key) const
+    {
+        return uint32_t(key) < uint32_t(kIndexedKeys) ? m_byKey[key] : findLargeKey(key);
+    }
 
     // Appends a channel; null when the queue has all its channels or one
     // with this key already.
     CAudioChannelQueue* addChannel(int32_t key, int32_t id, int32_t latency);
     // Drops every channel with what it holds.
-    void removeChannels() { m_channels.clear(); }
+    void removeChannels();
     // Releases every queued buffer; the channels stay.
     void empty();
     bool holdsData() const;
 
 private:
+    static constexpr int32_t kIndexedKeys = 64;
+
+    CAudioChannelQueue* findLargeKey(int32_t key) const;
+
     COrvikContext* m_context;
     double m_sampleRate;
     CPtrArray<CAudioChannelQueue> m_channels;
+    // The channel of each key below kIndexedKeys, null for none.
+    CAudioChannelQueue* m_byKey[kIndexedKeys] = {};
 };
 
 } // namespace zyn

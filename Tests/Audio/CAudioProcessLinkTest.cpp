@@ -1,5 +1,6 @@
 #include "Tests/Audio/CAudioProcessTestSupport.h"
 
+#include "Audio/CAudioBufferQueue.h"
 #include "Core/CError.h"
 
 namespace zyn {
@@ -222,6 +223,29 @@ TEST_F(LinkTest, FullTablesAreRefused)
     EXPECT_EQ(errorText(box->addInputForward(0, sink, 500)),
               "An input port of audio process 'box' is forwarded too often (at most 64).");
     EXPECT_EQ(sink->findPort(500), nullptr);
+}
+
+// Channel numbers are looked up by index, other keys by search: both find
+// exactly the channels the queue has, also after its channels were dropped.
+TEST_F(LinkTest, ChannelQueuesAreFoundByTheirKey)
+{
+    CAudioBufferQueue queue(ctx.get(), 48000.0);
+    const int32_t keys[] = {0, 5, 63, 64, 1000};
+    for (int32_t key : keys)
+        ASSERT_NE(queue.addChannel(key, 0, 0), nullptr) << key;
+    EXPECT_EQ(queue.addChannel(5, 1, 0), nullptr);
+    for (int32_t i = 0; i < 5; ++i) {
+        ASSERT_NE(queue.findChannel(keys[i]), nullptr) << keys[i];
+        EXPECT_EQ(queue.findChannel(keys[i]), queue.channel(i)) << keys[i];
+    }
+    for (int32_t key : {1, 62, 65, 999, -1, -4096})
+        EXPECT_EQ(queue.findChannel(key), nullptr) << key;
+    queue.removeChannels();
+    for (int32_t key : keys)
+        EXPECT_EQ(queue.findChannel(key), nullptr) << key;
+    CAudioChannelQueue* again = queue.addChannel(63, 2, 0);
+    EXPECT_EQ(queue.findChannel(63), again);
+    EXPECT_EQ(queue.findChannel(0), nullptr);
 }
 
 TEST_F(LinkTest, FullRingRefusesInsteadOfOverwriting)
