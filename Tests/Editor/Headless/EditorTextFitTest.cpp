@@ -21,10 +21,15 @@
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/LibraryStartup.h"
+#include "Other/CImage.h"
+#include "Other/CImageLayer.h"
+#include "Other/CImageSet.h"
+#include "Other/CRunLengthBlock.h"
 #include "UI/CParamBridge.h"
 #include "UI/CTextLine.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSlotRect.h"
+#include "UI/Controls/CButton.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CPicture.h"
 #include "UI/Controls/CPresetManager.h"
@@ -81,7 +86,7 @@ struct FitException
 };
 const FitException kLongNameExceptions[] = {
     {"cut", "background.eq-panel.eq.bands.groups.*.selector.button*.caption",
-     "a group button shows its name centred and cut at the button's edges: a row holds eight buttons"},
+     "a group button shows its name centred and cut clear of the button's sides: a row holds eight buttons"},
     {"cut", "background.eq-panel.eq.bands.tools.group-label",
      "the group label scrolls a text longer than itself while the pointer is over it"},
 };
@@ -163,6 +168,85 @@ struct Fault
     std::string detail;
 };
 
+// Which pixels of a layer draw something other than the frame's centre
+// fill: blended pixels, opaque ones of another ramp position (or, in a
+// layer without ramp positions, any opaque one); row by row.
+std::vector<std::vector<bool>> layerInk(const CImageLayer& layer, int32_t fillRampPos)
+{
+    const int32_t width = layer.storedWidth();
+    const int32_t height = layer.storedHeight();
+    std::vector<std::vector<bool>> ink(size_t(std::max(height, 0)), std::vector<bool>(size_t(std::max(width, 0))));
+    const uint8_t* block = layer.block();
+    if (!block || layer.blockSize() < 2)
+        return ink;
+    const int32_t bpp = layer.bytesPerPixel();
+    const int32_t rows = std::min<int32_t>(height, int32_t(CRunLengthBlock::rowCount(block)));
+    for (int32_t row = 0; row < rows; ++row) {
+        const uint32_t offset = CRunLengthBlock::rowOffset(block, row);
+        if (offset == 0)
+            continue;
+        const uint8_t* run = block + offset;
+        for (int32_t x = 0; x < width;) {
+            int32_t kind = 0, length = 0;
+            run += CRunLengthBlock::decodeHeader(run, kind, length);
+            for (int32_t i = 0; i < length && x < width; ++i, ++x) {
+                if (kind == CRunLengthBlock::kBlended)
+                    ink[size_t(row)][size_t(x)] = true;
+                else if (kind == CRunLengthBlock::kOpaque)
+                    ink[size_t(row)][size_t(x)] = bpp != 2 || run[0] != fillRampPos;
+                run += CRunLengthBlock::dataStride(kind, bpp);
+            }
+        }
+    }
+    return ink;
+}
+
+// The sides of a bordered frame as its edge images draw them, from the
+// graphics the editor loaded at its scale: each strip reaches in from its
+// side to where the centre fill begins across the middle of the edge image.
+// Left, right, top, bottom; none when the frame has no edge images.
+std::vector<Box> frameEdges(CFrame& frame, const Box& box)
+{
+    const CImageSet* set = frame.imageSet();
+    if (!set || !frame.hasBorders())
+        return {};
+    const CString& rangeName = frame.drawImageRange().isEmpty() ? frame.imageRangeName() : frame.drawImageRange();
+    const CImageSetRange* range = set->findRange(rangeName);
+    const int32_t first = range ? int32_t(range->first) : 0;
+    auto layerOf = [&](int32_t column, int32_t row) -> const CImageLayer* {
+        const CImage* image = set->image(first + CFrame::pieceImage(column, row));
+        return image && image->layerCount() > 0 ? image->layer(0) : nullptr;
+    };
+    const CImageLayer* fill = layerOf(2, 2);
+    const int32_t fillRampPos = fill ? fill->fillRampPos() : CImageLayer::kDefaultFillRampPos;
+    // How deep the edge image at (column, row) draws in from its side,
+    // scanning its stored pixels from the outside along the middle line.
+    auto depth = [&](int32_t column, int32_t row, bool horizontal, bool fromEnd) {
+        const CImageLayer* layer = layerOf(column, row);
+        if (!layer)
+            return 0.0;
+        const std::vector<std::vector<bool>> ink = layerInk(*layer, fillRampPos);
+        const int32_t along = horizontal ? layer->storedWidth() : layer->storedHeight();
+        int32_t drawn = 0;
+        while (drawn < along) {
+            const int32_t at = fromEnd ? along - 1 - drawn : drawn;
+            const bool isInk = horizontal ? ink[size_t(layer->storedHeight() / 2)][size_t(at)]
+                                          : ink[size_t(at)][size_t(layer->storedWidth() / 2)];
+            if (!isInk)
+                break;
+            ++drawn;
+        }
+        const int32_t offset = horizontal ? layer->offsetX() : layer->offsetY();
+        const int32_t nominal = horizontal ? layer->width() : layer->height();
+        return double(fromEnd ? nominal - offset - along + drawn : offset + drawn);
+    };
+    const double left = depth(0, 1, true, false), right = depth(2, 1, true, true);
+    const double top = depth(1, 0, false, false), bottom = depth(1, 2, false, true);
+    return {Box{box.left, box.top, box.left + left, box.bottom}, Box{box.right - right, box.top, box.right, box.bottom},
+            Box{box.left, box.top, box.right, box.top + top},
+            Box{box.left, box.bottom - bottom, box.right, box.bottom}};
+}
+
 // What one view of a window draws: a text view its glyphs, pictures and
 // sub-list arrows, line by line, each as far as the view may draw; frames,
 // buttons, pictures and scroller bars their rectangle. Containers draw
@@ -174,6 +258,8 @@ struct Painted
     CTextView* text = nullptr;
     Box drawable;
     std::vector<Box> boxes;
+    // A bordered button's sides, which the texts it holds keep clear of.
+    std::vector<Box> edges;
     size_t order = 0;
 };
 
@@ -203,6 +289,9 @@ bool isWithin(const CObject* inner, const CObject* outer)
 //   lies in or holds, and not a backdrop drawn before it under the whole
 //   view), or a sub-list arrow on its item's text;
 // - "touches": a text closer than kMinGap to what another view draws;
+// - "over" and "touches" likewise for a caption and the left and right
+//   sides of the button that holds it, as deep as the button's frame images
+//   draw them; "over" for its top and bottom;
 // - "leaves": a view the layout placed beyond its window.
 std::vector<Fault> textFitFaults(CWindowRenderer* window)
 {
@@ -265,8 +354,11 @@ std::vector<Fault> textFitFaults(CWindowRenderer* window)
                                       "the sub-list arrow " + boxText(arrow) + " on the item's text " + boxText(ink)});
             }
         } else if (dynamic_cast<CFrame*>(view) || dynamic_cast<CPicture*>(view) || dynamic_cast<CScrollerBar*>(view)) {
-            if (view->checkDrawable(0))
+            if (view->checkDrawable(0)) {
                 paint.boxes.push_back(boxOf(view->lastClipRect()));
+                if (auto* button = dynamic_cast<CButton*>(view))
+                    paint.edges = frameEdges(*button, boxOf(view->lastTotalRect()));
+            }
         }
         if (!paint.boxes.empty())
             painted.push_back(paint);
@@ -279,6 +371,18 @@ std::vector<Fault> textFitFaults(CWindowRenderer* window)
             if (ink.isEmpty())
                 continue;
             for (const Painted& other : painted) {
+                // A caption keeps the same blank gap from its own button's
+                // left and right sides as from any other view's drawing, and
+                // stays off its top and bottom.
+                if (text.view != other.view && isWithin(text.view, other.view))
+                    for (size_t side = 0; side < other.edges.size(); ++side) {
+                        const Box& edge = other.edges[side];
+                        const double gap = side < 2 ? kMinGap : 0.0;
+                        if (!edge.isEmpty() && (overlaps(ink, edge) || overlaps(ink, edge, gap)))
+                            faults.push_back({overlaps(ink, edge) ? "over" : "touches", nameOf(text.view),
+                                              "the text " + boxText(ink) + " and the side of " + nameOf(other.view) +
+                                                  " " + boxText(edge)});
+                    }
                 if (isWithin(text.view, other.view) || isWithin(other.view, text.view))
                     continue;
                 for (const Box& box : other.boxes) {
