@@ -203,7 +203,8 @@ std::vector<std::vector<bool>> layerInk(const CImageLayer& layer, int32_t fillRa
 
 // The sides of a bordered frame as its edge images draw them, from the
 // graphics the editor loaded at its scale: each strip reaches in from its
-// side to where the centre fill begins across the middle of the edge image.
+// side, across the middle of the edge image, to the first pixel that shows
+// the centre fill or nothing.
 // Left, right, top, bottom; none when the frame has no edge images.
 std::vector<Box> frameEdges(CFrame& frame, const Box& box)
 {
@@ -223,7 +224,7 @@ std::vector<Box> frameEdges(CFrame& frame, const Box& box)
     // scanning its stored pixels from the outside along the middle line.
     auto depth = [&](int32_t column, int32_t row, bool horizontal, bool fromEnd) {
         const CImageLayer* layer = layerOf(column, row);
-        if (!layer)
+        if (!layer || layer->storedWidth() <= 0 || layer->storedHeight() <= 0)
             return 0.0;
         const std::vector<std::vector<bool>> ink = layerInk(*layer, fillRampPos);
         const int32_t along = horizontal ? layer->storedWidth() : layer->storedHeight();
