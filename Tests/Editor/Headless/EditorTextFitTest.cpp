@@ -292,7 +292,7 @@ bool isWithin(const CObject* inner, const CObject* outer)
 // - "touches": a text closer than kMinGap to what another view draws;
 // - "over" and "touches" likewise for a caption and the left and right
 //   sides of the button that holds it, as deep as the button's frame images
-//   draw them; "over" for its top and bottom;
+//   draw them (from its top and bottom one blank pixel is enough);
 // - "leaves": a view the layout placed beyond its window.
 std::vector<Fault> textFitFaults(CWindowRenderer* window)
 {
@@ -374,12 +374,13 @@ std::vector<Fault> textFitFaults(CWindowRenderer* window)
             for (const Painted& other : painted) {
                 // A caption keeps the same blank gap from its own button's
                 // left and right sides as from any other view's drawing, and
-                // stays off its top and bottom.
+                // at least one blank pixel from its top and bottom (at 1.25
+                // a descender keeps just one from the bottom side).
                 if (text.view != other.view && isWithin(text.view, other.view))
                     for (size_t side = 0; side < other.edges.size(); ++side) {
                         const Box& edge = other.edges[side];
-                        const double gap = side < 2 ? kMinGap : 0.0;
-                        if (!edge.isEmpty() && (overlaps(ink, edge) || overlaps(ink, edge, gap)))
+                        const double gap = side < 2 ? kMinGap : kMinGap - 1.0;
+                        if (!edge.isEmpty() && overlaps(ink, edge, gap))
                             faults.push_back({overlaps(ink, edge) ? "over" : "touches", nameOf(text.view),
                                               "the text " + boxText(ink) + " and the side of " + nameOf(other.view) +
                                                   " " + boxText(edge)});
