@@ -67,6 +67,10 @@ function(zyn_add_test_suite name folder)
     return()
   endif()
   zyn_test_in_set(${name})
+  # A program that stores settings without a folder of its own stores them
+  # in the build tree, not in the user's.
+  set(environment "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-temp/config")
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/test-temp/config)
   set(labels ${name})
   if(ARG_OPTIMISED)
     list(APPEND labels optimised)
@@ -75,7 +79,7 @@ function(zyn_add_test_suite name folder)
     # A whole program under the sanitizers or wine, on a busy machine, may
     # outrun CTest's usual limit for one test; a hang is still caught.
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 3600)
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 3600 ENVIRONMENT "${environment}")
     # The longest program starts first, so that the others fill the other
     # slots beside it rather than it running alone at the end; CTest learns
     # the times only from a run before, which a fresh clone lacks.
@@ -83,7 +87,8 @@ function(zyn_add_test_suite name folder)
       set_tests_properties(${name} PROPERTIES COST 1000)
     endif()
   else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name}
+                         ENVIRONMENT "${environment}")
     if(ARG_OPTIMISED)
       # A second label cannot pass through gtest_discover_tests: its
       # properties lose a list's separators, and "optimised" would be read as

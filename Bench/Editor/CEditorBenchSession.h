@@ -26,6 +26,7 @@
 #include "UI/Controls/CUIControlsElementClassTable.h"
 
 #include "Tests/Support/Instance/CEditorAudioSide.h"
+#include "Tests/Platform/CTestTempRoot.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,7 +62,7 @@ class CEditorBenchSession
 public:
     explicit CEditorBenchSession(const char16_t* hostClass) : m_hostClass(hostClass)
     {
-        m_folder = std::filesystem::temp_directory_path() / ("zyn-editor-bench-" + std::to_string(::getpid()));
+        m_folder = test::tempRoot() / ("zyn-editor-bench-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_folder);
         const std::u16string user = (m_folder / "user").u16string();
         const std::u16string common = (m_folder / "common").u16string();

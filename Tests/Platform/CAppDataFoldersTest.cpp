@@ -12,18 +12,18 @@ TEST(CAppDataFoldersTest, OverrideRedirectsBothFoldersUntilCleared)
     EXPECT_FALSE(systemUser.empty());
 
     std::u16string folder = u"stale";
-    CAppDataFolders::setOverride(u"/tmp/user", u"/tmp/common");
+    CAppDataFolders::setOverride(u"/override/user", u"/override/common");
     EXPECT_TRUE(CAppDataFolders::user(folder));
-    EXPECT_EQ(folder, u"/tmp/user");
+    EXPECT_EQ(folder, u"/override/user");
     EXPECT_TRUE(CAppDataFolders::common(folder));
-    EXPECT_EQ(folder, u"/tmp/common");
+    EXPECT_EQ(folder, u"/override/common");
 
     // An unknown folder reads as the system's failure.
-    CAppDataFolders::setOverride(u"/tmp/user", nullptr);
+    CAppDataFolders::setOverride(u"/override/user", nullptr);
     folder = u"stale";
     EXPECT_FALSE(CAppDataFolders::common(folder));
     EXPECT_TRUE(folder.empty());
-    CAppDataFolders::setOverride(nullptr, u"/tmp/common");
+    CAppDataFolders::setOverride(nullptr, u"/override/common");
     EXPECT_FALSE(CAppDataFolders::user(folder));
 
     CAppDataFolders::clearOverride();

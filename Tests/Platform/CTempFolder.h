@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tests/Platform/CTestTempRoot.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,8 +10,8 @@
 
 namespace zyn {
 
-// A fresh folder below the system's temporary folder, removed with all it
-// holds at the end of the test.
+// A fresh folder below the build tree's temporary folder (test::tempRoot),
+// removed with all it holds at the end of the test.
 class CTempFolder
 {
 public:
@@ -18,7 +20,7 @@ public:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::random_device random;
         std::string name = std::string("zyn-") + (info ? info->name() : "test") + "-" + std::to_string(random());
-        m_root = std::filesystem::temp_directory_path() / name;
+        m_root = test::tempRoot() / name;
         std::filesystem::create_directories(m_root);
     }
     ~CTempFolder()

@@ -5,6 +5,8 @@
 #include "Tools/render/CWavReader.h"
 #include "Tools/render/CWavWriter.h"
 
+#include "Tests/Platform/CTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,9 +40,11 @@ CWavSignal renderRamp(int32_t channels, int64_t frames)
     return signal;
 }
 
-std::string renderScratch(const std::string& name)
+// A file of the test's own folder, which goes with all it holds when the
+// test ends, also when it fails.
+std::string renderScratch(const CTempFolder& folder, const std::string& name)
 {
-    return (std::filesystem::temp_directory_path() / ("zyn-render-test-" + name)).string();
+    return (folder.root() / name).string();
 }
 
 TEST(RenderToolTest, OutputLinesUpWithTheInputInEveryBlockSizeAndPrecisionUnlessKeptRaw)
@@ -85,7 +89,8 @@ TEST(RenderToolTest, MonoFeedsTheFirstInputAndComesBackAsOneChannel)
 TEST(RenderToolTest, PresetProgramAndParametersReachThePlugin)
 {
     const CWavSignal input = renderRamp(2, 200);
-    const std::string preset = renderScratch("half.cpf");
+    const CTempFolder scratch;
+    const std::string preset = renderScratch(scratch, "half.cpf");
     {
         std::string record = "FXGN";
         const float gain = 0.25f, invert = 1.0f;
@@ -113,12 +118,12 @@ TEST(RenderToolTest, PresetProgramAndParametersReachThePlugin)
         for (int64_t f = 0; f < input.frames(); ++f)
             ASSERT_EQ(output.channel(0)[f], double(float(input.channel(0)[f] * c.factor))) << f;
     }
-    std::remove(preset.c_str());
 }
 
 TEST(RenderToolTest, WhatThePluginCannotTakeIsAnErrorNamingIt)
 {
-    const std::string badPreset = renderScratch("bad.cpf");
+    const CTempFolder scratch;
+    const std::string badPreset = renderScratch(scratch, "bad.cpf");
     CToolFile::writeAtomically(badPreset, "XXXX12345678");
     struct Case
     {
@@ -150,13 +155,13 @@ TEST(RenderToolTest, WhatThePluginCannotTakeIsAnErrorNamingIt)
             EXPECT_NE(std::string(error.what()).find(c.reason), std::string::npos) << error.what();
         }
     }
-    std::remove(badPreset.c_str());
 }
 
 TEST(RenderToolTest, RunWritesAFloatFileFromEachInputFormatAndFromTheTestSignal)
 {
-    const std::string in = renderScratch("in.wav");
-    const std::string out = renderScratch("out.wav");
+    const CTempFolder scratch;
+    const std::string in = renderScratch(scratch, "in.wav");
+    const std::string out = renderScratch(scratch, "out.wav");
     // A 24-bit input: what the file held comes back as float, unchanged by
     // the unity fixture.
     std::string wav = "RIFF____WAVEfmt ";
@@ -185,8 +190,6 @@ TEST(RenderToolTest, RunWritesAFloatFileFromEachInputFormatAndFromTheTestSignal)
     for (int64_t f = 0; f < test.frames(); ++f)
         peak = std::max(peak, std::fabs(test.channel(0)[f]));
     EXPECT_NEAR(peak, std::pow(10.0, -12.0 / 20.0), 1e-3);
-    std::remove(in.c_str());
-    std::remove(out.c_str());
 }
 
 TEST(RenderToolTest, RendersAreComparedSampleBySample)

@@ -4,11 +4,18 @@
 # the fixture (creating the file when missing). A good case must still pass; a
 # bad one must fail with the expected report, "@" standing for that line
 # ("<file>:<line>:").
+#
+#   bash Tests/Tools/CheckSourcesTest.sh [folder for the copies]
+#
+# The copies go below the given folder (the build tree's, from CTest), else
+# below the current one, and are removed however the script ends.
 set -uo pipefail
 tree=$(cd "$(dirname "$0")/../.." && pwd)
 check=$tree/Tools/ci/check-sources.sh
 fixture=$tree/Tests/Data/LayerCheck
-work=$(mktemp -d)
+scratch=${1:-$PWD}
+mkdir -p "$scratch"
+work=$(mktemp -d "$scratch/check-sources.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failed=0
 # The platform's header is named only in pieces, so that this script is no

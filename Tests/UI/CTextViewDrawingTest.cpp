@@ -8,6 +8,7 @@
 #include "Tests/Platform/CSurfacePng.h"
 #include "Tests/Support/UI/CRenderHarness.h"
 #include "Tests/UI/CTextTestSupport.h"
+#include "Tests/Platform/CTestTempRoot.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -74,7 +75,7 @@ protected:
                 const auto p = harness->pixel(x, y);
                 std::copy(p.begin(), p.end(), pixels.begin() + (size_t(y) * size_t(width) + size_t(x)) * 4);
             }
-        const std::string path = (std::filesystem::temp_directory_path() / name).string();
+        const std::string path = test::screenshotPath(name);
         std::ofstream(path, std::ios::binary) << CSurfacePng::encode(pixels.data(), width, height);
         std::printf("text views: %s\n", path.c_str());
         return path;

@@ -21,6 +21,7 @@
 #include "UI/Controls/CPresetManager.h"
 
 #include "Tests/UIParams/CUIParamsTestSupport.h"
+#include "Tests/Platform/CTestTempRoot.h"
 
 #include <filesystem>
 #include <random>
@@ -126,7 +127,7 @@ protected:
     {
         registerPresetsTestClasses();
         std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("zyn-presets-" + std::to_string(random()));
+        folder = test::tempRoot() / ("zyn-presets-" + std::to_string(random()));
         std::filesystem::create_directories(folder);
         // Every test starts without user banks and with the shipped routing
         // presets.

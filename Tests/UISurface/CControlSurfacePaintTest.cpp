@@ -6,6 +6,7 @@
 
 #include "Tests/Platform/CSurfacePng.h"
 #include "UI/Controls/CRuler.h"
+#include "Tests/Platform/CTestTempRoot.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -54,7 +55,7 @@ TEST_F(CControlSurfacePaintTest, SliderBarsSitAtTheirBandsAndGains)
 
     const CBitmapSurface* bitmap = CHeadlessDesktop::surface(renderer->windowHandle());
     ASSERT_NE(bitmap, nullptr);
-    const std::string png = (std::filesystem::temp_directory_path() / "zyn-control-surfaces.png").string();
+    const std::string png = test::screenshotPath("control-surfaces.png");
     EXPECT_TRUE(CSurfacePng::write(*bitmap, png));
     std::printf("control surfaces: %s\n", png.c_str());
 

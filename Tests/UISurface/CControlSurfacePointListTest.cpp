@@ -10,6 +10,7 @@
 #include "UI/CFileDialog.h"
 
 #include "Tests/UISurface/CSurfaceFixture.h"
+#include "Tests/Platform/CTestTempRoot.h"
 
 #include <cmath>
 #include <filesystem>
@@ -110,7 +111,7 @@ protected:
         ASSERT_EQ(takeMessage(CFileDialog::instance().init(CString("Zynthar Brisal BSQ vst "))), "");
         CHeadlessFileDialogs::reset();
         std::random_device random;
-        folder = std::filesystem::temp_directory_path() / ("zyn-point-list-" + std::to_string(random()));
+        folder = test::tempRoot() / ("zyn-point-list-" + std::to_string(random()));
         std::filesystem::create_directories(folder);
         xy = surface("xy");
         ASSERT_NE(xy, nullptr);

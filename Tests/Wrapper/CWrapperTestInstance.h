@@ -20,6 +20,7 @@
 #include "Other/CParamInterfaceClientConnectorUni.h"
 #include "Platform/CAppDataFolders.h"
 #include "Platform/CMessageQueue.h"
+#include "Tests/Platform/CTestTempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -111,7 +112,7 @@ public:
     void SetUp() override
     {
         std::random_device random;
-        m_folder = std::filesystem::temp_directory_path() / ("zyn-wrapper-" + std::to_string(random()));
+        m_folder = test::tempRoot() / ("zyn-wrapper-" + std::to_string(random()));
         std::filesystem::create_directories(m_folder / "user");
         std::filesystem::create_directories(m_folder / "common");
         CAppDataFolders::setOverride((m_folder / "user").generic_u16string().c_str(),

@@ -14,6 +14,7 @@
 #include "Core/LibraryStartup.h"
 #include "Core/ResourceDirectory.h"
 #include "Platform/CAppDataFolders.h"
+#include "Tests/Platform/CTestTempRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ public:
     void SetUp() override
     {
         std::random_device random;
-        m_folder = std::filesystem::temp_directory_path() / ("zyn-realtime-" + std::to_string(random()));
+        m_folder = test::tempRoot() / ("zyn-realtime-" + std::to_string(random()));
         std::filesystem::create_directories(m_folder / "user");
         std::filesystem::create_directories(m_folder / "common");
         CAppDataFolders::setOverride((m_folder / "user").generic_u16string().c_str(),

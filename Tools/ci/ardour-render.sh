@@ -20,7 +20,9 @@ frames=96000
 # normalised values.
 settings=(1EQ3=0.8 1EQ8=0.25 1EQ12=0.7 1OGain=0.6)
 
-work=$(mktemp -d)
+# The work folder lies in the build tree, and goes at the end however the
+# script ends.
+work=$(mktemp -d "$build/ardour-render.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 # Ardour's scanner cache and settings stay inside the work folder.
 export HOME=$work/home XDG_CACHE_HOME=$work/cache XDG_CONFIG_HOME=$work/config

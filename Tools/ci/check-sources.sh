@@ -23,16 +23,14 @@ cd "$root"
 status=0
 
 # Fixture trees under Tests/Data are inputs of tests, not sources of the tree.
-list=$(mktemp)
-trap 'rm -f "$list"' EXIT
 tops=()
 for top in Sources Kernels Tests Tools Bench; do [ -d "$top" ] && tops+=("$top"); done
-find "${tops[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.inl' -o -name '*.cpp' -o -name '*.c' \) \
-     -not -path 'Tests/Data/*' | LC_ALL=C sort > "$list"
+list=$(find "${tops[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.inl' -o -name '*.cpp' -o -name '*.c' \) \
+     -not -path 'Tests/Data/*' | LC_ALL=C sort)
 
 # Windows headers belong to the Win32 platform backend alone.
 bad=$(grep -nE '^\s*#\s*include\s*[<"](windows|winuser|wingdi|winbase|shlobj|commdlg|shellapi|objbase|intrin)\.h[>"]' \
-        $(cat "$list") /dev/null | grep -v '^Sources/Platform/Win32/' || true)
+        $list /dev/null | grep -v '^Sources/Platform/Win32/' || true)
 if [ -n "$bad" ]; then
   echo "$bad" | sed -E 's/^([^:]*:[0-9]+:).*/\1 a Windows header outside Sources\/Platform\/Win32/'
   status=1
@@ -215,7 +213,7 @@ END {
 
   if (failures) { print failures " layering problem(s); the table is " table; exit 1 }
 }
-' "$list" || status=1
+' - <<<"$list" || status=1
 
 if [ $status -eq 0 ]; then
   echo "source check: no Windows headers outside Sources/Platform/Win32; every include keeps to the layering table"

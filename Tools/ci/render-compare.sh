@@ -12,7 +12,7 @@ set -euo pipefail
 linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
 tolerance=1e-5
-out=$(mktemp -d)
+out=$(mktemp -d "$linux/render-compare.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 wine64=${WINE64:-/usr/lib/wine/wine64}
 
