@@ -11,10 +11,10 @@ int32_t CObjectEventBridge::addStandingEvent(const CAttrMap&)
 
 void CObjectEventBridge::removeStandingEvent(int32_t) {}
 
-CError* CObjectEventBridge::postStandingEvent(int32_t)
+CError* CObjectEventBridge::signalStandingEvent(int32_t)
 {
     return CError::add(nullptr, ZYN_HERE, CString(),
-                       "@zynstr_CObjectEventBridge_postStandingEvent_NoStandingEvents "
+                       "@zynstr_CObjectEventBridge_signalStandingEvent_NoStandingEvents "
                        "Event bridge keeps no standing events.");
 }
 

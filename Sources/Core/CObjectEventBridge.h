@@ -17,15 +17,17 @@ class CObjectEventBridge : public CCheckedObject
 public:
     ZYN_MUST_CHECK virtual CError* post(const CAttrMap& attrs) = 0;
 
-    // A standing event: its copy is made once, here, and each post of its
-    // number delivers it again without allocating on the posting thread, so
-    // a real-time thread can wake the owner thread. -1 when the bridge has
-    // no such events.
+    // A standing event: its copy is made once, here, on the owner thread,
+    // and a signal of its number has it delivered again, so that a
+    // real-time thread can wake the owner thread without allocating. -1 when
+    // the bridge has no such events.
     virtual int32_t addStandingEvent(const CAttrMap& attrs);
-    // Posts already on their way for the number are then ignored.
+    // Signals not yet delivered for the number are then ignored.
     virtual void removeStandingEvent(int32_t number);
-    // Fails when the number is not a standing event or the post fails.
-    ZYN_MUST_CHECK virtual CError* postStandingEvent(int32_t number);
+    // May run on any thread. The event is delivered once after the signal;
+    // signals that come before that delivery are delivered with it. Fails
+    // when the number is not a standing event.
+    ZYN_MUST_CHECK virtual CError* signalStandingEvent(int32_t number);
 };
 
 } // namespace zyn

@@ -1,80 +1,83 @@
 #include "Other/CInterfaceMessagePool.h"
 
-#include "Core/CMemoryBlock.h"
+#include <cstddef>
+#include <type_traits>
 
 namespace zyn {
 
-namespace {
+static_assert(std::is_standard_layout_v<CInterfaceMessagePool::CNode>);
+static_assert(offsetof(CInterfaceMessagePool::CNode, spareLink) == 0);
 
-CMemoryBlock* newPoolBlock()
-{
-    auto* block = new CMemoryBlock();
-    block->reserve(CInterfaceMessagePool::kBlockBytes);
-    return block;
-}
-
-} // namespace
-
-CInterfaceMessagePool::CInterfaceMessagePool(int32_t maxBlocks) : m_max(maxBlocks > 0 ? maxBlocks : 0)
-{
-    m_spares.reserve(m_max);
-}
+CInterfaceMessagePool::CInterfaceMessagePool(int32_t maxNodes) : m_max(maxNodes > 0 ? maxNodes : 0) {}
 
 CInterfaceMessagePool::~CInterfaceMessagePool()
 {
-    for (CMemoryBlock* block : m_spares)
-        delete block;
+    // Every thread is done with the pool: its nodes, spare or not, go.
+    CNode* node = m_made.load(std::memory_order_acquire);
+    while (node) {
+        CNode* made = node->made;
+        delete node;
+        node = made;
+    }
+}
+
+CInterfaceMessagePool::CNode* CInterfaceMessagePool::makeNode()
+{
+    auto* node = new CNode();
+    node->block.reserve(kBlockBytes);
+    // Only ever pushed: no node leaves this list while the pool lives.
+    CNode* head = m_made.load(std::memory_order_relaxed);
+    do {
+        node->made = head;
+    } while (!m_made.compare_exchange_weak(head, node, std::memory_order_release, std::memory_order_relaxed));
+    m_nodes.fetch_add(1, std::memory_order_relaxed);
+    return node;
 }
 
 void CInterfaceMessagePool::grow(int32_t count)
 {
-    for (int32_t i = 0; i < count; ++i) {
-        CMemoryBlock* block = newPoolBlock();
-        CCriticalSectionLock hold(m_lock);
-        if (m_spares.count() >= m_max) {
-            delete block;
-            return;
-        }
-        m_spares.add(block);
-    }
+    for (int32_t i = 0; i < count && nodeCount() < m_max; ++i)
+        giveNode(makeNode());
 }
 
-CMemoryBlock* CInterfaceMessagePool::take()
+void CInterfaceMessagePool::reserveNodes(int32_t total)
 {
-    {
-        CCriticalSectionLock hold(m_lock);
-        if (int32_t n = m_spares.count()) {
-            CMemoryBlock* block = m_spares[n - 1];
-            m_spares.setCount(n - 1);
-            return block;
-        }
+    if (total > m_max)
+        total = m_max;
+    while (nodeCount() < total)
+        giveNode(makeNode());
+}
+
+CInterfaceMessagePool::CNode* CInterfaceMessagePool::takeNode()
+{
+    if (void* spare = m_stack.pop()) {
+        m_spares.fetch_sub(1, std::memory_order_relaxed);
+        auto* node = static_cast<CNode*>(spare);
+        node->next = nullptr;
+        return node;
     }
-    return newPoolBlock();
+    return makeNode();
+}
+
+void CInterfaceMessagePool::giveNode(CNode* node)
+{
+    if (!node)
+        return;
+    CMemoryBlock& block = node->block;
+    block.resize(0);
+    if (block.capacity() > kMaxKeptBytes || block.capacity() < kBlockBytes) {
+        block.clear();
+        block.reserve(kBlockBytes);
+    }
+    node->next = nullptr;
+    m_stack.push(node);
+    m_spares.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CInterfaceMessagePool::give(CMemoryBlock* block)
 {
-    if (!block)
-        return;
-    block->resize(0);
-    if (block->capacity() > kMaxKeptBytes || block->capacity() < kBlockBytes) {
-        block->clear();
-        block->reserve(kBlockBytes);
-    }
-    {
-        CCriticalSectionLock hold(m_lock);
-        if (m_spares.count() < m_max) {
-            m_spares.add(block);
-            return;
-        }
-    }
-    delete block;
-}
-
-int32_t CInterfaceMessagePool::spareCount()
-{
-    CCriticalSectionLock hold(m_lock);
-    return m_spares.count();
+    if (block)
+        giveNode(reinterpret_cast<CNode*>(reinterpret_cast<char*>(block) - offsetof(CNode, block)));
 }
 
 } // namespace zyn

@@ -1,25 +1,39 @@
 #include "Other/CParamInterfaceBaseConnectorUni.h"
 
-#include "Core/CArray.h"
 #include "Core/CError.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/CString.h"
 #include "Other/CParamInterfaceClientConnectorUni.h"
 #include "Other/CParamInterfaceIds.h"
 
+#include <thread>
+
 namespace zyn {
 
 CError* CParamInterfaceBaseConnectorUni::registerClient(CParamInterfaceClientConnectorUni* client, int32_t& clientId)
 {
     {
-        CCriticalSectionLock hold(m_clientLock);
+        CCriticalSectionLock hold(m_registrationLock);
         if (m_lastClientId >= CParamInterfaceIds::kMaxClientId)
             return CError::add(nullptr, ZYN_HERE, getFullName(),
                                "@zynstr_CParamInterfaceBaseConnectorUni_registerClient_NoClientId No client id left "
                                "(last %1).",
                                CString::fromInt(m_lastClientId));
+        CSlot* free = nullptr;
+        for (CSlot& slot : m_slots) {
+            if (!slot.client.load()) {
+                free = &slot;
+                break;
+            }
+        }
+        if (!free)
+            return CError::add(nullptr, ZYN_HERE, getFullName(),
+                               "@zynstr_CParamInterfaceBaseConnectorUni_registerClient_NoSlot Too many editors of "
+                               "this instance are open (%1).",
+                               CString::fromInt(kMaxClients));
         clientId = ++m_lastClientId;
-        m_clients.findOrInsert(clientId)->value = client;
+        free->id.store(clientId);
+        free->client.store(client);
     }
     messagePool().grow(kPoolBlocksPerClient);
     return nullptr;
@@ -27,40 +41,75 @@ CError* CParamInterfaceBaseConnectorUni::registerClient(CParamInterfaceClientCon
 
 void CParamInterfaceBaseConnectorUni::unregisterClient(int32_t clientId)
 {
-    CCriticalSectionLock hold(m_clientLock);
-    m_clients.erase(clientId);
+    CCriticalSectionLock hold(m_registrationLock);
+    for (CSlot& slot : m_slots) {
+        if (slot.id.load() != clientId || !slot.client.load())
+            continue;
+        slot.client.store(nullptr);
+        // A sender that found the client before it left finishes its post;
+        // one that comes later finds the slot empty.
+        while (slot.senders.load() > 0)
+            std::this_thread::yield();
+        slot.id.store(-1);
+        return;
+    }
 }
 
-int32_t CParamInterfaceBaseConnectorUni::clientCount()
+int32_t CParamInterfaceBaseConnectorUni::clientCount() const
 {
-    CCriticalSectionLock hold(m_clientLock);
-    return m_clients.count();
+    int32_t count = 0;
+    for (const CSlot& slot : m_slots)
+        count += slot.client.load() ? 1 : 0;
+    return count;
+}
+
+void CParamInterfaceBaseConnectorUni::postToSlot(CSlot& slot, int32_t clientId, CMemoryBlock& message, bool copy,
+                                                 bool deferred)
+{
+    // Counted before the client is read, so that a client leaving meanwhile
+    // either is not seen or waits for this post (both sequentially
+    // consistent).
+    slot.senders.fetch_add(1);
+    CParamInterfaceClientConnectorUni* client = slot.client.load();
+    if (client && slot.id.load() == clientId) {
+        if (copy)
+            client->postBaseDataCopy(message, deferred);
+        else
+            client->postBaseData(message, deferred);
+    }
+    slot.senders.fetch_sub(1);
 }
 
 void CParamInterfaceBaseConnectorUni::sendToClient(int32_t clientId, CMemoryBlock& message, bool deferred)
 {
-    // Up to eight editors without touching the heap.
-    CArray<CParamInterfaceClientConnectorUni*, 8 * sizeof(void*)> targets;
-    {
-        CCriticalSectionLock hold(m_clientLock);
-        if (clientId == -1) {
-            for (auto* node = m_clients.begin(); node; node = m_clients.next(node))
-                targets.add(node->value);
-        } else if (auto* node = m_clients.find(clientId)) {
-            targets.add(node->value);
+    if (clientId != -1) {
+        for (CSlot& slot : m_slots) {
+            if (slot.id.load() == clientId) {
+                postToSlot(slot, clientId, message, false, deferred);
+                return;
+            }
         }
-        // A connector that leaves meanwhile waits for these posts to end.
-        for (CParamInterfaceClientConnectorUni* target : targets)
-            target->addSender();
+        return;
     }
-    const int32_t n = targets.count();
-    for (int32_t i = 0; i < n; ++i) {
-        if (i + 1 < n)
-            targets[i]->postBaseDataCopy(message, deferred);
-        else
-            targets[i]->postBaseData(message, deferred);
-        targets[i]->removeSender();
+    // Every client, in ascending id order: the slots are taken in any order
+    // as editors open and close.
+    int32_t ids[kMaxClients];
+    CSlot* slots[kMaxClients];
+    int32_t n = 0;
+    for (CSlot& slot : m_slots) {
+        const int32_t id = slot.id.load();
+        if (id < 0 || !slot.client.load())
+            continue;
+        int32_t at = n++;
+        for (; at > 0 && ids[at - 1] > id; --at) {
+            ids[at] = ids[at - 1];
+            slots[at] = slots[at - 1];
+        }
+        ids[at] = id;
+        slots[at] = &slot;
     }
+    for (int32_t i = 0; i < n; ++i)
+        postToSlot(*slots[i], ids[i], message, i + 1 < n, deferred);
 }
 
 } // namespace zyn

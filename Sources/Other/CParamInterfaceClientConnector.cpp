@@ -11,7 +11,6 @@
 #include "Platform/CThread.h"
 
 #include <cstring>
-#include <thread>
 
 namespace zyn {
 
@@ -21,19 +20,6 @@ const char* const kProxyEvent = "process-base-data-proxy";
 const char* const kDrainCommand = "process-base-data";
 
 } // namespace
-
-CParamInterfaceClientConnector::CParamInterfaceClientConnector() : m_pending(new CQueue())
-{
-    m_pending->reserve(kQueueBlocks);
-}
-
-CParamInterfaceClientConnector::~CParamInterfaceClientConnector()
-{
-    releaseEntries(*m_pending, 0);
-    delete m_pending;
-    for (CQueue* queue : m_freeQueues)
-        delete queue;
-}
 
 CError* CParamInterfaceClientConnector::init()
 {
@@ -86,57 +72,49 @@ int32_t CParamInterfaceClientConnector::setClientObject(CParamInterfaceEndpoint*
     return m_clientId;
 }
 
-int32_t CParamInterfaceClientConnector::queuedCount()
-{
-    CCriticalSectionLock hold(m_queueLock);
-    return m_pending->count();
-}
-
 void CParamInterfaceClientConnector::postBaseData(CMemoryBlock& message, bool deferred)
 {
-    CMemoryBlock* entry = m_entries.take();
+    CInterfaceMessagePool::CNode* entry = m_entries.takeNode();
     // The message's storage moves into the entry; the caller's block gets
     // the entry's spare storage back, empty.
-    entry->swap(message);
+    entry->block.swap(message);
     message.resize(0);
     enqueue(entry, deferred);
 }
 
 void CParamInterfaceClientConnector::postBaseDataCopy(const CMemoryBlock& message, bool deferred)
 {
-    CMemoryBlock* entry = m_entries.take();
-    entry->resize(message.size());
+    CInterfaceMessagePool::CNode* entry = m_entries.takeNode();
+    entry->block.resize(message.size());
     if (message.size() > 0)
-        std::memcpy(entry->data(), message.data(), size_t(message.size()));
+        std::memcpy(entry->block.data(), message.data(), size_t(message.size()));
     enqueue(entry, deferred);
 }
 
-void CParamInterfaceClientConnector::enqueue(CMemoryBlock* entry, bool deferred)
+void CParamInterfaceClientConnector::enqueue(CInterfaceMessagePool::CNode* entry, bool deferred)
 {
-    const bool onOwner = CThread::currentId() == m_ownerThread;
+    m_pending.push(entry);
+    if (CThread::currentId() != m_ownerThread) {
+        signalOwner();
+        return;
+    }
     // On the owner thread inside a request the request's end runs the queue.
-    const bool runAtRequestEnd = onOwner && m_requestDepth > 0;
-    const bool runNow = onOwner && !runAtRequestEnd && !deferred;
-    bool wake = false;
-    {
-        CCriticalSectionLock hold(m_queueLock);
-        m_pending->add(entry);
-        if (!runNow && !runAtRequestEnd && !m_drainPosted && m_standingEvent >= 0) {
-            m_drainPosted = true;
-            wake = true;
-        }
-    }
-    if (runNow) {
+    if (m_requestDepth > 0)
+        return;
+    if (deferred)
+        signalOwner();
+    else
         raiseDrain();
-    } else if (wake) {
-        if (CError* error = m_bridge->postStandingEvent(m_standingEvent)) {
-            {
-                CCriticalSectionLock hold(m_queueLock);
-                m_drainPosted = false;
-            }
-            CError::logAndDelete(CError::add(error, ZYN_HERE, getFullName()));
-        }
-    }
+}
+
+void CParamInterfaceClientConnector::signalOwner()
+{
+    if (!m_bridge || m_standingEvent < 0)
+        return;
+    // Fails only for a standing event that is gone, which a living
+    // connector never meets.
+    if (CError* error = m_bridge->signalStandingEvent(m_standingEvent))
+        CError::logAndDelete(CError::add(error, ZYN_HERE, getFullName()));
 }
 
 void CParamInterfaceClientConnector::raiseDrain()
@@ -162,61 +140,31 @@ void CParamInterfaceClientConnector::endRequest()
         return;
     if (--m_requestDepth > 0)
         return;
-    bool waiting;
-    {
-        CCriticalSectionLock hold(m_queueLock);
-        waiting = !m_pending->isEmpty();
-    }
-    if (waiting)
+    if (!m_pending.isEmpty())
         raiseDrain();
 }
 
-void CParamInterfaceClientConnector::waitForSenders()
+void CParamInterfaceClientConnector::releaseEntries(CInterfaceMessagePool::CNode* first)
 {
-    while (m_senders.load(std::memory_order_acquire) > 0)
-        std::this_thread::yield();
-}
-
-CParamInterfaceClientConnector::CQueue* CParamInterfaceClientConnector::takeFreeQueue()
-{
-    if (int32_t n = m_freeQueues.count()) {
-        CQueue* queue = m_freeQueues[n - 1];
-        m_freeQueues.setCount(n - 1);
-        return queue;
+    while (first) {
+        CInterfaceMessagePool::CNode* next = first->next;
+        m_entries.giveNode(first);
+        first = next;
     }
-    auto* queue = new CQueue();
-    queue->reserve(kQueueBlocks);
-    return queue;
-}
-
-void CParamInterfaceClientConnector::releaseEntries(CQueue& queue, int32_t from)
-{
-    for (int32_t i = from; i < queue.count(); ++i)
-        m_entries.give(queue[i]);
-    queue.setCount(0);
 }
 
 CError* CParamInterfaceClientConnector::onProcessBaseData()
 {
-    // The drain runs on the owner thread only, so the free queues need no lock.
-    CQueue* fresh = takeFreeQueue();
-    CQueue* taken;
-    {
-        CCriticalSectionLock hold(m_queueLock);
-        m_drainPosted = false;
-        if (m_pending->isEmpty()) {
-            taken = nullptr;
-        } else {
-            taken = m_pending;
-            m_pending = fresh;
-        }
-    }
-    if (!taken) {
-        m_freeQueues.add(fresh);
+    // Runs on the owner thread only. Messages posted while it runs wait for
+    // the next run; one posted on this thread runs in a nested one.
+    CInterfaceMessagePool::CNode* taken = m_pending.takeAll();
+    if (!taken)
         return nullptr;
-    }
+    int32_t batch = 0;
+    for (CInterfaceMessagePool::CNode* entry = taken; entry; entry = entry->next)
+        ++batch;
     CError* error = nullptr;
-    int32_t next = 0;
+    CInterfaceMessagePool::CNode* next = taken;
     {
         CCriticalSectionLock hold(m_lock);
         if (!m_client) {
@@ -226,10 +174,10 @@ CError* CParamInterfaceClientConnector::onProcessBaseData()
         } else {
             CParamInterfaceEndpoint& client = *m_client;
             CCriticalSectionLock holdClient(client.messageLock());
-            for (; next < taken->count() && !error; ++next) {
-                CMemoryBlock* message = (*taken)[next];
+            for (; next && !error; next = next->next) {
+                const CMemoryBlock& message = next->block;
                 CMemoryReader& reader = client.messageReader();
-                reader = CMemoryReader(message->data(), message->size());
+                reader = CMemoryReader(message.data(), message.size());
                 CString name;
                 error = reader.readString(name);
                 if (!error)
@@ -239,8 +187,10 @@ CError* CParamInterfaceClientConnector::onProcessBaseData()
             }
         }
     }
-    releaseEntries(*taken, 0);
-    m_freeQueues.add(taken);
+    releaseEntries(taken);
+    // A burst that used many entries finds twice as many ready next time,
+    // made here rather than on the thread that posts.
+    m_entries.reserveNodes(2 * batch);
     return error;
 }
 

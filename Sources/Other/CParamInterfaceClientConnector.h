@@ -1,12 +1,11 @@
 #pragma once
 
-#include "Core/CArray.h"
 #include "Core/CObject.h"
 #include "Core/MustCheck.h"
 #include "Other/CInterfaceMessagePool.h"
+#include "Other/CInterfaceMessageQueue.h"
 #include "Platform/CCriticalSection.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace zyn {
@@ -20,17 +19,20 @@ class CParamInterfaceEndpoint;
 // thread that owns the editor tree (the thread bound to "ui").
 //
 // Real time: a message from another thread (the audio thread) moves into a
-// queue entry prepared when the connector registered and wakes the owner
-// thread through a standing event of its event bridge, posted at most once
-// per drain; neither allocates nor waits on a lock that a drain holds.
+// queue entry made ahead, joins a lock-free queue and signals the standing
+// event of the owner thread's event bridge, which the bridge's timer
+// delivers on the owner thread. The posting thread neither allocates, nor
+// takes a lock, nor posts a window message.
 class CParamInterfaceClientConnector : public CObject
 {
 public:
-    // Queue entries prepared at registration.
+    // Queue entries made when the connector registers.
     static constexpr int32_t kQueueBlocks = 128;
+    // Entries a drain keeps ready at most: twice the longest batch it ran.
+    static constexpr int32_t kMaxQueueBlocks = 4096;
 
-    CParamInterfaceClientConnector();
-    ~CParamInterfaceClientConnector() override;
+    CParamInterfaceClientConnector() = default;
+    ~CParamInterfaceClientConnector() override = default;
 
     // Listens to its own "process-base-data-proxy" with "process-base-data"
     // and prepares the wake-up of its owner thread.
@@ -44,8 +46,8 @@ public:
 
     // Queues a message of the base and has it run on the owner thread: at
     // once when posted there outside a request and not deferred, when the
-    // owner thread's current request returns, or from the event queue of
-    // the owner thread. The block is left empty.
+    // owner thread's current request returns, or at the owner thread's next
+    // message or event-bridge tick. The block is left empty.
     void postBaseData(CMemoryBlock& message, bool deferred = false);
     // The same with a copy of the bytes (a broadcast to several clients);
     // the block stays as it is.
@@ -60,12 +62,9 @@ public:
     static void registerHandlers(CClassInfo& info);
 
     // Messages waiting to run.
-    int32_t queuedCount();
-
-    // Threads posting right now; the base connector counts them while it
-    // posts outside its client-map lock, and leaving waits for them.
-    void addSender() { m_senders.fetch_add(1, std::memory_order_acq_rel); }
-    void removeSender() { m_senders.fetch_sub(1, std::memory_order_acq_rel); }
+    int32_t queuedCount() const { return m_pending.count(); }
+    // Entries made ahead for the queue.
+    const CInterfaceMessagePool& entries() const { return m_entries; }
 
 protected:
     void setClientId(int32_t id) { m_clientId = id; }
@@ -76,34 +75,26 @@ protected:
     // base has left its locks.
     void beginRequest();
     void endRequest();
-    // Until no other thread is posting to this connector.
-    void waitForSenders();
 
 private:
-    using CQueue = CArray<CMemoryBlock*>;
-
-    void enqueue(CMemoryBlock* entry, bool deferred);
+    void enqueue(CInterfaceMessagePool::CNode* entry, bool deferred);
     // Runs the drain on the owner thread through the connector's own event.
     void raiseDrain();
-    void releaseEntries(CQueue& queue, int32_t from);
-    CQueue* takeFreeQueue();
+    // Has the owner thread drain soon, from any thread.
+    void signalOwner();
+    void releaseEntries(CInterfaceMessagePool::CNode* first);
 
     int32_t m_clientId = -1;
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
     CParamInterfaceEndpoint* m_client = nullptr;
-    CCriticalSection m_queueLock{CCriticalSection::kDefaultSpinCount};
-    CQueue* m_pending;
-    bool m_drainPosted = false;
-    // Queues of finished drains, kept for the next ones (owner thread only).
-    CArray<CQueue*> m_freeQueues;
-    CInterfaceMessagePool m_entries{kQueueBlocks};
+    CInterfaceMessagePool m_entries{kMaxQueueBlocks};
+    CInterfaceMessageQueue m_pending;
 
     uint32_t m_ownerThread = 0;
     CObjectEventBridge* m_bridge = nullptr;
     int32_t m_standingEvent = -1;
     // Requests in progress on the owner thread.
     int32_t m_requestDepth = 0;
-    std::atomic<int32_t> m_senders{0};
 };
 
 } // namespace zyn

@@ -63,7 +63,6 @@ void CParamInterfaceClientConnectorUni::detach()
 {
     if (m_baseConnector) {
         m_baseConnector->unregisterClient(clientId());
-        waitForSenders();
         m_baseConnector = nullptr;
     }
     CObject::detach();

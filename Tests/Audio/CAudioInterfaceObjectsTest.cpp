@@ -2,6 +2,7 @@
 #include "Other/CInterfaceMessageWriter.h"
 #include "Tests/Audio/CAudioInterfaceTestSupport.h"
 #include "Tests/Core/CObjectTestSupport.h"
+#include "Tests/Core/CSignalTick.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(CAudioInterfaceObjectsTest, IdsOfEachKindCountPerClientAndAnswersReachThe
     const std::vector<double> one = {1.0};
     CAudioParamChange c = change(bypass->info(), 0, 0, one);
     std::thread([&] { bypass->setValues(c, nullptr, CAudioParamChangeContext()); }).join();
-    CMessageQueue::pump();
+    test::pumpSignalTick();
     EXPECT_EQ(b.changes.size(), 1u);
     EXPECT_EQ(a.changes.size(), before + 1);
 }

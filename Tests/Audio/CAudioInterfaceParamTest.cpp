@@ -5,6 +5,7 @@
 #include "Other/CParamInterfaceIds.h"
 #include "Tests/Audio/CAudioInterfaceTestSupport.h"
 #include "Tests/Core/CObjectTestSupport.h"
+#include "Tests/Core/CSignalTick.h"
 
 #include <gtest/gtest.h>
 
@@ -264,7 +265,7 @@ TEST_F(CAudioInterfaceParamTest, UpdatesForAnIdNoLongerListenedAreDropped)
     client->unlistenParam(id);
     EXPECT_EQ(base->paramListenerCount(), 1); // the group names remain
     CTraceCapture trace;
-    CMessageQueue::pump();
+    test::pumpSignalTick();
     EXPECT_TRUE(listener.changes.empty());
     EXPECT_TRUE(trace.lines.empty()) << ::testing::PrintToString(trace.lines);
     // An id the client does not hold sends nothing.
@@ -332,7 +333,7 @@ TEST_F(CAudioInterfaceParamTest, EditorRequestsAndHostAutomationAtOnceNeitherDea
         CMessageQueue::pump();
     }
     host.join();
-    CMessageQueue::pump();
+    test::pumpSignalTick();
     EXPECT_EQ(int(gainsListener.changes.size()), kRounds);
     EXPECT_EQ(int(bypassListener.changes.size()), kRounds);
     EXPECT_EQ(int(outGainListener.changes.size()), kRounds);

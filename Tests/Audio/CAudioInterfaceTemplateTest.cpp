@@ -14,6 +14,7 @@
 #include "Tests/Audio/CAudioInterfaceTestSupport.h"
 #include "Tests/Support/Instance/CAudioInstanceHarness.h"
 #include "Tests/Support/Instance/CAudioInterfaceInstance.h"
+#include "Tests/Core/CSignalTick.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ TEST(CAudioInterfaceTemplateTest, TheShippedTemplateBuildsTheInterfaceAndAnEdito
     edit.values = minusTwo.data();
     std::thread([&] { gains->setValues(edit, nullptr, CAudioParamChangeContext()); }).join();
     EXPECT_EQ(listener.changes.size(), 1u);
-    CMessageQueue::pump();
+    test::pumpSignalTick();
     ASSERT_EQ(listener.changes.size(), 2u);
     EXPECT_EQ(listener.changes[1].first, 5);
     EXPECT_EQ(listener.changes[1].values, minusTwo);

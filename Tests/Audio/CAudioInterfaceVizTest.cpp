@@ -7,6 +7,7 @@
 #include "Other/CVizPayloadReader.h"
 #include "Tests/Audio/CAudioInterfaceTestSupport.h"
 #include "Tests/Core/CObjectTestSupport.h"
+#include "Tests/Core/CSignalTick.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +211,7 @@ TEST_F(CAudioInterfaceVizTest, StartStopAndClearReachTheProcessorWhenThereIsOne)
         base->sendClearClient();
     }).join();
     EXPECT_TRUE(processor.calls.empty());
-    CMessageQueue::pump();
+    test::pumpSignalTick();
     EXPECT_EQ(processor.calls, (Lines{"stop", "start", "clear"}));
     client->setVizProcessor(nullptr);
 }

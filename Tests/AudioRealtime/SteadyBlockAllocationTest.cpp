@@ -17,6 +17,7 @@
 #include "Tests/Support/Audio/CAudioVizInstance.h"
 
 #include "Tests/AudioRealtime/AllocationCounting.h"
+#include "Tests/Core/CSignalTick.h"
 
 #include <gtest/gtest.h>
 
@@ -120,9 +121,8 @@ public:
 // thread: inside the central setter the parameter's listeners are told, and
 // the interface's listener writes "update-param" into a pooled block and
 // queues it at the editor's connector. That notification takes no heap. (The
-// setter's own parameter event is the parameters' business; the one wake-up
-// of the editor's thread per drain goes through the platform's post, before
-// the counted rounds.)
+// setter's own parameter event is the parameters' business.) The editor's
+// thread runs the updates at its event bridge's next tick.
 TEST(SteadyBlockAllocationTest, AListenedHostAutomationReachesTheEditorsQueueWithoutTouchingTheHeap)
 {
     test::CAudioInterfaceInstance instance;
@@ -158,7 +158,7 @@ TEST(SteadyBlockAllocationTest, AListenedHostAutomationReachesTheEditorsQueueWit
             n.scope = &scope;
             collector->notify(&n);
         };
-        // Warm: the message pools, and the wake-up posted for the editor.
+        // Warm: the message pools.
         for (int32_t i = 0; i < 4; ++i)
             notifyOnce(i);
         startCounting();
@@ -172,7 +172,7 @@ TEST(SteadyBlockAllocationTest, AListenedHostAutomationReachesTheEditorsQueueWit
     EXPECT_EQ(news, 0);
     EXPECT_EQ(deletes, 0);
     EXPECT_EQ(instance.connector->queuedCount(), kRounds + 4);
-    CMessageQueue::pump();
+    test::pumpSignalTick();
     EXPECT_EQ(listener.changes, kRounds + 4);
     instance.close();
 }

@@ -14,11 +14,9 @@ namespace zyn {
 // without that library register this one, once.
 inline int64_t testBridgeWindowProc(void* window, uint32_t message, uint64_t wparam, int64_t lparam)
 {
-    auto* bridge = static_cast<CUIEventBridge*>(CSysWindow::getUserData(window));
-    if (!bridge || message != CUIEventBridge::kMessage)
-        return CSysWindow::defaultProc(window, message, wparam, lparam);
-    CError::logAndDelete(bridge->dispatchQueued(int32_t(uint32_t(uint64_t(lparam)))));
-    return 0;
+    if (CUIEventBridge::handleWindowMessage(window, message, wparam, lparam))
+        return 0;
+    return CSysWindow::defaultProc(window, message, wparam, lparam);
 }
 
 inline void registerTestBridgeWindowClass()

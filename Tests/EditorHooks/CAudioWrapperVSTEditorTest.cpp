@@ -4,18 +4,16 @@
 
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/CAudioWrapperVSTEditor.h"
-#include "Audio/VST/ModuleElementClasses.h"
-#include "Audio/VST/ModuleWindowClasses.h"
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
-#include "Core/LibraryStartup.h"
-#include "Core/ResourceDirectory.h"
 #include "Other/CParamInterfaceClientConnector.h"
 #include "Platform/CErrorWindow.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowSpec.h"
 #include "UI/CWindowRenderer.h"
+
+#include "Tests/EditorHooks/CEditorHooksLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -67,19 +65,10 @@ intptr_t editorTestHost(AEffect*, int32_t opcode, int32_t index, intptr_t value,
 void startEditorTestLibrary()
 {
     static const bool started = [] {
-        constructProcessStatics();
-        SStartupInputs inputs;
-        inputs.classes = moduleElementClasses();
-        inputs.resources = g_resourceDirectory;
-        moduleWindowClasses(inputs.windowClasses, inputs.windowClassCount);
-        if (CError* error = AppInit(inputs)) {
-            CError::logAndDelete(error);
+        if (!test::startEditorHooksLibrary())
             return false;
-        }
         delete CObject::registerCreator("test:wheel-renderer", &CObject::createInstance<CWheelRecordingRenderer>,
                                         &CWindowRenderer::registerHandlers);
-        // An error window that waits for a user would stop the run.
-        CErrorWindow::setCloseAtOnce(true);
         return true;
     }();
     ASSERT_TRUE(started);

@@ -4,6 +4,7 @@
 #include "Other/CParamInterfaceIds.h"
 #include "Platform/CMessageQueue.h"
 #include "Tests/Core/CObjectTestSupport.h"
+#include "Tests/Core/CSignalTick.h"
 #include "Tests/Other/CParamInterfaceTestEnds.h"
 
 #include <gtest/gtest.h>
@@ -270,7 +271,7 @@ TEST_F(CParamInterfaceConnectorTest, ABroadcastCopiesForAllButTheLastClient)
     EXPECT_TRUE(note.isEmpty());
     for (const CTestEditor& e : editors)
         EXPECT_EQ(e.connector->queuedCount(), 1);
-    CMessageQueue::pump();
+    test::pumpSignalTick();
     EXPECT_EQ(endLog(), (Lines{"ui.client note 5", "ui.client note 5", "ui.client note 5"}));
 
     // Nobody to send to: the sender keeps its message.
@@ -289,7 +290,7 @@ TEST_F(CParamInterfaceConnectorTest, ABroadcastCopiesForAllButTheLastClient)
     EXPECT_TRUE(endLog().empty());
 }
 
-TEST_F(CParamInterfaceConnectorTest, MessagesFromAnotherThreadWaitForTheOwnerThreadAndRunOnceInOrder)
+TEST_F(CParamInterfaceConnectorTest, MessagesFromAnotherThreadWaitForTheOwnerThreadsTickAndRunOnceInOrder)
 {
     ASSERT_TRUE(openEditor());
     std::thread([this] {
@@ -302,11 +303,71 @@ TEST_F(CParamInterfaceConnectorTest, MessagesFromAnotherThreadWaitForTheOwnerThr
     }).join();
     EXPECT_TRUE(endLog().empty());
     EXPECT_EQ(editors[0].connector->queuedCount(), 5);
-    CMessageQueue::pump();
+    test::pumpSignalTick();
     EXPECT_EQ(endLog(), (Lines{"ui.client note 1", "ui.client note 2", "ui.client note 3", "ui.client note 4",
                                "ui.client note 5"}));
-    CMessageQueue::pump();
+    EXPECT_EQ(editors[0].connector->queuedCount(), 0);
+    test::pumpSignalTick();
     EXPECT_EQ(endLog().size(), 5u);
+}
+
+// Two threads post at once, each its own numbered run: every message
+// arrives once, each thread's in the order it sent them.
+TEST_F(CParamInterfaceConnectorTest, MessagesOfTwoPostingThreadsEachArriveOnceInTheirOrder)
+{
+    ASSERT_TRUE(openEditor());
+    constexpr uint32_t kEach = 300;
+    auto sender = [this](uint32_t first) {
+        for (uint32_t i = 0; i < kEach; ++i) {
+            CMemoryBlock note = message("note", {first + i});
+            baseConnector->sendToClient(0, note);
+        }
+    };
+    std::thread a(sender, 1000u);
+    std::thread b(sender, 5000u);
+    // Drains meanwhile take what has come so far.
+    for (int i = 0; i < 20; ++i)
+        test::pumpSignalTick();
+    a.join();
+    b.join();
+    test::pumpSignalTick();
+    ASSERT_EQ(endLog().size(), size_t(2 * kEach));
+    uint32_t nextA = 1000, nextB = 5000;
+    for (const std::string& line : endLog()) {
+        const uint32_t n = uint32_t(std::stoul(line.substr(line.rfind(' ') + 1)));
+        uint32_t& next = n < 5000 ? nextA : nextB;
+        EXPECT_EQ(n, next) << line;
+        next = n + 1;
+    }
+}
+
+// Entries are made ahead on the owner thread: a burst longer than they
+// cover makes the posting thread make the rest, and the drain then makes
+// enough for twice that burst, so that the next one makes none.
+TEST_F(CParamInterfaceConnectorTest, AfterABurstTheDrainMakesEntriesForTwiceItsLength)
+{
+    ASSERT_TRUE(openEditor());
+    const CInterfaceMessagePool& entries = editors[0].connector->entries();
+    EXPECT_EQ(entries.nodeCount(), CParamInterfaceClientConnector::kQueueBlocks);
+    const uint32_t burst = uint32_t(CParamInterfaceClientConnector::kQueueBlocks) + 72;
+    auto post = [this, burst] {
+        std::thread([this, burst] {
+            for (uint32_t i = 0; i < burst; ++i) {
+                CMemoryBlock note = message("note", {i});
+                baseConnector->sendToClient(0, note);
+            }
+        }).join();
+    };
+    post();
+    EXPECT_EQ(entries.nodeCount(), int32_t(burst));
+    test::pumpSignalTick();
+    EXPECT_EQ(endLog().size(), size_t(burst));
+    EXPECT_EQ(entries.nodeCount(), int32_t(2 * burst));
+    EXPECT_EQ(entries.spareCount(), int32_t(2 * burst));
+    post();
+    EXPECT_EQ(entries.nodeCount(), int32_t(2 * burst));
+    test::pumpSignalTick();
+    EXPECT_EQ(endLog().size(), size_t(2 * burst));
 }
 
 TEST_F(CParamInterfaceConnectorTest, AReplyToACommandsRequestRunsBeforeTheRestOfItsBatch)
@@ -316,7 +377,7 @@ TEST_F(CParamInterfaceConnectorTest, AReplyToACommandsRequestRunsBeforeTheRestOf
         for (CMemoryBlock m : {message("note", {1}), message("ask", {2}), message("note", {3})})
             baseConnector->sendToClient(0, m);
     }).join();
-    CMessageQueue::pump();
+    test::pumpSignalTick();
     EXPECT_EQ(endLog(), (Lines{"ui.client note 1", "ui.client ask 2", "plugin.base reply 2", "plugin.base sent 2",
                                "ui.client note 2", "ui.client note 3"}));
 }
@@ -329,7 +390,7 @@ TEST_F(CParamInterfaceConnectorTest, AFailingMessageDropsTheRestOfItsBatch)
             baseConnector->sendToClient(0, m);
     }).join();
     CTraceCapture trace;
-    CMessageQueue::pump();
+    test::pumpSignalTick();
     EXPECT_EQ(endLog(), Lines{"ui.client note 1"});
     ASSERT_FALSE(trace.lines.empty());
     EXPECT_EQ(trace.lines[0], "Unknown event 'bogus'.");

@@ -1,10 +1,8 @@
-#include "Core/CStdEventBridge.h"
 #include "Core/CUIEventBridge.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
-#include "UI/CWindowClass.h"
 
-#include "Tests/Core/CEventTestClasses.h"
+#include "Tests/UI/CUIEventBridgeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,48 +13,7 @@ namespace zyn {
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// A tree whose "ui" element binds it to this thread, as the editor's does.
-class CUIEventBridgeTest : public CObjectTreeFixture
-{
-protected:
-    void SetUp() override
-    {
-        registerEventTestClasses();
-        eventLog().clear();
-        CObjectTreeFixture::SetUp();
-        ASSERT_EQ(CWindowClass::instance().init("Zynthar Brisal BSQ vst "), nullptr);
-        CMessageQueue::pump();
-        tree = new CObject();
-        tree->initBase();
-        tree->setNotifyServer(new CNotifyServer());
-        ui = dynamic_cast<CStdEventBridge*>(add(tree, "ui", "ui:ui-event-bridge"));
-        ASSERT_NE(ui, nullptr);
-        bridge = ui->getBridge();
-        ASSERT_NE(bridge->getWindow(), nullptr);
-        sender = add(tree, "sender");
-        listener = static_cast<CProbe*>(add(ui, "listener", "test:probe"));
-    }
-    void TearDown() override
-    {
-        CObject::destroyTree(tree);
-        CMessageQueue::pump();
-        CObjectTreeFixture::TearDown();
-    }
-
-    static CAttrMap valueMap(const char* value)
-    {
-        CAttrMap attrs;
-        attrs.setText("value", value);
-        return attrs;
-    }
-
-    CObject* tree = nullptr;
-    CStdEventBridge* ui = nullptr;
-    CUIEventBridge* bridge = nullptr;
-    CObject* sender = nullptr;
-    CProbe* listener = nullptr;
-};
+using CUIEventBridgeTest = CUIEventBridgeFixture;
 
 TEST_F(CUIEventBridgeTest, WindowClassesCarryThePrefix)
 {
@@ -122,35 +79,6 @@ TEST_F(CUIEventBridgeTest, TwoThreadsPostTwoEventsEachDeliveredOnce)
     for (int32_t number : {0, 1, 2, -1})
         EXPECT_EQ(bridge->dispatchQueued(number), nullptr);
     EXPECT_TRUE(eventLog().empty());
-}
-
-TEST_F(CUIEventBridgeTest, AStandingEventIsDeliveredOncePerPostUntilRemoved)
-{
-    CAttrMap attrs = valueMap("standing");
-    attrs.setText("listener", listener->getFullName());
-    attrs.setInt("listener-id", listener->getListenerId());
-    attrs.setText("listener-proc", "data");
-    const int32_t number = bridge->addStandingEvent(attrs);
-    ASSERT_GE(number, CUIEventBridge::kStandingBase);
-    // Changing the caller's map later changes nothing of the copy.
-    attrs.setText("value", "changed");
-    std::thread([&] {
-        EXPECT_EQ(bridge->postStandingEvent(number), nullptr);
-        EXPECT_EQ(bridge->postStandingEvent(number), nullptr);
-    }).join();
-    EXPECT_TRUE(eventLog().empty());
-    CMessageQueue::pump();
-    EXPECT_EQ(eventLog(), (Lines{"data ui.listener sender=- event=- value=standing",
-                                 "data ui.listener sender=- event=- value=standing"}));
-    // Posts on their way when it is removed are ignored; unknown numbers fail.
-    eventLog().clear();
-    EXPECT_EQ(bridge->postStandingEvent(number), nullptr);
-    bridge->removeStandingEvent(number);
-    CMessageQueue::pump();
-    EXPECT_TRUE(eventLog().empty());
-    CError* error = bridge->postStandingEvent(12);
-    EXPECT_NE(error, nullptr);
-    delete error;
 }
 
 TEST_F(CUIEventBridgeTest, AnEmptyEventIsCarriedLikeAnyOther)

@@ -221,6 +221,14 @@ int32_t CHeadlessDesktop::cursorShowCount()
     return CHeadlessWindows::desktop().cursorCount;
 }
 
+uint64_t CHeadlessDesktop::postsBy(uint32_t threadId)
+{
+    std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
+    const auto& counts = CHeadlessWindows::postCounts();
+    const auto found = counts.find(threadId);
+    return found == counts.end() ? 0 : found->second;
+}
+
 bool CHeadlessDesktop::info(void* window, CWindowInfo& info)
 {
     std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());

@@ -62,6 +62,9 @@ public:
     static void setDeadKeys(bool enabled);
 
     static int32_t cursorShowCount();
+    // Window messages the thread has posted so far (to a window or to a
+    // thread, taken or refused), by the poster's thread id.
+    static uint64_t postsBy(uint32_t threadId);
     static bool info(void* window, CWindowInfo& info);
     // The window's offscreen surface of its client size (null for none).
     static const CBitmapSurface* surface(void* window);

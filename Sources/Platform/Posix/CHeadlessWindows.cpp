@@ -91,6 +91,12 @@ std::deque<CPostedMessage>& CHeadlessWindows::ownQueue()
     return queueOf(t_headlessQueueOwner.threadId);
 }
 
+std::map<uint32_t, uint64_t>& CHeadlessWindows::postCounts()
+{
+    static auto* counts = new std::map<uint32_t, uint64_t>();
+    return *counts;
+}
+
 uint64_t& CHeadlessWindows::clock()
 {
     static uint64_t ms = 0;

@@ -106,6 +106,8 @@ public:
     static std::deque<CPostedMessage>& ownQueue();
     // Milliseconds of the test clock.
     static uint64_t& clock();
+    // Messages each thread has posted, by the poster's thread id.
+    static std::map<uint32_t, uint64_t>& postCounts();
     static void* newHandle();
     static CHeadlessDesktopState& desktop();
     // Back to one primary monitor of 1920 x 1080 with a task bar at the bottom.

@@ -84,6 +84,7 @@ uint32_t CMessageQueue::postMessage(void* window, uint32_t message, uint64_t wpa
     } else {
         queue = &CHeadlessWindows::ownQueue();
     }
+    ++CHeadlessWindows::postCounts()[CThread::currentId()];
     if (queue->size() >= kHeadlessQueueLimit)
         return CSystemError::kNotEnoughQuota;
     queue->push_back(CPostedMessage{window, message, wparam, lparam});
