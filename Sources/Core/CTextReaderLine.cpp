@@ -29,11 +29,25 @@ CError* CTextReaderLine::open(const CString& name, int32_t unitMode)
     m_unitMode = unitMode;
     if (CError* error = m_reader.open(name, 0))
         return CError::add(error, ZYN_HERE);
+    m_source = &m_reader;
+    startBuffer();
+    return nullptr;
+}
+
+void CTextReaderLine::openMemory(const void* data, int32_t size, int32_t unitMode)
+{
+    m_unitMode = unitMode;
+    m_memory = CMemoryReader(data, size);
+    m_source = &m_memory;
+    startBuffer();
+}
+
+void CTextReaderLine::startBuffer()
+{
     if (m_buffer.size() < kBufferBytes)
         m_buffer.set(nullptr, kBufferBytes);
     m_readPos = m_buffer.data();
     m_available = 0;
-    return nullptr;
 }
 
 CError* CTextReaderLine::refill()
@@ -45,7 +59,7 @@ CError* CTextReaderLine::refill()
     int32_t count = kBufferBytes - m_available;
     if (count <= 0)
         return nullptr;
-    if (CError* error = m_reader.readStreamed(start + m_available, count))
+    if (CError* error = m_source->readStreamed(start + m_available, count))
         return CError::add(error, ZYN_HERE);
     if (count > 0)
         m_available += count;

@@ -3,6 +3,7 @@
 #include "Core/CCheckedObject.h"
 #include "Core/CFileReader.h"
 #include "Core/CMemoryBlock.h"
+#include "Core/CMemoryReader.h"
 #include "Core/MustCheck.h"
 
 #include <cstdint>
@@ -13,7 +14,8 @@ class CError;
 class CString;
 
 // Reads a text file line by line through a 32 KiB buffer. Lines end at a
-// line feed; carriage returns are dropped wherever they stand.
+// line feed; carriage returns are dropped wherever they stand. The same
+// bytes held in memory read the same lines.
 class CTextReaderLine : public CCheckedObject
 {
 public:
@@ -22,6 +24,9 @@ public:
     static constexpr int32_t kBufferBytes = 32768;
 
     ZYN_MUST_CHECK CError* open(const CString& name, int32_t unitMode);
+    // Reads the bytes of a file's content in memory instead; they must stay
+    // while lines are read.
+    void openMemory(const void* data, int32_t size, int32_t unitMode);
 
     // The next line, without its line feed: 8-bit unless a character above
     // 255 occurs (a character above U+FFFF keeps its low 16 bits). lastChar
@@ -30,6 +35,7 @@ public:
     ZYN_MUST_CHECK CError* readLine(CString& line, int32_t& lastChar);
 
 private:
+    void startBuffer();
     // Moves the unread bytes to the front and reads behind them.
     ZYN_MUST_CHECK CError* refill();
     // The next character, 0 at the end of the data. Bytes that cannot start
@@ -38,6 +44,9 @@ private:
 
     int32_t m_unitMode = kUtf8;
     CFileReader m_reader;
+    CMemoryReader m_memory{nullptr, 0};
+    // The file or the memory.
+    CInputStream* m_source = &m_reader;
     CMemoryBlock m_buffer;
     uint8_t* m_readPos = nullptr;
     int32_t m_available = 0;

@@ -34,15 +34,21 @@ std::ostream& operator<<(std::ostream& out, const Line& line)
     return out << '"' << (line.wide ? " wide" : "") << " last " << line.last;
 }
 
-// Every line of a file holding the bytes, read until the last character is 0.
-std::vector<Line> readAll(const CTempFolder& temp, const std::string& bytes)
+// Every line of the bytes, read until the last character is 0: from a file
+// holding them, or from memory, which must read the same.
+std::vector<Line> readAll(const CTempFolder& temp, const std::string& bytes, bool fromMemory = false)
 {
-    const std::u16string path = temp.path(u"lines.txt");
-    std::ofstream(temp.root() / "lines.txt", std::ios::binary) << bytes;
     CTextReaderLine reader;
-    CError* error = reader.open(wideText(path), CTextReaderLine::kUtf8);
-    EXPECT_EQ(error, nullptr);
-    delete error;
+    if (fromMemory) {
+        reader.openMemory(bytes.data(), int32_t(bytes.size()), CTextReaderLine::kUtf8);
+    } else {
+        const std::u16string path = temp.path(u"lines.txt");
+        std::ofstream(temp.root() / "lines.txt", std::ios::binary) << bytes;
+        CError* error = reader.open(wideText(path), CTextReaderLine::kUtf8);
+        EXPECT_EQ(error, nullptr);
+        delete error;
+    }
+    CError* error = nullptr;
     std::vector<Line> lines;
     for (int32_t last = 10; last != 0 && lines.size() < 100;) {
         CString line;
@@ -80,6 +86,7 @@ TEST(CTextReaderLineTest, SplitsLinesAndDecodesUtf8)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readAll(temp, c.bytes), c.lines);
+        EXPECT_EQ(readAll(temp, c.bytes, true), c.lines) << "from memory";
     }
 }
 
@@ -93,11 +100,14 @@ TEST(CTextReaderLineTest, ACharacterAcrossTheBufferBoundaryDecodesWhole)
         SCOPED_TRACE(before);
         std::string bytes(size_t(before), 'x');
         bytes += "\xE2\x82\xAC\r\nend";
-        const std::vector<Line> lines = readAll(temp, bytes);
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0].text, std::u16string(size_t(before), u'x') + u"\u20AC");
-        EXPECT_TRUE(lines[0].wide);
-        EXPECT_EQ(lines[1], (Line{u"end", false, 0}));
+        for (bool fromMemory : {false, true}) {
+            SCOPED_TRACE(fromMemory ? "from memory" : "from a file");
+            const std::vector<Line> lines = readAll(temp, bytes, fromMemory);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(lines[0].text, std::u16string(size_t(before), u'x') + u"\u20AC");
+            EXPECT_TRUE(lines[0].wide);
+            EXPECT_EQ(lines[1], (Line{u"end", false, 0}));
+        }
     }
 }
 

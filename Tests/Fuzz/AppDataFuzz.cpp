@@ -1,28 +1,44 @@
 // Fuzzes the application-data items an instance reads from the user's
-// settings folder when it starts: the settings kept as texts (the display
-// scale, the oversampling level, the channel and lock switches, the meter
-// times and the other settings mirrored in parameters), the stored default
-// preset and the controller map. The stores are redirected into a
-// temporary folder; each input writes item files there, and a new instance
-// is then built, run for a block and closed, as a host does.
+// settings folder: the settings kept as texts (the display scale, the
+// oversampling level, the channel and lock switches, the meter times and the
+// other settings mirrored in parameters), the stored default preset and the
+// controller map. The stores are redirected into a folder of the build tree.
+//
+// One warm instance serves every input. Each item the input names is written
+// as its file and read back by its store, as start-up reads it (a record that
+// does not read counts as absent). Then the readers take the values: the
+// settings mirrored in parameters as the instance takes a setting another
+// instance saved; the controller map as start-up reads it, by a fresh table
+// in the instance's tree; the display scale, the texts and the default
+// preset with the readers start-up runs on them. The instance's output must
+// stay finite, the scale in range and every parameter text readable. After
+// the input every named item is stored empty again (absent to every reader)
+// and the instance is put back as the input found it, which is checked
+// (CFuzzInstanceState).
 //
 // The input is a sequence of entries: a selector byte (bits 0-3 the item,
 // bits 4-5 the form), a 16-bit length and that many bytes. Form 0 is the
 // item's file itself; form 1 the item's content, which this target packs
 // into the file's record; form 2 a text, packed as the stream string of a
-// text item (other items take it as content). An item no entry names has no
-// file. Whatever the files hold, the instance must start, its display scale
-// must stay in range and its output must be finite.
+// text item (other items take it as content). The last entry of an item
+// counts; an item no entry names is left as it was.
 
 #include "Tests/Fuzz/CFuzzInstance.h"
+#include "Tests/Fuzz/CFuzzInstanceState.h"
+#include "Tests/Platform/CTestTempRoot.h"
 #include "Tests/Fuzz/CFuzzReader.h"
 
+#include "Audio/CAudioCCTable.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
 #include "Audio/VST/VstAbi.h"
 #include "Core/CApplicationData.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
+#include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Platform/CAppDataFolders.h"
 
@@ -39,31 +55,47 @@
 namespace zyn::fuzz {
 namespace {
 
+// How the instance reads an item.
+enum class Reader : uint8_t {
+    kScale,        // the display scale, read when the library starts
+    kText,         // a text the wrapper reads when it starts
+    kParam,        // a setting mirrored in a parameter, followed while it runs
+    kDefaultPreset, // the default preset, read when the registry starts
+    kControllers,  // the controller map, read when the table starts
+};
+
 struct Item
 {
     const char* name;
     bool vendorWide; // in the store the maker's plug-ins share
     uint32_t type;
+    Reader reader;
+    const char* param; // the parameter of a kParam item
 };
 
 constexpr Item kItems[] = {
-    {"ui-scale", false, CApplicationData::kTypeString},
-    {"oversampling-level", true, CApplicationData::kTypeString},
-    {"force-2ch", true, CApplicationData::kTypeString},
-    {"vst-func-sync", true, CApplicationData::kTypeString},
-    {"lp-oversampling-enable", false, CApplicationData::kTypeString},
-    {"integration-time", false, CApplicationData::kTypeString},
-    {"release-time", false, CApplicationData::kTypeString},
-    {"peak-level-hold-time", false, CApplicationData::kTypeString},
-    {"denorm-enable", true, CApplicationData::kTypeString},
-    {"default-preset", false, CApplicationData::kTypePreset},
-    {"ccmap", false, CApplicationData::kTypeData},
+    {"ui-scale", false, CApplicationData::kTypeString, Reader::kScale, nullptr},
+    {"oversampling-level", true, CApplicationData::kTypeString, Reader::kText, nullptr},
+    {"force-2ch", true, CApplicationData::kTypeString, Reader::kText, nullptr},
+    {"vst-func-sync", true, CApplicationData::kTypeString, Reader::kText, nullptr},
+    {"lp-oversampling-enable", false, CApplicationData::kTypeString, Reader::kParam,
+     "plugin.modMain.lp-oversampling-enable"},
+    {"integration-time", false, CApplicationData::kTypeString, Reader::kParam, "plugin.modMain.meter-rmstime"},
+    {"release-time", false, CApplicationData::kTypeString, Reader::kParam, "plugin.modMain.meter-releasetime"},
+    {"peak-level-hold-time", false, CApplicationData::kTypeString, Reader::kParam, "plugin.modMain.meter-peaktime"},
+    {"denorm-enable", true, CApplicationData::kTypeString, Reader::kParam, "plugin.modMain.denorm-enable"},
+    {"default-preset", false, CApplicationData::kTypePreset, Reader::kDefaultPreset, nullptr},
+    {"ccmap", false, CApplicationData::kTypeData, Reader::kControllers, nullptr},
 };
 constexpr size_t kItemCount = sizeof kItems / sizeof *kItems;
 
 enum : uint8_t { kFile = 0, kContent = 1, kText = 2 };
 
 constexpr int32_t kBlockFrames = 64;
+
+// The originator of this target's writes: any reader's own writes are told
+// apart from it.
+const int kWriter = 0;
 
 [[noreturn]] void fault(const std::string& what)
 {
@@ -101,7 +133,7 @@ void redirectStores()
 {
     Folders& f = folders();
     std::random_device random;
-    f.root = std::filesystem::temp_directory_path() / ("zyn-fuzz-appdata-" + std::to_string(random()));
+    f.root = test::tempRoot() / ("zyn-fuzz-appdata-" + std::to_string(random()));
     std::filesystem::create_directories(f.root / "user");
     std::filesystem::create_directories(f.root / "common");
     std::atexit(removeFolders);
@@ -109,14 +141,32 @@ void redirectStores()
                                  (f.root / "common").generic_u16string().c_str());
 }
 
-// Each store writes an item once, which makes its folder; the file is then
-// found by its name, wherever the store keeps it.
+void storeEmpty(const Item& item)
+{
+    if (CError* e = storeOf(item).write(CString(item.name), CMemoryBlock(), &kWriter, item.type))
+        failStartup(e, "writing an item");
+}
+
+// Tells the item's followers that it changed, as the store does after it
+// saved the item; they read it from the store.
+void announce(const Item& item)
+{
+    CApplicationData& store = storeOf(item);
+    const CString name(item.name);
+    CBridgeNotification notification;
+    notification.originator = &kWriter;
+    notification.channelKey = store.channelKey(&name);
+    store.notify(&notification);
+}
+
+// Each store writes an item once, empty, which makes its folder: every
+// item is absent to its readers from then on. The file is then found by its
+// name, wherever the store keeps it.
 void findItemFiles()
 {
     Folders& f = folders();
     for (size_t i = 0; i < kItemCount; ++i) {
-        if (CError* e = storeOf(kItems[i]).write(CString(kItems[i].name), CMemoryBlock(), nullptr, kItems[i].type))
-            failStartup(e, "writing an item");
+        storeEmpty(kItems[i]);
         for (const auto& entry : std::filesystem::recursive_directory_iterator(f.root / "user"))
             if (entry.path().filename() == kItems[i].name)
                 f.files[i] = entry.path();
@@ -149,36 +199,89 @@ std::vector<uint8_t> streamString(const std::vector<uint8_t>& text)
     return content;
 }
 
-// The stores keep what they read: each item is read again from its place.
-// An empty value goes first, so that an item whose file is missing or
-// damaged reads as absent rather than as the last input's value.
-void placeItems(const std::vector<uint8_t>* files[kItemCount])
-{
-    for (size_t i = 0; i < kItemCount; ++i) {
-        const Item& item = kItems[i];
-        const std::filesystem::path& path = folders().files[i];
-        CMemoryBlock value;
-        writeFile(path, itemFile(item, {}));
-        storeOf(item).read(CString(item.name), value, item.type, true);
-        if (files[i]) {
-            writeFile(path, *files[i]);
-        } else {
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
-        }
-        storeOf(item).read(CString(item.name), value, item.type, true);
-    }
-}
-
 intptr_t dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr)
 {
     return effect->dispatcher(effect, opcode, index, value, ptr, 0.0f);
 }
 
+std::string textOf(CError* error)
+{
+    CString text;
+    CError::takeText(error, text, true);
+    text.narrow();
+    return text.chars();
+}
+
+// The values of the parameters that mirror settings, as they are now.
+std::vector<double> mirroredValues(CAudioWrapperVST& instance)
+{
+    std::vector<double> values;
+    for (const Item& item : kItems) {
+        if (item.reader != Reader::kParam)
+            continue;
+        CAudioParam* param = instance.paramCollector()->findParam(CString(item.param));
+        if (!param)
+            fault(std::string("no parameter ") + item.param);
+        CCriticalSectionLock hold(param->lock());
+        const CAudioParamStorage& storage = param->values();
+        values.push_back(storage.isValid() && storage.groupCount() > 0 && storage.elementCount(0) > 0
+                             ? storage.values(0)[0]
+                             : -1.0);
+    }
+    return values;
+}
+
+struct Warm
+{
+    Warm() : instance(fuzzInstance()), baseline(instance), mirrored(mirroredValues(instance)) {}
+    CAudioWrapperVST& instance;
+    CFuzzBaseline baseline;
+    std::vector<double> mirrored;
+};
+
+Warm& warm()
+{
+    static Warm kept;
+    return kept;
+}
+
+// The controller map as start-up reads it: a table made in the instance's
+// tree, beside the parameters it names, reads the stored item.
+void readControllers(CAudioWrapperVST& instance)
+{
+    CObject* parent = instance.paramCollector()->getParent();
+    CAudioCCTable* table = nullptr;
+    if (CError* e = parent->createChild(table, CString("audio:cctable"), CString("fuzz-cctable"), false, nullptr,
+                                        nullptr))
+        fault(std::string("a controller table did not start: ") + textOf(e));
+    for (int32_t controller = -1; controller <= CAudioCCTable::kControllers; ++controller) {
+        CAudioParam* param = table->entry(controller);
+        if (param && (controller < 0 || controller >= CAudioCCTable::kControllers))
+            fault("a controller outside the table names a parameter");
+        if (param && instance.paramCollector()->findParam(param->name()) != param)
+            fault("a controller names a parameter the instance does not have");
+    }
+    CObject::destroyTree(table);
+}
+
+// The default preset as the registry reads it when it starts: a preset of
+// this registry's own, or nothing.
+void readDefaultPreset(CAudioWrapperVST& instance, const CMemoryBlock& value)
+{
+    CMemoryReader in(value.data(), value.size());
+    CAudioPreset preset;
+    if (CError* e = preset.read(in)) {
+        delete e;
+        return;
+    }
+    (void)instance.paramRegistry()->isOwnPreset(preset);
+}
+
 void run(const uint8_t* data, size_t size)
 {
+    Warm& w = warm();
     std::vector<uint8_t> given[kItemCount];
-    const std::vector<uint8_t>* files[kItemCount] = {};
+    bool named[kItemCount] = {};
     CFuzzReader in(data, size);
     while (!in.isEmpty()) {
         const uint8_t selector = in.byte();
@@ -192,34 +295,69 @@ void run(const uint8_t* data, size_t size)
             given[index] = itemFile(item, streamString(bytes));
         else
             given[index] = itemFile(item, bytes);
-        files[index] = &given[index];
+        named[index] = true;
     }
-    placeItems(files);
 
-    // The module reads the scale once, when the library starts.
-    double scale = 0.0;
-    readUiScale(scale);
-    if (!(scale >= kMinUiScale && scale <= kMaxUiScale))
-        fault("display scale " + std::to_string(scale));
-    setUiScaleForTests(scale);
-
-    auto* instance = new CAudioWrapperVST(&fuzzHost);
-    if (CError* e = instance->init()) {
-        CString text;
-        CError::takeText(e, text, true);
-        text.narrow();
-        fault(std::string("the settings stop an instance from starting: ") + text.chars());
+    bool controllers = false;
+    for (size_t i = 0; i < kItemCount; ++i) {
+        if (!named[i])
+            continue;
+        const Item& item = kItems[i];
+        // The file as the input gives it, read back as start-up reads it.
+        writeFile(folders().files[i], given[i]);
+        CMemoryBlock value;
+        storeOf(item).read(CString(item.name), value, item.type, true);
+        switch (item.reader) {
+        case Reader::kScale: {
+            double scale = 0.0;
+            readUiScale(scale);
+            if (!(scale >= kMinUiScale && scale <= kMaxUiScale))
+                fault("display scale " + std::to_string(scale));
+            break;
+        }
+        case Reader::kText:
+            (void)CApplicationData::readString(storeOf(item), CString(item.name), CString());
+            break;
+        case Reader::kParam:
+            // As when another instance saved the setting: the parameter
+            // follows what the store now holds.
+            announce(item);
+            break;
+        case Reader::kDefaultPreset:
+            readDefaultPreset(w.instance, value);
+            break;
+        case Reader::kControllers:
+            controllers = true;
+            break;
+        }
     }
-    AEffect* effect = instance->getAeffect();
-    dispatch(effect, effMainsChanged, 0, 1, nullptr);
+    if (controllers)
+        readControllers(w.instance);
+
+    AEffect* effect = w.instance.getAeffect();
     if (!impulseBlockIsFinite(effect, kBlockFrames))
         fault("the block's output is not finite");
     for (int32_t i = 0; i < effect->numParams; ++i) {
         char text[kVstMaxParamStrLen];
         dispatch(effect, effGetParamDisplay, i, 0, text);
     }
-    dispatch(effect, effMainsChanged, 0, 0, nullptr);
-    dispatch(effect, effClose, 0, 0, nullptr);
+
+    // Every named item absent again: an empty record, read by its store.
+    for (size_t i = 0; i < kItemCount; ++i) {
+        if (!named[i])
+            continue;
+        const Item& item = kItems[i];
+        writeFile(folders().files[i], itemFile(item, {}));
+        CMemoryBlock value;
+        storeOf(item).read(CString(item.name), value, item.type, true);
+        if (!value.isEmpty())
+            fault(std::string("an empty record of ") + item.name + " reads as a value");
+        if (item.reader == Reader::kParam)
+            announce(item);
+    }
+    w.baseline.reset("app-data");
+    if (mirroredValues(w.instance) != w.mirrored)
+        fault("the reset leaves a setting's parameter changed");
 }
 
 // Seed pieces: one entry of the input.
@@ -326,6 +464,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         zyn::fuzz::writeSeeds();
         std::exit(0);
     }
+    zyn::fuzz::warm();
     return 0;
 }
 

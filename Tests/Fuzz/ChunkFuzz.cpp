@@ -4,13 +4,12 @@
 // included, or (bit 1 set) the payload that this target packs into a chunk:
 // mutated chunks rarely get past the compressed record's checks, packed
 // payloads reach the registry's activation. A refused chunk must leave the
-// state as it was: the current program, and the program and bank the
-// instance hands out, are the same before and after. They are compared as the registry writes them, before
-// compression, which a chunk adds the same way to the same payload; and they
-// are taken again only after a chunk was taken, since nothing else changes
-// them.
+// state as it was (CFuzzInstanceState); a taken one reaches the processes
+// at the next block, after which the instance is put back as the input found
+// it.
 
 #include "Tests/Fuzz/CFuzzInstance.h"
+#include "Tests/Fuzz/CFuzzInstanceState.h"
 
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
@@ -58,36 +57,25 @@ std::vector<uint8_t> packed(const uint8_t* payload, int32_t size, bool preset)
     return chunk;
 }
 
-// The state as the last check saw it; empty until the first input and
-// after a chunk was taken.
-struct SavedState
+CFuzzBaseline& baseline()
 {
-    int32_t current = -1;
-    std::vector<uint8_t> program;
-    std::vector<uint8_t> bank;
-};
+    static CFuzzBaseline kept(fuzzInstance());
+    return kept;
+}
 
 void run(const uint8_t* data, int32_t size)
 {
-    static SavedState saved;
     CAudioWrapperVST& instance = fuzzInstance();
-    if (saved.program.empty()) {
-        saved.current = instance.getProgram();
-        saved.program = payloadOf(instance, true);
-        saved.bank = payloadOf(instance, false);
-    }
     const bool preset = data[0] & kProgram;
     std::vector<uint8_t> chunk =
         data[0] & kPayload ? packed(data + 1, size - 1, preset) : std::vector<uint8_t>(data + 1, data + size);
     if (instance.setChunk(chunk.data(), int32_t(chunk.size()), preset)) {
-        saved = SavedState();
         // The changes go to the processes at the next block, as a host's
         // next process call takes them.
         processSilence(instance, 1);
-    } else if (instance.getProgram() != saved.current || payloadOf(instance, true) != saved.program ||
-               payloadOf(instance, false) != saved.bank) {
-        std::fprintf(stderr, "chunk fuzz: a refused %s chunk changed the state\n", preset ? "program" : "bank");
-        std::abort();
+        baseline().reset("chunk");
+    } else {
+        baseline().check("chunk", preset ? "a refused program chunk" : "a refused bank chunk");
     }
 }
 
@@ -122,6 +110,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         zyn::fuzz::writeSeeds();
         std::exit(0);
     }
+    zyn::fuzz::baseline();
     return 0;
 }
 

@@ -2,7 +2,8 @@
 // parse as parameter values, any float to show as text, program names,
 // program and parameter indices, and speaker arrangements with their
 // speakers' names. The input is a sequence of steps, each an operation byte
-// and its arguments; after them the instance runs a block.
+// and its arguments; after them the instance runs a block and is put back
+// as the input found it (CFuzzInstanceState).
 //
 // Every buffer the host hands over is exactly as large as the interface
 // says, so the sanitizer sees a write or read beyond it. What must hold:
@@ -13,6 +14,7 @@
 // block's output is finite.
 
 #include "Tests/Fuzz/CFuzzInstance.h"
+#include "Tests/Fuzz/CFuzzInstanceState.h"
 #include "Tests/Fuzz/CFuzzReader.h"
 
 #include "Audio/VST/VstAbi.h"
@@ -273,9 +275,16 @@ void parameterProperties(CFuzzReader& in, int32_t params)
     }
 }
 
+CFuzzBaseline& baseline()
+{
+    static CFuzzBaseline kept(fuzzInstance());
+    return kept;
+}
+
 void run(const uint8_t* data, size_t size)
 {
     AEffect* effect = fuzzInstance().getAeffect();
+    bool suspended = false;
     const int32_t params = effect->numParams;
     const int32_t programs = effect->numPrograms;
     CFuzzReader in(data, size);
@@ -288,13 +297,19 @@ void run(const uint8_t* data, size_t size)
         case kProgramNameIndexed: programNameIndexed(in, programs); break;
         case kSetProgram: setProgram(in, programs); break;
         case kSetArrangement: setArrangement(in); break;
-        case kMainsChanged: dispatch(effMainsChanged, 0, in.byte() & 1, nullptr, 0.0f); break;
+        case kMainsChanged:
+            suspended = !(in.byte() & 1);
+            dispatch(effMainsChanged, 0, suspended ? 0 : 1, nullptr, 0.0f);
+            break;
         case kCanDo: canDo(in); break;
         case kParameterProperties: parameterProperties(in, params); break;
         }
     }
     if (!impulseBlockIsFinite(fuzzInstance().getAeffect(), kBlockFrames))
         fault("the block's output is not finite");
+    if (suspended)
+        dispatch(effMainsChanged, 0, 1, nullptr, 0.0f);
+    baseline().reset("dispatcher");
 }
 
 // Little-endian pieces of the seed inputs.
@@ -388,6 +403,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         zyn::fuzz::writeSeeds();
         std::exit(0);
     }
+    zyn::fuzz::baseline();
     return 0;
 }
 

@@ -1,8 +1,9 @@
 // Fuzzes the reader of point-list files, the comma-separated "x,y" lines a
 // user loads into a curve. The first input byte chooses the layer's point
-// limit (2 to 257), the rest is the file. Whatever the file holds, the
-// reader must return with the two end points, never more points than the
-// limit, every x within 20 Hz to 20 kHz, and the points in order once sorted.
+// limit (2 to 257), the rest is the file's bytes, which the reader takes from
+// memory as it takes them from a file. Whatever the file holds, the reader
+// must return with the two end points, never more points than the limit,
+// every x within 20 Hz to 20 kHz, and the points in order once sorted.
 
 #include "Core/CError.h"
 #include "Core/CString.h"
@@ -11,10 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace zyn::fuzz {
 namespace {
@@ -25,19 +24,12 @@ namespace {
     std::abort();
 }
 
-const std::string& inputPath()
-{
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("zyn-fuzz-points-" + std::to_string(getpid()) + ".csv")).string();
-    return path;
-}
-
 void writeBytes(const std::string& path, const uint8_t* data, size_t size)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     if (!out)
-        fault("cannot write the input file");
+        fault("cannot write a seed");
 }
 
 void writeSeeds(const char* folder)
@@ -72,12 +64,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using zyn::CControlSurfacePointList;
+    if (size > (1u << 20))
+        return 0;
     const int32_t limit = 2 + (size > 0 ? int32_t(data[0]) : 0);
-    const std::string& path = zyn::fuzz::inputPath();
-    zyn::fuzz::writeBytes(path, size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
     CControlSurfacePointList list(limit);
-    if (zyn::CError* error = list.readFile(zyn::CString(path.c_str())))
-        zyn::CError::logAndDelete(error);
+    list.readText(size > 0 ? data + 1 : data, size > 0 ? int32_t(size - 1) : 0);
     list.sort();
     if (list.count() < 2 || list.count() > limit)
         zyn::fuzz::fault("point count outside 2 .. limit");

@@ -11,9 +11,11 @@
 // A stream that reads must write a record that reads back, and stays the
 // same from its second write on. After an activation the instance runs one
 // block, as a host's next process call: that is where the changes go to the
-// processes and where the instance lets go of them.
+// processes and where the instance lets go of them. Then the instance is put
+// back as the input found it (CFuzzInstanceState).
 
 #include "Tests/Fuzz/CFuzzInstance.h"
+#include "Tests/Fuzz/CFuzzInstanceState.h"
 
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
@@ -139,6 +141,12 @@ bool uncompress(CInputStream& in, uint32_t tag, CMemoryBlock& content)
     return true;
 }
 
+CFuzzBaseline& baseline()
+{
+    static CFuzzBaseline kept(fuzzInstance());
+    return kept;
+}
+
 void run(const uint8_t* data, int32_t size)
 {
     CAudioWrapperVST& instance = fuzzInstance();
@@ -157,6 +165,7 @@ void run(const uint8_t* data, int32_t size)
         CMemoryReader again(data + 1, size - 1);
         delete registry->activatePreset(again, hostState, group);
         processSilence(instance, 1);
+        baseline().reset("preset");
         break;
     }
     case kBank: {
@@ -164,6 +173,7 @@ void run(const uint8_t* data, int32_t size)
         CMemoryReader again(data + 1, size - 1);
         delete registry->activateBank(again, hostState);
         processSilence(instance, 1);
+        baseline().reset("preset");
         break;
     }
     case kList:
@@ -252,6 +262,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         zyn::fuzz::writeSeeds();
         std::exit(0);
     }
+    zyn::fuzz::baseline();
     return 0;
 }
 

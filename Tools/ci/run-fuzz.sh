@@ -35,17 +35,20 @@ cmake --build "$build" --target zyn_fuzz -j "$jobs"
 # input and across its neighbours, and costs half as much per input.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}quarantine_size_mb=32
 
-# Per target, its own options. The live instance keeps state from input to
-# input (undo steps, queued changes until the next block), so many inputs end
-# with more allocations than frees; libFuzzer would run each such input again
-# and scan the whole heap for leaks. Those targets check for leaks once, at
-# exit, which fails the run as any report does: a leak's allocation stack
-# names it, not the input. The resident memory limit stops a run whose memory
-# grows from input to input.
+# Per target, its own options. The targets on the live instance put it back
+# after every input and check that they did (Tests/Fuzz/CFuzzInstanceState.h),
+# but its pools and caches grow on first use, so many inputs end with more
+# allocations than frees; libFuzzer would run each such input again and scan
+# the whole heap for leaks. Those targets check for leaks once, at exit,
+# which fails the run as any report does: a leak's allocation stack names it,
+# not the input. The resident memory limit stops a run whose memory grows
+# from input to input. A dispatcher input is a list of host calls: a few
+# dozen of them cover every combination a later one could depend on, and
+# longer lists only slow each run.
 targets=(
   "zyn_fuzz_presets -detect_leaks=0"
   "zyn_fuzz_chunk -detect_leaks=0"
-  "zyn_fuzz_dispatcher -detect_leaks=0"
+  "zyn_fuzz_dispatcher -detect_leaks=0 -max_len=256"
   "zyn_fuzz_appdata -detect_leaks=0"
   "zyn_fuzz_wav"
   "zyn_fuzz_pointlist"
@@ -63,7 +66,8 @@ fuzz_one() { # <target> [options...]
   if "$build/Tests/Fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=1024 "$@" \
       -artifact_prefix="$corpus/" -print_final_stats=1 "$corpus/work" "$corpus/seeds" > "$corpus/run.log" 2>&1; then
     echo "-- $target: ${seconds} s"
-    grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done )' "$corpus/run.log" | tail -3 || true
+    grep -E '^(stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb|Done )' "$corpus/run.log" |
+      tail -4 || true
   else
     echo "-- $target: ${seconds} s"
     tail -n 60 "$corpus/run.log"

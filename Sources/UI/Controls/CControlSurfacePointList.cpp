@@ -87,6 +87,19 @@ CError* CControlSurfacePointList::readFile(const CString& path)
     CTextReaderLine reader;
     if (CError* error = reader.open(path, CTextReaderLine::kUtf8))
         return CError::add(error, ZYN_HERE);
+    return readLines(reader);
+}
+
+void CControlSurfacePointList::readText(const void* data, int32_t size)
+{
+    CTextReaderLine reader;
+    reader.openMemory(data, size, CTextReaderLine::kUtf8);
+    // Bytes in memory always read.
+    CError::logAndDelete(readLines(reader));
+}
+
+CError* CControlSurfacePointList::readLines(CTextReaderLine& reader)
+{
     CString line;
     for (;;) {
         int32_t last = 0;

@@ -9,6 +9,7 @@
 namespace zyn {
 
 class CError;
+class CTextReaderLine;
 
 // The points of a point-list file: one "x,y" line per point, x a frequency
 // in hertz between 20 Hz and 20 kHz, y kept as the file's text for the
@@ -40,6 +41,9 @@ public:
     // not count. A failure to open or read the file is returned; a read
     // failure leaves only the end points, so half a file never counts.
     ZYN_MUST_CHECK CError* readFile(const CString& path);
+    // Reads the lines of a file's bytes held in memory, as readFile reads
+    // them from the file.
+    void readText(const void* data, int32_t size);
     // Orders the points by ascending x.
     void sort();
 
@@ -56,6 +60,7 @@ public:
 
 private:
     void reset();
+    ZYN_MUST_CHECK CError* readLines(CTextReaderLine& reader);
 
     int32_t m_limit = 2;
     bool m_isCut = false;

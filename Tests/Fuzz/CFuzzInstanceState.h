@@ -1,0 +1,207 @@
+#pragma once
+
+// The state of the fuzz targets' one warm instance that an input may change
+// and a later input could depend on, and the reset that puts it back after
+// every input. The reset is checked: state it does not restore would let one
+// input's changes shape the next one's run (a finding the fuzzer could never
+// replay from one input), so it stops the run like any other fault.
+//
+// The state is compared as the registry holds it, without writing streams:
+// the live values as each parameter saves them, every program of the session
+// bank, the current program, the channel counts, the latency and the speaker
+// arrangements. A reset does only what the difference asks: the live values
+// (one preset applied), or the whole bank, or the arrangement (a suspend and
+// resume), then one block to take the changes to the processes.
+
+#include "Tests/Fuzz/CFuzzInstance.h"
+
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
+#include "Audio/VST/VstAbi.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zyn::fuzz {
+
+inline bool sameBlock(const CMemoryBlock& a, const CMemoryBlock& b)
+{
+    return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
+inline bool samePreset(const CAudioPreset& a, const CAudioPreset& b)
+{
+    if (!(a.name() == b.name()))
+        return false;
+    auto* x = a.items().begin();
+    auto* y = b.items().begin();
+    for (; x && y; x = a.items().next(x), y = b.items().next(y))
+        if (!(x->key == y->key) || !sameBlock(x->value, y->value))
+            return false;
+    return !x && !y;
+}
+
+inline std::vector<uint8_t> reportedArrangements(CAudioWrapperVST& instance)
+{
+    VstSpeakerArrangement* input = nullptr;
+    VstSpeakerArrangement* output = nullptr;
+    std::vector<uint8_t> bytes;
+    if (!instance.getSpeakerArrangement(&input, &output) || !input || !output)
+        return bytes;
+    for (const VstSpeakerArrangement* arrangement : {input, output}) {
+        const int32_t n = arrangement->numChannels < 0 ? 0 : arrangement->numChannels;
+        const auto* begin = reinterpret_cast<const uint8_t*>(arrangement);
+        bytes.insert(bytes.end(), begin, begin + kVstSpeakerArrangementHeader + size_t(n) * sizeof(VstSpeakerProperties));
+    }
+    return bytes;
+}
+
+// What the instance holds now, taken without copying the programs: the
+// session bank is compared where it lies.
+class CFuzzInstanceState
+{
+public:
+    explicit CFuzzInstanceState(CAudioWrapperVST& instance) : registry(instance.paramRegistry())
+    {
+        {
+            CCriticalSectionLock hold(registry->lock());
+            registry->captureLiveStateForBank(live, true);
+        }
+        program = registry->getCurrentProgram();
+        AEffect* effect = instance.getAeffect();
+        inputs = effect->numInputs;
+        outputs = effect->numOutputs;
+        latency = effect->initialDelay;
+        arrangements = reportedArrangements(instance);
+    }
+
+    bool sameLive(const CFuzzInstanceState& other) const { return samePreset(live, other.live); }
+    bool sameBank(const CAudioPresetBank& bank, int32_t bankProgram) const
+    {
+        CCriticalSectionLock hold(registry->lock());
+        const CAudioPresetBank& session = *registry->sessionBank();
+        if (program != bankProgram || session.count() != bank.count())
+            return false;
+        for (int32_t i = 0; i < bank.count(); ++i)
+            if (!samePreset(*session.preset(i), *bank.preset(i)))
+                return false;
+        return true;
+    }
+    bool sameSetup(const CFuzzInstanceState& other) const
+    {
+        return inputs == other.inputs && outputs == other.outputs && latency == other.latency &&
+               arrangements == other.arrangements;
+    }
+
+    CAudioParamRegistry* registry;
+    CAudioPreset live;
+    int32_t program = 0;
+    int32_t inputs = 0;
+    int32_t outputs = 0;
+    int32_t latency = 0;
+    std::vector<uint8_t> arrangements;
+};
+
+// The instance as it was when the target started, and the way back to it.
+class CFuzzBaseline
+{
+public:
+    // Gives the instance an arrangement of all its channels first, as hosts
+    // do, so that there is one to go back to.
+    explicit CFuzzBaseline(CAudioWrapperVST& instance) : m_instance(instance)
+    {
+        AEffect* effect = instance.getAeffect();
+        m_arrangements = arrangementBlock(effect->numInputs);
+        const std::vector<uint8_t> output = arrangementBlock(effect->numOutputs);
+        m_arrangements.insert(m_arrangements.end(), output.begin(), output.end());
+        instance.suspend();
+        if (!applyArrangements())
+            failStartup(nullptr, "setting the arrangement");
+        instance.resume();
+        processSilence(instance, 1);
+        m_state = std::make_unique<CFuzzInstanceState>(instance);
+        CCriticalSectionLock hold(instance.paramRegistry()->lock());
+        m_bank.assign(*instance.paramRegistry()->sessionBank());
+    }
+
+    // Stops the run when the instance is not as the baseline found it.
+    void check(const char* target, const char* when)
+    {
+        const CFuzzInstanceState now(m_instance);
+        const char* changed = differenceOf(now);
+        if (!changed)
+            return;
+        std::fprintf(stderr, "%s fuzz: %s changed %s\n", target, when, changed);
+        std::abort();
+    }
+
+    // Puts the instance back where the input found it, then checks it.
+    void reset(const char* target)
+    {
+        const CFuzzInstanceState now(m_instance);
+        if (!differenceOf(now))
+            return;
+        if (!now.sameSetup(*m_state)) {
+            m_instance.suspend();
+            applyArrangements();
+            m_instance.resume();
+        }
+        CAudioParamRegistry* registry = m_instance.paramRegistry();
+        if (!now.sameBank(m_bank, m_state->program)) {
+            // As a host's bank chunk would: every program and the current one.
+            if (CError* e = registry->activateBank(m_bank, true, m_state->program))
+                failStartup(e, "restoring the programs");
+        } else if (!now.sameLive(*m_state)) {
+            CCriticalSectionLock hold(registry->lock());
+            if (CError* e = registry->applyPreset(m_state->live, false, true, CAudioParamChangeContext(), -1, -1,
+                                                  false))
+                failStartup(e, "restoring the live values");
+        }
+        processSilence(m_instance, 1);
+        check(target, "the reset left");
+    }
+
+private:
+    // A host's block of count unnamed speakers.
+    static std::vector<uint8_t> arrangementBlock(int32_t count)
+    {
+        std::vector<uint8_t> block(kVstSpeakerArrangementHeader + size_t(count) * sizeof(VstSpeakerProperties), 0);
+        const int32_t head[2] = {kSpeakerArrUserDefined, count};
+        std::memcpy(block.data(), head, sizeof head);
+        return block;
+    }
+
+    bool applyArrangements()
+    {
+        std::vector<uint8_t> arrangements = m_arrangements;
+        auto* input = reinterpret_cast<VstSpeakerArrangement*>(arrangements.data());
+        auto* output = reinterpret_cast<VstSpeakerArrangement*>(
+            arrangements.data() + kVstSpeakerArrangementHeader + size_t(input->numChannels) * sizeof(VstSpeakerProperties));
+        return m_instance.setSpeakerArrangement(input, output);
+    }
+
+    // The part of the state that differs first, or null.
+    const char* differenceOf(const CFuzzInstanceState& now) const
+    {
+        if (!now.sameSetup(*m_state))
+            return "the channels, latency or speaker arrangements";
+        if (!now.sameBank(m_bank, m_state->program))
+            return "the programs";
+        if (!now.sameLive(*m_state))
+            return "the live values";
+        return nullptr;
+    }
+
+    CAudioWrapperVST& m_instance;
+    std::unique_ptr<CFuzzInstanceState> m_state;
+    CAudioPresetBank m_bank;
+    std::vector<uint8_t> m_arrangements;
+};
+
+} // namespace zyn::fuzz
