@@ -12,9 +12,12 @@
 // (99.9th percentile), p99, median; over_1ms is the share of calls longer
 // than 1 ms, in percent. Arg 0 runs without the editor, for comparison.
 //
-// On a shared machine the maximum also holds the scheduler's preemptions:
-// compare the two args of one run, and read several repetitions
-// (--benchmark_repetitions=3).
+// The audio thread asks for real-time scheduling (SCHED_FIFO), as a DAW's
+// does, so that the rest of a shared machine does not preempt it; a wait for
+// the editor's thread then shows in full, as it does in a DAW. Without the
+// permission it runs at normal priority (the counter rt says which), and the
+// maximum also holds the scheduler's preemptions: compare the two args of
+// one run, and read several repetitions (--benchmark_repetitions=3).
 
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/ModuleElementClasses.h"
@@ -38,7 +41,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <pthread.h>
 #include <random>
+#include <sched.h>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -128,10 +133,14 @@ void SetParameterDuringPlayback(benchmark::State& state)
 
     std::vector<double> calls;
     calls.reserve(size_t(kBlocks) * 3);
+    bool realtime = false;
     for (auto _ : state) {
         calls.clear();
         std::atomic<bool> playing{true};
         std::thread audio([&] {
+            sched_param priority{};
+            priority.sched_priority = 70;
+            realtime = pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
             std::mt19937 random(20240611);
             std::uniform_int_distribution<int32_t> count(1, 3);
             std::uniform_int_distribution<int32_t> index(0, params - 1);
@@ -169,6 +178,7 @@ void SetParameterDuringPlayback(benchmark::State& state)
     std::sort(calls.begin(), calls.end());
     const double over = double(calls.end() - std::upper_bound(calls.begin(), calls.end(), 1000.0));
     state.counters["calls"] = double(calls.size());
+    state.counters["rt"] = realtime ? 1.0 : 0.0;
     state.counters["max_us"] = calls.empty() ? 0.0 : calls.back();
     state.counters["p999_us"] = percentile(calls, 0.999);
     state.counters["p99_us"] = percentile(calls, 0.99);
