@@ -175,8 +175,13 @@ void findItemFiles()
     }
 }
 
+// A new file in place of the old one, not the old one truncated: the file
+// system flushes a file truncated to nothing to the disk before it writes
+// it again, which would make every input wait for the disk.
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     if (!out)

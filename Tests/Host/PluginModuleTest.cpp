@@ -144,7 +144,7 @@ TEST(PluginModuleTest, FixtureInstancesDeleteThemselvesOnClose)
 
 TEST(PluginModuleTest, AFailedStartUpShowsTheFatalErrorAndCreatesNothing)
 {
-    const char* log = "FailingModuleTrace.log";
+    const char* log = ZYN_FAILING_TRACE_PATH;
     std::remove(log);
     CHostModule module;
     std::string error;

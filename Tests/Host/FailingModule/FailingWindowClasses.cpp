@@ -1,6 +1,7 @@
 // The window classes of the test build of the module whose start-up fails:
 // one class registers, the next fails. The fatal error goes to a trace file
-// the test host reads, and its window closes at once.
+// in the build tree (ZYN_FAILING_TRACE_PATH) that the test host reads, and
+// its window closes at once.
 
 #include "Audio/VST/ModuleWindowClasses.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 ZYN_MUST_CHECK CError* registers(const CString&)
 {
-    CTrace::setLogPath(CString("FailingModuleTrace.log"));
+    CTrace::setLogPath(CString(ZYN_FAILING_TRACE_PATH));
     CErrorWindow::setCloseAtOnce(true);
     return nullptr;
 }
