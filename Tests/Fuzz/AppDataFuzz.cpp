@@ -42,15 +42,18 @@
 #include "Core/CMemoryWriteBuffer.h"
 #include "Platform/CAppDataFolders.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace zyn::fuzz {
 namespace {
@@ -128,12 +131,32 @@ void removeFolders()
     std::filesystem::remove_all(folders().root, ignored);
 }
 
+const std::string kFolderPrefix = "zyn-fuzz-appdata-";
+
+// A run that stopped on a finding ends without its exit handlers and leaves
+// its folder behind: the next run removes the folders of runs that have
+// ended (each is named after its process).
+void removeLeftFolders()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(test::tempRoot(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kFolderPrefix, 0) != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + kFolderPrefix.size(), nullptr, 10);
+        if (pid > 0 && kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
 // Before the library starts: the stores compute their folders once.
 void redirectStores()
 {
     Folders& f = folders();
-    std::random_device random;
-    f.root = test::tempRoot() / ("zyn-fuzz-appdata-" + std::to_string(random()));
+    removeLeftFolders();
+    f.root = test::tempRoot() / (kFolderPrefix + std::to_string(getpid()));
     std::filesystem::create_directories(f.root / "user");
     std::filesystem::create_directories(f.root / "common");
     std::atexit(removeFolders);
