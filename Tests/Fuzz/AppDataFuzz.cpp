@@ -25,8 +25,8 @@
 
 #include "Tests/Fuzz/CFuzzInstance.h"
 #include "Tests/Fuzz/CFuzzInstanceState.h"
-#include "Tests/Platform/CTestTempRoot.h"
 #include "Tests/Fuzz/CFuzzReader.h"
+#include "Tests/Platform/CTestTempRoot.h"
 
 #include "Audio/CAudioCCTable.h"
 #include "Audio/CAudioParam.h"
@@ -60,11 +60,11 @@ namespace {
 
 // How the instance reads an item.
 enum class Reader : uint8_t {
-    kScale,        // the display scale, read when the library starts
-    kText,         // a text the wrapper reads when it starts
-    kParam,        // a setting mirrored in a parameter, followed while it runs
+    kScale,         // the display scale, read when the library starts
+    kText,          // a text the wrapper reads when it starts
+    kParam,         // a setting mirrored in a parameter, followed while it runs
     kDefaultPreset, // the default preset, read when the registry starts
-    kControllers,  // the controller map, read when the table starts
+    kControllers,   // the controller map, read when the table starts
 };
 
 struct Item
@@ -252,9 +252,8 @@ std::vector<double> mirroredValues(CAudioWrapperVST& instance)
             fault(std::string("no parameter ") + item.param);
         CCriticalSectionLock hold(param->lock());
         const CAudioParamStorage& storage = param->values();
-        values.push_back(storage.isValid() && storage.groupCount() > 0 && storage.elementCount(0) > 0
-                             ? storage.values(0)[0]
-                             : -1.0);
+        values.push_back(
+            storage.isValid() && storage.groupCount() > 0 && storage.elementCount(0) > 0 ? storage.values(0)[0] : -1.0);
     }
     return values;
 }
@@ -279,8 +278,8 @@ void readControllers(CAudioWrapperVST& instance)
 {
     CObject* parent = instance.paramCollector()->getParent();
     CAudioCCTable* table = nullptr;
-    if (CError* e = parent->createChild(table, CString("audio:cctable"), CString("fuzz-cctable"), false, nullptr,
-                                        nullptr))
+    if (CError* e =
+            parent->createChild(table, CString("audio:cctable"), CString("fuzz-cctable"), false, nullptr, nullptr))
         fault(std::string("a controller table did not start: ") + textOf(e));
     for (int32_t controller = -1; controller <= CAudioCCTable::kControllers; ++controller) {
         CAudioParam* param = table->entry(controller);
@@ -343,20 +342,14 @@ void run(const uint8_t* data, size_t size)
                 fault("display scale " + std::to_string(scale));
             break;
         }
-        case Reader::kText:
-            (void)CApplicationData::readString(storeOf(item), CString(item.name), CString());
-            break;
+        case Reader::kText: (void)CApplicationData::readString(storeOf(item), CString(item.name), CString()); break;
         case Reader::kParam:
             // As when another instance saved the setting: the parameter
             // follows what the store now holds.
             announce(item);
             break;
-        case Reader::kDefaultPreset:
-            readDefaultPreset(w.instance, value);
-            break;
-        case Reader::kControllers:
-            controllers = true;
-            break;
+        case Reader::kDefaultPreset: readDefaultPreset(w.instance, value); break;
+        case Reader::kControllers: controllers = true; break;
         }
     }
     if (controllers)

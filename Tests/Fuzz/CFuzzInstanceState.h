@@ -57,7 +57,8 @@ inline std::vector<uint8_t> reportedArrangements(CAudioWrapperVST& instance)
     for (const VstSpeakerArrangement* arrangement : {input, output}) {
         const int32_t n = arrangement->numChannels < 0 ? 0 : arrangement->numChannels;
         const auto* begin = reinterpret_cast<const uint8_t*>(arrangement);
-        bytes.insert(bytes.end(), begin, begin + kVstSpeakerArrangementHeader + size_t(n) * sizeof(VstSpeakerProperties));
+        bytes.insert(bytes.end(), begin,
+                     begin + kVstSpeakerArrangementHeader + size_t(n) * sizeof(VstSpeakerProperties));
     }
     return bytes;
 }
@@ -159,8 +160,8 @@ public:
                 failStartup(e, "restoring the programs");
         } else if (!now.sameLive(*m_state)) {
             CCriticalSectionLock hold(registry->lock());
-            if (CError* e = registry->applyPreset(m_state->live, false, true, CAudioParamChangeContext(), -1, -1,
-                                                  false))
+            if (CError* e =
+                    registry->applyPreset(m_state->live, false, true, CAudioParamChangeContext(), -1, -1, false))
                 failStartup(e, "restoring the live values");
         }
         processSilence(m_instance, 1);
@@ -181,8 +182,9 @@ private:
     {
         std::vector<uint8_t> arrangements = m_arrangements;
         auto* input = reinterpret_cast<VstSpeakerArrangement*>(arrangements.data());
-        auto* output = reinterpret_cast<VstSpeakerArrangement*>(
-            arrangements.data() + kVstSpeakerArrangementHeader + size_t(input->numChannels) * sizeof(VstSpeakerProperties));
+        auto* output =
+            reinterpret_cast<VstSpeakerArrangement*>(arrangements.data() + kVstSpeakerArrangementHeader +
+                                                     size_t(input->numChannels) * sizeof(VstSpeakerProperties));
         return m_instance.setSpeakerArrangement(input, output);
     }
 
