@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -19,7 +20,11 @@ public:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::random_device random;
-        std::string name = std::string("zyn-") + (info ? info->name() : "test") + "-" + std::to_string(random());
+        // A parameterised test's name holds a '/' ("Task/3"): the folder is
+        // one name, or its removal would leave the part before the '/'.
+        std::string test = info ? info->name() : "test";
+        std::replace(test.begin(), test.end(), '/', '-');
+        std::string name = "zyn-" + test + "-" + std::to_string(random());
         m_root = test::tempRoot() / name;
         std::filesystem::create_directories(m_root);
     }
