@@ -35,11 +35,8 @@
 #include "UI/Controls/CPresetManager.h"
 #include "UI/Controls/CScrollerBar.h"
 
+#include "Tests/Editor/Headless/CDocumentTemplates.h"
 #include "Tests/Support/Instance/CFixedDataProvider.h"
-
-#include "Tools/common/CToolError.h"
-#include "Tools/common/CToolFile.h"
-#include "Tools/defc/CXmlReader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -133,29 +130,11 @@ std::string boxText(const Box& box)
 // and the copy-and-paste popup. The popup list opens from the openers.
 std::vector<std::string> fitWindowTemplates(std::string& failure)
 {
-    const std::string folder = ZYN_TEST_DATA_DIR "/../../Resources/UserInterface/";
     std::vector<std::string> names;
-    try {
-        const std::unique_ptr<CXmlElement> document =
-            CXmlReader(folder + "UserInterface.xml", CToolFile::read(folder + "UserInterface.xml")).readDocument();
-        std::vector<std::unique_ptr<CXmlElement>> included;
-        std::vector<const CXmlElement*> roots{document.get()};
-        for (const auto& child : document->children)
-            if (child->tag == "include")
-                if (const std::string* href = child->findAttribute("href")) {
-                    included.push_back(CXmlReader(folder + *href, CToolFile::read(folder + *href)).readDocument());
-                    roots.push_back(included.back().get());
-                }
-        for (const CXmlElement* at : roots)
-            for (const auto& child : at->children)
-                if (child->tag == "template")
-                    if (const std::string* name = child->findAttribute("name"))
-                        for (const char* prefix : {"ui:win-", "ui:virtual-keyboard", "ui:label-copy-paste"})
-                            if (name->rfind(prefix, 0) == 0)
-                                names.push_back(*name);
-    } catch (const CToolError& error) {
-        failure = error.what();
-    }
+    for (const CDocumentTemplates::Template& each : CDocumentTemplates::read(failure))
+        for (const char* prefix : {"ui:win-", "ui:virtual-keyboard", "ui:label-copy-paste"})
+            if (each.name.rfind(prefix, 0) == 0)
+                names.push_back(each.name);
     return names;
 }
 
