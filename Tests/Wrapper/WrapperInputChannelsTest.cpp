@@ -7,7 +7,7 @@
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
-#include "Tests/Wrapper/CWrapperTestInstance.h"
+#include "Tests/Wrapper/CResumedInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -25,33 +25,10 @@ constexpr const char* kInRouting = "plugin.modMain.io-params.in-routing";
 
 // An instance resumed in the arrangement it offers, with host buffers for
 // all its channels; the outputs are spoiled before every block.
-class CHostChannelsInstance
+class CHostChannelsInstance : public CResumedInstance
 {
 public:
-    bool open()
-    {
-        wrapper = makeInstance();
-        if (!wrapper)
-            return false;
-        wrapper->setSampleRate(48000.0f);
-        wrapper->setBlockSize(kFrames);
-        wrapper->setProcessPrecision(kVstProcessPrecision64);
-        in.assign(size_t(wrapper->getNumInputs()), std::vector<double>(kFrames, 0.0));
-        out.assign(size_t(wrapper->getNumOutputs()), std::vector<double>(kFrames, 0.0));
-        wrapper->resume();
-        return true;
-    }
-    void process()
-    {
-        std::vector<double*> ins, outs;
-        for (auto& channel : in)
-            ins.push_back(channel.data());
-        for (auto& channel : out) {
-            std::fill(channel.begin(), channel.end(), std::numeric_limits<double>::quiet_NaN());
-            outs.push_back(channel.data());
-        }
-        wrapper->processDoubleReplacing(ins.data(), outs.data(), kFrames);
-    }
+    CHostChannelsInstance() : CResumedInstance(kFrames) {}
     void setInRouting(const std::vector<double>& values)
     {
         CAudioParam* param = wrapper->paramCollector()->getParam(CString(kInRouting));
@@ -65,9 +42,6 @@ public:
         change.values = values.data();
         param->setValues(change, nullptr, CAudioParamChangeContext());
     }
-
-    std::unique_ptr<CTestWrapper> wrapper;
-    std::vector<std::vector<double>> in, out;
 };
 
 void fillNoise(std::vector<double>& channel, std::mt19937& random)

@@ -3,7 +3,7 @@
 // route it to, by default only host channels 1 and 2; a state stored while
 // the tables held 8 elements loads sounding as it did.
 
-#include "Tests/Wrapper/CWrapperTestInstance.h"
+#include "Tests/Wrapper/CResumedInstance.h"
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChange.h"
@@ -31,22 +31,10 @@ constexpr double kSineRms = 0.25 * 0.70710678118654752440;
 
 // An instance resumed at 64 bits with host buffers for all its channels; a
 // 1 kHz sine on the inputs asked for, the outputs spoiled before every block.
-class CRoutingInstance
+class CRoutingInstance : public CResumedInstance
 {
 public:
-    bool open()
-    {
-        wrapper = makeInstance();
-        if (!wrapper)
-            return false;
-        wrapper->setSampleRate(float(kRoutingRate));
-        wrapper->setBlockSize(kRoutingFrames);
-        wrapper->setProcessPrecision(kVstProcessPrecision64);
-        in.assign(size_t(wrapper->getNumInputs()), std::vector<double>(kRoutingFrames, 0.0));
-        out.assign(size_t(wrapper->getNumOutputs()), std::vector<double>(kRoutingFrames, 0.0));
-        wrapper->resume();
-        return true;
-    }
+    CRoutingInstance() : CResumedInstance(kRoutingFrames, float(kRoutingRate)) {}
     CAudioParam* param(const char* name) const
     {
         return wrapper->paramCollector()->getParam(CString((std::string("plugin.modMain.") + name).c_str()));
@@ -88,14 +76,7 @@ public:
                         if (s == int32_t(c))
                             in[c][size_t(i)] = 0.25 * std::sin(2.0 * kRoutingPi * 1000.0 * t);
                 }
-            std::vector<double*> ins, outs;
-            for (auto& channel : in)
-                ins.push_back(channel.data());
-            for (auto& channel : out) {
-                std::fill(channel.begin(), channel.end(), std::numeric_limits<double>::quiet_NaN());
-                outs.push_back(channel.data());
-            }
-            wrapper->processDoubleReplacing(ins.data(), outs.data(), kRoutingFrames);
+            process();
         }
         std::vector<double> levels;
         for (const auto& channel : out) {
@@ -106,9 +87,6 @@ public:
         }
         return levels;
     }
-
-    std::unique_ptr<CTestWrapper> wrapper;
-    std::vector<std::vector<double>> in, out;
 };
 
 // The outputs that carry the signal (anything above -60 dB of it).
