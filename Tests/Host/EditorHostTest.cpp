@@ -19,6 +19,7 @@
 #include "Tools/host/CHostModule.h"
 #include "Tools/host/CHostPlugin.h"
 
+#include "Tests/Host/CStartedPlugin.h"
 #include "Tests/Platform/CSurfacePng.h"
 
 #include <gtest/gtest.h>
@@ -48,15 +49,9 @@ protected:
             ADD_FAILURE() << error;
             return nullptr;
         }
-        auto plugin = std::make_unique<CHostPlugin>(m_host);
-        if (!plugin->create(m_module, error)) {
+        std::unique_ptr<CHostPlugin> plugin = CStartedPlugin::start(m_host, m_module, error);
+        if (!plugin)
             ADD_FAILURE() << error;
-            return nullptr;
-        }
-        plugin->open();
-        plugin->setSampleRate(48000.0f);
-        plugin->setBlockSize(512);
-        plugin->resume();
         return plugin;
     }
 

@@ -9,6 +9,8 @@
 #include "Tools/host/CHostModule.h"
 #include "Tools/host/CHostPlugin.h"
 
+#include "Tests/Host/CStartedPlugin.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,15 +60,7 @@ protected:
     // precision, then running.
     std::unique_ptr<CHostPlugin> create(std::string& error, int32_t precision = kVstProcessPrecision32)
     {
-        auto plugin = std::make_unique<CHostPlugin>(m_host);
-        if (!plugin->create(m_module, error))
-            return nullptr;
-        plugin->open();
-        plugin->setSampleRate(48000.0f);
-        plugin->setBlockSize(512);
-        plugin->setProcessPrecision(precision);
-        plugin->resume();
-        return plugin;
+        return CStartedPlugin::start(m_host, m_module, error, precision);
     }
 
     std::vector<float> parameters(CHostPlugin& plugin)
@@ -373,12 +367,8 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(m_module.open(ZYN_PLUGIN_PATH, error)) << error;
-        m_plugin = std::make_unique<CHostPlugin>(m_host);
-        ASSERT_TRUE(m_plugin->create(m_module, error)) << error;
-        m_plugin->open();
-        m_plugin->setSampleRate(48000.0f);
-        m_plugin->setBlockSize(512);
-        m_plugin->resume();
+        m_plugin = CStartedPlugin::start(m_host, m_module, error);
+        ASSERT_NE(m_plugin, nullptr) << error;
     }
 
     std::string text(int32_t opcode, int32_t index = 0, size_t size = kVstMaxProgNameLen)

@@ -4,6 +4,7 @@
 // definitions, the parameters give their texts, the value conversions answer,
 // and chunks are written and read back, all under the host's locale.
 
+#include "Tests/Host/CStartedPlugin.h"
 #include "Tests/Platform/CCommaLocale.h"
 #include "Tools/host/CHost.h"
 #include "Tools/host/CHostModule.h"
@@ -31,15 +32,9 @@ struct SSession
 
 std::unique_ptr<CHostPlugin> started(CHost& host, const CHostModule& module)
 {
-    auto plugin = std::make_unique<CHostPlugin>(host);
     std::string error;
-    EXPECT_TRUE(plugin->create(module, error)) << error;
-    if (!plugin->isCreated())
-        return nullptr;
-    plugin->open();
-    plugin->setSampleRate(48000.0f);
-    plugin->setBlockSize(512);
-    plugin->resume();
+    std::unique_ptr<CHostPlugin> plugin = CStartedPlugin::start(host, module, error);
+    EXPECT_NE(plugin, nullptr) << error;
     return plugin;
 }
 
