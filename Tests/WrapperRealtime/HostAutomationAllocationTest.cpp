@@ -56,6 +56,16 @@ public:
                     finite = finite && std::isfinite(v);
         }
     }
+    // No allocation or free in any block run, and every output finite.
+    ::testing::AssertionResult touchedNoHeap() const
+    {
+        if (news == 0 && deletes == 0 && cHeapAllocations == 0 && cHeapFrees == 0 && finite)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "news " << news << ", deletes " << deletes << ", C heap allocations "
+                                             << cHeapAllocations << ", C heap frees " << cHeapFrees
+                                             << (finite ? "" : ", an output not finite");
+    }
+
     long news = 0;
     long deletes = 0;
     long cHeapAllocations = 0;
@@ -156,11 +166,7 @@ TEST_P(HostAutomationAllocationTest, FirstChangeOfEveryHostParameterTouchesNoHea
         wrapper.setParameter(int32_t(random() % uint32_t(count)), float(random() % 1000) / 1000.0f);
         blocks.run(4);
     }
-    EXPECT_EQ(blocks.news, 0);
-    EXPECT_EQ(blocks.deletes, 0);
-    EXPECT_EQ(blocks.cHeapAllocations, 0);
-    EXPECT_EQ(blocks.cHeapFrees, 0);
-    EXPECT_TRUE(blocks.finite);
+    EXPECT_TRUE(blocks.touchedNoHeap());
     wrapper.suspend();
 }
 
@@ -220,11 +226,7 @@ TEST_P(RandomAutomationAllocationTest, RandomAutomationFromResumeTouchesNoHeap)
     blocks.run(8);
     // The pattern did reach the case that needs the most at once.
     EXPECT_GT(duringFade, 50);
-    EXPECT_EQ(blocks.news, 0);
-    EXPECT_EQ(blocks.deletes, 0);
-    EXPECT_EQ(blocks.cHeapAllocations, 0);
-    EXPECT_EQ(blocks.cHeapFrees, 0);
-    EXPECT_TRUE(blocks.finite);
+    EXPECT_TRUE(blocks.touchedNoHeap());
     wrapper.suspend();
 }
 
