@@ -61,9 +61,9 @@ public:
     {
         if (news == 0 && deletes == 0 && cHeapAllocations == 0 && cHeapFrees == 0 && finite)
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "news " << news << ", deletes " << deletes << ", C heap allocations "
-                                             << cHeapAllocations << ", C heap frees " << cHeapFrees
-                                             << (finite ? "" : ", an output not finite");
+        return ::testing::AssertionFailure()
+               << "news " << news << ", deletes " << deletes << ", C heap allocations " << cHeapAllocations
+               << ", C heap frees " << cHeapFrees << (finite ? "" : ", an output not finite");
     }
 
     long news = 0;
