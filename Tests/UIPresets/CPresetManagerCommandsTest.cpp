@@ -5,8 +5,8 @@
 // saw); the default preset; the routing window on an empty store.
 
 #include "Audio/CAudioParamRegistry.h"
-#include "Core/CMemoryReader.h"
 
+#include "Tests/Support/Instance/CStoredDefaultPreset.h"
 #include "Tests/UIPresets/CPresetsTestSupport.h"
 
 namespace zyn::test {
@@ -37,17 +37,6 @@ protected:
             for (int32_t i = 0; i < banks[bank]->count(); ++i)
                 names.push_back(narrowText(banks[bank]->preset(i)->name()));
         return names;
-    }
-    static std::string storedDefaultPreset()
-    {
-        CMemoryBlock bytes;
-        CLocalData::instance().read(CString("default-preset"), bytes, CApplicationData::kTypePreset, false);
-        if (bytes.isEmpty())
-            return "none";
-        CAudioPreset preset;
-        CMemoryReader in(bytes.data(), bytes.size());
-        EXPECT_EQ(takeMessage(preset.read(in)), "");
-        return narrowText(preset.name());
     }
     // Two user banks: "A" with "A1", "B" with "B1", "B2" and "B3"; the
     // editor opened on them.
@@ -274,7 +263,7 @@ TEST_F(CPresetManagerCommandsTest, TheDefaultPresetIsTheProductsAndOnlyTheMaster
             pickBank(c.bank, c.manager);
         pickPreset(c.preset, c.manager);
         run("preset-set-default", c.manager);
-        EXPECT_EQ(storedDefaultPreset(), c.stored) << c.manager << " " << c.bank;
+        EXPECT_EQ(CStoredDefaultPreset::name(), c.stored) << c.manager << " " << c.bank;
     }
 }
 

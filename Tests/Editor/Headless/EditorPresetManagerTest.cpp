@@ -17,7 +17,6 @@
 #include "Core/CAttrMap.h"
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
-#include "Core/CMemoryReader.h"
 #include "Core/CMemoryWriteBuffer.h"
 #include "Core/CRecordFile.h"
 #include "Platform/CAppDataFolders.h"
@@ -40,6 +39,7 @@
 
 #include "Tests/Platform/CSurfacePng.h"
 #include "Tests/Platform/CTempFolder.h"
+#include "Tests/Support/Instance/CStoredDefaultPreset.h"
 
 #include <algorithm>
 #include <climits>
@@ -91,19 +91,6 @@ std::string storedBanks(CApplicationData& store, const char* item, bool force = 
         text += "]";
     }
     return text;
-}
-
-// The product's stored default preset: its name, "none" without one.
-std::string storedDefaultPreset()
-{
-    CMemoryBlock bytes;
-    CLocalData::instance().read(CString("default-preset"), bytes, CApplicationData::kTypePreset, false);
-    if (bytes.isEmpty())
-        return "none";
-    CAudioPreset preset;
-    CMemoryReader in(bytes.data(), bytes.size());
-    EXPECT_EQ(takeMessage(preset.read(in)), "");
-    return narrowText(preset.name());
 }
 
 class EditorPresetManagerTest : public CHeadlessEditorTest
@@ -515,7 +502,7 @@ TEST_F(EditorPresetManagerTest, EveryConfirmationRunsItsCommandOnTheManagerOrNot
         } else {
             EXPECT_EQ(storedBanks(CLocalData::instance(), "shared-banks"), c.banks);
         }
-        EXPECT_EQ(storedDefaultPreset(), c.defaultName);
+        EXPECT_EQ(test::CStoredDefaultPreset::name(), c.defaultName);
         if (!c.routing && c.bank == 2) {
             const std::string stored = storedPreset(0, c.preset);
             if (c.isUpdated) {
