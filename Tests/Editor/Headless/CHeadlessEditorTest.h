@@ -37,6 +37,9 @@ namespace zyn {
 class CHeadlessEditorTest : public CEditorDocumentFixture
 {
 protected:
+    // The row of buttons along the main window.
+    static constexpr const char* kMainButtonRow = "ui.main-window.background.buttons-panel.buttons";
+
     // Call with ASSERT_NO_FATAL_FAILURE from SetUp.
     void openHostWindow(const char16_t* className, int32_t x = 0, int32_t y = 0)
     {
@@ -154,6 +157,15 @@ protected:
     static void clickMiddle(CWindowRenderer* window, const CView* view)
     {
         clickAt(window, view, view->lastTotalRect().width / 2, view->lastTotalRect().height / 2);
+    }
+    // A move there, then the down, up, double-click and up a double click
+    // sends.
+    static void doubleClickAt(CWindowRenderer* window, const CView* view, double dx, double dy)
+    {
+        for (const uint32_t message :
+             {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
+              CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
+            mouseAt(message, window, view, dx, dy);
     }
 
     // The list of a popup window, laid out and drawn.

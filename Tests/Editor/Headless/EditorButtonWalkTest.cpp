@@ -65,7 +65,6 @@ namespace zyn {
 namespace {
 
 const char16_t* const kWalkHostClass = u"ZynEditorButtonWalkHostWindow";
-constexpr const char* kWalkButtons = "ui.main-window.background.buttons-panel.buttons";
 
 // Buttons that by design do nothing when clicked from the walk's state, by
 // window and path below the window's root, with the reason.
@@ -301,7 +300,8 @@ public:
     void prepareAudio()
     {
         auto* control = root->findObject(CString("ui.plugin-control"));
-        auto* ab = dynamic_cast<CButtonAB*>(root->findObject(CString(std::string(kWalkButtons).append(".ab").c_str())));
+        auto* ab =
+            dynamic_cast<CButtonAB*>(root->findObject(CString(std::string(kMainButtonRow).append(".ab").c_str())));
         ASSERT_NE(ab, nullptr);
         if (!ab->isStateA()) {
             clickMiddle(main, ab);
@@ -328,7 +328,7 @@ public:
             gains->setPlainValue(0, band, plain);
             gains->submitUndo();
         }
-        ASSERT_EQ(takeMessage(root->findObject(CString(std::string(kWalkButtons).append(".history").c_str()))
+        ASSERT_EQ(takeMessage(root->findObject(CString(std::string(kMainButtonRow).append(".history").c_str()))
                                   ->runEvent(CString("undo-clicked"))),
                   "");
     }
@@ -387,7 +387,7 @@ public:
     }
     CWindowRenderer* openManager()
     {
-        CWindowRenderer* manager = clickToOpen(main, std::string(kWalkButtons).substr(14) + ".presets");
+        CWindowRenderer* manager = clickToOpen(main, std::string(kMainButtonRow).substr(14) + ".presets");
         if (!manager)
             return nullptr;
         // The user bank and its second preset.
@@ -397,7 +397,7 @@ public:
     }
     CWindowRenderer* openRoutingPresets()
     {
-        CWindowRenderer* routing = clickToOpen(main, std::string(kWalkButtons).substr(14) + ".routing");
+        CWindowRenderer* routing = clickToOpen(main, std::string(kMainButtonRow).substr(14) + ".routing");
         return routing ? clickToOpen(routing, ".body.buttons.presets") : nullptr;
     }
     // The window a double click on a view opens.
@@ -406,10 +406,7 @@ public:
         if (!view)
             return nullptr;
         const int32_t before = windowData()->openWindows().count();
-        for (const uint32_t message :
-             {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
-              CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
-            mouseAt(message, window, view, view->lastTotalRect().width / 2, view->lastTotalRect().height / 2);
+        doubleClickAt(window, view, view->lastTotalRect().width / 2, view->lastTotalRect().height / 2);
         settle();
         return windowData()->openWindows().count() == before + 1 ? lastWindow() : nullptr;
     }
@@ -636,7 +633,7 @@ private:
 };
 
 using Walker = EditorButtonWalkTest;
-const std::string kMainRow = std::string(kWalkButtons).substr(std::string("ui.main-window").size());
+const std::string kMainRow = std::string(kMainButtonRow).substr(std::string("ui.main-window").size());
 
 const Walker::Window kWalkedWindows[] = {
     {"main", "", [](Walker& t) { return t.main; }},

@@ -34,7 +34,6 @@ namespace zyn {
 namespace {
 
 const char16_t* const kEndToEndHostClass = u"ZynEditorEndToEndHostWindow";
-constexpr const char* kEndToEndRow = "ui.main-window.background.buttons-panel.buttons";
 constexpr const char* kGainsParam = "plugin.modMain.modBrisalBSQ.gains";
 
 // The names of the document's window templates ("ui:win-...").
@@ -122,7 +121,7 @@ TEST_F(EditorEndToEndTest, EveryWindowOpensAndClosesAtEveryScale)
         EXPECT_EQ(surface->height(), row.height);
         writePicture(main, std::string("main-window@") + row.suffix + ".png");
 
-        CView* opener = find(std::string(kEndToEndRow) + ".reset");
+        CView* opener = find(std::string(kMainButtonRow) + ".reset");
         ASSERT_NE(opener, nullptr);
         for (const std::string& tag : templates) {
             SCOPED_TRACE(tag);
@@ -209,7 +208,7 @@ TEST_F(EditorEndToEndTest, TheButtonRowsCommandsReachTheAudioSide)
     const double edited = audioValue(kGainsParam, kBand);
     ASSERT_NE(edited, initial) << "the edit reached the audio side";
 
-    auto* ab = find<CButtonAB>(std::string(kEndToEndRow) + ".ab");
+    auto* ab = find<CButtonAB>(std::string(kMainButtonRow) + ".ab");
     ASSERT_NE(ab, nullptr);
     const auto side = [&] { return audioValue("plugin.modMain.ab-state", 0); };
     struct Step
@@ -231,7 +230,7 @@ TEST_F(EditorEndToEndTest, TheButtonRowsCommandsReachTheAudioSide)
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.button);
-        CView* button = find(std::string(kEndToEndRow) + "." + step.button);
+        CView* button = find(std::string(kMainButtonRow) + "." + step.button);
         ASSERT_NE(button, nullptr);
         clickMiddle(main, button);
         settle();

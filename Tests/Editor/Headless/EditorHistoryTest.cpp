@@ -26,7 +26,6 @@ namespace zyn {
 namespace {
 
 const char16_t* const kHistoryHostClass = u"ZynEditorHistoryHostWindow";
-constexpr const char* kHistoryRow = "ui.main-window.background.buttons-panel.buttons";
 
 class EditorHistoryTest : public CHeadlessEditorTest
 {
@@ -37,7 +36,7 @@ protected:
     template <class T = CView>
     T* part(const std::string& name) const
     {
-        T* found = dynamic_cast<T*>(root->findObject(CString((std::string(kHistoryRow) + "." + name).c_str())));
+        T* found = dynamic_cast<T*>(root->findObject(CString((std::string(kMainButtonRow) + "." + name).c_str())));
         EXPECT_NE(found, nullptr) << name;
         return found;
     }

@@ -37,7 +37,6 @@ CString joinedName(const CString& head, const char* tail)
     joined.append(CString(tail));
     return joined;
 }
-constexpr const char* kRow = "ui.main-window.background.buttons-panel.buttons";
 
 // Counts the "popup-result" runs it is the target of.
 class CPopupResultCounter : public CObject
@@ -118,7 +117,7 @@ TEST_F(EditorPopupTest, TheCompactSelectorsPopupListPicksAGroupWithOneResult)
     ASSERT_NE(setting, nullptr);
     ASSERT_EQ(takeMessage(setting->storeValue(CString("true"))), "");
     settle();
-    const std::string compactPath = std::string(kRow) + ".group-sel";
+    const std::string compactPath = std::string(kMainButtonRow) + ".group-sel";
     CView* compact = find(compactPath);
     ASSERT_FALSE(compact->getAttrBool("is-hidden"));
     CView* item = find(compactPath + ".value-selector.object0");
@@ -172,8 +171,8 @@ TEST_F(EditorPopupTest, TheCompactSelectorsPopupListPicksAGroupWithOneResult)
 TEST_F(EditorPopupTest, AModalMessageBlocksClicksOnTheMainWindow)
 {
     ASSERT_NE(openMainWindow(), nullptr);
-    auto* ab = find<CButtonAB>(std::string(kRow) + ".ab");
-    CView* reset = find(std::string(kRow) + ".reset");
+    auto* ab = find<CButtonAB>(std::string(kMainButtonRow) + ".ab");
+    CView* reset = find(std::string(kMainButtonRow) + ".reset");
     ASSERT_NE(ab, nullptr);
     CAttrMap request;
     request.setText("popup-tag", "ui:win-message");
@@ -308,7 +307,7 @@ TEST_F(EditorPopupTest, EscapeClosesEveryPopupAndEnterPressesAMessagesDefaultBut
         uint32_t key;
         const char* clicked; // a part of the popup clicked first, or null
     };
-    const std::string row = std::string(kRow) + ".";
+    const std::string row = std::string(kMainButtonRow) + ".";
     const Case cases[] = {
         {"reset",
          {{"popup-tag", "ui:win-message"}, {"title", "A title"}, {"title-message", "A message."}},

@@ -41,7 +41,6 @@ namespace zyn {
 namespace {
 
 const char16_t* const kSettingsRoutingHostClass = u"ZynEditorSettingsRoutingHostWindow";
-constexpr const char* kMainButtons = "ui.main-window.background.buttons-panel.buttons";
 
 // The eight settings of the global settings window with their defaults.
 struct GlobalSetting
@@ -233,7 +232,7 @@ protected:
     }
     CWindowRenderer* openMainButton(const char* name)
     {
-        return openFrom(main, std::string(kMainButtons).substr(std::string("ui.main-window").size()) + "." + name);
+        return openFrom(main, std::string(kMainButtonRow).substr(std::string("ui.main-window").size()) + "." + name);
     }
     // Passes a second apart, so that every fade is over before a picture.
     void settleLooks()

@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -54,7 +55,6 @@ namespace zyn {
 namespace {
 
 const char16_t* const kUserTaskHostClass = u"ZynEditorUserTaskHostWindow";
-constexpr const char* kButtons = "ui.main-window.background.buttons-panel.buttons";
 constexpr const char* kEqPanel = "ui.main-window.background.eq-panel.eq";
 constexpr const char* kGains = "plugin.modMain.modBrisalBSQ.gains";
 
@@ -159,7 +159,7 @@ public:
 
     // --- what the user does ---
 
-    CView* button(const std::string& name) const { return find(std::string(kButtons) + "." + name); }
+    CView* button(const std::string& name) const { return find(std::string(kMainButtonRow) + "." + name); }
     CView* eq(const std::string& path) const { return find(std::string(kEqPanel) + "." + path); }
     template <class T = CView>
     T* inWindow(CWindowRenderer* window, const std::string& path) const
@@ -284,10 +284,7 @@ public:
         ASSERT_LT(row, list->wrapper()->paragraphCount());
         const CTextParagraph& paragraph = list->wrapper()->getParagraph(row);
         const double y = paragraph.y + paragraph.height / 2;
-        for (const uint32_t message :
-             {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
-              CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
-            mouseAt(message, window, list, 12, y);
+        doubleClickAt(window, list, 12, y);
         CMessageQueue::pump();
         settle();
     }
@@ -413,6 +410,20 @@ public:
     bool hostHeardNothing() const { return hostLog.calls.empty(); }
     bool hostAutomatedAnything() const { return hostLog.automatedAny(); }
     std::string hostFault() const { return hostLog.bracketFault(); }
+    // The host heard each parameter named as one edit, "begin automate end",
+    // and nothing outside a begin and its end.
+    ::testing::AssertionResult hostHeardOneEditOf(std::initializer_list<const char*> names) const
+    {
+        std::string faults;
+        for (const char* name : names)
+            if (hostSequence(name) != "begin automate end")
+                faults += std::string(faults.empty() ? "" : "; ") + name + " heard \"" + hostSequence(name) + "\"";
+        if (!hostFault().empty())
+            faults += std::string(faults.empty() ? "" : "; ") + "outside a begin and its end: " + hostFault();
+        if (faults.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << faults;
+    }
     // The number of colours a window shows inside a view's rectangle: one
     // for an empty box, more where a text is drawn in it.
     static size_t coloursIn(const CWindowRenderer* window, const CView* view)
@@ -851,9 +862,7 @@ void resetEveryParameter(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(3), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(9), 0.0, 0.01);
     EXPECT_EQ(t.lastStep(), "Master reset");
-    EXPECT_EQ(t.hostSequence("1EQ3"), "begin automate end");
-    EXPECT_EQ(t.hostSequence("1EQ9"), "begin automate end");
-    EXPECT_EQ(t.hostFault(), "");
+    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ3", "1EQ9"}));
     t.picture("reset");
 }
 
@@ -948,8 +957,7 @@ void invertTheCurve(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(5), 3.0, 0.05);
     EXPECT_NEAR(t.bandDb(0), 0.0, 0.01);
     EXPECT_EQ(t.undoTitles().size(), steps + 1);
-    EXPECT_EQ(t.hostSequence("1EQ1"), "begin automate end");
-    EXPECT_EQ(t.hostFault(), "");
+    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ1"}));
     t.picture("inverted");
 }
 
@@ -964,8 +972,7 @@ void resetTheEditedGroup(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(1), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(1, 1), 4.0, 0.01);
     EXPECT_EQ(t.lastStep(), "Group 1 reset");
-    EXPECT_EQ(t.hostSequence("1EQ1"), "begin automate end");
-    EXPECT_EQ(t.hostFault(), "");
+    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ1"}));
     t.picture("reset");
 }
 
@@ -994,8 +1001,7 @@ void copyTheGroupToAnother(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(5, 1), -3.0, 0.01);
     EXPECT_NEAR(t.bandDb(1, 0), 6.0, 0.01);
     EXPECT_EQ(t.lastStep(), "Group 1 to 2 copy");
-    EXPECT_EQ(t.hostSequence("2EQ1"), "begin automate end");
-    EXPECT_EQ(t.hostFault(), "");
+    EXPECT_TRUE(t.hostHeardOneEditOf({"2EQ1"}));
     t.picture("copied");
 }
 
@@ -1034,10 +1040,7 @@ void typeABandGain(EditorUserTaskTest& t)
     CView* label = t.gainLabel(4);
     ASSERT_NE(label, nullptr);
     CUIClock::hold(CUIClock::now());
-    for (const uint32_t message :
-         {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
-          CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
-        t.mouseAt(message, t.main, label, label->lastTotalRect().width / 2, label->lastTotalRect().height / 2);
+    t.doubleClickAt(t.main, label, label->lastTotalRect().width / 2, label->lastTotalRect().height / 2);
     t.settle();
     ASSERT_NE(t.editBoxOf(label), nullptr) << "the double click opened the box";
     t.picture("typing");
@@ -1048,8 +1051,7 @@ void typeABandGain(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(4), -4.5, 0.01);
     EXPECT_EQ(narrowText(label->getAttrString("title")), "-4.5");
     EXPECT_EQ(t.lastStep().rfind("Band gains change", 0), 0u) << t.lastStep();
-    EXPECT_EQ(t.hostSequence("1EQ4"), "begin automate end");
-    EXPECT_EQ(t.hostFault(), "");
+    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ4"}));
     t.picture("typed");
 }
 
@@ -1070,8 +1072,7 @@ void doubleClickResetsABand(EditorUserTaskTest& t)
     t.settle();
     EXPECT_NEAR(t.bandDb(6), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(7), 2.0, 0.01);
-    EXPECT_EQ(t.hostSequence("1EQ6"), "begin automate end");
-    EXPECT_EQ(t.hostFault(), "");
+    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ6"}));
     t.picture("reset");
 }
 

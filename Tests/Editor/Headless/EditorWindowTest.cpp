@@ -42,8 +42,6 @@ protected:
     }
 };
 
-constexpr const char* kButtonRow = "ui.main-window.background.buttons-panel.buttons";
-
 TEST_F(EditorWindowTest, TheMainWindowOpensInTheHostsWindowAndDrawsItsPanels)
 {
     CWindowRenderer* renderer = openMainWindow();
@@ -89,7 +87,7 @@ TEST_F(EditorWindowTest, TheQuickListsButtonsShowTheirArrow)
     ASSERT_NE(surface, nullptr);
     for (const char* name : {"presets-quick", "routing-quick"}) {
         SCOPED_TRACE(name);
-        const CView* button = find(std::string(kButtonRow).append(".").append(name).c_str());
+        const CView* button = find(std::string(kMainButtonRow).append(".").append(name).c_str());
         ASSERT_NE(button, nullptr);
         const CViewRect& rect = button->lastTotalRect();
         const int32_t midY = int32_t(rect.y + rect.height / 2);
@@ -135,7 +133,7 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     EXPECT_NE(pixel(*surface, glyphX, glyphY), sideA);
     writePicture(renderer, "zyn-editor-button-row-b.png", "button row, side B");
 
-    clickMiddle(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
+    clickMiddle(renderer, find(std::string(kMainButtonRow).append(".settings").c_str()));
     auto* shared = find<CWindowSharedData>("ui.window-shared-data");
     ASSERT_EQ(shared->openWindows().count(), 2);
     auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
@@ -144,11 +142,11 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     CView* checkbox =
         dynamic_cast<CView*>(settings->contentView()->findObject(CString(".body.min-infrastructure.checkbox")));
     ASSERT_NE(checkbox, nullptr);
-    CView* compact = find(std::string(kButtonRow).append(".group-sel").c_str());
+    CView* compact = find(std::string(kMainButtonRow).append(".group-sel").c_str());
     EXPECT_TRUE(compact->getAttrBool("is-hidden"));
     clickMiddle(settings, checkbox);
     EXPECT_TRUE(ab->getAttrBool("is-hidden"));
-    EXPECT_TRUE(find(std::string(kButtonRow).append(".copy").c_str())->getAttrBool("is-hidden"));
+    EXPECT_TRUE(find(std::string(kMainButtonRow).append(".copy").c_str())->getAttrBool("is-hidden"));
     EXPECT_FALSE(compact->getAttrBool("is-hidden"));
     // Back to the full interface: the setting lives on in the store.
     clickMiddle(settings, checkbox);
@@ -165,7 +163,7 @@ TEST_F(EditorWindowTest, TheSettingsWindowShowsTheVersionCheckAndThePluginList)
     (void)CHeadlessUrls::take();
     CWindowRenderer* renderer = openMainWindow();
     ASSERT_NE(renderer, nullptr);
-    clickMiddle(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
+    clickMiddle(renderer, find(std::string(kMainButtonRow).append(".settings").c_str()));
     auto* shared = find<CWindowSharedData>("ui.window-shared-data");
     ASSERT_EQ(shared->openWindows().count(), 2);
     auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
@@ -215,7 +213,7 @@ TEST_F(EditorWindowTest, TheSettingsRowsChooseThePaletteAndTheScale)
 {
     CWindowRenderer* renderer = openMainWindow();
     ASSERT_NE(renderer, nullptr);
-    clickMiddle(renderer, find(std::string(kButtonRow).append(".settings").c_str()));
+    clickMiddle(renderer, find(std::string(kMainButtonRow).append(".settings").c_str()));
     auto* shared = find<CWindowSharedData>("ui.window-shared-data");
     ASSERT_EQ(shared->openWindows().count(), 2);
     auto* settings = dynamic_cast<CWindowRenderer*>(root->findObject(*shared->openWindows()[1]));
