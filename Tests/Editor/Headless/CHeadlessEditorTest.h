@@ -36,10 +36,11 @@ namespace zyn {
 // since each test program registers its own.
 class CHeadlessEditorTest : public CEditorDocumentFixture
 {
-protected:
+public:
     // The row of buttons along the main window.
     static constexpr const char* kMainButtonRow = "ui.main-window.background.buttons-panel.buttons";
 
+protected:
     // Call with ASSERT_NO_FATAL_FAILURE from SetUp.
     void openHostWindow(const char16_t* className, int32_t x = 0, int32_t y = 0)
     {

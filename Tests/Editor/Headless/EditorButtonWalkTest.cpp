@@ -633,7 +633,8 @@ private:
 };
 
 using Walker = EditorButtonWalkTest;
-const std::string kMainRow = std::string(kMainButtonRow).substr(std::string("ui.main-window").size());
+const std::string kMainRow =
+    std::string(CHeadlessEditorTest::kMainButtonRow).substr(std::string("ui.main-window").size());
 
 const Walker::Window kWalkedWindows[] = {
     {"main", "", [](Walker& t) { return t.main; }},

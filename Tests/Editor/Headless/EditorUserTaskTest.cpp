@@ -101,6 +101,7 @@ public:
     using CHeadlessEditorTest::abState;
     using CHeadlessEditorTest::audioParam;
     using CHeadlessEditorTest::audioValue;
+    using CHeadlessEditorTest::doubleClickAt;
     using CHeadlessEditorTest::find;
     using CHeadlessEditorTest::instance;
     using CHeadlessEditorTest::lastWindow;
