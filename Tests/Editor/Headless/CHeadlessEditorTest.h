@@ -159,6 +159,27 @@ protected:
     {
         clickAt(window, view, view->lastTotalRect().width / 2, view->lastTotalRect().height / 2);
     }
+    // A view of a window's content, by its path below the window's root.
+    template <class T = CView>
+    static T* inWindow(CWindowRenderer* window, const std::string& path)
+    {
+        T* found = window ? dynamic_cast<T*>(window->contentView()->findObject(CString(path.c_str()))) : nullptr;
+        EXPECT_NE(found, nullptr) << path;
+        return found;
+    }
+    // Clicks the opener at path of a window and gives the window it opened;
+    // null when none opened.
+    CWindowRenderer* openFrom(CWindowRenderer* window, const std::string& path)
+    {
+        CView* opener = inWindow(window, path);
+        if (!opener)
+            return nullptr;
+        const int32_t before = windowData()->openWindows().count();
+        clickMiddle(window, opener);
+        settle();
+        EXPECT_EQ(windowData()->openWindows().count(), before + 1) << path << " opened no window";
+        return windowData()->openWindows().count() == before + 1 ? lastWindow() : nullptr;
+    }
     // A move there, then the down, up, double-click and up a double click
     // sends.
     static void doubleClickAt(CWindowRenderer* window, const CView* view, double dx, double dy)

@@ -359,24 +359,8 @@ public:
 
     // --- what a user does ---
 
-    template <class T = CView>
-    T* inWindow(CWindowRenderer* window, const std::string& path) const
-    {
-        T* found = window ? dynamic_cast<T*>(window->contentView()->findObject(CString(path.c_str()))) : nullptr;
-        EXPECT_NE(found, nullptr) << path;
-        return found;
-    }
-    CWindowRenderer* clickToOpen(CWindowRenderer* window, const std::string& path)
-    {
-        CView* opener = inWindow(window, path);
-        if (!opener)
-            return nullptr;
-        const int32_t before = windowData()->openWindows().count();
-        clickMiddle(window, opener);
-        settle();
-        EXPECT_EQ(windowData()->openWindows().count(), before + 1) << path << " opened no window";
-        return windowData()->openWindows().count() == before + 1 ? lastWindow() : nullptr;
-    }
+    using CHeadlessEditorTest::inWindow;
+    using CHeadlessEditorTest::openFrom;
     void clickRow(CWindowRenderer* window, CTextView* list, int32_t row)
     {
         ASSERT_NE(list, nullptr);
@@ -387,7 +371,7 @@ public:
     }
     CWindowRenderer* openManager()
     {
-        CWindowRenderer* manager = clickToOpen(main, std::string(kMainButtonRow).substr(14) + ".presets");
+        CWindowRenderer* manager = openFrom(main, std::string(kMainButtonRow).substr(14) + ".presets");
         if (!manager)
             return nullptr;
         // The user bank and its second preset.
@@ -397,8 +381,8 @@ public:
     }
     CWindowRenderer* openRoutingPresets()
     {
-        CWindowRenderer* routing = clickToOpen(main, std::string(kMainButtonRow).substr(14) + ".routing");
-        return routing ? clickToOpen(routing, ".body.buttons.presets") : nullptr;
+        CWindowRenderer* routing = openFrom(main, std::string(kMainButtonRow).substr(14) + ".routing");
+        return routing ? openFrom(routing, ".body.buttons.presets") : nullptr;
     }
     // The window a double click on a view opens.
     CWindowRenderer* doubleClickToOpen(CWindowRenderer* window, const CView* view)
@@ -647,22 +631,22 @@ const Walker::Window kWalkedWindows[] = {
     {"preset delete confirmation", "ui:win-confirmation",
      [](Walker& t) {
          CWindowRenderer* manager = t.openManager();
-         return manager ? t.clickToOpen(manager, ".c.presets.buttons.delete") : nullptr;
+         return manager ? t.openFrom(manager, ".c.presets.buttons.delete") : nullptr;
      }},
     {"preset replace confirmation", "ui:win-confirmation",
      [](Walker& t) {
          CWindowRenderer* manager = t.openManager();
-         return manager ? t.clickToOpen(manager, ".c.presets.buttons.replace") : nullptr;
+         return manager ? t.openFrom(manager, ".c.presets.buttons.replace") : nullptr;
      }},
     {"set default confirmation", "ui:win-confirmation",
      [](Walker& t) {
          CWindowRenderer* manager = t.openManager();
-         return manager ? t.clickToOpen(manager, ".c.presets.buttons.set-default") : nullptr;
+         return manager ? t.openFrom(manager, ".c.presets.buttons.set-default") : nullptr;
      }},
     {"bank delete confirmation", "ui:win-confirmation",
      [](Walker& t) {
          CWindowRenderer* manager = t.openManager();
-         return manager ? t.clickToOpen(manager, ".c.banks.buttons.delete") : nullptr;
+         return manager ? t.openFrom(manager, ".c.banks.buttons.delete") : nullptr;
      }},
     {"preset file error", "ui:win-message",
      [](Walker& t) -> CWindowRenderer* {
@@ -672,44 +656,44 @@ const Walker::Window kWalkedWindows[] = {
          const std::filesystem::path junk = t.folder.root() / "junk.cpf";
          std::ofstream(junk, std::ios::binary) << "not a preset";
          CHeadlessFileDialogs::choose({junk.generic_u16string()});
-         return t.clickToOpen(manager, ".c.presets.buttons.load");
+         return t.openFrom(manager, ".c.presets.buttons.load");
      }},
     {"routing presets", "ui:win-preset-manager-routing", [](Walker& t) { return t.openRoutingPresets(); }},
     {"routing preset delete confirmation", "ui:win-confirmation",
      [](Walker& t) {
          CWindowRenderer* manager = t.openRoutingPresets();
-         return manager ? t.clickToOpen(manager, ".c.presets.buttons.delete") : nullptr;
+         return manager ? t.openFrom(manager, ".c.presets.buttons.delete") : nullptr;
      }},
     {"routing preset replace confirmation", "ui:win-confirmation",
      [](Walker& t) {
          CWindowRenderer* manager = t.openRoutingPresets();
-         return manager ? t.clickToOpen(manager, ".c.presets.buttons.replace") : nullptr;
+         return manager ? t.openFrom(manager, ".c.presets.buttons.replace") : nullptr;
      }},
-    {"settings", "ui:win-settings", [](Walker& t) { return t.clickToOpen(t.main, kMainRow + ".settings"); }},
+    {"settings", "ui:win-settings", [](Walker& t) { return t.openFrom(t.main, kMainRow + ".settings"); }},
     {"global settings", "ui:win-global-settings",
      [](Walker& t) {
          t.storeSetting("ui.global-data.tablet-mode", "true");
-         CWindowRenderer* settings = t.clickToOpen(t.main, kMainRow + ".settings");
-         return settings ? t.clickToOpen(settings, ".body.windows.global-settings") : nullptr;
+         CWindowRenderer* settings = t.openFrom(t.main, kMainRow + ".settings");
+         return settings ? t.openFrom(settings, ".body.windows.global-settings") : nullptr;
      }},
     {"what's new", "ui:win-whatsnew",
      [](Walker& t) {
-         CWindowRenderer* settings = t.clickToOpen(t.main, kMainRow + ".settings");
-         return settings ? t.clickToOpen(settings, ".body.windows.whatsnew") : nullptr;
+         CWindowRenderer* settings = t.openFrom(t.main, kMainRow + ".settings");
+         return settings ? t.openFrom(settings, ".body.windows.whatsnew") : nullptr;
      }},
-    {"routing", "ui:win-routing", [](Walker& t) { return t.clickToOpen(t.main, kMainRow + ".routing"); }},
+    {"routing", "ui:win-routing", [](Walker& t) { return t.openFrom(t.main, kMainRow + ".routing"); }},
     {"channel labels", "ui:win-chanlabels",
      [](Walker& t) {
-         CWindowRenderer* routing = t.clickToOpen(t.main, kMainRow + ".routing");
-         return routing ? t.clickToOpen(routing, ".body.buttons.chanlabels") : nullptr;
+         CWindowRenderer* routing = t.openFrom(t.main, kMainRow + ".routing");
+         return routing ? t.openFrom(routing, ".body.buttons.chanlabels") : nullptr;
      }},
     {"group names", "ui:win-groupnames",
      [](Walker& t) {
-         CWindowRenderer* routing = t.clickToOpen(t.main, kMainRow + ".routing");
-         return routing ? t.clickToOpen(routing, ".body.buttons.groupnames") : nullptr;
+         CWindowRenderer* routing = t.openFrom(t.main, kMainRow + ".routing");
+         return routing ? t.openFrom(routing, ".body.buttons.groupnames") : nullptr;
      }},
     {"keyboard", "ui:virtual-keyboard",
-     [](Walker& t) { return t.clickToOpen(t.main, ".background.title.title-panel.instance-frame.instance-name"); }},
+     [](Walker& t) { return t.openFrom(t.main, ".background.title.title-panel.instance-frame.instance-name"); }},
     {"digits keyboard", "ui:virtual-keyboard-digital",
      [](Walker& t) { return t.doubleClickToOpen(t.main, t.gainLabel()); }},
     // No user action of the document raises a view's error window: opened as

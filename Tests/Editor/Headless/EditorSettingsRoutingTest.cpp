@@ -210,26 +210,6 @@ protected:
         setUiScaleForTests(1.0);
     }
 
-    // A view of a window's content, by its path below the window's root.
-    template <class T = CView>
-    static T* inWindow(CWindowRenderer* window, const std::string& path)
-    {
-        T* found = window ? dynamic_cast<T*>(window->contentView()->findObject(CString(path.c_str()))) : nullptr;
-        EXPECT_NE(found, nullptr) << path;
-        return found;
-    }
-    // Clicks the opener at path of a window and gives the window it opened.
-    CWindowRenderer* openFrom(CWindowRenderer* window, const std::string& path)
-    {
-        CView* opener = inWindow(window, path);
-        if (!opener)
-            return nullptr;
-        const int32_t before = windowData()->openWindows().count();
-        clickMiddle(window, opener);
-        settle();
-        EXPECT_EQ(windowData()->openWindows().count(), before + 1) << path;
-        return windowData()->openWindows().count() == before + 1 ? lastWindow() : nullptr;
-    }
     CWindowRenderer* openMainButton(const char* name)
     {
         return openFrom(main, std::string(kMainButtonRow).substr(std::string("ui.main-window").size()) + "." + name);

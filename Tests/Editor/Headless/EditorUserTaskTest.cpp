@@ -104,6 +104,7 @@ public:
     using CHeadlessEditorTest::doubleClickAt;
     using CHeadlessEditorTest::find;
     using CHeadlessEditorTest::instance;
+    using CHeadlessEditorTest::inWindow;
     using CHeadlessEditorTest::lastWindow;
     using CHeadlessEditorTest::main;
     using CHeadlessEditorTest::mouseAt;
@@ -162,13 +163,6 @@ public:
 
     CView* button(const std::string& name) const { return find(std::string(kMainButtonRow) + "." + name); }
     CView* eq(const std::string& path) const { return find(std::string(kEqPanel) + "." + path); }
-    template <class T = CView>
-    T* inWindow(CWindowRenderer* window, const std::string& path) const
-    {
-        T* found = window ? dynamic_cast<T*>(window->contentView()->findObject(CString(path.c_str()))) : nullptr;
-        EXPECT_NE(found, nullptr) << path;
-        return found;
-    }
     void click(CWindowRenderer* window, const CView* view)
     {
         ASSERT_NE(view, nullptr);
@@ -297,23 +291,17 @@ public:
         typeText(text);
     }
     // A new bank in the manager, named as typed.
-    void addBank(const std::string& name)
-    {
-        auto* manager = dynamic_cast<CPresetManager*>(managerWindow->contentView());
-        ASSERT_NE(manager, nullptr);
-        click(managerWindow, managerButton("banks", "add"));
-        ASSERT_NE(editBoxOf(manager->bankList()), nullptr);
-        eraseAndType(name);
-        pressKey(CVirtualKey::kReturn);
-        settle();
-    }
+    void addBank(const std::string& name) { addToList(false, name); }
     // The live state as a new preset of the selected bank, named as typed.
-    void addPreset(const std::string& name)
+    void addPreset(const std::string& name) { addToList(true, name); }
+    // The manager's "add" of the preset or bank list, the new row named as
+    // typed into the box it opens in that list.
+    void addToList(bool presets, const std::string& name)
     {
         auto* manager = dynamic_cast<CPresetManager*>(managerWindow->contentView());
         ASSERT_NE(manager, nullptr);
-        click(managerWindow, managerButton("presets", "add"));
-        ASSERT_NE(editBoxOf(manager->presetList()), nullptr);
+        click(managerWindow, managerButton(presets ? "presets" : "banks", "add"));
+        ASSERT_NE(editBoxOf(presets ? manager->presetList() : manager->bankList()), nullptr);
         eraseAndType(name);
         pressKey(CVirtualKey::kReturn);
         settle();
