@@ -268,6 +268,14 @@ public:
         settle();
         return managerWindow ? dynamic_cast<CPresetManager*>(managerWindow->contentView()) : nullptr;
     }
+    // The routing presets, opened from the routing window as a user opens
+    // them; null when a window did not open.
+    CPresetManager* openRoutingPresets()
+    {
+        CWindowRenderer* routing = clickToOpen(main, button("routing"));
+        managerWindow = routing ? clickToOpen(routing, inWindow(routing, ".body.buttons.presets")) : nullptr;
+        return managerWindow ? dynamic_cast<CPresetManager*>(managerWindow->contentView()) : nullptr;
+    }
     CView* managerButton(const char* list, const char* name) const
     {
         return inWindow(managerWindow, std::string(".c.") + list + ".buttons." + name);
@@ -772,10 +780,7 @@ void typeANewNameBesideTheKeyboard(EditorUserTaskTest& t)
     ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-preset-long-bank"));
     t.click(t.managerWindow, t.inWindow(t.managerWindow, ".title-frame.close"));
 
-    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
-    ASSERT_NE(routing, nullptr);
-    t.managerWindow = t.clickToOpen(routing, t.inWindow(routing, ".body.buttons.presets"));
-    ASSERT_NE(t.managerWindow, nullptr);
+    ASSERT_NE(t.openRoutingPresets(), nullptr);
     ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-routing-preset"));
 }
 
@@ -783,11 +788,7 @@ void typeANewNameBesideTheKeyboard(EditorUserTaskTest& t)
 // typed name, beside the shipped ones.
 void storeARoutingPreset(EditorUserTaskTest& t)
 {
-    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
-    ASSERT_NE(routing, nullptr);
-    t.managerWindow = t.clickToOpen(routing, t.inWindow(routing, ".body.buttons.presets"));
-    ASSERT_NE(t.managerWindow, nullptr);
-    auto* manager = dynamic_cast<CPresetManager*>(t.managerWindow->contentView());
+    CPresetManager* manager = t.openRoutingPresets();
     ASSERT_NE(manager, nullptr);
     const std::vector<std::string> shipped = t.shown(manager->presetList());
     ASSERT_EQ(shipped.size(), 9u);
@@ -1462,10 +1463,7 @@ void readTheHints(EditorUserTaskTest& t)
     ASSERT_NE(t.openPresetManager(), nullptr);
     walkManager("presets");
     t.click(t.managerWindow, t.inWindow(t.managerWindow, ".title-frame.close"));
-    CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
-    ASSERT_NE(routing, nullptr);
-    t.managerWindow = t.clickToOpen(routing, t.inWindow(routing, ".body.buttons.presets"));
-    ASSERT_NE(t.managerWindow, nullptr);
+    ASSERT_NE(t.openRoutingPresets(), nullptr);
     walkManager("routing-presets");
 }
 
