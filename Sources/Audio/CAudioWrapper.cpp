@@ -490,10 +490,8 @@ void CAudioWrapper::restartProcessing()
     m_vizCollector->processBlock();
     m_collector->dispatchEvents(m_env->time);
     const int32_t latency = m_env->latency;
-    // One frame of silence primes the graph in the current configuration,
-    // every channel in it: its processes are made and report their latency.
-    if (m_input->publishedChannels() != m_input->allChannels())
-        m_input->setPublishedChannels(m_input->allChannels());
+    // One frame of silence primes the graph in the current configuration:
+    // its processes are made and report their latency.
     for (int32_t c = 0; c < m_input->channels(); ++c) {
         const OrvikBufferRef buffer = m_context->allocDoubles(1);
         if (double* data = m_context->data(buffer))
@@ -656,26 +654,14 @@ CAudioWrapper::CProcessCallScope::CProcessCallScope(CAudioWrapper& wrapper) : m_
 
 void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32_t offset, int32_t frames)
 {
-    // Only the channels some process reads (now or at its next block) are
-    // published: the others cost no queue pass, use count or format entry
-    // downstream, whatever the host's channel count. A graph runs on at
-    // least one channel, so with nothing read the first carries silence.
-    uint32_t read = 0;
-    for (int32_t c = 0; c < m_input->channels() && c < kMaxChannels; ++c)
-        if (m_input->isRead(c))
-            read |= uint32_t(1) << c;
-    if (!read)
-        read = m_input->allChannels() & 1u;
-    if (read != m_input->publishedChannels())
-        m_input->setPublishedChannels(read);
-    // Read channels the host left out share one silent buffer.
+    // Channels that are missing or that no process reads share one silent
+    // buffer: the host's samples of a channel nobody reads are neither
+    // converted nor copied.
     OrvikBufferRef silence = kOrvikNoBuffer;
     bool silenceMade = false;
-    for (int32_t c = 0; c < m_input->channels() && c < kMaxChannels; ++c) {
-        if (!((read >> c) & 1))
-            continue;
+    for (int32_t c = 0; c < m_input->channels(); ++c) {
         const void* channel = inputs ? inputs[c] : nullptr;
-        if (!channel) {
+        if (!channel || !m_input->isRead(c)) {
             if (!silenceMade) {
                 silenceMade = true;
                 silence = m_context->allocDoubles(frames);

@@ -11,26 +11,13 @@ CAudioWrapperInput::CAudioWrapperInput(COrvikContext* context)
 
 void CAudioWrapperInput::configure(double sampleRate, int32_t channels)
 {
+    setOutputSampleRate(sampleRate);
+    clearOutputChannels();
+    for (int32_t c = 0; c < channels; ++c)
+        addOutputChannel(c, 0, 0);
+    openOutputQueues();
     m_channels = channels;
     m_rate = sampleRate;
-    setOutputSampleRate(sampleRate);
-    setPublishedChannels(allChannels());
-}
-
-uint32_t CAudioWrapperInput::allChannels() const
-{
-    return m_channels >= 32 ? ~uint32_t(0) : (uint32_t(1) << m_channels) - 1;
-}
-
-void CAudioWrapperInput::setPublishedChannels(uint32_t mask)
-{
-    mask &= allChannels();
-    clearOutputChannels();
-    for (int32_t c = 0; c < m_channels && c < 32; ++c)
-        if ((mask >> c) & 1)
-            addOutputChannel(c, 0, 0);
-    openOutputQueues();
-    m_published = mask;
 }
 
 void CAudioWrapperInput::publish(int32_t channel, OrvikBufferRef buffer, int32_t frames)

@@ -19,14 +19,6 @@ public:
     // A new input format: rate and channel count. Audio published before
     // stays queued in order downstream.
     void configure(double sampleRate, int32_t channels);
-    // Narrows the output format to the channels of `mask` (bit c for channel
-    // c, below the configured count); the others are no longer published, so
-    // no link queues, counts or consumes them. Audio published before stays
-    // queued in order downstream.
-    void setPublishedChannels(uint32_t mask);
-    uint32_t publishedChannels() const { return m_published; }
-    // Every configured channel.
-    uint32_t allChannels() const;
     // Passes a filled context buffer of `frames` frames on as channel c.
     void publish(int32_t channel, OrvikBufferRef buffer, int32_t frames);
     // Whether some process the input feeds reads the channel now or at its
@@ -40,7 +32,6 @@ public:
 
 private:
     int32_t m_channels = 0;
-    uint32_t m_published = 0;
     double m_rate = 44100.0;
 };
 

@@ -92,13 +92,6 @@ void CModRouter::update()
                 markRead(port->channels[k].key);
             }
         }
-        // A source publishes only the channels read: one that its routing
-        // names is read even while absent from the input, so that it joins.
-        for (int32_t key = 0; key < kMaxRoutes; ++key) {
-            const int32_t target = routingValue(key) - 1;
-            if (target >= 0 && target < kMaxRoutes)
-                markRead(key);
-        }
     } else {
         const int32_t elements = routerElementCount(m_routing);
         for (int32_t j = 0; j < elements && j < kMaxRoutes; ++j) {
