@@ -124,8 +124,10 @@ public:
     static constexpr int32_t kBlock = 512;
     static constexpr int32_t kChannels = 2;
 
-    // False, with a test failure, when the instance cannot be made.
-    bool open()
+    // False, with a test failure, when the instance cannot be made. A host
+    // that sets no arrangement keeps the instance's own, every input and
+    // output it announces.
+    bool open(bool stereo = true)
     {
         wrapper = std::make_unique<CRealtimeWrapper>();
         if (CError* error = wrapper->init()) {
@@ -143,10 +145,11 @@ public:
         input.type = kSpeakerArrStereo;
         input.numChannels = kChannels;
         VstSpeakerArrangement output = input;
-        if (!wrapper->setSpeakerArrangement(&input, &output)) {
+        if (stereo && !wrapper->setSpeakerArrangement(&input, &output)) {
             ADD_FAILURE() << "stereo refused";
             return false;
         }
+        m_hostChannels = stereo ? kChannels : wrapper->getNumInputs();
         // The host passes a buffer for every input and output the instance
         // announces; the arrangement picks the first two.
         m_in.assign(size_t(wrapper->getNumInputs()), std::vector<float>(kBlock, 0.0f));
@@ -162,7 +165,7 @@ public:
     // Fills the next block's input with noise; outside any counting.
     void prepareInput()
     {
-        for (int32_t c = 0; c < kChannels; ++c)
+        for (int32_t c = 0; c < m_hostChannels; ++c)
             for (float& v : m_in[size_t(c)])
                 v = m_noise(m_random);
     }
@@ -172,12 +175,15 @@ public:
     // The next block's input of a channel, for a test's own signal.
     std::vector<float>& input(int32_t channel) { return m_in[size_t(channel)]; }
     const std::vector<float>& output(int32_t channel) const { return m_out[size_t(channel)]; }
+    // The inputs that carry signal and the outputs a test reads.
+    int32_t hostChannels() const { return m_hostChannels; }
 
     std::unique_ptr<CRealtimeWrapper> wrapper;
 
 private:
     std::vector<std::vector<float>> m_in, m_out;
     std::vector<float*> m_inPointers, m_outPointers;
+    int32_t m_hostChannels = kChannels;
     std::mt19937 m_random{11};
     std::normal_distribution<float> m_noise{0.0f, 0.3f};
 };

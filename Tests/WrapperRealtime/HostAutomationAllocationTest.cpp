@@ -51,7 +51,7 @@ public:
             deletes += countedDeletes();
             cHeapAllocations += test::countedCHeapAllocations();
             cHeapFrees += test::countedCHeapFrees();
-            for (int32_t c = 0; c < CRealtimeInstance::kChannels; ++c)
+            for (int32_t c = 0; c < m_instance.hostChannels(); ++c)
                 for (float v : m_instance.output(c))
                     finite = finite && std::isfinite(v);
         }
@@ -174,6 +174,7 @@ struct RateCase
 {
     const char* name;
     float sampleRate;
+    bool stereo;
 };
 
 class RandomAutomationAllocationTest : public ::testing::TestWithParam<RateCase>
@@ -187,12 +188,13 @@ class RandomAutomationAllocationTest : public ::testing::TestWithParam<RateCase>
 // zero to four blocks apart, so that many land while an earlier change
 // still fades. The DSP context must already hold what the worst of these
 // blocks takes. At 192 kHz the filter's taps and the input delays' rings
-// outgrow a block of host frames.
+// outgrow a block of host frames. A host that sets no arrangement hands
+// over all sixteen inputs, of which the shipped routing reads two.
 TEST_P(RandomAutomationAllocationTest, RandomAutomationFromResumeTouchesNoHeap)
 {
     CRealtimeHostState::instance().product = "";
     CRealtimeInstance instance;
-    ASSERT_TRUE(instance.open());
+    ASSERT_TRUE(instance.open(GetParam().stereo));
     test::CRealtimeWrapper& wrapper = *instance.wrapper;
     const int32_t count = wrapper.getNumParams();
     if (GetParam().sampleRate != 48000.0f) {
@@ -231,7 +233,8 @@ TEST_P(RandomAutomationAllocationTest, RandomAutomationFromResumeTouchesNoHeap)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, RandomAutomationAllocationTest,
-                         ::testing::Values(RateCase{"At48kHz", 48000.0f}, RateCase{"At192kHz", 192000.0f}),
+                         ::testing::Values(RateCase{"At48kHz", 48000.0f, true}, RateCase{"At192kHz", 192000.0f, true},
+                                           RateCase{"SixteenInputsAt48kHz", 48000.0f, false}),
                          [](const ::testing::TestParamInfo<RateCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostAutomationAllocationTest,
