@@ -47,6 +47,24 @@ void CAudioParamData::removeItem(int32_t id)
     m_items.erase(id);
 }
 
+bool CAudioParamData::assignItem(int32_t id, int32_t sourceId, const CAudioParamData& source)
+{
+    auto* node = m_items.find(id);
+    const CAudioParamDataItem* theirs = source.findItem(sourceId);
+    CAudioParamDataItem* mine = node ? node->value.get() : nullptr;
+    if (!mine || !theirs || mine->getType() != theirs->getType())
+        return false;
+    if (mine == theirs)
+        return true;
+    if (mine->getType() == CAudioParamDataItem::kString)
+        static_cast<CAudioParamDataItemString*>(mine)->setText(
+            static_cast<const CAudioParamDataItemString*>(theirs)->text());
+    else
+        static_cast<CAudioParamDataItemRaw*>(mine)->block() =
+            static_cast<const CAudioParamDataItemRaw*>(theirs)->block();
+    return true;
+}
+
 const CAudioParamDataItem* CAudioParamData::findItem(int32_t id) const
 {
     auto* node = m_items.find(id);

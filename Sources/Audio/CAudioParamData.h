@@ -41,6 +41,11 @@ public:
     // lacks the id; handed-out ids are never below 1.
     int32_t copyItem(int32_t sourceId, const CAudioParamData& source);
     void removeItem(int32_t id);
+    // Overwrites this table's item with what the source's item holds (text
+    // and its width, or bytes), keeping its id and its room: no heap while
+    // the new value fits. False, and nothing changed, when either item is
+    // absent or their types differ.
+    bool assignItem(int32_t id, int32_t sourceId, const CAudioParamData& source);
     // The text of a string item; the shared empty string for an absent id or
     // a raw item.
     const CString& getString(int32_t id) const;

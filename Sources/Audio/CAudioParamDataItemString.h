@@ -19,6 +19,8 @@ public:
     int32_t getType() const override { return kString; }
 
     const CString& text() const { return m_text; }
+    // Takes the other's width too, and keeps the room already held.
+    void setText(const CString& text) { m_text = text; }
 
 private:
     CString m_text;

@@ -91,6 +91,9 @@ private:
     // A clone of the source's item, or a new empty item of this storage's
     // type when the source lacks it, so that every typed value names an item.
     int32_t takeItem(double sourceValue, const CAudioParamData* source);
+    // Element k of a typed change into one value: the held item (when
+    // `hasItem`) takes the new content in place, else a copy replaces it.
+    void replaceItem(double& target, bool hasItem, const CAudioParamChange& change, int32_t k);
     void fillFromTemplate(Group& group, int32_t from, int32_t to);
 
     CAudioParamLayout m_layout;

@@ -28,6 +28,22 @@ void CAudioParamStorage::fillFromTemplate(Group& group, int32_t from, int32_t to
     }
 }
 
+void CAudioParamStorage::replaceItem(double& target, bool hasItem, const CAudioParamChange& change, int32_t k)
+{
+    // A program or chunk load re-sends texts that mostly keep their length;
+    // overwriting the held item spares the audio thread's delivery a clone,
+    // a map node and the delete of both.
+    const double source = change.values ? change.values[k] : 0.0;
+    const CAudioParamData* items = change.values ? change.items : nullptr;
+    const int32_t old = CAudioParamData::idOf(target);
+    if (hasItem && items && m_data.assignItem(old, CAudioParamData::idOf(source), *items))
+        return;
+    // Taken before the old item goes: the source may be this table.
+    target = double(takeItem(source, items));
+    if (hasItem)
+        m_data.removeItem(old);
+}
+
 void CAudioParamStorage::applyChange(const CAudioParamChange& change)
 {
     if (!change.isWellFormed())
@@ -59,7 +75,10 @@ void CAudioParamStorage::applyChange(const CAudioParamChange& change)
     }
     const int32_t e = f + n;
     const int32_t c = group.count;
-    removeItems(group, f, change.truncate ? c : (e < c ? e : c));
+    // Elements [f, overwritten) are replaced one by one below; a truncating
+    // change drops the rest of the group.
+    const int32_t overwritten = e < c ? e : c;
+    removeItems(group, overwritten, change.truncate ? c : overwritten);
     if (e > c) {
         if (e * size > group.capacity)
             resizeValues(group, e * size);
@@ -70,7 +89,7 @@ void CAudioParamStorage::applyChange(const CAudioParamChange& change)
     for (int32_t k = 0; k < n; ++k) {
         double* target = group.values + int64_t(f + k) * size;
         if (m_layout.isTyped())
-            target[0] = double(takeItem(change.values ? change.values[k] : 0.0, change.values ? change.items : nullptr));
+            replaceItem(target[0], f + k < overwritten, change, k);
         else
             for (int32_t j = 0; j < size; ++j)
                 target[j] = change.values ? change.values[k * size + j] : 0.0;

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace zyn {
 namespace {
@@ -169,6 +170,59 @@ TEST_P(HostAutomationAllocationTest, FirstChangeOfEveryHostParameterTouchesNoHea
     EXPECT_TRUE(blocks.touchedNoHeap());
     wrapper.suspend();
 }
+
+struct LoadCase
+{
+    const char* name;
+    bool viaChunk;
+};
+
+class HostLoadAllocationTest : public ::testing::TestWithParam<LoadCase>
+{
+};
+
+// A program switch or a chunk load from the host's thread between two
+// factory programs that differ in their gains and name only: the load
+// re-sends the instance's texts (instance name, group and channel names,
+// the preset name). The audio side's own values take a dispatched change
+// in at the next dispatch that finds anything pending, here the host's
+// next automation call: those blocks must not touch the heap. The load's
+// own blocks are left uncounted, as the routing it re-sends reopens the
+// router's channel queues.
+TEST_P(HostLoadAllocationTest, AutomationAfterALoadTouchesNoHeap)
+{
+    CRealtimeHostState::instance().product = "";
+    CRealtimeInstance instance;
+    ASSERT_TRUE(instance.open());
+    test::CRealtimeWrapper& wrapper = *instance.wrapper;
+    std::vector<uint8_t> chunk;
+    if (GetParam().viaChunk) {
+        wrapper.setProgram(1);
+        void* data = nullptr;
+        const int32_t size = wrapper.getChunk(&data, true);
+        ASSERT_GT(size, 0);
+        chunk.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        wrapper.setProgram(0);
+    }
+    for (int32_t i = 0; i < 4; ++i)
+        instance.process();
+    if (GetParam().viaChunk)
+        wrapper.setChunk(chunk.data(), int32_t(chunk.size()), true);
+    else
+        wrapper.setProgram(1);
+    for (int32_t i = 0; i < 4; ++i)
+        instance.process();
+
+    CCountedBlocks blocks(instance);
+    wrapper.setParameter(1, 0.7f);
+    blocks.run(4);
+    EXPECT_TRUE(blocks.touchedNoHeap());
+    wrapper.suspend();
+}
+
+INSTANTIATE_TEST_SUITE_P(Loads, HostLoadAllocationTest,
+                         ::testing::Values(LoadCase{"ProgramSwitch", false}, LoadCase{"ChunkLoad", true}),
+                         [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 struct RateCase
 {
