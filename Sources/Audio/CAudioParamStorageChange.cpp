@@ -36,7 +36,9 @@ void CAudioParamStorage::replaceItem(double& target, bool hasItem, const CAudioP
     const double source = change.values ? change.values[k] : 0.0;
     const CAudioParamData* items = change.values ? change.items : nullptr;
     const int32_t old = CAudioParamData::idOf(target);
-    if (hasItem && items && m_data.assignItem(old, CAudioParamData::idOf(source), *items))
+    // A change read from this very table is copied, as overwriting could
+    // change an item that a later element of the change reads.
+    if (hasItem && items && items != &m_data && m_data.assignItem(old, CAudioParamData::idOf(source), *items))
         return;
     // Taken before the old item goes: the source may be this table.
     target = double(takeItem(source, items));

@@ -269,6 +269,33 @@ TEST(CAudioParamStorageTest, TypedChangesOwnTheirItems)
     EXPECT_EQ(s.data().itemCount(), 7);
 }
 
+// A change over held elements overwrites their items in place: the texts,
+// their widths and the item count come out as a fresh copy would give, for
+// a text longer than the inline room, a wide one and back, and an empty one.
+TEST(CAudioParamStorageTest, TypedChangesOverHeldElementsTakeTheNewTexts)
+{
+    CAudioParamStorage s;
+    s.reset(typedLayout());
+    setTexts(s, 0, {"a", "b", "c"});
+    CAudioParamData items;
+    CString wide("wide");
+    wide.widen();
+    const std::string longText(80, 'x');
+    const double ids[3] = {double(items.addString(CString(longText.c_str()))), double(items.addString(wide)),
+                           double(items.addString(CString()))};
+    setGroup(s, 0, std::vector<double>(ids, ids + 3), &items);
+    EXPECT_EQ(groupTexts(s, 0), (std::vector<std::string>{longText, "wide", ""}));
+    EXPECT_TRUE(s.data().getString(CAudioParamData::idOf(s.values(0)[1])).isWide());
+    EXPECT_EQ(s.data().itemCount(), 3);
+
+    setTexts(s, 0, {"short", "narrow"});
+    EXPECT_EQ(groupTexts(s, 0), (std::vector<std::string>{"short", "narrow"}));
+    EXPECT_FALSE(s.data().getString(CAudioParamData::idOf(s.values(0)[1])).isWide());
+    EXPECT_EQ(s.data().itemCount(), 2);
+    // The source table is untouched.
+    EXPECT_EQ(narrowText(items.getString(2)), "wide");
+}
+
 TEST(CAudioParamStorageTest, ChangesForOtherLayoutsOrInvalidStoragesAreIgnored)
 {
     const double v = 7;
