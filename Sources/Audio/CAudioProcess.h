@@ -40,7 +40,7 @@ public:
     void reset() override;
     void process() override;
     void disconnect() override;
-    bool readsInputChannel(int32_t port, int32_t key) const override;
+    uint64_t readInputChannels(int32_t port) const override;
     int32_t changeBuffers() const override;
 
     // Evaluates the links anew, links and unlinks what changed and orders

@@ -30,17 +30,17 @@ void CAudioProcessBase::process() {}
 
 void CAudioProcessBase::bindParams() {}
 
-bool CAudioProcessBase::readsInputChannel(int32_t port, int32_t key) const
+uint64_t CAudioProcessBase::readInputChannels(int32_t port) const
 {
     const CAudioProcessPort* at = findPort(port);
     if (!at || at->forwardCount <= 0)
-        return true;
+        return ~uint64_t(0);
+    uint64_t keys = 0;
     for (int32_t i = 0; i < at->forwardCount; ++i) {
         const CAudioProcessPort::SForward& forward = at->forwards[i];
-        if (!forward.consumer || forward.consumer->readsInputChannel(forward.consumerPort, key))
-            return true;
+        keys |= forward.consumer ? forward.consumer->readInputChannels(forward.consumerPort) : ~uint64_t(0);
     }
-    return false;
+    return keys;
 }
 
 void CAudioProcessBase::setContext(CAudioEnv* env, COrvikContext* context, CAudioParamCollector* collector)

@@ -78,12 +78,12 @@ public:
     // Removes every outgoing link and forward, before the process goes.
     virtual void disconnect();
     virtual void bindParams();
-    // Whether blocks of the channel `key` on input port `port` can change
-    // anything this process makes, now and at its next block: a container
-    // asks the inner processes it forwards the port to; any other process
-    // reads all it is given unless it knows better. The host's end skips
-    // what no process reads.
-    virtual bool readsInputChannel(int32_t port, int32_t key) const;
+    // The channels on input port `port` whose blocks can change anything this
+    // process makes, now and at its next block, as a set of keys (bit k for
+    // key k; keys above 63 are never read): a container asks the inner
+    // processes it forwards the port to; any other process reads all it is
+    // given unless it knows better. The host's end publishes only these.
+    virtual uint64_t readInputChannels(int32_t port) const;
     // Context buffers that parameter changes can make this process take at
     // once beyond a steady block of its present format: what crossfades on
     // every channel hold and run on, and what fresh modules keep. A

@@ -36,10 +36,10 @@ void CAudioProcess::disconnect()
     CAudioProcessBase::disconnect();
 }
 
-bool CAudioProcess::readsInputChannel(int32_t port, int32_t key) const
+uint64_t CAudioProcess::readInputChannels(int32_t port) const
 {
     // Links about to be evaluated anew may reach any inner process.
-    return needsResequence() || CAudioProcessBase::readsInputChannel(port, key);
+    return needsResequence() ? ~uint64_t(0) : CAudioProcessBase::readInputChannels(port);
 }
 
 int32_t CAudioProcess::changeBuffers() const

@@ -654,14 +654,20 @@ CAudioWrapper::CProcessCallScope::CProcessCallScope(CAudioWrapper& wrapper) : m_
 
 void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32_t offset, int32_t frames)
 {
-    // Channels that are missing or that no process reads share one silent
-    // buffer: the host's samples of a channel nobody reads are neither
-    // converted nor copied.
+    // A channel no process reads is not published: it costs no conversion,
+    // queue pass or use count anywhere in the graph, so the work per piece
+    // grows with the routed channels, not the host's. Channel 0 paces the
+    // input's readers and is always published, as silence when unread;
+    // read channels the host left out share that silent buffer.
+    const uint64_t read = m_input->readChannels();
     OrvikBufferRef silence = kOrvikNoBuffer;
     bool silenceMade = false;
     for (int32_t c = 0; c < m_input->channels(); ++c) {
-        const void* channel = inputs ? inputs[c] : nullptr;
-        if (!channel || !m_input->isRead(c)) {
+        const bool isRead = c >= 64 || ((read >> c) & 1) != 0;
+        if (!isRead && c > 0)
+            continue;
+        const void* channel = inputs && isRead ? inputs[c] : nullptr;
+        if (!channel) {
             if (!silenceMade) {
                 silenceMade = true;
                 silence = m_context->allocDoubles(frames);

@@ -25,16 +25,16 @@ void CAudioWrapperInput::publish(int32_t channel, OrvikBufferRef buffer, int32_t
     publishBuffer(channel, buffer, frames);
 }
 
-bool CAudioWrapperInput::isRead(int32_t channel) const
+uint64_t CAudioWrapperInput::readChannels() const
 {
+    uint64_t channels = 0;
     const CAudioProcessOutputLinks& links = outputLinks();
     for (int32_t i = 0; i < links.count(); ++i) {
         const CAudioProcessLink& link = links.link(i);
-        if (link.sourcePort == 0 && link.destination &&
-            link.destination->readsInputChannel(link.destinationPort, channel))
-            return true;
+        if (link.sourcePort == 0 && link.destination)
+            channels |= link.destination->readInputChannels(link.destinationPort);
     }
-    return false;
+    return channels;
 }
 
 void CAudioWrapperInput::finishPiece(int32_t frames)

@@ -21,9 +21,12 @@ public:
     void configure(double sampleRate, int32_t channels);
     // Passes a filled context buffer of `frames` frames on as channel c.
     void publish(int32_t channel, OrvikBufferRef buffer, int32_t frames);
-    // Whether some process the input feeds reads the channel now or at its
-    // next block; a channel nobody reads may be given silence.
-    bool isRead(int32_t channel) const;
+    // The channels (bit c for channel c) some process the input feeds reads
+    // now or at its next block. The others need not be published: every
+    // process drains its inputs within the piece it is fed, so a channel
+    // that was skipped joins the next piece it is read in step with the
+    // rest. Channel 0, which paces each link's reader, must always be.
+    uint64_t readChannels() const;
     // After every channel of a piece: the input's time moves on.
     void finishPiece(int32_t frames);
 

@@ -117,5 +117,38 @@ TEST(WrapperInputChannelsTest, ARouteToAnUnreadInputCarriesItFromTheBlockItAppli
         EXPECT_GT(rms(instance.out[1].data() + at, 64), 0.05) << "frames " << at << " to " << at + 63;
 }
 
+// Only the inputs some route reads travel through the graph, so a routing
+// change also changes which channels the host's input publishes: first all
+// of them (the change may read any), then the routed ones. Moving channel 1's
+// source from input 1 to input 3, which carries the same samples, and back,
+// leaves input 1, which paces the graph, unread for a while; every output bit
+// must stay as an instance that never switches has it.
+TEST(WrapperInputChannelsTest, SwitchingBetweenIdenticalInputsLeavesEveryOutputBit)
+{
+    CHostChannelsInstance steady, switching;
+    ASSERT_TRUE(steady.open());
+    ASSERT_TRUE(switching.open());
+    ASSERT_GE(steady.in.size(), 4u);
+    std::mt19937 random(13);
+    // The routing before a block: input 3 feeds channel 1 in blocks 3 to 5.
+    const std::vector<double> direct = {1, 2}, moved = {0, 2, 1};
+    for (int32_t block = 0; block < 9; ++block) {
+        if (block == 3)
+            switching.setInRouting(moved);
+        if (block == 6)
+            switching.setInRouting(direct);
+        for (size_t c = 0; c < steady.in.size(); ++c)
+            fillNoise(steady.in[c], random);
+        steady.in[2] = steady.in[0];
+        switching.in = steady.in;
+        steady.process();
+        switching.process();
+        for (size_t c = 0; c < steady.out.size(); ++c)
+            ASSERT_EQ(std::memcmp(steady.out[c].data(), switching.out[c].data(), kFrames * sizeof(double)), 0)
+                << "block " << block << ", output " << c;
+    }
+    EXPECT_GT(rms(switching.out[0].data(), kFrames), 0.1);
+}
+
 } // namespace
 } // namespace zyn::test

@@ -134,14 +134,12 @@ void CModRouter::markRead(int32_t key)
         m_readKeys |= uint64_t(1) << key;
 }
 
-bool CModRouter::readsInputChannel(int32_t port, int32_t key) const
+uint64_t CModRouter::readInputChannels(int32_t port) const
 {
     // A change waiting for the next block may route any channel.
     if (port != 0 || formatChanged() || paramBinder().eventsPending())
-        return true;
-    if (key < 0 || key >= 64)
-        return key >= 0;
-    return ((m_readKeys >> key) & 1) != 0;
+        return ~uint64_t(0);
+    return m_readKeys;
 }
 
 void CModRouter::mix(const CModRouterRoute& route, int32_t n)

@@ -29,7 +29,7 @@ public:
     void bindParams() override;
     void update() override;
     void process() override;
-    bool readsInputChannel(int32_t port, int32_t key) const override;
+    uint64_t readInputChannels(int32_t port) const override;
 
     bool isOutputMode() const { return m_outputMode; }
     int32_t routeCount() const { return m_routeCount; }
