@@ -5,7 +5,10 @@
 // in the default arrangement (inputs 16: no speaker arrangement set, as most
 // hosts leave it) or a 2/2 one (inputs 2), 32- or 64-bit processing.
 // Counters: ns per frame (mean, and of the median block), block median, p99
-// and maximum in microseconds, p99 over median; floor_ns_per_frame, the
+// and maximum in microseconds, p99 over median, and machine_p99_over_median,
+// the same ratio of a fixed piece of arithmetic as long as the median block
+// timed on the same core right after (what part of the spread is the
+// machine's, see machineSpread); floor_ns_per_frame, the
 // design's floor for two channels timed in the same run
 // (Bench/Plugin/DesignFloor.h, its layout in the label), and over_floor and
 // median_over_floor, the two ns per frame over it (on a loaded machine the
@@ -57,6 +60,9 @@
 // taskset -c 3 zyn_plugin_bench --benchmark_repetitions=5
 // ZYN_BENCH_PLUGIN=<module file> runs another build of the module instead,
 // so that two builds can be compared under the same load.
+// ZYN_BENCH_TIMES=<file> appends, per case, a line of its rate and block
+// size and then every timed block in microseconds, in order: where the slow
+// blocks fall (the first ones, a period, at random).
 
 #include "Bench/Plugin/DesignFloor.h"
 #include "Tools/host/CHost.h"
@@ -120,6 +126,41 @@ double benchPercentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
+}
+
+// The spread of a fixed piece of work on this core, as p99 over median: a
+// dependent multiply-add pass over 32 KB (as much memory as a block's
+// spectra and buffers), repeated to last about as long as the median block,
+// timed `count` times right after the blocks. On a virtual machine, or beside
+// busy neighbours, a few percent of such pieces take several times their
+// median with no context switch of the thread: that much of our own p99
+// over median is the machine's, not the plug-in's.
+double machineSpread(double medianUs, size_t count)
+{
+    std::vector<double> data(4096, 1.0);
+    const auto pass = [&data]() {
+        double sum = 0.0;
+        for (double& v : data) {
+            sum += v * 1.0000001;
+            v = sum * 1e-9 + 1.0;
+        }
+        benchmark::DoNotOptimize(sum);
+    };
+    const auto timeOf = [&pass](int32_t passes) {
+        const auto start = Clock::now();
+        for (int32_t p = 0; p < passes; ++p)
+            pass();
+        return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    };
+    std::vector<double> times(64);
+    for (double& t : times)
+        t = timeOf(1);
+    const double onePass = benchPercentile(times, 0.5);
+    const int32_t passes = std::max(1, int32_t(medianUs / std::max(onePass, 1e-3) + 0.5));
+    times.assign(std::max<size_t>(count, 100), 0.0);
+    for (double& t : times)
+        t = timeOf(passes);
+    return benchPercentile(times, 0.99) / benchPercentile(times, 0.5);
 }
 
 struct SRun
@@ -412,6 +453,13 @@ void runPlugin(benchmark::State& state, const SRun& run)
         cpuTotal = threadMicroseconds() - roundStart;
     residentGrowth += residentKilobytes() - residentBefore;
     times.resize(timed);
+    if (const char* dump = std::getenv("ZYN_BENCH_TIMES")) {
+        std::ofstream file(dump, std::ios::app);
+        file << run.sampleRate << "/" << frames;
+        for (double t : times)
+            file << ' ' << t;
+        file << '\n';
+    }
     peerTimes.resize(peerTimed);
     const int64_t changesMade = changes.load() - changesBefore;
     running = false;
@@ -438,6 +486,7 @@ void runPlugin(benchmark::State& state, const SRun& run)
     state.counters["p99_us"] = p99;
     state.counters["max_us"] = slowest;
     state.counters["p99_over_median"] = p99 / median;
+    state.counters["machine_p99_over_median"] = machineSpread(median, times.size());
     state.counters["rss_growth_kb"] = residentGrowth;
     const double cpuNsPerFrame = cpuTotal * 1e3 / double(times.size()) / frames;
     state.counters["cpu_ns_per_frame"] = cpuNsPerFrame;
