@@ -32,10 +32,12 @@ CAudioBufferQueue* CAudioProcessInput::openQueue(double rate)
 int32_t CAudioProcessInput::readHeads()
 {
     CAudioBufferQueue* queue = reader();
+    const int32_t before = headCount;
     headCount = queue->channelCount();
     for (int32_t i = 0; i < headCount; ++i)
         heads[i] = queue->channel(i)->head();
-    for (int32_t i = headCount; i < kMaxChannels; ++i)
+    // Entries past the count were cleared when it last shrank.
+    for (int32_t i = headCount; i < before; ++i)
         heads[i] = nullptr;
     const int32_t frames = headCount > 0 && !queue->channel(0)->isEmpty() ? heads[0]->frames : 0;
     available = (frames - bias) ^ mask;
@@ -55,6 +57,9 @@ bool CAudioProcessInput::consume(int32_t n)
         // Every channel of a link moves in step with the first one.
         for (int32_t i = 1; i < queue->channelCount(); ++i) {
             CAudioChannelQueue* other = queue->channel(i);
+            // A channel its producer leaves unpublished stays empty.
+            if (other->isEmpty())
+                continue;
             if (left)
                 other->pop();
             else
