@@ -80,9 +80,10 @@ public:
     virtual void bindParams();
     // The channels on input port `port` whose blocks can change anything this
     // process makes, now and at its next block, as a set of keys (bit k for
-    // key k; keys above 63 are never read): a container asks the inner
-    // processes it forwards the port to; any other process reads all it is
-    // given unless it knows better. The host's end publishes only these.
+    // key k; the host's end counts keys above 63 as read): a container asks
+    // the inner processes it forwards the port to; any other process reads
+    // all it is given unless it knows better. The host's end publishes only
+    // these.
     virtual uint64_t readInputChannels(int32_t port) const;
     // Context buffers that parameter changes can make this process take at
     // once beyond a steady block of its present format: what crossfades on
