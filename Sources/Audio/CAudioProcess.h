@@ -42,6 +42,7 @@ public:
     void disconnect() override;
     uint64_t readInputChannels(int32_t port) const override;
     int32_t changeBuffers() const override;
+    void prepareChannels(int32_t channels) override;
 
     // Evaluates the links anew, links and unlinks what changed and orders
     // the children that have processes.

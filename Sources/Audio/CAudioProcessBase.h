@@ -91,6 +91,11 @@ public:
     // container counts its inner processes; the owner of the context
     // reserves that much before blocks run.
     virtual int32_t changeBuffers() const { return 0; }
+    // Makes ready, off the audio thread, what a later format of up to
+    // `channels` channels would otherwise make this process take from the
+    // heap in a block (per-channel objects, spares, the room of its lists).
+    // A container passes it to its inner processes.
+    virtual void prepareChannels(int32_t channels) { (void)channels; }
 
     // Identity, filled by whoever creates the process.
     void setContext(CAudioEnv* env, COrvikContext* context, CAudioParamCollector* collector);

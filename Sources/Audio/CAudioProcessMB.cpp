@@ -370,4 +370,10 @@ void CAudioProcessMB::disconnectBandPort(Band& band, int32_t port)
     band.stages.removeAt(int32_t(found - band.stages.begin()));
 }
 
+void CAudioProcessMB::prepareChannels(int32_t channels)
+{
+    for (CAudioProcessBase* process : m_runList)
+        process->prepareChannels(channels);
+}
+
 } // namespace zyn

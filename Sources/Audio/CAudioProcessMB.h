@@ -60,6 +60,7 @@ public:
     void process() override;
     void disconnect() override;
     int32_t changeBuffers() const override;
+    void prepareChannels(int32_t channels) override;
 
     // Bands for a count value, a list of split frequencies and a sample
     // rate: the count rounded, fewer when the list ends, reaches half the

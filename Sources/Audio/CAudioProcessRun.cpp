@@ -51,4 +51,11 @@ int32_t CAudioProcess::changeBuffers() const
     return buffers;
 }
 
+void CAudioProcess::prepareChannels(int32_t channels)
+{
+    for (CAudioProcessChild* child : m_children)
+        if (child->process)
+            child->process->prepareChannels(channels);
+}
+
 } // namespace zyn

@@ -409,4 +409,10 @@ int32_t CAudioProcessStack::changeBuffers() const
     return buffers;
 }
 
+void CAudioProcessStack::prepareChannels(int32_t channels)
+{
+    for (CAudioProcessBase* copy : m_runList)
+        copy->prepareChannels(channels);
+}
+
 } // namespace zyn

@@ -103,6 +103,7 @@ public:
     void process() override;
     void disconnect() override;
     int32_t changeBuffers() const override;
+    void prepareChannels(int32_t channels) override;
 
     // Layers for a stack parameter value: rounded, NaN refused (one layer),
     // never below 0 nor above kMaxLayers.

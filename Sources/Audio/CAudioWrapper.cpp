@@ -434,8 +434,12 @@ void CAudioWrapper::startProcessing()
     m_collector->prepareDispatch(kDispatchRoom, kPooledEvents);
     // The start inside the instance's creation runs no block: the host sets
     // its rate and block size before its own resume.
-    if (m_started)
+    if (m_started) {
+        // A routing or program change can bring every host input into the
+        // graph: what those channels need is made now, not in a block.
+        m_rootProcess->prepareChannels(m_input->channels());
         reserveBlockBuffers();
+    }
     m_context->flush();
 }
 

@@ -37,7 +37,10 @@ namespace zyn {
 // buffers. When the input format is set, every instance gets a spare module
 // made ready for its first change (for a module that designs, designed like
 // the running one) and the lists a change fills get their room, so that
-// neither a block nor a change allocates, also at the first change.
+// neither a block nor a change allocates, also at the first change. Before
+// blocks run, the owner makes ready instances (pooled) and designed spare
+// modules for the most channels a later format can bring
+// (`prepareChannels`), so that a routing change allocates nothing either.
 template <class TModule>
 class CAudioProcessTerminal : public CAudioProcessTerminalBase
 {
@@ -52,12 +55,15 @@ public:
     void update() override;
     void process() override;
     int32_t changeBuffers() const override;
+    void prepareChannels(int32_t channels) override;
 
     int32_t instanceCount() const { return m_instances.count(); }
     const CTerminalInstance& instance(int32_t i) const { return *m_instances[i]; }
     TModule* currentModule(int32_t i) const { return static_cast<TModule*>(m_instances[i]->current.get()); }
     int32_t pendingCount() const { return m_pending.count(); }
     int32_t spareCount() const { return m_spares.count(); }
+    // Instances waiting in the pool for a channel to come.
+    int32_t freeInstanceCount() const { return m_freeInstances.count(); }
     // A change takes the last one first.
     const TModule* spareModule(int32_t i) const { return m_spares[i]; }
     int32_t runCount() const { return m_runList.count(); }
@@ -78,6 +84,11 @@ private:
     // can be had.
     TModule* takeModule();
     TModule* newModule();
+    // A pooled instance, else a new one; null when none can be had.
+    CTerminalInstance* takeInstance();
+    // Takes the instance at i out of the list into the pool, its modules
+    // among the spares.
+    void retireInstance(int32_t i);
     void spare(std::unique_ptr<CAudioModule>& module);
     void markKey(CAudioModule* module, int32_t key);
     void markAll(CAudioModule* module);
@@ -120,6 +131,9 @@ private:
     CAudioChannelDesc* m_outputList[kMaxChannels] = {};
     int32_t m_outputCount = 0;
     CPtrArray<CTerminalInstance> m_instances;
+    CPtrArray<CTerminalInstance> m_freeInstances;
+    // The most channels prepareChannels made ready for.
+    int32_t m_reach = 0;
     CArray<TModule*, 4 * sizeof(TModule*)> m_runList;
     CPtrArray<TModule> m_spares;
     CArray<CTerminalInstance*, 4 * sizeof(CTerminalInstance*)> m_pending;
@@ -316,12 +330,92 @@ int32_t CAudioProcessTerminal<TModule>::changeBuffers() const
     // A fading channel holds its fade state and runs on three block buffers
     // where a steady one may run on none (a module that passes its input
     // on): the fresh module's output, the old one's, and their mix.
-    int32_t buffers = 0;
+    // Counted for the channels made ready for too, which a later format may
+    // bring.
+    int32_t outputs = 0;
     for (const CTerminalInstance* instance : m_instances)
-        buffers += 4 * instance->current->m_outputCount;
+        outputs += instance->current->m_outputCount;
+    const int32_t instances = m_instances.count() > m_reach ? m_instances.count() : m_reach;
+    const int32_t buffers = 4 * (outputs > m_reach ? outputs : m_reach);
     // Any module, running, fading out or spare, may start its own state.
-    const int32_t modules = 2 * m_instances.count() + m_spares.count();
+    const int32_t modules = 2 * instances + m_spares.count();
     return buffers + modules * TModule::kStateBuffers;
+}
+
+template <class TModule>
+void CAudioProcessTerminal<TModule>::prepareChannels(int32_t channels)
+{
+    const CAudioProcessDefBase* def = definition();
+    int32_t reach = def && def->isTerminalWhole() ? 1 : (channels < kMaxChannels ? channels : kMaxChannels);
+    if (reach < m_instances.count())
+        reach = m_instances.count();
+    if (reach < 1)
+        return;
+    m_reach = reach > m_reach ? reach : m_reach;
+    m_instances.reserve(reach);
+    m_freeInstances.reserve(reach);
+    while (m_instances.count() + m_freeInstances.count() < reach) {
+        auto* instance = new (std::nothrow) CTerminalInstance();
+        if (!instance)
+            return;
+        m_freeInstances.add(instance);
+    }
+    // As prepareSpares does for the present channels: a module running and
+    // one spare (or fading out) per channel, room for every module retired
+    // at once, every instance fading at once.
+    m_spares.reserve(3 * reach);
+    m_pending.reserve(reach);
+    m_runList.reserve(2 * reach + 1);
+    reserveWakeUps(reach);
+    int32_t modules = m_instances.count() + m_spares.count();
+    for (const CTerminalInstance* instance : m_instances)
+        if (instance->previous)
+            ++modules;
+    for (; modules < 2 * reach; ++modules) {
+        TModule* module = newModule();
+        if (!module)
+            return;
+        m_spares.add(module);
+    }
+    // Every spare designed like a running module: a new channel's instance
+    // or a change then only loads new taps. Those prepareSpares made ready
+    // for this format stay as they are, at the end of the list.
+    if constexpr (kDesignsAhead) {
+        const int32_t n = m_instances.count();
+        for (int32_t i = 0; n > 0 && i < m_spares.count(); ++i)
+            if (m_spares[i]->m_designSerial != m_formatSerial)
+                configureLike(m_spares[i], *m_instances[i % n]->current);
+    }
+}
+
+template <class TModule>
+CTerminalInstance* CAudioProcessTerminal<TModule>::takeInstance()
+{
+    if (const int32_t n = m_freeInstances.count()) {
+        CTerminalInstance* instance = m_freeInstances[n - 1];
+        m_freeInstances[n - 1] = nullptr;
+        m_freeInstances.setCount(n - 1);
+        return instance;
+    }
+    return new (std::nothrow) CTerminalInstance();
+}
+
+template <class TModule>
+void CAudioProcessTerminal<TModule>::retireInstance(int32_t i)
+{
+    CTerminalInstance* instance = m_instances[i];
+    spare(instance->current);
+    instance->releaseFadeStates();
+    spare(instance->previous);
+    instance->clearFade();
+    m_instances[i] = nullptr;
+    m_instances.removeAt(i);
+    // Within the room prepareChannels gave; a list that has to grow
+    // beyond it lets the instance go.
+    if (m_freeInstances.count() < m_freeInstances.capacity())
+        m_freeInstances.add(instance);
+    else
+        delete instance;
 }
 
 template <class TModule>
@@ -500,7 +594,7 @@ void CAudioProcessTerminal<TModule>::rebuildWhole(CAudioProcessPort* port)
         TModule* module = takeModule();
         if (!module)
             return;
-        auto* instance = new (std::nothrow) CTerminalInstance();
+        CTerminalInstance* instance = takeInstance();
         if (!instance) {
             m_spares.add(module);
             return;
@@ -544,10 +638,7 @@ void CAudioProcessTerminal<TModule>::rebuildPerChannel(CAudioProcessPort* port)
         CAudioModule* module = instance->current.get();
         const int32_t index = module->m_channelIndex;
         if (index < 0 || index >= kMaxChannels || position[index] < 0 || present[index]) {
-            spare(instance->current);
-            instance->releaseFadeStates();
-            spare(instance->previous);
-            m_instances.removeAt(i);
+            retireInstance(i);
             m_runListDirty = 1;
             continue;
         }
@@ -560,7 +651,7 @@ void CAudioProcessTerminal<TModule>::rebuildPerChannel(CAudioProcessPort* port)
         TModule* module = takeModule();
         if (!module)
             continue;
-        auto* instance = new (std::nothrow) CTerminalInstance();
+        CTerminalInstance* instance = takeInstance();
         if (!instance) {
             m_spares.add(module);
             continue;

@@ -26,6 +26,17 @@ public:
         fadeStateCount = 0;
     }
 
+    // Back to the state of a new instance, its modules and fade states
+    // already given back: a pooled instance starts like a fresh one.
+    void clearFade()
+    {
+        crossfading = 0;
+        fadeDone = 0;
+        changedDuringFade = 0;
+        delayRemaining = 0;
+        fadeRemaining = 0;
+    }
+
     std::unique_ptr<CAudioModule> current;
     std::unique_ptr<CAudioModule> previous;
     uint8_t crossfading = 0;
