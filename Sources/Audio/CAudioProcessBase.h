@@ -95,7 +95,7 @@ public:
     // `channels` channels would otherwise make this process take from the
     // heap in a block (per-channel objects, spares, the room of its lists).
     // A container passes it to its inner processes.
-    virtual void prepareChannels(int32_t channels) { (void)channels; }
+    virtual void prepareChannels(int32_t channels) { m_inputs.prepareDelays(channels); }
 
     // Identity, filled by whoever creates the process.
     void setContext(CAudioEnv* env, COrvikContext* context, CAudioParamCollector* collector);

@@ -86,9 +86,11 @@ void CAudioProcessInputAlignment::updateDelays(const CPtrArray<CAudioProcessPort
                 if (frames <= 0)
                     continue;
                 std::unique_ptr<CAudioInputDelay>& delay = input->delays[head->key % perPort];
-                if (!delay)
-                    delay = std::make_unique<CAudioInputDelay>(m_context, &input->heads[j]);
-                else if (rateChanged)
+                if (!delay) {
+                    delay.reset(takeDelay(&input->heads[j]));
+                    if (!delay)
+                        continue;
+                } else if (rateChanged)
                     delay->line().reset();
                 delay->line().setDelay(frames);
                 delay->setInUse(true);
@@ -98,7 +100,7 @@ void CAudioProcessInputAlignment::updateDelays(const CPtrArray<CAudioProcessPort
                 input->dropTimeShift();
             for (std::unique_ptr<CAudioInputDelay>& delay : input->delays)
                 if (delay && !delay->isInUse())
-                    delay.reset();
+                    retireDelay(delay.release());
         }
     }
     m_delays.clear();
@@ -107,6 +109,58 @@ void CAudioProcessInputAlignment::updateDelays(const CPtrArray<CAudioProcessPort
             for (const std::unique_ptr<CAudioInputDelay>& delay : input->delays)
                 if (delay)
                     m_delays.add(delay.get());
+}
+
+void CAudioProcessInputAlignment::prepareDelays(const CPtrArray<CAudioProcessPort>& ports, int32_t channels)
+{
+    constexpr int32_t perInput = CAudioProcessInput::kDelayChannels;
+    const int32_t reach = channels < perInput ? (channels > 0 ? channels : 0) : perInput;
+    int32_t wanted = 0;
+    for (CAudioProcessPort* port : ports)
+        for (CAudioProcessInput* input : port->inputs) {
+            int32_t live = 0;
+            for (const std::unique_ptr<CAudioInputDelay>& delay : input->delays)
+                if (delay)
+                    ++live;
+            wanted += reach > live ? reach : live;
+        }
+    m_delays.reserve(wanted);
+    m_spareDelays.reserve(wanted);
+    while (m_delays.count() + m_spareDelays.count() < wanted) {
+        auto* delay = new (std::nothrow) CAudioInputDelay(m_context, nullptr);
+        if (!delay)
+            return;
+        // A ring block of a line's block length: a delay below it minus a
+        // step needs no more, and the block is grown here, not in a block.
+        delay->line().ringBuffer(0);
+        delay->line().restart();
+        delay->setInUse(false);
+        m_spareDelays.add(delay);
+    }
+}
+
+CAudioInputDelay* CAudioProcessInputAlignment::takeDelay(CAudioBufferNode** headSlot)
+{
+    if (const int32_t n = m_spareDelays.count()) {
+        CAudioInputDelay* delay = m_spareDelays[n - 1];
+        m_spareDelays[n - 1] = nullptr;
+        m_spareDelays.setCount(n - 1);
+        delay->setHeadSlot(headSlot);
+        delay->setInUse(true);
+        return delay;
+    }
+    return new (std::nothrow) CAudioInputDelay(m_context, headSlot);
+}
+
+void CAudioProcessInputAlignment::retireDelay(CAudioInputDelay* delay)
+{
+    delay->line().restart();
+    delay->setHeadSlot(nullptr);
+    // Within the room prepareDelays gave; beyond it the delay goes.
+    if (m_spareDelays.count() < m_spareDelays.capacity())
+        m_spareDelays.add(delay);
+    else
+        delete delay;
 }
 
 void CAudioProcessInputAlignment::applyDelay(CAudioInputDelay* entry, int32_t n)

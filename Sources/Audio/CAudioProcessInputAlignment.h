@@ -8,6 +8,7 @@
 namespace zyn {
 
 class CAudioInputDelay;
+struct CAudioBufferNode;
 class CAudioProcessPort;
 class COrvikContext;
 
@@ -36,6 +37,10 @@ public:
     // Creates, sets and destroys the delays for the input latency; a rate
     // change makes every kept delay forget its history.
     void updateDelays(const CPtrArray<CAudioProcessPort>& ports, int32_t inputLatency, bool rateChanged);
+    // Off the audio thread: delays waiting in the pool, each with its first
+    // ring block, for up to `channels` channels of every input, and room in
+    // the list of live ones, so that a new format takes no heap for them.
+    void prepareDelays(const CPtrArray<CAudioProcessPort>& ports, int32_t channels);
     void applyDelays(int32_t runnableLength)
     {
         for (CAudioInputDelay* delay : m_delays)
@@ -45,16 +50,21 @@ public:
     void reset();
 
     int32_t delayCount() const { return m_delays.count(); }
+    int32_t spareDelayCount() const { return m_spareDelays.count(); }
     // Lead-ins that could not be queued because a ring was full.
     int32_t refusedBuffers() const { return m_refusedBuffers; }
 
 private:
     // Runs a channel's delay over n frames.
     void applyDelay(CAudioInputDelay* entry, int32_t n);
+    // A pooled delay started anew, else a new one; null when none can be had.
+    CAudioInputDelay* takeDelay(CAudioBufferNode** headSlot);
+    void retireDelay(CAudioInputDelay* delay);
 
     COrvikContext* m_context = nullptr;
     // Every live delay, in port, input and channel order; owned by the inputs.
     CArray<CAudioInputDelay*> m_delays;
+    CPtrArray<CAudioInputDelay> m_spareDelays;
     int32_t m_refusedBuffers = 0;
 };
 

@@ -120,6 +120,7 @@ public:
     bool fastPath() const { return m_fastPath != 0; }
     int32_t timeShiftChanges() const { return m_timeShiftChanges; }
     int32_t delayCount() const { return m_alignment.delayCount(); }
+    void prepareDelays(int32_t channels) { m_alignment.prepareDelays(m_ports, channels); }
     // Blocks of forwards and lead-ins that could not be queued.
     int32_t refusedBuffers() const { return m_refusedBuffers + m_alignment.refusedBuffers(); }
 

@@ -372,6 +372,7 @@ void CAudioProcessMB::disconnectBandPort(Band& band, int32_t port)
 
 void CAudioProcessMB::prepareChannels(int32_t channels)
 {
+    CAudioProcessInnerBase::prepareChannels(channels);
     for (CAudioProcessBase* process : m_runList)
         process->prepareChannels(channels);
 }

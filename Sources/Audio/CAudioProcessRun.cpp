@@ -53,6 +53,7 @@ int32_t CAudioProcess::changeBuffers() const
 
 void CAudioProcess::prepareChannels(int32_t channels)
 {
+    CAudioProcessBase::prepareChannels(channels);
     for (CAudioProcessChild* child : m_children)
         if (child->process)
             child->process->prepareChannels(channels);

@@ -411,6 +411,7 @@ int32_t CAudioProcessStack::changeBuffers() const
 
 void CAudioProcessStack::prepareChannels(int32_t channels)
 {
+    CAudioProcessInnerBase::prepareChannels(channels);
     for (CAudioProcessBase* copy : m_runList)
         copy->prepareChannels(channels);
 }

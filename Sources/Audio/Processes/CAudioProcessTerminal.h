@@ -345,6 +345,7 @@ int32_t CAudioProcessTerminal<TModule>::changeBuffers() const
 template <class TModule>
 void CAudioProcessTerminal<TModule>::prepareChannels(int32_t channels)
 {
+    CAudioProcessTerminalBase::prepareChannels(channels);
     const CAudioProcessDefBase* def = definition();
     int32_t reach = def && def->isTerminalWhole() ? 1 : (channels < kMaxChannels ? channels : kMaxChannels);
     if (reach < m_instances.count())

@@ -131,6 +131,20 @@ void CModUtilDelay::reset()
     }
 }
 
+void CModUtilDelay::restart()
+{
+    m_crossfading = false;
+    m_crossfadeLeft = 0;
+    m_pendingDelay = -1;
+    m_delay = 0;
+    m_previousDelay = 0;
+    m_writeBlock = 0;
+    m_writeOffset = 0;
+    m_fresh = true;
+    m_stale = true;
+    m_working[kCrossfadeState].reset();
+}
+
 void CModUtilDelay::captureHoldSample(OrvikBufferRef src)
 {
     if (m_context && m_working[kHold].ref() != kOrvikNoBuffer)
@@ -173,8 +187,14 @@ bool CModUtilDelay::run(OrvikBufferRef src, OrvikBufferRef dst, int32_t count)
         return count < 1;
     // The whole ring at the start, as its positions would be filled when
     // first reached: the blocks after it then take no buffer.
-    if (m_fresh)
+    if (m_fresh) {
+        if (m_stale)
+            for (OrvikBufferRef ref : m_ring)
+                if (ref != kOrvikNoBuffer)
+                    fillWithHold(ref, m_blockLength);
+        m_stale = false;
         fillRing();
+    }
     int32_t done = 0;
     bool ok = true;
     while (count > 0) {

@@ -61,6 +61,11 @@ public:
     // After a sample-rate change: the history is dropped, a running crossfade
     // ends (a waiting delay takes effect) and the line is fresh again.
     void reset();
+    // Back to the state of a new line (delay 0, fresh, no crossfade) for
+    // another channel, keeping the ring's blocks: their stale history is
+    // overwritten with the hold sample at the first run, as a new line's
+    // blocks are filled.
+    void restart();
     // Delays count frames of src into dst (they may be the same buffer).
     // False when the context refused a buffer; dst then holds silence from
     // the refused step on and the context keeps the failure for its owner.
@@ -127,6 +132,8 @@ private:
     OrvikBufferHolder m_working[kWorkingBuffers];
 
     bool m_fresh = true;
+    // The ring's blocks hold another channel's history.
+    bool m_stale = false;
     int32_t m_writeBlock = 0;
     int32_t m_writeOffset = 0;
     int32_t m_delay = 0;
