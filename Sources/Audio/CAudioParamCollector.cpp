@@ -290,6 +290,9 @@ void CAudioParamCollector::prepareDispatch(int32_t eventsPerBlock, int32_t poole
             [&](const CAudioParamEvent& event) { param.m_audioValues.applyChange(event.change()); });
         param.m_dispatched.clear();
         param.m_dispatched.reserve(eventsPerBlock);
+        // A load re-sends the texts (instance, group and channel names): one
+        // that fits its item's room is copied in place on the audio thread.
+        param.m_audioValues.reserveTextRoom(kAudioTextRoomBytes);
         for (CAudioParamListenerNode* listener = param.m_listeners.first(); listener; listener = listener->next)
             listener->eventQueue->reserve(eventsPerBlock);
     }

@@ -35,6 +35,10 @@ public:
     // Bound process copies one parameter may have.
     static constexpr int32_t kMaxListenerNodes =
         CAudioParamListenerPool::kMaxChunks * CAudioParamListenerPool::kChunkNodes;
+    // Room the audio side's text items get when dispatch is prepared: 511
+    // 8-bit or 255 16-bit characters, more than a name typed in the editor
+    // or stored in a preset needs. A longer text grows its item once.
+    static constexpr int32_t kAudioTextRoomBytes = 512;
 
     CAudioParamCollector() = default;
     ~CAudioParamCollector() override;

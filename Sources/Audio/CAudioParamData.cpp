@@ -47,6 +47,13 @@ void CAudioParamData::removeItem(int32_t id)
     m_items.erase(id);
 }
 
+void CAudioParamData::reserveTextRoom(int32_t bytes)
+{
+    for (auto* node = m_items.begin(); node; node = m_items.next(node))
+        if (CAudioParamDataItem* item = node->value.get(); item && item->getType() == CAudioParamDataItem::kString)
+            static_cast<CAudioParamDataItemString*>(item)->reserveRoom(bytes);
+}
+
 bool CAudioParamData::assignItem(int32_t id, int32_t sourceId, const CAudioParamData& source)
 {
     auto* node = m_items.find(id);

@@ -58,6 +58,8 @@ public:
 
     int32_t lastId() const { return m_lastId; }
     int32_t itemCount() const { return m_items.count(); }
+    // Gives every text item room for `bytes` bytes (terminator included).
+    void reserveTextRoom(int32_t bytes);
 
     ZYN_MUST_CHECK CError* save(COutputStream& out) const;
     // Empties the table first: a failed load leaves what was read so far.

@@ -19,8 +19,15 @@ public:
     int32_t getType() const override { return kString; }
 
     const CString& text() const { return m_text; }
-    // Takes the other's width too, and keeps the room already held.
-    void setText(const CString& text) { m_text = text; }
+    // Takes the other's width too; a text that fits the room held goes into
+    // it without taking or freeing memory.
+    void setText(const CString& text)
+    {
+        if (!m_text.assignInPlace(text))
+            m_text = text;
+    }
+    // Room for a text of that many bytes with its terminator.
+    void reserveRoom(int32_t bytes) { m_text.reserveBytes(bytes); }
 
 private:
     CString m_text;

@@ -57,6 +57,8 @@ public:
     const CAudioParamLayout& layout() const { return m_layout; }
     bool isValid() const { return m_valid; }
     const CAudioParamData& data() const { return m_data; }
+    // Room for `bytes` bytes in every text item held now.
+    void reserveTextRoom(int32_t bytes) { m_data.reserveTextRoom(bytes); }
     int32_t groupCount() const { return m_groups.count(); }
     int32_t elementCount(int32_t group) const { return m_groups[group].count; }
     const double* values(int32_t group) const { return m_groups[group].values; }

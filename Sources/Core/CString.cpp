@@ -361,6 +361,33 @@ void CString::assign(const CString& other)
     std::memcpy(m_data, other.m_data, size_t(n) << m_wide);
 }
 
+void CString::reserveBytes(int32_t bytes)
+{
+    if (bytes <= (usesHeap() ? m_capacity : kInlineBytes))
+        return;
+    if (usesHeap()) {
+        replaceHeapBuffer(bytes, true);
+        return;
+    }
+    uint8_t* buffer = allocBytes(bytes);
+    std::memcpy(buffer, m_inline, size_t(m_length + 1) << m_wide);
+    m_data = buffer;
+    m_capacity = bytes;
+}
+
+bool CString::assignInPlace(const CString& other) noexcept
+{
+    if (&other == this)
+        return true;
+    const int64_t need = (int64_t(other.m_length) + 1) << other.m_wide;
+    if (need > (usesHeap() ? m_capacity : kInlineBytes))
+        return false;
+    std::memcpy(m_data, other.m_data, size_t(need));
+    m_length = other.m_length;
+    m_wide = other.m_wide;
+    return true;
+}
+
 void CString::assignCStr(const char* text)
 {
     if (pointsIntoBuffer(text)) {

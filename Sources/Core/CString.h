@@ -59,6 +59,13 @@ public:
     void narrow();
 
     void assign(const CString& other);
+    // Room for a text of `bytes` bytes with its terminator, the text kept;
+    // an in-place assignment fills it later without taking memory.
+    void reserveBytes(int32_t bytes);
+    // The other's text, in its width, copied into the buffer held now; false,
+    // with nothing changed, when it does not fit. Never takes or frees memory
+    // (assign may do both, also for a text of the same length).
+    bool assignInPlace(const CString& other) noexcept;
     void assignCStr(const char* text);
     // Appends the other's characters (the string itself included), widening
     // this string first when the other is 16-bit.

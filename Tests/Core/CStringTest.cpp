@@ -99,6 +99,41 @@ TEST(CStringBufferTest, LengthsBeyondA32BitBufferThrowAndLeaveTheStringIntact)
     }
 }
 
+// A text written into room reserved beforehand keeps the buffer, whatever its
+// length and width, as long as its characters and terminator fit; one that
+// does not fit leaves the string as it was.
+TEST(CStringBufferTest, AssignInPlaceFillsTheRoomHeldAndRefusesWhatDoesNotFit)
+{
+    struct Case { int32_t reserve; int32_t n; bool wide; bool fits; };
+    const Case cases[] = {
+        {0, 35, false, true},    {0, 36, false, false},  {0, 17, true, true},    {0, 18, true, false},
+        {64, 63, false, true},   {64, 64, false, false}, {64, 31, true, true},   {64, 32, true, false},
+        {512, 0, false, true},   {512, 300, false, true}, {512, 255, true, true}, {512, 256, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reserve << " " << c.n << (c.wide ? " wide" : ""));
+        CString s = makeText("held", false);
+        s.reserveBytes(c.reserve);
+        EXPECT_EQ(s, CString("held"));
+        const uint8_t* buffer = s.usesHeap() ? reinterpret_cast<const uint8_t*>(s.chars()) : nullptr;
+        const int32_t capacity = s.capacity();
+        const CString text = filled(c.n, c.wide);
+        EXPECT_EQ(s.assignInPlace(text), c.fits);
+        EXPECT_EQ(s.capacity(), capacity);
+        if (buffer) {
+            EXPECT_EQ(reinterpret_cast<const uint8_t*>(s.chars()), buffer);
+        }
+        if (c.fits) {
+            EXPECT_EQ(units(s), units(text));
+            EXPECT_EQ(s.isWide(), c.wide);
+            EXPECT_EQ(s.length(), c.n);
+        } else {
+            EXPECT_EQ(s, CString("held"));
+            EXPECT_FALSE(s.isWide());
+        }
+    }
+}
+
 // --- widening and narrowing ---------------------------------------------
 
 TEST(CStringWidthTest, WidenMovesToAnExactHeapBufferOnlyWhenNeeded)
