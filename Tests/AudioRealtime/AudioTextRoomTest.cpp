@@ -39,7 +39,8 @@ TEST_P(AudioTextRoomTest, LoadedTextsWithinTheRoomTouchNoHeap)
 {
     CAudioInstanceHarness harness;
     ASSERT_TRUE(harness.build(48000.0)) << harness.error();
-    CAudioParam* param = harness.collector()->getParam(CString(("plugin.modMain." + std::string(GetParam().param)).c_str()));
+    CAudioParam* param =
+        harness.collector()->getParam(CString(("plugin.modMain." + std::string(GetParam().param)).c_str()));
     ASSERT_NE(param, nullptr);
     std::vector<double> in(512, 0.1), out0(512), out1(512);
     const double* ins[] = {in.data(), in.data()};
@@ -54,7 +55,8 @@ TEST_P(AudioTextRoomTest, LoadedTextsWithinTheRoomTouchNoHeap)
         int32_t length;
         bool wide;
     };
-    for (const Round round : {Round{40, false}, Round{300, false}, Round{1, false}, Round{200, true}, Round{300, false}}) {
+    for (const Round round :
+         {Round{40, false}, Round{300, false}, Round{1, false}, Round{200, true}, Round{300, false}}) {
         for (int32_t e = 0; e < GetParam().elements; ++e) {
             CString text(std::string(size_t(round.length), char('a' + e)).c_str());
             if (round.wide)

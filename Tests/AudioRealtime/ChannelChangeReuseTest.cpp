@@ -156,8 +156,8 @@ TEST(ChannelChangeReuseTest, RoutingChangesTakeEverythingFromWhatWasMadeReady)
         int32_t channels;
         bool regroup;
     };
-    const Step steps[] = {{"stereo", 2, false},  {"all", kChannels, false}, {"regrouped", kChannels, true},
-                          {"mono", 1, false},    {"three", 3, false},       {"all again", kChannels, false},
+    const Step steps[] = {{"stereo", 2, false},      {"all", kChannels, false}, {"regrouped", kChannels, true},
+                          {"mono", 1, false},        {"three", 3, false},       {"all again", kChannels, false},
                           {"stereo again", 2, false}};
     for (const Step& step : steps) {
         if (step.regroup) {

@@ -104,11 +104,17 @@ TEST(CStringBufferTest, LengthsBeyondA32BitBufferThrowAndLeaveTheStringIntact)
 // does not fit leaves the string as it was.
 TEST(CStringBufferTest, AssignInPlaceFillsTheRoomHeldAndRefusesWhatDoesNotFit)
 {
-    struct Case { int32_t reserve; int32_t n; bool wide; bool fits; };
+    struct Case
+    {
+        int32_t reserve;
+        int32_t n;
+        bool wide;
+        bool fits;
+    };
     const Case cases[] = {
-        {0, 35, false, true},    {0, 36, false, false},  {0, 17, true, true},    {0, 18, true, false},
-        {64, 63, false, true},   {64, 64, false, false}, {64, 31, true, true},   {64, 32, true, false},
-        {512, 0, false, true},   {512, 300, false, true}, {512, 255, true, true}, {512, 256, true, false},
+        {0, 35, false, true},  {0, 36, false, false},   {0, 17, true, true},    {0, 18, true, false},
+        {64, 63, false, true}, {64, 64, false, false},  {64, 31, true, true},   {64, 32, true, false},
+        {512, 0, false, true}, {512, 300, false, true}, {512, 255, true, true}, {512, 256, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.reserve << " " << c.n << (c.wide ? " wide" : ""));
