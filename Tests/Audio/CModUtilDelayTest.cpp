@@ -423,6 +423,50 @@ TEST_F(DelayTest, ResetStartsAFreshLineWithThePendingDelay)
         ASSERT_EQ(driver.output[size_t(t)], uniqueFrame(t - 500)) << t;
 }
 
+// A line taken from a pool for another channel: restarted after it ran (some
+// mid-fade, some with a ring longer than the new delay needs), it keeps its
+// blocks but sounds exactly like a new line, the other channel's history
+// never reaching its output.
+TEST_F(DelayTest, RestartedLineSoundsLikeANewOne)
+{
+    struct Case
+    {
+        int32_t before;
+        int32_t fadingTo; // -1: no fade running at the restart
+        int32_t after;
+    };
+    const Case cases[] = {{300, -1, 500}, {2500, 100, 700}, {700, -1, 0}, {400, 900, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.before << " " << c.fadingTo << " " << c.after);
+        CModUtilDelay used(ctx.get(), 1024);
+        used.setDelay(c.before);
+        {
+            Driver other(ctx.get(), used, [](int64_t t) { return -50.0 - double(t); });
+            other.processFor(4000, {256});
+            if (c.fadingTo >= 0) {
+                used.setDelay(c.fadingTo);
+                other.processFor(100, {100});
+                ASSERT_TRUE(used.isCrossfading());
+            }
+        }
+        used.restart();
+        EXPECT_TRUE(used.isFresh());
+        EXPECT_FALSE(used.isCrossfading());
+        EXPECT_EQ(used.delay(), 0);
+        EXPECT_EQ(used.pendingDelay(), -1);
+        CModUtilDelay fresh(ctx.get(), 1024);
+        used.setDelay(c.after);
+        fresh.setDelay(c.after);
+        EXPECT_FALSE(used.isCrossfading());
+        Driver a(ctx.get(), used, uniqueFrame);
+        Driver b(ctx.get(), fresh, uniqueFrame);
+        a.processFor(5000, {256, 100});
+        b.processFor(5000, {256, 100});
+        ASSERT_EQ(a.output, b.output);
+        b.expectOutput(0, c.after, {});
+    }
+}
+
 TEST_F(DelayTest, EveryBufferGoesBackToTheContext)
 {
     {
