@@ -50,7 +50,7 @@ ConvolutionNode* CConvolutionStage::NodeList::popHead()
 }
 
 CConvolutionStage::CConvolutionStage(COrvikContext* context)
-    : m_context(context), m_firstValue(context), m_dcResponse(context), m_dcSum(context), m_history(context)
+    : m_context(context), m_firstValue(context), m_dcResponse(context), m_dcSum(context)
 {
 }
 
@@ -134,13 +134,10 @@ CError* CConvolutionStage::build(int32_t order, int32_t count, bool first, uint8
     m_setup = m_workspace ? m_workspace->acquireSetup(order + 1) : nullptr;
     if (!m_setup)
         return noBuffers();
-    if (!m_history.allocDoubles(p) || !m_dcSum.allocDoubles(1) || !m_firstValue.allocDoubles(1) ||
-        !m_dcResponse.allocDoubles(1))
+    if (!m_dcSum.allocDoubles(1) || !m_firstValue.allocDoubles(1) || !m_dcResponse.allocDoubles(1))
         return noBuffers();
-    int64_t historyBytes = 0;
-    m_batch.reset(new (std::nothrow) OrvikOp[size_t(count) + 4]);
-    if (!m_batch || !m_context->resolve(m_history.ref(), m_historyData, historyBytes) ||
-        !m_context->resolve(m_setup->descriptionRef(), m_description, m_descriptionBytes) ||
+    m_batch.reset(new (std::nothrow) OrvikOp[size_t(count) + 5]);
+    if (!m_batch || !m_context->resolve(m_setup->descriptionRef(), m_description, m_descriptionBytes) ||
         !m_context->resolve(m_setup->workRef(), m_work, m_workBytes))
         return noBuffers();
     m_inputNode = takeNode();
@@ -208,7 +205,7 @@ void CConvolutionStage::prime(OrvikBufferRef input)
     m_samplesToOutput = p;
     poolNode(m_spectrumNode);
     m_spectrumNode = nullptr;
-    m_context->submit(Orvik_filld, p, 0.0, m_history.ref(), input);
+    m_context->submit(Orvik_filld, p, 0.0, nodeRef(m_inputNode, p), input);
     m_context->submit(Orvik_filld, p, 0.0, m_outputNode->buffer.ref(), m_dcResponse.ref());
     for (ConvolutionNode* node = m_accumulators.head; node; node = node->next)
         node->binsWritten = 0;
@@ -248,10 +245,11 @@ void CConvolutionStage::process(OrvikBufferRef input, OrvikBufferRef output, int
         const int32_t emitted = p - m_samplesToOutput;
         // A buffer shorter than the block leaves the primitives too few bytes:
         // they refuse, and the refusal is kept.
-        OrvikOp& acquire = batchOp(0, Orvik_convacquire, packed(n, m_order), 1.0);
+        // The input block's first half; its second half, the block before,
+        // was set when the node became the input block.
+        OrvikOp& acquire = batchOp(0, Orvik_copy, n, 0.0);
         acquire.setBuffer(0, m_inputNode->data + position, nodeBytes - 8 * int64_t(position));
-        acquire.setBuffer(1, m_historyData + position, 8 * int64_t(p - position));
-        acquire.setBuffer(2, in + done, inBytes - 8 * int64_t(done));
+        acquire.setBuffer(1, in + done, inBytes - 8 * int64_t(done));
         OrvikOp& emit = batchOp(1, *m_outputOp, n, 0.0);
         emit.setBuffer(0, out + done, outBytes - 8 * int64_t(done));
         emit.setBuffer(1, m_outputNode->data + emitted, nodeBytes - 8 * int64_t(emitted));
@@ -277,6 +275,11 @@ bool CConvolutionStage::boundary(int32_t prepared)
     ConvolutionNode* spectrum = m_inputNode;
     m_inputNode = fresh;
     int32_t k = prepared;
+    // The block just completed is the next block's predecessor: copied
+    // before the transform overwrites it.
+    OrvikOp& carry = batchOp(k++, Orvik_copy, p, 0.0);
+    carry.setBuffer(0, fresh->data + p, 8 * int64_t(p));
+    carry.setBuffer(1, spectrum->data, 8 * int64_t(p));
     OrvikOp& forward = batchOp(k++, Orvik_rdftf, 2 * p, 0.0);
     forward.setBuffer(0, spectrum->data, nodeBytes);
     forward.setBuffer(1, m_description, m_descriptionBytes);

@@ -102,15 +102,14 @@ private:
     OrvikBufferHolder m_firstValue;
     OrvikBufferHolder m_dcResponse;
     OrvikBufferHolder m_dcSum;
-    OrvikBufferHolder m_history;
-    double* m_historyData = nullptr;
     // The transform's description and work area, resolved at build.
     double* m_description = nullptr;
     int64_t m_descriptionBytes = 0;
     double* m_work = nullptr;
     int64_t m_workBytes = 0;
     // Room for one partition's batch: the input's acquisition, the output,
-    // the forward transform, a product per partition and the inverse.
+    // the carried block, the forward transform, a product per partition and
+    // the inverse.
     std::unique_ptr<OrvikOp[]> m_batch;
 
     ConvolutionNode* m_inputNode = nullptr;
