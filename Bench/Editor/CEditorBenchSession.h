@@ -6,34 +6,26 @@
 // audio side, and a shown 800 x 480 host window on the headless desktop to
 // open the editor's real document in, joined to that audio side.
 
-#include "Audio/CAudioElementClassTable.h"
 #include "Core/CApplication.h"
-#include "Core/CElementClassTable.h"
 #include "Core/CError.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
 #include "Core/CString.h"
 #include "Core/CTimerClass.h"
 #include "Core/ResourceDirectory.h"
-#include "Other/COtherElementClassTable.h"
-#include "Platform/CAppDataFolders.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowGeometry.h"
-#include "UI/CUIElementClassTable.h"
 #include "UI/CWindowClass.h"
 #include "UI/CWindowRenderer.h"
-#include "UI/Controls/CUIControlsElementClassTable.h"
 
+#include "Tests/Support/Instance/CAllElementClasses.h"
 #include "Tests/Support/Instance/CEditorAudioSide.h"
-#include "Tests/Platform/CTestTempRoot.h"
+#include "Tests/Support/Platform/CTempAppDataFolders.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace zyn {
@@ -62,18 +54,8 @@ class CEditorBenchSession
 public:
     explicit CEditorBenchSession(const char16_t* hostClass) : m_hostClass(hostClass)
     {
-        m_folder = test::tempRoot() / ("zyn-editor-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_folder);
-        const std::u16string user = (m_folder / "user").u16string();
-        const std::u16string common = (m_folder / "common").u16string();
-        CAppDataFolders::setOverride(user.c_str(), common.c_str());
-        for (const CElementClassRow* table :
-             {CElementClassTable::rows(), COtherElementClassTable::rows(), CAudioElementClassTable::rows(),
-              CUIElementClassTable::rows(), CUIControlsElementClassTable::rows()})
-            for (const CElementClassRow* row = table; row->factory; ++row)
-                m_rows.push_back(*row);
-        m_rows.push_back({nullptr, nullptr, nullptr});
-        m_app = std::make_unique<CApplication>(m_rows.data(), g_resourceDirectory);
+        m_folders = std::make_unique<CTempAppDataFolders>("editor-bench");
+        m_app = std::make_unique<CApplication>(CAllElementClasses::rows(), g_resourceDirectory);
         benchMustSucceed(m_app->init());
         benchMustSucceed(CTimerClass::instance().init("Zynthar Brisal BSQ vst "));
         benchMustSucceed(CWindowClass::instance().init("Zynthar Brisal BSQ vst "));
@@ -99,9 +81,7 @@ public:
         CSysWindow::destroy(host);
         CSysWindow::unregisterClass(m_hostClass);
         m_app.reset();
-        CAppDataFolders::clearOverride();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        m_folders.reset();
     }
 
     // The editor as a host opens it: the document loaded into a fresh root
@@ -140,8 +120,7 @@ public:
 
 private:
     const char16_t* m_hostClass;
-    std::filesystem::path m_folder;
-    std::vector<CElementClassRow> m_rows;
+    std::unique_ptr<CTempAppDataFolders> m_folders;
     std::unique_ptr<CApplication> m_app;
 };
 

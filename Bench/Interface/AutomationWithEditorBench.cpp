@@ -20,34 +20,23 @@
 // one run, and read several repetitions (--benchmark_repetitions=3).
 
 #include "Audio/VST/CAudioWrapperVST.h"
-#include "Audio/VST/ModuleElementClasses.h"
-#include "Audio/VST/ModuleWindowClasses.h"
 #include "Audio/VST/VstAbi.h"
 #include "Core/CError.h"
-#include "Core/LibraryStartup.h"
-#include "Core/ResourceDirectory.h"
-#include "Platform/CAppDataFolders.h"
-#include "Platform/CErrorWindow.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CWindowTimer.h"
 
-#include "Tests/Platform/CTestTempRoot.h"
+#include "Tests/Support/Module/CModuleLibraryOnce.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <pthread.h>
 #include <random>
 #include <sched.h>
-#include <string>
-#include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -65,34 +54,6 @@ intptr_t benchHost(AEffect*, int32_t opcode, int32_t, intptr_t, void*, float)
     return opcode == audioMasterVersion ? 2400 : 0;
 }
 
-// The library as the module starts it, its settings in a folder of the
-// build tree that goes when the program ends.
-bool startLibrary()
-{
-    static const bool started = [] {
-        static const std::filesystem::path settings =
-            test::tempRoot() / ("zyn-automation-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(settings);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(settings, ignored);
-        });
-        CAppDataFolders::setOverride(settings.generic_u16string().c_str(), settings.generic_u16string().c_str());
-        constructProcessStatics();
-        SStartupInputs inputs;
-        inputs.classes = moduleElementClasses();
-        inputs.resources = g_resourceDirectory;
-        moduleWindowClasses(inputs.windowClasses, inputs.windowClassCount);
-        if (CError* error = AppInit(inputs)) {
-            CError::logAndDelete(error);
-            return false;
-        }
-        CErrorWindow::setCloseAtOnce(true);
-        return true;
-    }();
-    return started;
-}
-
 double percentile(const std::vector<double>& sorted, double p)
 {
     if (sorted.empty())
@@ -104,7 +65,7 @@ double percentile(const std::vector<double>& sorted, double p)
 void SetParameterDuringPlayback(benchmark::State& state)
 {
     const bool withEditor = state.range(0) != 0;
-    if (!startLibrary()) {
+    if (!test::CModuleLibraryOnce::start("automation-bench")) {
         state.SkipWithError("the library did not start");
         return;
     }

@@ -3,6 +3,7 @@
 #include "Core/CMemoryWriteBuffer.h"
 #include "Tests/Audio/CAudioRegistryTestSupport.h"
 #include "Tests/Audio/CAudioTestSupport.h"
+#include "Tests/Platform/CTempFolder.h"
 
 #include <gtest/gtest.h>
 

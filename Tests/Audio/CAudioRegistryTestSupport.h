@@ -19,10 +19,9 @@
 #include "Core/CObject.h"
 #include "Core/CResourceMap.h"
 #include "Core/ResourceDirectory.h"
-#include "Platform/CAppDataFolders.h"
 #include "Tests/Audio/CAudioInstanceTestSupport.h"
 #include "Tests/Core/CStreamTestSupport.h"
-#include "Tests/Platform/CTempFolder.h"
+#include "Tests/Support/Platform/CTempAppDataFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -38,21 +37,11 @@ namespace zyn {
 class CAudioAppDataEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        m_folder = std::make_unique<CTempFolder>();
-        const std::u16string user = m_folder->path(u"user");
-        const std::u16string common = m_folder->path(u"common");
-        CAppDataFolders::setOverride(user.c_str(), common.c_str());
-    }
-    void TearDown() override
-    {
-        CAppDataFolders::clearOverride();
-        m_folder.reset();
-    }
+    void SetUp() override { m_folders = std::make_unique<CTempAppDataFolders>("audio-app-data"); }
+    void TearDown() override { m_folders.reset(); }
 
 private:
-    std::unique_ptr<CTempFolder> m_folder;
+    std::unique_ptr<CTempAppDataFolders> m_folders;
 };
 
 // The undo object as the interface base uses it: counts its history changes.

@@ -7,10 +7,9 @@
 #include "Core/CNotifyServer.h"
 #include "Core/CStdEventBridge.h"
 #include "Core/CUIEventBridge.h"
-#include "Platform/CAppDataFolders.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
-#include "Tests/Platform/CTempFolder.h"
+#include "Tests/Support/Platform/CTempAppDataFolders.h"
 
 #include "Tests/Core/CObjectTestClasses.h"
 
@@ -103,16 +102,9 @@ std::string textOf(CObject* object, const char* attr)
 class CSharedAttributeTest : public CRecorderFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new CTempFolder();
-        const std::u16string user = s_folder->path(u"user");
-        const std::u16string common = s_folder->path(u"common");
-        CAppDataFolders::setOverride(user.c_str(), common.c_str());
-    }
+    static void SetUpTestSuite() { s_folder = new CTempAppDataFolders("shared-attribute"); }
     static void TearDownTestSuite()
     {
-        CAppDataFolders::clearOverride();
         delete s_folder;
         s_folder = nullptr;
     }
@@ -127,10 +119,10 @@ protected:
         ASSERT_EQ(error, nullptr) << narrowText(error->line(0));
     }
 
-    static CTempFolder* s_folder;
+    static CTempAppDataFolders* s_folder;
 };
 
-CTempFolder* CSharedAttributeTest::s_folder = nullptr;
+CTempAppDataFolders* CSharedAttributeTest::s_folder = nullptr;
 
 TEST_F(CSharedAttributeTest, InitNeedsTheAttributeName)
 {

@@ -1,23 +1,18 @@
 #pragma once
 
-#include "Audio/CAudioElementClassTable.h"
 #include "Core/CApplication.h"
-#include "Core/CElementClassTable.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
 #include "Core/CTimerClass.h"
 #include "Core/CTrace.h"
 #include "Core/ResourceDirectory.h"
-#include "Other/COtherElementClassTable.h"
-#include "Platform/CAppDataFolders.h"
-#include "UI/CUIElementClassTable.h"
 #include "UI/CWindowClass.h"
-#include "UI/Controls/CUIControlsElementClassTable.h"
 
 #include "Tests/Core/CObjectTestSupport.h"
 #include "Tests/Core/CStreamTestSupport.h"
-#include "Tests/Platform/CTempFolder.h"
+#include "Tests/Support/Instance/CAllElementClasses.h"
 #include "Tests/Support/Instance/CEditorAudioSide.h"
+#include "Tests/Support/Platform/CTempAppDataFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -35,25 +30,15 @@ class CEditorApplicationEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        m_folder = std::make_unique<CTempFolder>();
-        const std::u16string user = m_folder->path(u"user");
-        const std::u16string common = m_folder->path(u"common");
-        CAppDataFolders::setOverride(user.c_str(), common.c_str());
-        for (const CElementClassRow* table : {CElementClassTable::rows(), COtherElementClassTable::rows(),
-                                              CAudioElementClassTable::rows(), CUIElementClassTable::rows(),
-                                              CUIControlsElementClassTable::rows()})
-            for (const CElementClassRow* row = table; row->factory; ++row)
-                m_rows.push_back(*row);
-        m_rows.push_back({nullptr, nullptr, nullptr});
-        m_app = std::make_unique<CApplication>(m_rows.data(), g_resourceDirectory);
+        m_folders = std::make_unique<CTempAppDataFolders>("editor-app-data");
+        m_app = std::make_unique<CApplication>(CAllElementClasses::rows(), g_resourceDirectory);
         ASSERT_EQ(takeMessage(m_app->init()), "");
         initWindowClasses();
     }
     void TearDown() override
     {
         m_app.reset();
-        CAppDataFolders::clearOverride();
-        m_folder.reset();
+        m_folders.reset();
     }
 
     // The timers' and the windows' classes, as the module registers them at
@@ -65,8 +50,7 @@ public:
     }
 
 private:
-    std::unique_ptr<CTempFolder> m_folder;
-    std::vector<CElementClassRow> m_rows;
+    std::unique_ptr<CTempAppDataFolders> m_folders;
     std::unique_ptr<CApplication> m_app;
 };
 

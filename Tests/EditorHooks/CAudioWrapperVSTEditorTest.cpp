@@ -13,7 +13,7 @@
 #include "Platform/CWindowSpec.h"
 #include "UI/CWindowRenderer.h"
 
-#include "Tests/EditorHooks/CEditorHooksLibrary.h"
+#include "Tests/Support/Module/CModuleLibraryOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ intptr_t editorTestHost(AEffect*, int32_t opcode, int32_t index, intptr_t value,
 void startEditorTestLibrary()
 {
     static const bool started = [] {
-        if (!test::startEditorHooksLibrary())
+        if (!test::CModuleLibraryOnce::start("editor-hooks"))
             return false;
         delete CObject::registerCreator("test:wheel-renderer", &CObject::createInstance<CWheelRecordingRenderer>,
                                         &CWindowRenderer::registerHandlers);

@@ -2,11 +2,10 @@
 #include "Core/CApplicationData.h"
 #include "Core/CLocalData.h"
 #include "Core/CSharedAttribute.h"
-#include "Platform/CAppDataFolders.h"
 #include "Platform/CThread.h"
 #include "UI/CUIClock.h"
 
-#include "Tests/Platform/CTempFolder.h"
+#include "Tests/Support/Platform/CTempAppDataFolders.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -112,16 +111,9 @@ void registerCommandTestClasses()
 class CViewCommandTest : public CViewTreeFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new CTempFolder();
-        const std::u16string user = s_folder->path(u"user");
-        const std::u16string common = s_folder->path(u"common");
-        CAppDataFolders::setOverride(user.c_str(), common.c_str());
-    }
+    static void SetUpTestSuite() { s_folder = new CTempAppDataFolders("view-command"); }
     static void TearDownTestSuite()
     {
-        CAppDataFolders::clearOverride();
         delete s_folder;
         s_folder = nullptr;
     }
@@ -166,10 +158,10 @@ protected:
 
     CRecordingBridge recorder;
     CView* btn = nullptr;
-    static CTempFolder* s_folder;
+    static CTempAppDataFolders* s_folder;
 };
 
-CTempFolder* CViewCommandTest::s_folder = nullptr;
+CTempAppDataFolders* CViewCommandTest::s_folder = nullptr;
 
 // What the control events of a plain view do through its commands.
 TEST_F(CViewCommandTest, ControlEventsRunTheirCommands)

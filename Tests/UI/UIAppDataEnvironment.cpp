@@ -6,14 +6,12 @@
 
 #include "Core/CGlobalData.h"
 #include "Core/CLocalData.h"
-#include "Platform/CAppDataFolders.h"
 
-#include "Tests/Platform/CTempFolder.h"
+#include "Tests/Support/Platform/CTempAppDataFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
 
 namespace zyn {
 namespace {
@@ -23,21 +21,14 @@ class CUIAppDataEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        m_folder = std::make_unique<CTempFolder>();
-        const std::u16string user = m_folder->path(u"user");
-        const std::u16string common = m_folder->path(u"common");
-        CAppDataFolders::setOverride(user.c_str(), common.c_str());
+        m_folders = std::make_unique<CTempAppDataFolders>("ui-app-data");
         CGlobalData::instance().computeFolders();
         CLocalData::instance().computeFolders();
     }
-    void TearDown() override
-    {
-        CAppDataFolders::clearOverride();
-        m_folder.reset();
-    }
+    void TearDown() override { m_folders.reset(); }
 
 private:
-    std::unique_ptr<CTempFolder> m_folder;
+    std::unique_ptr<CTempAppDataFolders> m_folders;
 };
 
 ::testing::Environment* const g_uiAppData = ::testing::AddGlobalTestEnvironment(new CUIAppDataEnvironment);

@@ -8,26 +8,21 @@
 
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/VST/CAudioWrapperVST.h"
-#include "Audio/VST/ModuleElementClasses.h"
-#include "Audio/VST/ModuleWindowClasses.h"
+#include "Audio/VST/CModuleStartup.h"
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
 #include "Core/CNotifyServer.h"
 #include "Core/CObject.h"
 #include "Core/LibraryStartup.h"
-#include "Core/ResourceDirectory.h"
 #include "Other/CAudioInterfaceVizProcessor.h"
 #include "Other/CParamInterfaceClientConnectorUni.h"
-#include "Platform/CAppDataFolders.h"
 #include "Platform/CMessageQueue.h"
-#include "Tests/Platform/CTestTempRoot.h"
+#include "Tests/Support/Platform/CTempAppDataFolders.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -111,30 +106,18 @@ class CWrapperTestEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        std::random_device random;
-        m_folder = test::tempRoot() / ("zyn-wrapper-" + std::to_string(random()));
-        std::filesystem::create_directories(m_folder / "user");
-        std::filesystem::create_directories(m_folder / "common");
-        CAppDataFolders::setOverride((m_folder / "user").generic_u16string().c_str(),
-                                     (m_folder / "common").generic_u16string().c_str());
-        constructProcessStatics();
-        SStartupInputs inputs;
-        inputs.classes = moduleElementClasses();
-        inputs.resources = g_resourceDirectory;
-        moduleWindowClasses(inputs.windowClasses, inputs.windowClassCount);
-        CError* error = AppInit(inputs);
+        m_folders = std::make_unique<CTempAppDataFolders>("wrapper");
+        CError* error = CModuleStartup::start();
         ASSERT_EQ(error, nullptr);
     }
     void TearDown() override
     {
         destroyApplication();
-        CAppDataFolders::clearOverride();
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
+        m_folders.reset();
     }
 
 private:
-    std::filesystem::path m_folder;
+    std::unique_ptr<CTempAppDataFolders> m_folders;
 };
 
 // Visualisation messages as the editor's viz exchange receives them.

@@ -4,10 +4,8 @@
 #include "Core/CError.h"
 #include "Core/CSystem.h"
 #include "Core/LibraryStartup.h"
-#include "Core/ResourceDirectory.h"
 
-#include "Audio/VST/ModuleElementClasses.h"
-#include "Audio/VST/ModuleWindowClasses.h"
+#include "Audio/VST/CModuleStartup.h"
 
 #ifdef ZYN_MODULE_OWNS_CXX_RUNTIME
 namespace __gnu_cxx {
@@ -26,12 +24,7 @@ bool CModuleEntry::attach()
     // Until an unload says otherwise, whatever lives at the process's end
     // keeps valid memory.
     keepProcessChunksAtTearDown(true);
-    constructProcessStatics();
-    SStartupInputs inputs;
-    inputs.classes = moduleElementClasses();
-    inputs.resources = g_resourceDirectory;
-    moduleWindowClasses(inputs.windowClasses, inputs.windowClassCount);
-    if (CError* error = AppInit(inputs)) {
+    if (CError* error = CModuleStartup::start()) {
         CSystem::showErrorWindow(error);
         return false;
     }

@@ -21,7 +21,7 @@
 #include "Platform/CWindowTimer.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 
-#include "Tests/EditorHooks/CEditorHooksLibrary.h"
+#include "Tests/Support/Module/CModuleLibraryOnce.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,7 @@ class EditorAutomationHandOverTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(test::startEditorHooksLibrary());
+        ASSERT_TRUE(test::CModuleLibraryOnce::start("editor-hooks"));
         instance = std::make_unique<CAudioWrapperVST>(&handOverHost);
         CError* error = instance->init();
         ASSERT_EQ(error, nullptr);

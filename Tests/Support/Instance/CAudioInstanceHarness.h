@@ -11,7 +11,6 @@
 // replaces it with the real initialisation.
 
 #include "Audio/CAudioCreationContext.h"
-#include "Audio/CAudioElementClassTable.h"
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChange.h"
@@ -23,14 +22,12 @@
 #include "Audio/COrvikContextObject.h"
 #include "Audio/Processes/CModOutput.h"
 #include "Core/CApplication.h"
-#include "Core/CElementClassTable.h"
 #include "Core/CError.h"
 #include "Core/CObject.h"
 #include "Core/CResourceMap.h"
 #include "Core/ResourceDirectory.h"
-#include "Other/COtherElementClassTable.h"
-#include "UI/CUIElementClassTable.h"
-#include "UI/Controls/CUIControlsElementClassTable.h"
+
+#include "Tests/Support/Instance/CAllElementClasses.h"
 
 #include <algorithm>
 #include <cstring>
@@ -274,16 +271,12 @@ private:
     {
         static const bool registered = [] {
             // The shipped definition also holds the editor's graphics resources.
-            for (const CElementClassRow* table :
-                 {CElementClassTable::rows(), COtherElementClassTable::rows(), CAudioElementClassTable::rows(),
-                  CUIElementClassTable::rows(), CUIControlsElementClassTable::rows()}) {
-                for (const CElementClassRow* row = table; row->factory; ++row) {
-                    CObject::Factory factory;
-                    CClassInfo* info;
-                    if (!CObject::findCreator(CString(row->tag), factory, info))
-                        CError::logAndDelete(CObject::registerCreator(CString(row->tag), row->factory,
-                                                                      row->registerHandlers));
-                }
+            for (const CElementClassRow* row = CAllElementClasses::rows(); row->factory; ++row) {
+                CObject::Factory factory;
+                CClassInfo* info;
+                if (!CObject::findCreator(CString(row->tag), factory, info))
+                    CError::logAndDelete(
+                        CObject::registerCreator(CString(row->tag), row->factory, row->registerHandlers));
             }
             CError::logAndDelete(CResourceMap::fill(g_resourceDirectory));
             return true;
