@@ -11,6 +11,7 @@
 #include "UI/CValueList.h"
 #include "UI/Resources/CFontObject.h"
 
+#include "Tests/UI/CQueuedEventBridge.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <cstdio>
@@ -108,34 +109,6 @@ public:
     std::string update() { return takeMessage(sendEvent("dynamic-list-updated")); }
 
     static void registerHandlers(CClassInfo& info) { CObject::registerHandlers(info); }
-};
-
-// Keeps what the tree posts to its own thread (released edit boxes and
-// timers) until deliver, as the thread's pump would.
-class CTextPostQueue : public CObjectEventBridge
-{
-public:
-    ZYN_MUST_CHECK CError* post(const CAttrMap& attrs) override
-    {
-        posted.push_back(attrs);
-        return nullptr;
-    }
-    void deliver(CObject* root)
-    {
-        while (!posted.empty()) {
-            CAttrMap attrs = posted.front();
-            posted.erase(posted.begin());
-            CAttrMap::Node* listenerName = attrs.find(CString("listener"));
-            const CString name = listenerName ? listenerName->value.toText() : CString();
-            CObject* listener = name.isEmpty() ? root : root->findObject(name);
-            CAttrMap::Node* id = attrs.find(CString("listener-id"));
-            if (!listener || !id || id->value.toInt() != listener->getListenerId())
-                continue;
-            EXPECT_EQ(takeMessage(listener->runEvent(attrs.findOrInsertCStr("listener-proc")->value.toText(), attrs)),
-                      "");
-        }
-    }
-    std::vector<CAttrMap> posted;
 };
 
 inline void registerTextTestClasses()

@@ -4,7 +4,6 @@
 #include "Core/CApplicationData.h"
 #include "Core/CLocalData.h"
 #include "Core/CMemoryBlock.h"
-#include "Platform/CAppDataFolders.h"
 #include "Platform/CLocalDate.h"
 #include "Platform/Posix/CHeadlessUrls.h"
 #include "UI/CViewArea.h"
@@ -14,7 +13,7 @@
 #include "UI/Controls/CPluginInfoList.h"
 
 #include "Tests/Core/CWideTextSupport.h"
-#include "Tests/Platform/CTempFolder.h"
+#include "Tests/Support/Platform/CTempAppDataFolders.h"
 #include "Tests/UI/CTextTestSupport.h"
 
 #include <cstring>
@@ -41,14 +40,9 @@ std::vector<std::string> takeUrls()
 class CInfoPanelsTest : public CTextTreeFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_folder = new CTempFolder();
-        CAppDataFolders::setOverride(s_folder->path(u"user").c_str(), s_folder->path(u"common").c_str());
-    }
+    static void SetUpTestSuite() { s_folder = new CTempAppDataFolders("info-panels"); }
     static void TearDownTestSuite()
     {
-        CAppDataFolders::clearOverride();
         delete s_folder;
         s_folder = nullptr;
     }
@@ -112,8 +106,8 @@ protected:
                                                     "made", true, &attrs, nullptr));
     }
 
-    CTextPostQueue posts;
-    static inline CTempFolder* s_folder = nullptr;
+    CQueuedEventBridge posts;
+    static inline CTempAppDataFolders* s_folder = nullptr;
 };
 
 // --- URL opener ----------------------------------------------------------------------

@@ -133,7 +133,7 @@ protected:
             recorder->follow(view, event);
     }
 
-    CTextPostQueue queue;
+    CQueuedEventBridge queue;
     CView* win = nullptr;
     CWindowRenderer* renderer = nullptr;
     CWindowSharedData* shared = nullptr;

@@ -20,6 +20,7 @@
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CWinDrag.h"
 
+#include "Tests/UI/CQueuedEventBridge.h"
 #include "Tests/UI/CViewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,34 +32,6 @@
 
 namespace zyn {
 namespace {
-
-// Keeps what the tree posts to its own thread and delivers it on demand, as
-// the thread's event bridge does when its messages are pumped.
-class CQueuedBridge : public CObjectEventBridge
-{
-public:
-    ZYN_MUST_CHECK CError* post(const CAttrMap& attrs) override
-    {
-        posted.push_back(attrs);
-        return nullptr;
-    }
-    void deliver(CObject* root)
-    {
-        while (!posted.empty()) {
-            CAttrMap attrs = posted.front();
-            posted.erase(posted.begin());
-            CAttrMap::Node* listenerName = attrs.find(CString("listener"));
-            const CString name = listenerName ? listenerName->value.toText() : CString();
-            CObject* listener = name.isEmpty() ? root : root->findObject(name);
-            CAttrMap::Node* id = attrs.find(CString("listener-id"));
-            if (!listener || !id || id->value.toInt() != listener->getListenerId())
-                continue;
-            EXPECT_EQ(takeMessage(listener->runEvent(attrs.findOrInsertCStr("listener-proc")->value.toText(), attrs)),
-                      "");
-        }
-    }
-    std::vector<CAttrMap> posted;
-};
 
 // A window view that refuses to be closed.
 class CStubbornView : public CView
@@ -148,7 +121,7 @@ protected:
         return data;
     }
 
-    CQueuedBridge queue;
+    CQueuedEventBridge queue;
     CView* main = nullptr;
     CView* button = nullptr;
     CWindowRenderer* mainRenderer = nullptr;
