@@ -24,6 +24,7 @@
 #include "UI/CView.h"
 
 #include "Tests/Support/UI/CRenderHarness.h"
+#include "Tests/Support/UI/CSolidColor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,19 +81,6 @@ std::vector<uint8_t> record(CDataSet& set)
     return bytes;
 }
 
-CColor solid(uint8_t red, uint8_t green, uint8_t blue)
-{
-    std::vector<uint8_t> ramp(CColor::kRampBytes);
-    for (int i = 0; i < 256; ++i) {
-        ramp[size_t(i)] = red;
-        ramp[size_t(256 + i)] = green;
-        ramp[size_t(512 + i)] = blue;
-    }
-    CColor color;
-    color.setRamp(ramp.data());
-    return color;
-}
-
 CImage* solidImage(int32_t colorIndex, int32_t width, int32_t height, bool hollow)
 {
     std::vector<uint8_t> pixels(size_t(width * height * 4), 0);
@@ -119,11 +107,11 @@ void addResources()
     check(CUIElementClassTable::registerAll());
     check(CUIControlsElementClassTable::registerAll());
     CPalette palette;
-    palette.setColor("Default", solid(1, 2, 3));
-    palette.setColor("Panel", solid(40, 44, 52));
-    palette.setColor("PanelEdge", solid(90, 96, 110));
-    palette.setColor("Light", solid(255, 255, 255));
-    palette.setColor("Knob", solid(200, 120, 40));
+    palette.setColor("Default", solidColor(1, 2, 3));
+    palette.setColor("Panel", solidColor(40, 44, 52));
+    palette.setColor("PanelEdge", solidColor(90, 96, 110));
+    palette.setColor("Light", solidColor(255, 255, 255));
+    palette.setColor("Knob", solidColor(200, 120, 40));
     paletteRecord = record(palette);
     CImageSet images;
     images.setScale(1.0);

@@ -35,6 +35,7 @@
 #include "Tests/Support/UI/CFillView.h"
 #include "Tests/Support/UI/CRenderHarness.h"
 #include "Tests/Support/UI/CSameThreadBridge.h"
+#include "Tests/Support/UI/CSolidColor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,19 +69,6 @@ void checkPass(const std::string& message)
         std::fprintf(stderr, "render pass failed: %s\n", message.c_str());
         std::exit(1);
     }
-}
-
-CColor solid(uint8_t red, uint8_t green, uint8_t blue)
-{
-    std::vector<uint8_t> ramp(CColor::kRampBytes);
-    for (int i = 0; i < 256; ++i) {
-        ramp[size_t(i)] = red;
-        ramp[size_t(256 + i)] = green;
-        ramp[size_t(512 + i)] = blue;
-    }
-    CColor color;
-    color.setRamp(ramp.data());
-    return color;
 }
 
 void registerClasses()
@@ -138,9 +126,9 @@ public:
         CObject* ui = make(m_root, "core:object", "ui");
         make(ui, "ui:window-shared-data", "window-shared-data");
         auto* palette = static_cast<CDynamicPalette*>(make(ui, "bench:dynamic-palette", "palette"));
-        addColor(palette, "Background", solid(0, 0, 0));
-        addColor(palette, "Row", solid(30, 30, 40));
-        addColor(palette, "Cell", solid(200, 120, 40));
+        addColor(palette, "Background", solidColor(0, 0, 0));
+        addColor(palette, "Row", solidColor(30, 30, 40));
+        addColor(palette, "Cell", solidColor(200, 120, 40));
 
         m_window = static_cast<CView*>(make(m_root, "bench:fill-view", "win",
                                             {{"is-root-view", "true"}, {"width", "800"}, {"height", "500"},

@@ -5,6 +5,7 @@
 #include "UI/CLinearBitmap.h"
 
 #include "Tests/Core/CStreamTestSupport.h"
+#include "Tests/Support/UI/CSolidColor.h"
 
 #include <gtest/gtest.h>
 
@@ -62,21 +63,6 @@ inline CColor rampColor(double opacity)
         ramp[size_t(i)] = uint8_t(2 * i);
         ramp[size_t(256 + i)] = uint8_t(255 - i);
         ramp[size_t(512 + i)] = uint8_t(i);
-    }
-    CColor color;
-    color.setOpacity(opacity);
-    color.setRamp(ramp.data());
-    return color;
-}
-
-// Every shade the same red, green and blue.
-inline CColor flatColor(uint8_t red, uint8_t green, uint8_t blue, double opacity)
-{
-    std::vector<uint8_t> ramp(CColor::kRampBytes);
-    for (int i = 0; i < 256; ++i) {
-        ramp[size_t(i)] = red;
-        ramp[size_t(256 + i)] = green;
-        ramp[size_t(512 + i)] = blue;
     }
     CColor color;
     color.setOpacity(opacity);

@@ -17,13 +17,13 @@ TEST(CLinearBitmapDCTest, DrawsIntoItsSurfaceAndBlitsIt)
     makeBitmap(tile, 4, 3, Pixel{0, 0, 0, 0});
     ASSERT_NE(tile.deviceContext(), nullptr);
     EXPECT_EQ(tile.stride(), 16);
-    tile.fillRect(CPixelRect{1, 1, 2, 1}, flatColor(10, 20, 30, 1.0), 0, 1.0);
+    tile.fillRect(CPixelRect{1, 1, 2, 1}, solidColor(10, 20, 30, 1.0), 0, 1.0);
 
     CLinearBitmapDC screen;
     makeBitmap(screen, 6, 5, Pixel{1, 1, 1, 0});
     tile.blit(screen.deviceContext(), 2, 1);
     // Software drawing into the target after the system's copy.
-    screen.fillRect(CPixelRect{0, 0, 1, 1}, flatColor(5, 5, 5, 1.0), 0, 1.0);
+    screen.fillRect(CPixelRect{0, 0, 1, 1}, solidColor(5, 5, 5, 1.0), 0, 1.0);
     EXPECT_EQ(pixelAt(screen, 3, 2)[2], 10);
     EXPECT_EQ(pixelAt(screen, 3, 2)[0], 30);
     EXPECT_EQ(pixelAt(screen, 2, 1)[0], 0);

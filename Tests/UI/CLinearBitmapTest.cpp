@@ -41,7 +41,7 @@ TEST(CLinearBitmapTest, FillBlendsWithWeightAlphaOver256)
         const Pixel before{c.d, c.d, c.d, 0x5A};
         CLinearBitmap bitmap;
         makeBitmap(bitmap, 9, 2, before);
-        bitmap.fillRect(CPixelRect{1, 0, 7, 1}, flatColor(c.s, c.s, c.s, c.colorOpacity), 77, c.opacity);
+        bitmap.fillRect(CPixelRect{1, 0, 7, 1}, solidColor(c.s, c.s, c.s, c.colorOpacity), 77, c.opacity);
         for (int32_t x = 1; x < 8; ++x)
             EXPECT_EQ(pixelAt(bitmap, x, 0), (Pixel{c.expected, c.expected, c.expected, 0x5A})) << x;
         EXPECT_EQ(pixelAt(bitmap, 0, 0), before);

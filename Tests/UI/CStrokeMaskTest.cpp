@@ -159,7 +159,7 @@ TEST(CStrokeMaskTest, GapsInsideASpanAreClearedOfEarlierStrokes)
     CLinearBitmap bitmap;
     makeBitmap(bitmap, 64, 64, Pixel{0, 0, 0, 0});
     const CPixelRect clip{0, 0, 64, 64};
-    const CColor white = flatColor(255, 255, 255, 1.0);
+    const CColor white = solidColor(255, 255, 255, 1.0);
     const double fill[] = {0, 10, 60, 10};
     bitmap.drawPolyline(fill, 2, 0, 0, brush.brush(), clip, white, 0, 1.0);
 
@@ -211,7 +211,7 @@ TEST(CStrokeMaskTest, CompositeWeighsCoverageByOpacity)
         CLinearBitmap bitmap;
         makeBitmap(bitmap, 16, 16, Pixel{0, 0, 0, 0x77});
         const double points[] = {4, 4, 6, 4};
-        const CColor white = flatColor(255, 255, 255, c.colorOpacity);
+        const CColor white = solidColor(255, 255, 255, c.colorOpacity);
         bitmap.drawPolyline(points, 2, 0, 0, brush.brush(), CPixelRect{0, 0, 16, 16}, white, 3, c.opacity);
         EXPECT_EQ(pixelAt(bitmap, 4, 4), (Pixel{c.expected, c.expected, c.expected, 0x77}));
         EXPECT_EQ(pixelAt(bitmap, 3, 4), (Pixel{0, 0, 0, 0x77}));
@@ -224,7 +224,8 @@ TEST(CStrokeMaskTest, CrossingStrokesTakeTheLargerCoverageNotTheSum)
     CLinearBitmap bitmap;
     makeBitmap(bitmap, 32, 32, Pixel{0, 0, 0, 0});
     const double cross[] = {5, 5, 25, 25, 25, 5, 5, 25};
-    bitmap.drawPolyline(cross, 4, 0, 0, brush.brush(), CPixelRect{0, 0, 32, 32}, flatColor(255, 255, 255, 1.0), 0, 1.0);
+    bitmap.drawPolyline(cross, 4, 0, 0, brush.brush(), CPixelRect{0, 0, 32, 32}, solidColor(255, 255, 255, 1.0), 0,
+                        1.0);
     EXPECT_EQ(pixelAt(bitmap, 15, 15), (Pixel{99, 99, 99, 0}));
     EXPECT_EQ(pixelAt(bitmap, 10, 10), (Pixel{99, 99, 99, 0}));
     EXPECT_EQ(pixelAt(bitmap, 15, 10), (Pixel{0, 0, 0, 0}));
@@ -237,7 +238,7 @@ TEST(CStrokeMaskTest, SegmentsAreCutWhereStampsWouldLeaveTheClipByMoreThanTheMar
     CLinearBitmap bitmap;
     makeBitmap(bitmap, 64, 64, Pixel{0, 0, 0, 0});
     const double points[] = {-80, 30, 30, 30};
-    bitmap.drawPolyline(points, 2, 0, 0, brush.brush(), clip, flatColor(255, 255, 255, 1.0), 0, 1.0);
+    bitmap.drawPolyline(points, 2, 0, 0, brush.brush(), clip, solidColor(255, 255, 255, 1.0), 0, 1.0);
     int32_t start = 0, end = 0;
     ASSERT_TRUE(bitmap.strokeMask()->span(38, start, end));
     EXPECT_EQ(start, clip.x); // mask column clip.x is bitmap column clip.x - 8
@@ -265,7 +266,7 @@ TEST(CStrokeMaskTest, TheMaskGrowsWithTheBitLengthOfTheBitmapSize)
         SCOPED_TRACE(s.size);
         makeBitmap(bitmap, s.size, s.size, Pixel{0, 0, 0, 0});
         const CPixelRect clip{0, 0, s.size, s.size};
-        bitmap.drawPolyline(points, 2, 0, 0, brush.brush(), clip, flatColor(1, 1, 1, 1.0), 0, 1.0);
+        bitmap.drawPolyline(points, 2, 0, 0, brush.brush(), clip, solidColor(1, 1, 1, 1.0), 0, 1.0);
         EXPECT_EQ(bitmap.strokeMask()->maskWidth(), s.maskSize);
         EXPECT_EQ(bitmap.strokeMask()->maskHeight(), s.maskSize);
         if (s.sameBuffer) {
@@ -283,7 +284,8 @@ TEST(CStrokeMaskTest, LargeBitmapsAndDegenerateBrushesStayInRange)
     CLinearBitmap wide;
     makeBitmap(wide, 1000, 8, Pixel{0, 0, 0, 0});
     const double points[] = {950, 4, 990, 4};
-    wide.drawPolyline(points, 2, 0, 0, brush.brush(), CPixelRect{0, 0, 1000, 8}, flatColor(255, 255, 255, 1.0), 0, 1.0);
+    wide.drawPolyline(points, 2, 0, 0, brush.brush(), CPixelRect{0, 0, 1000, 8}, solidColor(255, 255, 255, 1.0), 0,
+                      1.0);
     EXPECT_EQ(wide.strokeMask()->stampCount(), 40);
     // The last of 40 stamps 40/41 px apart lies at 988.05.
     EXPECT_EQ(pixelAt(wide, 988, 4), (Pixel{199, 199, 199, 0}));
@@ -300,7 +302,8 @@ TEST(CStrokeMaskTest, LargeBitmapsAndDegenerateBrushesStayInRange)
     makeBitmap(tall, 64, 512, Pixel{0, 0, 0, 0});
     const double edge = 1e-5 - 8.0;
     const double drift[] = {30, 380, 40, 380, edge + 0.75 * 1082 / 4194304.0, 10, edge, 410};
-    tall.drawPolyline(drift, 4, 0, 0, narrow.brush(), CPixelRect{0, 0, 64, 512}, flatColor(255, 255, 255, 1.0), 0, 1.0);
+    tall.drawPolyline(drift, 4, 0, 0, narrow.brush(), CPixelRect{0, 0, 64, 512}, solidColor(255, 255, 255, 1.0), 0,
+                      1.0);
     EXPECT_EQ(pixelAt(tall, 35, 380), (Pixel{199, 199, 199, 0}));
     for (int32_t row = 0; row < tall.strokeMask()->maskHeight() + 16; ++row) {
         int32_t start = 0, end = 0;

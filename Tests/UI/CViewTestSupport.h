@@ -21,6 +21,7 @@
 #include "Tests/Other/CImageTestFixtures.h"
 #include "Tests/Support/UI/CFillView.h"
 #include "Tests/Support/UI/CSameThreadBridge.h"
+#include "Tests/Support/UI/CSolidColor.h"
 #include "Tests/UI/CGfxResourceSupport.h"
 
 #include <gtest/gtest.h>
@@ -45,21 +46,6 @@ public:
                   tiled, tiled, false);
     }
 };
-
-// A solid colour: every ramp entry is (red, green, blue).
-inline CColor solidColor(uint8_t red, uint8_t green, uint8_t blue, double opacity = 1.0)
-{
-    std::vector<uint8_t> ramp(CColor::kRampBytes);
-    for (int i = 0; i < 256; ++i) {
-        ramp[size_t(i)] = red;
-        ramp[size_t(256 + i)] = green;
-        ramp[size_t(512 + i)] = blue;
-    }
-    CColor color;
-    color.setOpacity(opacity);
-    color.setRamp(ramp.data());
-    return color;
-}
 
 struct SNamedColor
 {
