@@ -1,3 +1,4 @@
+#include "Tests/Wrapper/CWrapperMainParams.h"
 #include "Tests/Wrapper/CWrapperTestInstance.h"
 
 #include "Audio/CAudioExtParam.h"
@@ -25,6 +26,7 @@ namespace {
 using test::CRecordingHost;
 using test::CTestEditor;
 using test::CTestWrapper;
+using test::CWrapperMainParams;
 using test::makeInstance;
 
 const ::testing::Environment* const g_wrapperEnvironment =
@@ -44,32 +46,6 @@ Texts textsOf(const std::vector<CString>& texts)
     for (const CString& text : texts)
         out.push_back(narrowed(text));
     return out;
-}
-
-CAudioParam* paramOf(CTestWrapper& wrapper, const char* name)
-{
-    return wrapper.paramCollector()->getParam(CString((std::string("plugin.modMain.") + name).c_str()));
-}
-
-double firstValue(CAudioParam* param)
-{
-    CCriticalSectionLock hold(param->lock());
-    const CAudioParamStorage& values = param->values();
-    return values.groupCount() > 0 && values.elementCount(0) > 0 ? values.values(0)[0] : -1.0;
-}
-
-// Sets element 0 of group 0, as the editor does.
-void setFirstValue(CAudioParam* param, double value)
-{
-    CAudioParamChange change;
-    {
-        CCriticalSectionLock hold(param->lock());
-        change.layout = param->info().layout();
-    }
-    change.elementCount = 1;
-    change.values = &value;
-    change.source = &change;
-    param->setValues(change, nullptr, CAudioParamChangeContext());
 }
 
 // Changes the shared project's setting for the instances made while it lives.
@@ -246,7 +222,7 @@ TEST(WrapperBridgesTest, HostEditBracketsNameTheHostParameterOfTheElement)
     // An element no host parameter names, and a parameter none names.
     CRecordingHost::instance().clear();
     wrapper->beginParamEdit(list->entry(0)->param(), list->entry(0)->group(), 200);
-    wrapper->endParamEdit(paramOf(*wrapper, "io-params.in-channel-names"), 0, 0);
+    wrapper->endParamEdit(CWrapperMainParams::find(*wrapper, "io-params.in-channel-names"), 0, 0);
     EXPECT_TRUE(CRecordingHost::instance().calls(effect, audioMasterBeginEdit).empty());
     EXPECT_TRUE(CRecordingHost::instance().calls(effect, audioMasterEndEdit).empty());
 }
@@ -329,7 +305,7 @@ int32_t importSteps(CTestWrapper& wrapper)
 
 Texts channelNames(CTestWrapper& wrapper, int32_t count)
 {
-    CAudioParam* param = paramOf(wrapper, "io-params.in-channel-names");
+    CAudioParam* param = CWrapperMainParams::find(wrapper, "io-params.in-channel-names");
     CCriticalSectionLock hold(param->lock());
     Texts names;
     for (int32_t i = 0; i < count; ++i)
@@ -397,22 +373,22 @@ TEST(WrapperBridgesTest, GlobalSettingsReachEveryInstanceAndLaterOnesWithoutEcho
         SCOPED_TRACE(c.param);
         CApplicationData& store = c.vendorWide ? static_cast<CApplicationData&>(CGlobalData::instance())
                                                : static_cast<CApplicationData&>(CLocalData::instance());
-        EXPECT_EQ(firstValue(paramOf(*first, c.param)), c.defaultValue);
+        EXPECT_EQ(CWrapperMainParams::first(*first, c.param), c.defaultValue);
         CItemWatch watch(store, c.item);
-        setFirstValue(paramOf(*first, c.param), c.value);
+        CWrapperMainParams::setFirst(*first, c.param, c.value);
         // Written once: the second instance takes the value and writes
         // nothing back.
         EXPECT_EQ(watch.count, 1);
         EXPECT_FALSE(storedText(store, c.item).empty());
-        EXPECT_EQ(firstValue(paramOf(*second, c.param)), c.value);
+        EXPECT_EQ(CWrapperMainParams::first(*second, c.param), c.value);
         auto later = makeInstance();
         ASSERT_TRUE(later);
-        EXPECT_EQ(firstValue(paramOf(*later, c.param)), c.value);
+        EXPECT_EQ(CWrapperMainParams::first(*later, c.param), c.value);
         // And back, from the later instance this time.
-        setFirstValue(paramOf(*later, c.param), c.defaultValue);
+        CWrapperMainParams::setFirst(*later, c.param, c.defaultValue);
         EXPECT_EQ(watch.count, 2);
-        EXPECT_EQ(firstValue(paramOf(*first, c.param)), c.defaultValue);
-        EXPECT_EQ(firstValue(paramOf(*second, c.param)), c.defaultValue);
+        EXPECT_EQ(CWrapperMainParams::first(*first, c.param), c.defaultValue);
+        EXPECT_EQ(CWrapperMainParams::first(*second, c.param), c.defaultValue);
     }
 }
 
@@ -420,16 +396,16 @@ TEST(WrapperBridgesTest, AStoredTextTheConverterRefusesLeavesTheValueAsItWas)
 {
     auto running = makeInstance();
     ASSERT_TRUE(running);
-    setFirstValue(paramOf(*running, "meter-rmstime"), 0.7);
+    CWrapperMainParams::setFirst(*running, "meter-rmstime", 0.7);
     for (const char* text : {"no time", "On", "1.2.3"}) {
         SCOPED_TRACE(text);
         storeText(CLocalData::instance(), "integration-time", text);
-        EXPECT_EQ(firstValue(paramOf(*running, "meter-rmstime")), 0.7);
+        EXPECT_EQ(CWrapperMainParams::first(*running, "meter-rmstime"), 0.7);
         auto later = makeInstance();
         ASSERT_TRUE(later);
-        EXPECT_EQ(firstValue(paramOf(*later, "meter-rmstime")), 0.3);
+        EXPECT_EQ(CWrapperMainParams::first(*later, "meter-rmstime"), 0.3);
     }
-    setFirstValue(paramOf(*running, "meter-rmstime"), 0.3);
+    CWrapperMainParams::setFirst(*running, "meter-rmstime", 0.3);
 }
 
 // Sets elements 0 and 1 of group 0.
@@ -466,7 +442,7 @@ TEST(WrapperBridgesTest, TheWindowSizeFollowsItsParameterAtTheInterfaceScale)
     ASSERT_EQ(info.parseConverterNames(), nullptr);
     ASSERT_EQ(info.convertMinMaxValues(CString("100"), CString("4000")), nullptr);
     ASSERT_EQ(info.parseDefValues(CString("800,480")), nullptr);
-    CAudioParam* size = paramOf(*wrapper, "main-window-size");
+    CAudioParam* size = CWrapperMainParams::find(*wrapper, "main-window-size");
     size->setInfo(info, nullptr, CAudioParamChangeContext());
 
     struct Case

@@ -2,6 +2,7 @@
 // besides the registry's own record, chunks written before it carried that,
 // and the bypass switch as host state that nothing but the host's chunk sets.
 
+#include "Tests/Wrapper/CWrapperMainParams.h"
 #include "Tests/Wrapper/CWrapperTestInstance.h"
 
 #include "Audio/CAudioParam.h"
@@ -24,41 +25,17 @@ namespace zyn {
 namespace {
 
 using test::CTestWrapper;
+using test::CWrapperMainParams;
 using test::makeInstance;
-
-CAudioParam* chunkParam(CTestWrapper& wrapper, const char* name)
-{
-    return wrapper.paramCollector()->getParam(CString((std::string("plugin.modMain.") + name).c_str()));
-}
-
-double chunkValue(CAudioParam* param)
-{
-    CCriticalSectionLock hold(param->lock());
-    const CAudioParamStorage& values = param->values();
-    return values.groupCount() > 0 && values.elementCount(0) > 0 ? values.values(0)[0] : -1.0;
-}
-
-void setChunkValue(CAudioParam* param, double value)
-{
-    CAudioParamChange change;
-    {
-        CCriticalSectionLock hold(param->lock());
-        change.layout = param->info().layout();
-    }
-    change.elementCount = 1;
-    change.values = &value;
-    change.source = &change;
-    param->setValues(change, nullptr, CAudioParamChangeContext());
-}
 
 double bypassOf(CTestWrapper& wrapper)
 {
-    return chunkValue(chunkParam(wrapper, "bypass-enable"));
+    return CWrapperMainParams::first(wrapper, "bypass-enable");
 }
 
 void setBypass(CTestWrapper& wrapper, bool on)
 {
-    setChunkValue(chunkParam(wrapper, "bypass-enable"), on ? 1.0 : 0.0);
+    CWrapperMainParams::setFirst(wrapper, "bypass-enable", on ? 1.0 : 0.0);
 }
 
 // The first band gain of group 0 in each program: 0.5, 0.6, ...
@@ -67,14 +44,14 @@ void markPrograms(CTestWrapper& wrapper)
     CAudioParamRegistry* registry = wrapper.paramRegistry();
     for (int32_t p = 0; p < registry->getProgramCount(); ++p) {
         registry->setCurrentProgram(p, nullptr);
-        setChunkValue(chunkParam(wrapper, "modBrisalBSQ.gains"), 0.5 + 0.1 * p);
+        CWrapperMainParams::setFirst(wrapper, "modBrisalBSQ.gains", 0.5 + 0.1 * p);
     }
 }
 
 double markOf(CTestWrapper& wrapper, int32_t program)
 {
     wrapper.paramRegistry()->setCurrentProgram(program, nullptr);
-    return chunkValue(chunkParam(wrapper, "modBrisalBSQ.gains"));
+    return CWrapperMainParams::first(wrapper, "modBrisalBSQ.gains");
 }
 
 std::vector<uint8_t> bytesOf(CMemoryWriteBuffer& buffer)

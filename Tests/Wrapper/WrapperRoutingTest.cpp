@@ -4,6 +4,7 @@
 // the tables held 8 elements loads sounding as it did.
 
 #include "Tests/Wrapper/CResumedInstance.h"
+#include "Tests/Wrapper/CWrapperMainParams.h"
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChange.h"
@@ -35,10 +36,7 @@ class CRoutingInstance : public CResumedInstance
 {
 public:
     CRoutingInstance() : CResumedInstance(kRoutingFrames, float(kRoutingRate)) {}
-    CAudioParam* param(const char* name) const
-    {
-        return wrapper->paramCollector()->getParam(CString((std::string("plugin.modMain.") + name).c_str()));
-    }
+    CAudioParam* param(const char* name) const { return CWrapperMainParams::find(*wrapper, name); }
     // Group 0 of a table as the instance holds it.
     std::vector<double> table(const char* name) const
     {
