@@ -13,6 +13,7 @@
 #include "Tests/Audio/CAudioDefTestSupport.h"
 #include "Tests/Audio/CAudioInstanceTestSupport.h"
 #include "Tests/Audio/CAudioProcessTestSupport.h"
+#include "Tests/Core/CObjectTestSupport.h"
 
 #include <deque>
 #include <memory>
@@ -120,23 +121,6 @@ public:
 // A junction's definition, for as long as the library has none of its own.
 class CGraphNodeDef : public CAudioProcessDefBase
 {
-};
-
-// Keeps the trace lines written while it is installed.
-class CTraceRecorder : public CTraceListener
-{
-public:
-    CTraceRecorder() { CTrace::setListener(this); }
-    ~CTraceRecorder() override { CTrace::setListener(nullptr); }
-    void onTraceLine(const CString& line) override { lines.push_back(narrowText(line)); }
-    bool saw(const std::string& text) const
-    {
-        for (const std::string& line : lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
 };
 
 // The definitions of "GraphDefs.xml" under "graph", an instance's

@@ -10,7 +10,6 @@ namespace zyn {
 namespace {
 
 using test::CGraphModule;
-using test::CTraceRecorder;
 using ContainerTest = test::GraphFixture;
 
 // x(frame): a ramp that shows any frame arriving out of place.
@@ -93,7 +92,7 @@ TEST_F(ContainerTest, EveryQueuedPieceRunsEveryChildAndAnEmptyInputRunsNone)
 
 TEST_F(ContainerTest, StatedLinksOrderFeedersFirstAndIgnoreWhatTheyCannotReach)
 {
-    CTraceRecorder trace;
+    CTraceCapture trace;
     CAudioProcess* stated = build("stated");
     ASSERT_NE(stated, nullptr);
     feed(128, ramp);
@@ -137,7 +136,7 @@ TEST_F(ContainerTest, NodesResolveIntoDirectLinksAndUnfedChildrenStayOut)
 
 TEST_F(ContainerTest, RingsNeitherHangNorRun)
 {
-    CTraceRecorder trace;
+    CTraceCapture trace;
     CAudioProcess* rings = build("rings");
     ASSERT_NE(rings, nullptr);
     for (int32_t i = 0; i < 3; ++i)
@@ -155,7 +154,7 @@ TEST_F(ContainerTest, RingsNeitherHangNorRun)
 
 TEST_F(ContainerTest, ChildWhoseCreationFailedNeverRunsAndTheRestCarriesOn)
 {
-    CTraceRecorder trace;
+    CTraceCapture trace;
     CAudioProcess* failing = build("failing");
     ASSERT_NE(failing, nullptr);
     feed(128, ramp);
@@ -169,7 +168,7 @@ TEST_F(ContainerTest, ChildWhoseCreationFailedNeverRunsAndTheRestCarriesOn)
 
 TEST_F(ContainerTest, LinkBeyondAFullTableIsRefusedAndTheRestRuns)
 {
-    CTraceRecorder trace;
+    CTraceCapture trace;
     CAudioProcess* fanout = build("fanout");
     ASSERT_NE(fanout, nullptr);
     feed(64, ramp);

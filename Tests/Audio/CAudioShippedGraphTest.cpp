@@ -20,7 +20,6 @@ namespace zyn {
 namespace {
 
 using test::CAudioInstanceHarness;
-using test::CModuleTraceLog;
 
 constexpr double kShippedPi = 3.14159265358979323846;
 constexpr int32_t kBands = 16;
@@ -97,7 +96,7 @@ protected:
 // process), and the band frequencies follow the band count.
 TEST_F(ShippedGraph, DefinitionsBuildTheChainInOrder)
 {
-    CModuleTraceLog trace;
+    CTraceCapture trace;
     build(44100.0);
     EXPECT_TRUE(trace.lines.empty()) << trace.lines.front();
     auto* main = dynamic_cast<CAudioProcess*>(harness.main());

@@ -44,7 +44,7 @@ class ShippedInstance : public ::testing::Test
 protected:
     void SetUp() override
     {
-        test::CModuleTraceLog trace;
+        CTraceCapture trace;
         ASSERT_TRUE(harness.build(44100.0)) << harness.error();
         // As the wrapper does once the instance stands: the registries get
         // their members and the master applies its first program.

@@ -21,6 +21,15 @@ public:
     CTraceCapture() { CTrace::setListener(this); }
     ~CTraceCapture() override { CTrace::setListener(nullptr); }
     void onTraceLine(const CString& line) override { lines.push_back(narrowText(line)); }
+    // How many lines hold the text.
+    int32_t count(const std::string& text) const
+    {
+        int32_t n = 0;
+        for (const std::string& line : lines)
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
+    bool saw(const std::string& text) const { return count(text) > 0; }
     std::vector<std::string> lines;
 };
 

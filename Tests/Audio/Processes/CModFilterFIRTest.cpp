@@ -9,7 +9,6 @@
 namespace zyn {
 namespace {
 
-using test::CModuleTraceLog;
 using test::ModuleFixture;
 
 constexpr double kFirTestPi = 3.14159265358979323846;
@@ -130,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FirPassThrough,
 // overrun.
 TEST_F(FirTest, MissingGeneratorArrayIsTracedAndPassesThrough)
 {
-    CModuleTraceLog trace;
+    CTraceCapture trace;
     CModFilterFIR* noArray = makeChain("firNoArray");
     runConstant(64, 0.5);
     ASSERT_EQ(noArray->instanceCount(), 1);
@@ -160,7 +159,7 @@ TEST_F(FirTest, MissingGeneratorArrayIsTracedAndPassesThrough)
 // it designs.
 TEST_F(FirTest, SeveralFirsUseTheFirstAndTraceOnce)
 {
-    CModuleTraceLog trace;
+    CTraceCapture trace;
     CModFilterFIR* fir = makeChain();
     set("fir.count", 0, {2.0});
     run(256, [](int32_t, int64_t f) { return f == 100 ? 1.0 : 0.0; });

@@ -14,6 +14,7 @@
 #include "Tests/Audio/CAudioInstanceTestSupport.h"
 #include "Tests/Audio/CAudioParamTestSupport.h"
 #include "Tests/Audio/CAudioProcessTestSupport.h"
+#include "Tests/Core/CObjectTestSupport.h"
 
 #include <functional>
 #include <memory>
@@ -21,23 +22,6 @@
 #include <vector>
 
 namespace zyn::test {
-
-// Keeps the trace lines written while it is installed.
-class CModuleTraceLog : public CTraceListener
-{
-public:
-    CModuleTraceLog() { CTrace::setListener(this); }
-    ~CModuleTraceLog() override { CTrace::setListener(nullptr); }
-    void onTraceLine(const CString& line) override { lines.push_back(narrowText(line)); }
-    int32_t count(const std::string& text) const
-    {
-        int32_t n = 0;
-        for (const std::string& line : lines)
-            n += line.find(text) != std::string::npos ? 1 : 0;
-        return n;
-    }
-    std::vector<std::string> lines;
-};
 
 // The definitions of "ModuleDefs.xml" under "modules", an instance's
 // environment and collector, a DSP context, and a chain the test builds: a
