@@ -224,13 +224,13 @@ TEST_F(CAudioParamFilterTest, WritesHoldEverySourceLocked)
     listener.attach(collector, freqs);
     std::vector<bool> othersFree;
     listener.hook = [&](const CAudioParamChangeNotification&) {
-        othersFree.push_back(isLockFree(lo->lock()));
-        othersFree.push_back(isLockFree(freqs->lock()));
+        othersFree.push_back(isFreeForOthers(lo->lock()));
+        othersFree.push_back(isFreeForOthers(freqs->lock()));
     };
     set(count, 0, {4});
     EXPECT_EQ(othersFree, (std::vector<bool>{false, false}));
-    EXPECT_TRUE(isLockFree(lo->lock()));
-    EXPECT_TRUE(isLockFree(count->lock()));
+    EXPECT_TRUE(isFreeForOthers(lo->lock()));
+    EXPECT_TRUE(isFreeForOthers(count->lock()));
 }
 
 TEST_F(CAudioParamFilterTest, OctaveSeriesComeFromTheSelector)
@@ -256,8 +256,8 @@ TEST_F(CAudioParamFilterTest, DestinationsWithoutValuesYetAreSkipped)
     freqs->setInfo(realInfo("freqs", "0"), nullptr, CAudioParamChangeContext());
     set(count, 0, {5});
     expectNear(groupOf(freqs->values(), 0), geometricBands(5, 20, 20000));
-    EXPECT_TRUE(isLockFree(count->lock()));
-    EXPECT_TRUE(isLockFree(freqs->lock()));
+    EXPECT_TRUE(isFreeForOthers(count->lock()));
+    EXPECT_TRUE(isFreeForOthers(freqs->lock()));
 }
 
 TEST_F(CAudioParamFilterTest, DestinationsOfWiderElementsAreLeftAlone)

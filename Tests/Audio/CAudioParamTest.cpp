@@ -25,7 +25,7 @@ public:
 
     void automateParam(int32_t hostIndex, double normalised) override
     {
-        calls.push_back({hostIndex, normalised, watched ? isLockFree(*watched) : true});
+        calls.push_back({hostIndex, normalised, watched ? isFreeForOthers(*watched) : true});
     }
 
     std::vector<Call> calls;
@@ -96,7 +96,7 @@ TEST_F(CAudioParamTest, CentralWriteOrderAndDeferredHostReport)
     listener.attach(collector, p);
     listener.hook = [&](const CAudioParamChangeNotification& n) {
         log.push_back("listener");
-        EXPECT_FALSE(isLockFree(p->lock()));
+        EXPECT_FALSE(isFreeForOthers(p->lock()));
         // The storage holds the change and its event is queued already.
         EXPECT_EQ(p->values().values(0)[1], n.change->values[0]);
         EXPECT_EQ(countEvents(batch), int32_t(listener.seen.size()));

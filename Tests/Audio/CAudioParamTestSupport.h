@@ -11,6 +11,7 @@
 
 #include "Tests/Audio/CAudioConverterTestSupport.h"
 #include "Tests/Audio/CAudioInstanceTestSupport.h"
+#include "Tests/Platform/CLockProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,6 @@
 #include <vector>
 
 namespace zyn {
-
-// Whether another thread could take the lock right now.
-inline bool isLockFree(CCriticalSection& lock)
-{
-    std::atomic<bool> free{false};
-    std::thread probe([&] {
-        if (lock.tryEnter()) {
-            free = true;
-            lock.leave();
-        }
-    });
-    probe.join();
-    return free;
-}
 
 // A change of consecutive elements whose values live with it.
 struct CTestChange

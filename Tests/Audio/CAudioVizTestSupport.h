@@ -13,8 +13,9 @@
 #include "Core/CBridge.h"
 #include "Core/CObject.h"
 
-#include "Tests/Support/Audio/CAudioVizInstance.h"
 #include "Tests/Core/CStreamTestSupport.h"
+#include "Tests/Platform/CLockProbe.h"
+#include "Tests/Support/Audio/CAudioVizInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +30,6 @@
 #include <vector>
 
 namespace zyn {
-
-// Whether another thread could take the lock right now.
-inline bool isFreeForOthers(CCriticalSection& lock)
-{
-    std::atomic<bool> free{false};
-    std::thread probe([&] {
-        if (lock.tryEnter()) {
-            free = true;
-            lock.leave();
-        }
-    });
-    probe.join();
-    return free;
-}
 
 // Counts the notifications of a bridge base (or of one parameter's channel)
 // and can run a check inside each.

@@ -1,5 +1,6 @@
 #include "Tests/Core/CStreamTestSupport.h"
 #include "Tests/Core/CWideTextSupport.h"
+#include "Tests/Platform/CLockProbe.h"
 #include "Tests/Platform/CTempFolder.h"
 
 #include "Core/CApplicationData.h"
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace zyn {
 namespace {
@@ -106,17 +106,7 @@ public:
     }
 
     // Whether another thread could take the store's lock right now.
-    bool lockIsFree()
-    {
-        bool free = false;
-        std::thread other([&] {
-            free = lock().tryEnter();
-            if (free)
-                lock().leave();
-        });
-        other.join();
-        return free;
-    }
+    bool lockIsFree() { return isFreeForOthers(lock()); }
 };
 
 class CStoreBridge : public CBridge
