@@ -3,7 +3,7 @@
 #include "Core/CMemoryReader.h"
 #include "Other/CInterfaceMessageWriter.h"
 #include "Other/CParamInterfaceIds.h"
-#include "Tests/Audio/CAudioInterfaceTestSupport.h"
+#include "Tests/Audio/CInterfaceEditorFixture.h"
 #include "Tests/Core/CObjectTestSupport.h"
 #include "Tests/Core/CSignalTick.h"
 
@@ -16,21 +16,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class CAudioInterfaceParamTest : public CInterfaceFixture
+class CAudioInterfaceParamTest : public CInterfaceEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        CInterfaceFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        startInterface();
-        client = openEditor().client;
-    }
-
     int sendRaw(CInterfaceMessageWriter& out) { return editors[0].connector->sendToBase(out.block()); }
-
-    CSpyInterfaceClient* client = nullptr;
 };
 
 TEST_F(CAudioInterfaceParamTest, ListeningGivesTheDescriptionThenEveryGroup)

@@ -1,6 +1,6 @@
 #include "Other/CInterfaceMessageWriter.h"
 #include "Other/CParamInterfaceIds.h"
-#include "Tests/Audio/CAudioInterfaceTestSupport.h"
+#include "Tests/Audio/CInterfaceEditorFixture.h"
 #include "Tests/Core/CObjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +10,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class CAudioInterfaceRegistryTest : public CInterfaceFixture
+class CAudioInterfaceRegistryTest : public CInterfaceEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CInterfaceFixture::SetUp();
+        CInterfaceEditorFixture::SetUp();
         if (HasFatalFailure())
             return;
-        startInterface();
-        client = openEditor().client;
         gains = param("modBrisalBSQ.gains");
         gainsId = client->listenParam("plugin.modMain.modBrisalBSQ.gains", &gainsListener);
     }
@@ -53,7 +51,6 @@ protected:
         return narrowText(p->getStringValue(0, 0));
     }
 
-    CSpyInterfaceClient* client = nullptr;
     CAudioParam* gains = nullptr;
     CRecordingParamListener gainsListener;
     uint32_t gainsId = 0;

@@ -1,6 +1,6 @@
 #include "Other/CInterfaceMessageWriter.h"
 #include "Other/CParamInterfaceIds.h"
-#include "Tests/Audio/CAudioInterfaceTestSupport.h"
+#include "Tests/Audio/CInterfaceEditorFixture.h"
 #include "Tests/Core/CObjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,16 +10,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class CAudioInterfaceUndoTest : public CInterfaceFixture
+class CAudioInterfaceUndoTest : public CInterfaceEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CInterfaceFixture::SetUp();
+        CInterfaceEditorFixture::SetUp();
         if (HasFatalFailure())
             return;
-        startInterface();
-        client = openEditor().client;
         gains = param("modBrisalBSQ.gains");
         gainsId = client->listenParam("plugin.modMain.modBrisalBSQ.gains", &listener);
         client->received.clear();
@@ -40,7 +38,6 @@ protected:
         return n;
     }
 
-    CSpyInterfaceClient* client = nullptr;
     CAudioParam* gains = nullptr;
     CRecordingParamListener listener;
     uint32_t gainsId = 0;

@@ -1,6 +1,6 @@
 #include "Other/CInterfaceMessageWriter.h"
 #include "Other/CParamInterfaceIds.h"
-#include "Tests/Audio/CAudioInterfaceTestSupport.h"
+#include "Tests/Audio/CInterfaceEditorFixture.h"
 #include "Tests/Core/CObjectTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,17 +18,15 @@ using Names = std::set<std::string>;
 // Every request of the base, sent raw from an editor on the instance
 // template: what the editor receives and what it changes. Every shorter
 // form of each request changes nothing.
-class CAudioInterfaceVocabularyTest : public CInterfaceFixture
+class CAudioInterfaceVocabularyTest : public CInterfaceEditorFixture
 {
 protected:
     void SetUp() override
     {
-        CInterfaceFixture::SetUp();
+        CInterfaceEditorFixture::SetUp();
         if (HasFatalFailure())
             return;
-        startInterface();
-        editor = &openEditor();
-        client = editor->client;
+        editor = &editors.back();
         gains = param("modBrisalBSQ.gains");
         gainsId = client->listenParam("plugin.modMain.modBrisalBSQ.gains", &gainsListener);
         client->listenRegistry("plugin.param-registry", &registryListener, registryId);
@@ -75,7 +73,6 @@ protected:
     }
 
     CTestInterfaceEditor* editor = nullptr;
-    CSpyInterfaceClient* client = nullptr;
     CAudioParam* gains = nullptr;
     CRecordingParamListener gainsListener;
     CRecordingRegistryListener registryListener;
