@@ -560,22 +560,26 @@ TEST_F(PluginAnswersTest, VendorSpecificRequestsConvertValuesWithinBounds)
     EXPECT_EQ(std::memcmp(guid, expected, 16), 0);
 }
 
+// A user-defined arrangement of channels speakers, with room for more than
+// the declared eight; the first speaker is named firstName.
+struct SRoomyArrangement
+{
+    VstSpeakerArrangement head;
+    VstSpeakerProperties more[32];
+};
+
+std::unique_ptr<SRoomyArrangement> roomyArrangement(int32_t channels, const char* firstName)
+{
+    auto a = std::make_unique<SRoomyArrangement>();
+    std::memset(a.get(), 0, sizeof(SRoomyArrangement));
+    a->head.type = kSpeakerArrUserDefined;
+    a->head.numChannels = channels;
+    std::strcpy(a->head.speakers[0].name, firstName);
+    return a;
+}
+
 TEST_F(PluginAnswersTest, SpeakerArrangementsFollowTheChannelRules)
 {
-    // Room for more speakers than the declared eight.
-    struct Arrangement
-    {
-        VstSpeakerArrangement head;
-        VstSpeakerProperties more[32];
-    };
-    auto make = [](int32_t channels, const char* firstName) {
-        auto a = std::make_unique<Arrangement>();
-        std::memset(a.get(), 0, sizeof(Arrangement));
-        a->head.type = kSpeakerArrUserDefined;
-        a->head.numChannels = channels;
-        std::strcpy(a->head.speakers[0].name, firstName);
-        return a;
-    };
     struct Case
     {
         int32_t in;
@@ -586,8 +590,8 @@ TEST_F(PluginAnswersTest, SpeakerArrangementsFollowTheChannelRules)
                           {2, 3, false}, {3, 1, true}, {17, 17, false}, {2, 17, false}, {4, 6, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.in) + " in, " + std::to_string(c.out) + " out");
-        auto in = make(c.in, "L");
-        auto out = make(c.out, "R");
+        auto in = roomyArrangement(c.in, "L");
+        auto out = roomyArrangement(c.out, "R");
         EXPECT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in->head), &out->head),
                   c.accepted ? 1 : 0);
         if (!c.accepted)
@@ -621,19 +625,6 @@ TEST_F(PluginAnswersTest, SpeakerArrangementsFollowTheChannelRules)
 // host set before stays exactly as it was: counts and speaker names.
 TEST_F(PluginAnswersTest, ARefusedArrangementLeavesTheLastOneInPlace)
 {
-    struct Arrangement
-    {
-        VstSpeakerArrangement head;
-        VstSpeakerProperties more[32];
-    };
-    auto make = [](int32_t channels, const char* firstName) {
-        auto a = std::make_unique<Arrangement>();
-        std::memset(a.get(), 0, sizeof(Arrangement));
-        a->head.type = kSpeakerArrUserDefined;
-        a->head.numChannels = channels;
-        std::strcpy(a->head.speakers[0].name, firstName);
-        return a;
-    };
     auto kept = [&](const char* what) {
         SCOPED_TRACE(what);
         VstSpeakerArrangement* in = nullptr;
@@ -645,8 +636,8 @@ TEST_F(PluginAnswersTest, ARefusedArrangementLeavesTheLastOneInPlace)
         EXPECT_STREQ(in->speakers[0].name, "Kept");
         EXPECT_STREQ(out->speakers[0].name, "Out");
     };
-    auto in = make(3, "Kept");
-    auto out = make(1, "Out");
+    auto in = roomyArrangement(3, "Kept");
+    auto out = roomyArrangement(1, "Out");
     ASSERT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(&in->head), &out->head), 1);
     kept("accepted");
 
@@ -673,8 +664,8 @@ TEST_F(PluginAnswersTest, ARefusedArrangementLeavesTheLastOneInPlace)
         {"highest counts", false, false, INT32_MAX, INT32_MAX},
     };
     for (const Case& c : cases) {
-        auto refusedIn = make(c.in, "New");
-        auto refusedOut = make(c.out, "New");
+        auto refusedIn = roomyArrangement(c.in, "New");
+        auto refusedOut = roomyArrangement(c.out, "New");
         VstSpeakerArrangement* inArg = c.inNull ? nullptr : &refusedIn->head;
         VstSpeakerArrangement* outArg = c.outNull ? nullptr : &refusedOut->head;
         EXPECT_EQ(m_plugin->dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<intptr_t>(inArg), outArg), 0)
