@@ -203,14 +203,8 @@ TEST_F(EditorClassConformanceTest, EveryRowStandsAloneFromItsSchemaDefaultsAndHa
     std::string failure;
     const std::map<std::string, SchemaClass> schema = readSchema(failure);
     ASSERT_EQ(failure, "");
-    ASSERT_EQ(open(host), "");
-    auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject("ui.main-window.window-renderer"));
+    CWindowRenderer* renderer = openMainWindow();
     ASSERT_NE(renderer, nullptr);
-    CObject* main = root->findObject("ui.main-window");
-    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
-    ASSERT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width"), main->getAttrDouble("height"))), "");
-    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
-    CMessageQueue::pump();
     CObject* panel = root->findObject("ui.main-window.background.eq-panel");
     ASSERT_NE(panel, nullptr);
 
@@ -311,14 +305,8 @@ TEST_F(EditorClassConformanceTest, EveryAttributeTheDocumentWritesIsOneItsClassR
     std::map<const CObject*, std::set<std::string>> reads;
     g_documentReads = &reads;
     CObject::setAttrReadProbe(&recordDocumentRead);
-    ASSERT_EQ(open(host), "");
-    auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject("ui.main-window.window-renderer"));
+    CWindowRenderer* renderer = openMainWindow();
     ASSERT_NE(renderer, nullptr);
-    CObject* main = root->findObject("ui.main-window");
-    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
-    ASSERT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width"), main->getAttrDouble("height"))), "");
-    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
-    CMessageQueue::pump();
     // The windows the document's templates make, each from a view of the
     // button row, so that their elements are read as they are when shown.
     const std::string row = "ui.main-window.background.buttons-panel.buttons.";

@@ -44,14 +44,8 @@ protected:
 
 TEST_F(EditorHistoryTest, TheButtonRowsHistoryShowsAResetAndOpensItsChangeLog)
 {
-    ASSERT_EQ(open(host), "");
-    auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
+    CWindowRenderer* renderer = openMainWindow();
     ASSERT_NE(renderer, nullptr);
-    CObject* main = root->findObject(CString("ui.main-window"));
-    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
-    ASSERT_EQ(takeMessage(renderer->createWindow(main->getAttrDouble("width"), main->getAttrDouble("height"))), "");
-    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
-    CMessageQueue::pump();
     auto* history = part<CHistory>("history");
     ASSERT_NE(history, nullptr);
     EXPECT_EQ(history->historyList()->count(), 1);
