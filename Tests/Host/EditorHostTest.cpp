@@ -103,6 +103,19 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    // Settles, then goes on idling until `done` holds or five seconds pass:
+    // a loaded machine may take longer than one settle to open or close a
+    // window, and a fixed wait would then fail a working editor.
+    template <class TDone>
+    static bool settleUntil(CHostPlugin& plugin, TDone done)
+    {
+        settle(plugin);
+        for (int32_t i = 0; i < 225 && !done(); ++i) {
+            idle(plugin, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
 
     static constexpr const char16_t* kHostClass = u"ZynHostTestEditorParent";
     CHost m_host;
@@ -432,7 +445,7 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
     // the third bank row (the first user bank), the second preset row and
     // the preset Delete button; the confirmation's Delete button.
     clickIn(editor, 36, 48);
-    settle(*plugin);
+    settleUntil(*plugin, [&] { return CWindowProbe::shownWindowTitled(managerTitle) != nullptr; });
     void* manager = CWindowProbe::shownWindowTitled(managerTitle);
     ASSERT_NE(manager, nullptr) << "the presets button opened the manager";
     clickIn(manager, 32, 101);
@@ -441,13 +454,13 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
     settle(*plugin);
     const auto askDelete = [&] {
         clickIn(manager, 286, 340);
-        settle(*plugin);
+        settleUntil(*plugin, [&] { return CWindowProbe::shownWindowTitled(confirmationTitle) != nullptr; });
         return CWindowProbe::shownWindowTitled(confirmationTitle);
     };
 
     ASSERT_NE(askDelete(), nullptr) << "Delete asked first";
     CWindowProbe::typeKey(CVirtualKey::kEscape);
-    settle(*plugin);
+    settleUntil(*plugin, [&] { return CWindowProbe::shownWindowTitled(confirmationTitle) == nullptr; });
     EXPECT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), nullptr) << "Escape closed the confirmation";
     EXPECT_EQ(item.banks(), "Host[168a:Keep,168a:Gone,168a:Also]") << "Escape deleted nothing";
 
@@ -456,14 +469,14 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
     ASSERT_TRUE(CWindowProbe::capture(confirmation, picture));
     EXPECT_TRUE(CSurfacePng::write(picture, ZYN_SCREENSHOT_DIR "/host-delete-preset-confirmation.png"));
     clickIn(confirmation, 240, 140);
-    settle(*plugin);
+    settleUntil(*plugin, [&] { return CWindowProbe::shownWindowTitled(confirmationTitle) == nullptr; });
     EXPECT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), nullptr) << "the confirmation closed";
     EXPECT_EQ(item.banks(), "Host[168a:Keep,168a:Also]");
 
     // The selection stays on the second row, now the next preset.
     ASSERT_NE(askDelete(), nullptr);
     CWindowProbe::typeKey(CVirtualKey::kReturn);
-    settle(*plugin);
+    settleUntil(*plugin, [&] { return CWindowProbe::shownWindowTitled(confirmationTitle) == nullptr; });
     EXPECT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), nullptr) << "Enter closed the confirmation";
     EXPECT_EQ(item.banks(), "Host[168a:Keep]");
     ASSERT_EQ(CWindowProbe::shownWindowTitled(managerTitle), manager);
