@@ -60,6 +60,14 @@ bool isSelector(const CAudioParamRegistry* registry, const CAudioParam* param)
     return t_selection.registry == registry && t_selection.selector == param;
 }
 
+// Whether a change of one group reaches the parameter: a parameter of one
+// group (the instance's bypass and names) is not one of the channel groups,
+// and a group beyond its one would only grow its storage.
+bool takesGroup(const CAudioParam* param, int32_t group)
+{
+    return group <= 0 || group == CAudioParamChange::kAllGroups || !param->info().layout().singleGroup;
+}
+
 } // namespace
 
 void CAudioParamRegistry::captureLiveState(CAudioPreset& preset, bool copyName, int32_t group)
@@ -180,7 +188,8 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool toDefa
         if (isSelector(this, param))
             continue;
         CAudioParamLockScope scope(nullptr, param->lock());
-        if (!param->resolveInfo(m_remaps, &scope, batch.context) || !isWritable(param, includePersistent))
+        if (!param->resolveInfo(m_remaps, &scope, batch.context) || !isWritable(param, includePersistent) ||
+            !takesGroup(param, group))
             continue;
         if (CError* e = param->loadState(item->value, &scope, toDefaults, batch.context, group, element, truncate)) {
             scope.close();
@@ -196,7 +205,8 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool toDefa
         if (isSelector(this, param))
             continue;
         CAudioParamLockScope scope(nullptr, param->lock());
-        if (param->resolveInfo(m_remaps, &scope, batch.context) && isWritable(param, includePersistent))
+        if (param->resolveInfo(m_remaps, &scope, batch.context) && isWritable(param, includePersistent) &&
+            takesGroup(param, group))
             param->resetToInfoDefaults(group, element, truncate, &scope, batch.context);
     }
     batch.deliver(m_collector);
@@ -215,7 +225,8 @@ void CAudioParamRegistry::resetMembers(const CAudioParamChangeContext& context, 
         if (isSelector(this, param))
             continue;
         CAudioParamLockScope scope(nullptr, param->lock());
-        if (param->resolveInfo(m_remaps, &scope, batch.context) && param->info().isStorable())
+        if (param->resolveInfo(m_remaps, &scope, batch.context) && param->info().isStorable() &&
+            takesGroup(param, group))
             param->resetToInfoDefaults(group, element, truncate, &scope, batch.context);
     }
     batch.deliver(m_collector);

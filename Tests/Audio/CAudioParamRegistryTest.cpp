@@ -331,6 +331,34 @@ TEST_F(CAudioParamRegistryTest, ActivatingPresetsChecksTheRegistryAndNamesTheSte
     EXPECT_EQ(text(instanceName()), "Saved");
 }
 
+// A preset for one channel group leaves the parameters of one group (the
+// instance's names) alone, whether it names them or lacks them: writing or
+// resetting group 1 of them would give them a second group, which every
+// later capture would carry into the programs.
+TEST_F(CAudioParamRegistryTest, AGroupPresetLeavesParametersOfOneGroup)
+{
+    CAudioParamRegistry* master = startMaster();
+    CAudioParam* groupNames = collector->getParam("plugin.modMain.io-params.group-names");
+    instanceName()->setStringValue(0, 0, "Saved", nullptr, nullptr, nullptr);
+    CMemoryBlock saved;
+    instanceName()->saveState(saved, nullptr, -1, 0);
+    instanceName()->setStringValue(0, 0, "Now", nullptr, nullptr, nullptr);
+    const CAudioPreset naming = preset("168a:N", {{"instance-name", saved}, {"modOutGain.gain", realState({{2}})}});
+    const CAudioPreset lacking = preset("168a:L", {{"modOutGain.gain", realState({{3}})}});
+    for (const CAudioPreset* p : {&naming, &lacking}) {
+        SCOPED_TRACE(narrowText(p->name()));
+        const Bytes bytes = presetStream(*p);
+        CFixtureReader in(bytes);
+        ASSERT_EQ(takeMessage(master->activatePreset(in, true, 1)), "");
+        EXPECT_EQ(values(outGain(), 1), std::vector<double>{p == &naming ? 2.0 : 3.0});
+        EXPECT_EQ(text(instanceName()), "Now");
+        for (CAudioParam* single : {instanceName(), groupNames}) {
+            CCriticalSectionLock hold(single->lock());
+            EXPECT_EQ(single->values().groupCount(), 1) << narrowText(single->name());
+        }
+    }
+}
+
 // A damaged host chunk is reported, not taken as loaded.
 TEST_F(CAudioParamRegistryTest, ActivationReturnsTheErrorOfADamagedItem)
 {

@@ -47,6 +47,46 @@ inline bool samePreset(const CAudioPreset& a, const CAudioPreset& b)
     return !x && !y;
 }
 
+inline std::string narrowed(const CString& text)
+{
+    CString copy = text;
+    copy.narrow();
+    return copy.chars();
+}
+
+// At most the first 64 bytes of a block as hex digits.
+inline std::string hexOf(const CMemoryBlock& block)
+{
+    std::string text;
+    char digits[4];
+    for (int32_t i = 0; i < block.size() && i < 64; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", block.data()[i]);
+        text += digits;
+    }
+    return block.size() > 64 ? text + "..." : text;
+}
+
+// Where two presets part, for the report of a failed reset: the name or the
+// first item that differs, is missing or is extra.
+inline std::string presetDifference(const CAudioPreset& now, const CAudioPreset& then)
+{
+    if (!(now.name() == then.name()))
+        return "the name '" + narrowed(now.name()) + "' (was '" + narrowed(then.name()) + "')";
+    auto* x = now.items().begin();
+    auto* y = then.items().begin();
+    for (; x && y; x = now.items().next(x), y = then.items().next(y)) {
+        if (!(x->key == y->key))
+            return "the items from '" + narrowed(x->key) + "' (was '" + narrowed(y->key) + "')";
+        if (!sameBlock(x->value, y->value))
+            return "the item '" + narrowed(x->key) + "': " + hexOf(x->value) + " (was " + hexOf(y->value) + ")";
+    }
+    if (x)
+        return "an extra item '" + narrowed(x->key) + "'";
+    if (y)
+        return "a missing item '" + narrowed(y->key) + "'";
+    return "nothing";
+}
+
 inline std::vector<uint8_t> reportedArrangements(CAudioWrapperVST& instance)
 {
     VstSpeakerArrangement* input = nullptr;
@@ -138,7 +178,7 @@ public:
         const char* changed = differenceOf(now);
         if (!changed)
             return;
-        std::fprintf(stderr, "%s fuzz: %s changed %s\n", target, when, changed);
+        std::fprintf(stderr, "%s fuzz: %s changed %s%s\n", target, when, changed, detailOf(now).c_str());
         std::abort();
     }
 
@@ -186,6 +226,25 @@ private:
             reinterpret_cast<VstSpeakerArrangement*>(arrangements.data() + kVstSpeakerArrangementHeader +
                                                      size_t(input->numChannels) * sizeof(VstSpeakerProperties));
         return m_instance.setSpeakerArrangement(input, output);
+    }
+
+    // Which program or item differs, for the report.
+    std::string detailOf(const CFuzzInstanceState& now) const
+    {
+        if (!now.sameSetup(*m_state))
+            return "";
+        if (!now.sameBank(m_bank, m_state->program)) {
+            CCriticalSectionLock hold(now.registry->lock());
+            const CAudioPresetBank& session = *now.registry->sessionBank();
+            if (now.program != m_state->program || session.count() != m_bank.count())
+                return ": program " + std::to_string(now.program) + " of " + std::to_string(session.count()) +
+                       " (was " + std::to_string(m_state->program) + " of " + std::to_string(m_bank.count()) + ")";
+            for (int32_t i = 0; i < m_bank.count(); ++i)
+                if (!samePreset(*session.preset(i), *m_bank.preset(i)))
+                    return ": program " + std::to_string(i) + ", " +
+                           presetDifference(*session.preset(i), *m_bank.preset(i));
+        }
+        return ": " + presetDifference(now.live, m_state->live);
     }
 
     // The part of the state that differs first, or null.
