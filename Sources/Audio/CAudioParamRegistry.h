@@ -105,6 +105,12 @@ public:
     // the smaller of the two sizes) becomes the current one before it is
     // applied, -1 keeps the current program.
     ZYN_MUST_CHECK CError* activateBank(const CAudioPresetBank& bank, bool hostState, int32_t program);
+    // Puts back a bank this registry's session held before, as activateBank
+    // with host state would, but replaces only the programs that differ from
+    // it: the others, and their undo histories, stay as they are, unchecked
+    // (the session holds them already). For going back to a known state, as
+    // after a test's input; a host's bank goes through activateBank.
+    ZYN_MUST_CHECK CError* restoreBank(const CAudioPresetBank& bank, int32_t program);
     ZYN_MUST_CHECK CError* acquirePreset(bool factory, int32_t index, int32_t group, COutputStream& out);
     ZYN_MUST_CHECK CError* acquireBank(bool factory, COutputStream& out);
 
@@ -161,6 +167,9 @@ private:
     // The same for a preset applied later (a bank's programs), with the
     // member lock taken here.
     ZYN_MUST_CHECK CError* checkPreset(const CAudioPreset& preset, bool includePersistent);
+    // activateBank, with onlyChanged restoreBank.
+    ZYN_MUST_CHECK CError* replacePrograms(const CAudioPresetBank& bank, bool hostState, int32_t program,
+                                           bool onlyChanged);
     bool isWritable(CAudioParam* param, bool includePersistent) const;
     void notifyListeners(const void* source);
     CString fullPresetName(const CString& ownName) const;

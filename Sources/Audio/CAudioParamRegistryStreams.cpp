@@ -9,6 +9,7 @@
 #include "Audio/CAudioParamUndoItem.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
+#include "Core/CArray.h"
 #include "Core/CError.h"
 
 namespace zyn {
@@ -86,6 +87,17 @@ CError* CAudioParamRegistry::activateBank(CInputStream& in, bool hostState)
 
 CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hostState, int32_t program)
 {
+    return replacePrograms(bank, hostState, program, false);
+}
+
+CError* CAudioParamRegistry::restoreBank(const CAudioPresetBank& bank, int32_t program)
+{
+    return replacePrograms(bank, true, program, true);
+}
+
+CError* CAudioParamRegistry::replacePrograms(const CAudioPresetBank& bank, bool hostState, int32_t program,
+                                             bool onlyChanged)
+{
     if (!m_master || !m_session)
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CAudioParamRegistry_activateBank_NonMasterRegistry Activating a bank in a "
@@ -97,9 +109,17 @@ CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hos
             return CError::add(nullptr, ZYN_HERE, getFullName(),
                                "@zynstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
     }
+    // The programs the bank replaces; with onlyChanged, those it holds
+    // otherwise than the session.
+    CArray<bool> replaced;
+    replaced.setCount(n);
+    for (int32_t i = 0; i < n; ++i)
+        replaced[i] = !onlyChanged || !m_session->preset(i)->isSameAs(*bank.preset(i));
     // Every program is checked before the session takes any: a refused bank
     // leaves the programs, their histories and the live state as they were.
     for (int32_t i = 0; i < n; ++i) {
+        if (!replaced[i])
+            continue;
         if (CError* e = checkPreset(*bank.preset(i), hostState))
             return errorHere(e, __LINE__);
     }
@@ -114,6 +134,8 @@ CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hos
         }
     }
     for (int32_t i = 0; i < n; ++i) {
+        if (!replaced[i])
+            continue;
         m_session->preset(i)->assign(*bank.preset(i));
         delete m_histories[i];
         m_histories[i] = nullptr;

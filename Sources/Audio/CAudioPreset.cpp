@@ -7,6 +7,8 @@
 #include "Core/COutputStream.h"
 #include "Core/CResourceReader.h"
 
+#include <cstring>
+
 namespace zyn {
 
 void CAudioPreset::assign(const CAudioPreset& other)
@@ -15,6 +17,22 @@ void CAudioPreset::assign(const CAudioPreset& other)
         return;
     m_name = other.m_name;
     m_items = other.m_items;
+}
+
+bool CAudioPreset::isSameAs(const CAudioPreset& other) const
+{
+    if (!(m_name == other.m_name))
+        return false;
+    auto* x = m_items.begin();
+    auto* y = other.m_items.begin();
+    for (; x && y; x = m_items.next(x), y = other.m_items.next(y)) {
+        const CMemoryBlock& a = x->value;
+        const CMemoryBlock& b = y->value;
+        if (!(x->key == y->key) || a.size() != b.size() ||
+            (a.size() > 0 && std::memcmp(a.data(), b.data(), size_t(a.size())) != 0))
+            return false;
+    }
+    return !x && !y;
 }
 
 const CMemoryBlock* CAudioPreset::findItem(const CString& key) const

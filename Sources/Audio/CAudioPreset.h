@@ -37,6 +37,8 @@ public:
 
     // Name and items of the other.
     void assign(const CAudioPreset& other);
+    // The same name and the same items, byte for byte.
+    bool isSameAs(const CAudioPreset& other) const;
     // The preset record: name, item count, items in ascending key order.
     ZYN_MUST_CHECK CError* write(COutputStream& out) const;
     // Replaces the content by a record from the stream. A negative item count

@@ -37,14 +37,7 @@ inline bool sameBlock(const CMemoryBlock& a, const CMemoryBlock& b)
 
 inline bool samePreset(const CAudioPreset& a, const CAudioPreset& b)
 {
-    if (!(a.name() == b.name()))
-        return false;
-    auto* x = a.items().begin();
-    auto* y = b.items().begin();
-    for (; x && y; x = a.items().next(x), y = b.items().next(y))
-        if (!(x->key == y->key) || !sameBlock(x->value, y->value))
-            return false;
-    return !x && !y;
+    return a.isSameAs(b);
 }
 
 inline std::string narrowed(const CString& text)
@@ -108,18 +101,25 @@ inline std::vector<uint8_t> reportedArrangements(CAudioWrapperVST& instance)
 class CFuzzInstanceState
 {
 public:
-    explicit CFuzzInstanceState(CAudioWrapperVST& instance) : registry(instance.paramRegistry())
+    // Without withLive the live values are left out until captureLive.
+    explicit CFuzzInstanceState(CAudioWrapperVST& instance, bool withLive = true) : registry(instance.paramRegistry())
     {
-        {
-            CCriticalSectionLock hold(registry->lock());
-            registry->captureLiveStateForBank(live, true);
-        }
+        if (withLive)
+            captureLive();
         program = registry->getCurrentProgram();
         AEffect* effect = instance.getAeffect();
         inputs = effect->numInputs;
         outputs = effect->numOutputs;
         latency = effect->initialDelay;
         arrangements = reportedArrangements(instance);
+    }
+
+    // As a bank chunk would take them, which also gives the other programs
+    // the persistent values.
+    void captureLive()
+    {
+        CCriticalSectionLock hold(registry->lock());
+        registry->captureLiveStateForBank(live, true);
     }
 
     bool sameLive(const CFuzzInstanceState& other) const { return samePreset(live, other.live); }
@@ -182,27 +182,40 @@ public:
         std::abort();
     }
 
-    // Puts the instance back where the input found it, then checks it.
+    // Puts the instance back where the input found it, then checks it. The
+    // programs are compared first, where the session holds them: when they
+    // changed, putting them back applies the current one, and the live
+    // values need no capture before the check's.
     void reset(const char* target)
     {
-        const CFuzzInstanceState now(m_instance);
-        if (!differenceOf(now))
-            return;
-        if (!now.sameSetup(*m_state)) {
+        CFuzzInstanceState now(m_instance, false);
+        const bool sameSetup = now.sameSetup(*m_state);
+        if (!sameSetup) {
             m_instance.suspend();
             applyArrangements();
             m_instance.resume();
         }
         CAudioParamRegistry* registry = m_instance.paramRegistry();
-        if (!now.sameBank(m_bank, m_state->program)) {
-            // As a host's bank chunk would: every program and the current one.
-            if (CError* e = registry->activateBank(m_bank, true, m_state->program))
+        bool restore = !now.sameBank(m_bank, m_state->program);
+        if (!restore) {
+            // A changed persistent value reaches the other programs here.
+            now.captureLive();
+            restore = !now.sameBank(m_bank, m_state->program);
+            if (!restore && !now.sameLive(*m_state)) {
+                CCriticalSectionLock hold(registry->lock());
+                if (CError* e =
+                        registry->applyPreset(m_state->live, false, true, CAudioParamChangeContext(), -1, -1, false))
+                    failStartup(e, "restoring the live values");
+            } else if (!restore && sameSetup) {
+                // Nothing changed: this capture was the check.
+                return;
+            }
+        }
+        if (restore) {
+            // As a host's bank chunk would, but only the programs that
+            // changed: the others are the session's already.
+            if (CError* e = registry->restoreBank(m_bank, m_state->program))
                 failStartup(e, "restoring the programs");
-        } else if (!now.sameLive(*m_state)) {
-            CCriticalSectionLock hold(registry->lock());
-            if (CError* e =
-                    registry->applyPreset(m_state->live, false, true, CAudioParamChangeContext(), -1, -1, false))
-                failStartup(e, "restoring the live values");
         }
         processSilence(m_instance, 1);
         check(target, "the reset left");
