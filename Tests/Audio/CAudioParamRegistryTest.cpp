@@ -420,6 +420,50 @@ TEST_F(CAudioParamRegistryTest, BanksReplaceProgramsOfTheMasterOnly)
     EXPECT_EQ(master->sessionBank()->count(), 3);
 }
 
+// Going back to a bank the session held: the programs that changed come
+// back and the current one is applied, as a bank's; a program that did not
+// change keeps its undo history, which a host's bank would clear.
+TEST_F(CAudioParamRegistryTest, RestoringABankReplacesOnlyTheProgramsThatChanged)
+{
+    CAudioParamRegistry* master = startMaster();
+    // Each program visited once holds what a capture writes.
+    for (int32_t program : {1, 2, 0})
+        master->setCurrentProgram(program, this);
+    CAudioPresetBank kept;
+    {
+        CCriticalSectionLock hold(master->lock());
+        kept.assign(*master->sessionBank());
+    }
+    auto edit = [&](double v, const char* title) {
+        auto* step = new CAudioParamUndoItem(title, false, -1);
+        set(outGain(), 0, {v}, step);
+        undo->submitUndoData(step, false);
+    };
+    master->setCurrentProgram(1, this);
+    edit(3.5, "edit 1");
+    // The value program 2 holds already: the program is left unchanged.
+    master->setCurrentProgram(2, this);
+    edit(3, "edit 2");
+    master->setCurrentProgram(0, this);
+    master->renamePreset(0, "Mine", this);
+    edit(2.75, "edit 0");
+
+    ASSERT_EQ(takeMessage(master->restoreBank(kept, 0)), "");
+    EXPECT_EQ(master->getCurrentProgram(), 0);
+    EXPECT_EQ(values(outGain(), 0), std::vector<double>{1});
+    EXPECT_EQ(text(presetName()), "Default");
+    EXPECT_EQ(historyOf(), (std::vector<std::string>{"Undo history start", "@0"}));
+    master->setCurrentProgram(1, this);
+    EXPECT_EQ(values(outGain(), 0), std::vector<double>{2});
+    EXPECT_EQ(historyOf(), (std::vector<std::string>{"Undo history start", "@0"}));
+    master->setCurrentProgram(2, this);
+    EXPECT_EQ(historyOf(), (std::vector<std::string>{"Undo history start", "edit 2", "@1"}));
+    master->setCurrentProgram(0, this);
+    CCriticalSectionLock hold(master->lock());
+    for (int32_t i = 0; i < kept.count(); ++i)
+        EXPECT_TRUE(master->sessionBank()->preset(i)->isSameAs(*kept.preset(i))) << i;
+}
+
 // A bank may name the program it comes back on: one it replaces. The
 // program left behind, when the bank does not replace it, keeps its live
 // state and history as at any program change.

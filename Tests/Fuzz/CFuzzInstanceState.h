@@ -15,7 +15,11 @@
 
 #include "Tests/Fuzz/CFuzzInstance.h"
 
+#include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamEventQueue.h"
+#include "Audio/CAudioParamLockScope.h"
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
@@ -26,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zyn::fuzz {
@@ -202,10 +207,7 @@ public:
             now.captureLive();
             restore = !now.sameBank(m_bank, m_state->program);
             if (!restore && !now.sameLive(*m_state)) {
-                CCriticalSectionLock hold(registry->lock());
-                if (CError* e =
-                        registry->applyPreset(m_state->live, false, true, CAudioParamChangeContext(), -1, -1, false))
-                    failStartup(e, "restoring the live values");
+                restoreLive(now.live);
             } else if (!restore && sameSetup) {
                 // Nothing changed: this capture was the check.
                 return;
@@ -239,6 +241,44 @@ private:
             reinterpret_cast<VstSpeakerArrangement*>(arrangements.data() + kVstSpeakerArrangementHeader +
                                                      size_t(input->numChannels) * sizeof(VstSpeakerProperties));
         return m_instance.setSpeakerArrangement(input, output);
+    }
+
+    // The live values of the baseline again. When both hold the same
+    // parameters, only those whose state differs are loaded, each as
+    // applying a preset loads it, in one batch for the audio side; the
+    // others keep their values and cause no change there. Otherwise the
+    // baseline's values are applied whole, as a preset.
+    void restoreLive(const CAudioPreset& now)
+    {
+        CAudioParamRegistry* registry = m_instance.paramRegistry();
+        CCriticalSectionLock hold(registry->lock());
+        std::vector<std::pair<CAudioParam*, const CMemoryBlock*>> changed;
+        bool sameKeys = true;
+        auto* x = now.items().begin();
+        auto* y = m_state->live.items().begin();
+        for (; x && y && sameKeys; x = now.items().next(x), y = m_state->live.items().next(y)) {
+            sameKeys = x->key == y->key;
+            if (sameKeys && !sameBlock(x->value, y->value)) {
+                CAudioParam* param = registry->findMember(y->key);
+                sameKeys = param != nullptr;
+                changed.emplace_back(param, &y->value);
+            }
+        }
+        if (!sameKeys || x || y) {
+            if (CError* e =
+                    registry->applyPreset(m_state->live, false, true, CAudioParamChangeContext(), -1, -1, false))
+                failStartup(e, "restoring the live values");
+            return;
+        }
+        CAudioParamEventQueue queue;
+        CAudioParamChangeContext context;
+        context.eventQueue = &queue;
+        for (const auto& [param, state] : changed) {
+            CAudioParamLockScope scope(nullptr, param->lock());
+            if (CError* e = param->loadState(*state, &scope, false, context, -1, -1, false))
+                failStartup(e, "restoring a live value");
+        }
+        registry->collector()->queueEvents(queue);
     }
 
     // Which program or item differs, for the report.
