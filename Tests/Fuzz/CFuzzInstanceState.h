@@ -10,8 +10,10 @@
 // the live values as each parameter saves them, every program of the session
 // bank, the current program, the channel counts, the latency and the speaker
 // arrangements. A reset does only what the difference asks: the live values
-// (one preset applied), or the whole bank, or the arrangement (a suspend and
-// resume), then one block to take the changes to the processes.
+// that differ (each loaded as a preset loads it), or the programs that
+// differ and the current one (the registry's restoreBank), or the
+// arrangement (a suspend and resume), then one block to take the changes to
+// the processes.
 
 #include "Tests/Fuzz/CFuzzInstance.h"
 
