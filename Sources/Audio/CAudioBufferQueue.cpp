@@ -7,41 +7,72 @@ CAudioBufferQueue::CAudioBufferQueue(COrvikContext* context, double sampleRate)
 {
 }
 
+CAudioBufferQueue::~CAudioBufferQueue()
+{
+    for (int32_t i = m_channelCount; i-- > 0;)
+        delete m_channels[i];
+    for (int32_t i = m_spareCount; i-- > 0;)
+        delete m_spares[i];
+}
+
 CAudioChannelQueue* CAudioBufferQueue::findLargeKey(int32_t key) const
 {
-    for (CAudioChannelQueue* queue : m_channels)
-        if (queue->key() == key)
-            return queue;
+    for (int32_t i = 0; i < m_channelCount; ++i)
+        if (m_channels[i]->key() == key)
+            return m_channels[i];
     return nullptr;
 }
 
 CAudioChannelQueue* CAudioBufferQueue::addChannel(int32_t key, int32_t id, int32_t latency)
 {
-    if (m_channels.count() >= kMaxChannels || findChannel(key))
+    if (m_channelCount >= kMaxChannels || findChannel(key))
         return nullptr;
-    CAudioChannelQueue* queue = m_channels.add(new CAudioChannelQueue(m_context, key, id, latency));
-    if (queue && uint32_t(key) < uint32_t(kIndexedKeys))
+    CAudioChannelQueue* queue = nullptr;
+    if (m_spareCount > 0) {
+        queue = m_spares[--m_spareCount];
+        m_spares[m_spareCount] = nullptr;
+        queue->reset(key, id, latency);
+    } else {
+        queue = new CAudioChannelQueue(m_context, key, id, latency);
+    }
+    m_channels[m_channelCount++] = queue;
+    if (uint32_t(key) < uint32_t(kIndexedKeys))
         m_byKey[key] = queue;
     return queue;
 }
 
 void CAudioBufferQueue::removeChannels()
 {
-    m_channels.clear();
+    // Last in, first out: the next format takes the queues back in the same
+    // order.
+    while (m_channelCount > 0) {
+        CAudioChannelQueue* queue = m_channels[--m_channelCount];
+        m_channels[m_channelCount] = nullptr;
+        queue->clear();
+        m_spares[m_spareCount++] = queue;
+    }
     for (CAudioChannelQueue*& queue : m_byKey)
         queue = nullptr;
 }
 
+void CAudioBufferQueue::reserveChannels(int32_t count)
+{
+    if (count > kMaxChannels)
+        count = kMaxChannels;
+    while (heldChannels() < count)
+        m_spares[m_spareCount++] = new CAudioChannelQueue(m_context, -1, 0, 0);
+}
+
 void CAudioBufferQueue::empty()
 {
-    for (CAudioChannelQueue* queue : m_channels)
-        queue->clear();
+    for (int32_t i = 0; i < m_channelCount; ++i)
+        m_channels[i]->clear();
 }
 
 bool CAudioBufferQueue::holdsData() const
 {
-    for (CAudioChannelQueue* queue : m_channels)
-        if (!queue->isEmpty())
+    for (int32_t i = 0; i < m_channelCount; ++i)
+        if (!m_channels[i]->isEmpty())
             return true;
     return false;
 }

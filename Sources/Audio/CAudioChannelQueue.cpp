@@ -7,13 +7,9 @@ namespace zyn {
 CAudioChannelQueue::CAudioChannelQueue(COrvikContext* context, int32_t key, int32_t id, int32_t latency)
     : m_context(context)
 {
-    for (int32_t i = 0; i < kNodes; ++i) {
-        CAudioBufferNode& node = m_nodes[i];
-        node.key = key;
-        node.id = id;
-        node.latency = latency;
-        node.next = &m_nodes[(i + 1) % kNodes];
-    }
+    for (int32_t i = 0; i < kNodes; ++i)
+        m_nodes[i].next = &m_nodes[(i + 1) % kNodes];
+    reset(key, id, latency);
 }
 
 CAudioChannelQueue::~CAudioChannelQueue()
@@ -86,6 +82,20 @@ void CAudioChannelQueue::clear()
 {
     while (!isEmpty())
         pop();
+}
+
+void CAudioChannelQueue::reset(int32_t key, int32_t id, int32_t latency)
+{
+    clear();
+    m_head = 0;
+    m_end = 0;
+    for (CAudioBufferNode& node : m_nodes) {
+        node.key = key;
+        node.id = id;
+        node.latency = latency;
+        node.buffer = kOrvikNoBuffer;
+        node.frames = 0;
+    }
 }
 
 } // namespace zyn

@@ -49,6 +49,10 @@ public:
     void pop();
     // Releases every queued buffer.
     void clear();
+    // Releases every queued buffer and gives every node the channel's new
+    // key, id and latency: a channel queue taken from a pool for another
+    // channel starts empty, its ring from the first node.
+    void reset(int32_t key, int32_t id, int32_t latency);
 
 private:
     COrvikContext* m_context;

@@ -226,6 +226,14 @@ void CAudioProcessBase::reset()
     m_inputs.reset();
 }
 
+void CAudioProcessBase::prepareChannels(int32_t channels)
+{
+    m_inputs.prepareDelays(channels);
+    // A routing may feed one channel to every output of a port; an epoch is
+    // still read while the next one fills: two per link.
+    m_inputs.reserveQueues(CAudioProcessPort::kChannelsPerPort, 2);
+}
+
 void CAudioProcessBase::bindParam(int32_t id, CAudioProcessParam** param, uint32_t* changeMask)
 {
     if (!m_definition)

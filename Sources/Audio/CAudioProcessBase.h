@@ -94,8 +94,10 @@ public:
     // Makes ready, off the audio thread, what a later format of up to
     // `channels` channels would otherwise make this process take from the
     // heap in a block (per-channel objects, spares, the room of its lists).
-    // A container passes it to its inner processes.
-    virtual void prepareChannels(int32_t channels) { m_inputs.prepareDelays(channels); }
+    // Every input link gets its pools of channel queues for the widest
+    // format a routing can give it, whatever the host's channel count. A
+    // container passes it to its inner processes.
+    virtual void prepareChannels(int32_t channels);
 
     // Identity, filled by whoever creates the process.
     void setContext(CAudioEnv* env, COrvikContext* context, CAudioParamCollector* collector);

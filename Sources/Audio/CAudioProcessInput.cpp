@@ -26,7 +26,31 @@ CAudioBufferQueue* CAudioProcessInput::openQueue(double rate)
         }
         return newest;
     }
-    return queues.add(new CAudioBufferQueue(context, rate));
+    CAudioBufferQueue* spare = spareQueues.takeAt(spareQueues.count() - 1);
+    if (spare)
+        spare->setSampleRate(rate);
+    else
+        spare = new CAudioBufferQueue(context, rate);
+    return queues.add(spare);
+}
+
+void CAudioProcessInput::reserveQueues(int32_t channels, int32_t epochs)
+{
+    while (queues.count() + spareQueues.count() < epochs)
+        spareQueues.add(new CAudioBufferQueue(context, writer()->sampleRate()));
+    const int32_t held = queues.count() + spareQueues.count();
+    queues.reserve(held);
+    spareQueues.reserve(held);
+    for (CAudioBufferQueue* queue : queues)
+        queue->reserveChannels(channels);
+    for (CAudioBufferQueue* queue : spareQueues)
+        queue->reserveChannels(channels);
+}
+
+void CAudioProcessInput::recycle(CAudioBufferQueue* queue)
+{
+    queue->removeChannels();
+    spareQueues.add(queue);
 }
 
 int32_t CAudioProcessInput::readHeads()
@@ -69,7 +93,7 @@ bool CAudioProcessInput::consume(int32_t n)
     }
     if (drained && queues.count() > 1) {
         // Whatever the old epoch still holds in other channels goes with it.
-        queues.removeAt(0);
+        recycle(queues.takeAt(0));
         newEpoch = true;
         drained = false;
     }
@@ -86,10 +110,8 @@ bool CAudioProcessInput::consume(int32_t n)
 void CAudioProcessInput::reset()
 {
     if (queues.count() > 1) {
-        CAudioBufferQueue* newest = writer();
-        queues.setCount(queues.count() - 1);
-        queues.clear();
-        queues.add(newest);
+        while (queues.count() > 1)
+            recycle(queues.takeAt(0));
         bias = 1;
         mask = -1;
     }

@@ -36,8 +36,13 @@ public:
     CAudioBufferQueue* writer() const { return queues[queues.count() - 1]; }
 
     // The epoch a producer writes a new format into: the newest one when it
-    // holds nothing (its channels dropped, restamped), else a new one.
+    // holds nothing (its channels dropped, restamped), else another one,
+    // taken from the spare epochs when there is one.
     CAudioBufferQueue* openQueue(double rate);
+    // Makes room before blocks run: `epochs` epochs in use or spare, each
+    // with channel queues for `channels` channels, so that format changes
+    // within that take nothing from the heap.
+    void reserveQueues(int32_t channels, int32_t epochs);
     // Points the head entries at the reader's heads and gives the
     // availability: frames of the first channel's head, negated when the
     // epoch is new to the consumer, 0 without data.
@@ -61,6 +66,8 @@ public:
     int32_t sourcePort;
     COrvikContext* context;
     CPtrArray<CAudioBufferQueue> queues;
+    // Epochs read to their end, emptied, for the next format.
+    CPtrArray<CAudioBufferQueue> spareQueues;
     int32_t bias = 1;
     int32_t mask = -1;
     CAudioBufferNode* heads[kMaxChannels] = {};
@@ -71,6 +78,11 @@ public:
     int32_t* portCounter;
     // Latency-alignment delays by channel number.
     std::unique_ptr<CAudioInputDelay> delays[kDelayChannels];
+
+private:
+    // An epoch done with goes to the spares, its channel queues to its own
+    // pool.
+    void recycle(CAudioBufferQueue* queue);
 };
 
 } // namespace zyn

@@ -227,6 +227,13 @@ void CAudioProcessInputPorts::rebuildFlatLists()
     }
 }
 
+void CAudioProcessInputPorts::reserveQueues(int32_t channels, int32_t epochs)
+{
+    for (CAudioProcessPort* port : m_ports)
+        for (CAudioProcessInput* input : port->inputs)
+            input->reserveQueues(channels, epochs);
+}
+
 void CAudioProcessInputPorts::reset()
 {
     for (CAudioProcessPort* port : m_ports)

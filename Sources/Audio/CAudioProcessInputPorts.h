@@ -109,6 +109,9 @@ public:
     bool publish();
     // Drops every queued buffer of every input.
     void reset();
+    // Gives every input room for format changes of up to `channels`
+    // channels (CAudioProcessInput::reserveQueues).
+    void reserveQueues(int32_t channels, int32_t epochs);
 
     int32_t runnableLength() const { return m_runnableLength; }
     double sampleRate() const { return m_sampleRate; }

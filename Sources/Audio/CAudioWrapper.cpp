@@ -438,6 +438,8 @@ void CAudioWrapper::startProcessing()
         // A routing or program change can bring every host input into the
         // graph: what those channels need is made now, not in a block.
         m_rootProcess->prepareChannels(m_input->channels());
+        // The output's link from the output routing, too.
+        m_output->prepareChannels(m_input->channels());
         reserveBlockBuffers();
     }
     m_context->flush();

@@ -49,6 +49,17 @@ public:
         delete item;
     }
 
+    // Takes the item at i out without deleting it (the items after it move
+    // down): the caller owns it. Null for an index outside the array.
+    T* takeAt(int32_t i)
+    {
+        if (i < 0 || i >= m_items.count())
+            return nullptr;
+        T* item = m_items[i];
+        m_items.removeAt(i);
+        return item;
+    }
+
     // The count is lowered before each delete, so an item's destructor that
     // looks at the array never sees itself or a deleted neighbour.
     void clear()

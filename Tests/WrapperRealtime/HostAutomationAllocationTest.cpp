@@ -6,6 +6,10 @@
 // (setParameter) run outside the counted calls: they are the setter's
 // thread's business.
 
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamChangeContext.h"
+#include "Audio/CAudioParamCollector.h"
 #include "Audio/COrvikContext.h"
 #include "Audio/Processes/CModBypass.h"
 #include "Audio/Processes/CModFilterFIR.h"
@@ -17,8 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zyn {
@@ -187,8 +194,7 @@ class HostLoadAllocationTest : public ::testing::TestWithParam<LoadCase>
 // the preset name). The audio side's own values take a dispatched change
 // in at the next dispatch that finds anything pending, here the host's
 // next automation call: those blocks must not touch the heap. The load's
-// own blocks are left uncounted, as the routing it re-sends reopens the
-// router's channel queues.
+// own blocks are counted by LoadAllocationTest below.
 TEST_P(HostLoadAllocationTest, AutomationAfterALoadTouchesNoHeap)
 {
     CRealtimeHostState::instance().product = "";
@@ -223,6 +229,138 @@ TEST_P(HostLoadAllocationTest, AutomationAfterALoadTouchesNoHeap)
 INSTANTIATE_TEST_SUITE_P(Loads, HostLoadAllocationTest,
                          ::testing::Values(LoadCase{"ProgramSwitch", false}, LoadCase{"ChunkLoad", true}),
                          [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+
+// What a host loads: a factory program, or a chunk of program 0 whose
+// routing tables differ from the shipped ones (empty: the chunk as saved).
+struct LoadKind
+{
+    const char* name;
+    // Loaded, with blocks run, before the counted load.
+    int32_t startProgram;
+    int32_t program;
+    std::vector<double> inRouting;
+    std::vector<double> outRouting;
+};
+
+void PrintTo(const LoadKind& load, std::ostream* out)
+{
+    *out << load.name;
+}
+
+// Program 0 with the routing tables given, as a host stores it.
+std::vector<uint8_t> chunkOfProgram0(const std::vector<double>& inRouting, const std::vector<double>& outRouting)
+{
+    test::CRealtimeWrapper donor;
+    EXPECT_EQ(donor.init(), nullptr);
+    donor.setProgram(0);
+    for (const auto& [name, values] : {std::pair{"plugin.modMain.io-params.in-routing", &inRouting},
+                                       std::pair{"plugin.modMain.io-params.out-routing", &outRouting}}) {
+        if (values->empty())
+            continue;
+        CAudioParam* param = donor.paramCollector()->getParam(CString(name));
+        EXPECT_NE(param, nullptr) << name;
+        if (!param)
+            continue;
+        CAudioParamChange change;
+        {
+            CCriticalSectionLock hold(param->lock());
+            change.layout = param->info().layout();
+        }
+        change.group = 0;
+        change.elementCount = int32_t(values->size());
+        change.truncate = true;
+        change.values = values->data();
+        param->setValues(change, nullptr, CAudioParamChangeContext());
+    }
+    void* data = nullptr;
+    const int32_t size = donor.getChunk(&data, true);
+    EXPECT_GT(size, 0);
+    return std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+}
+
+// The routing table the instance holds now, group 0.
+std::vector<double> inRoutingOf(test::CRealtimeWrapper& wrapper)
+{
+    CAudioParam* param = wrapper.paramCollector()->getParam(CString("plugin.modMain.io-params.in-routing"));
+    if (!param)
+        return {};
+    CCriticalSectionLock hold(param->lock());
+    const CAudioParamStorage& storage = param->values();
+    if (storage.groupCount() == 0)
+        return {};
+    return std::vector<double>(storage.values(0), storage.values(0) + storage.elementCount(0));
+}
+
+class LoadAllocationTest : public ::testing::TestWithParam<std::tuple<bool, LoadKind>>
+{
+};
+
+// A program change or chunk load from the host's thread, from the first one
+// after resume on: whatever it changes (the mid/side pair and the channel
+// groups, the routing, the gains only, or nothing), the blocks that carry
+// it into the graph and play out its fades neither allocate nor free. The
+// load runs twice, so that what the first one handed back must serve the
+// second as well. Both a stereo host and one that passes all sixteen
+// inputs and outputs.
+TEST_P(LoadAllocationTest, BlocksAfterALoadTouchNoHeap)
+{
+    const auto& [stereo, load] = GetParam();
+    CRealtimeHostState::instance().product = "";
+    const bool viaChunk = load.program < 0;
+    const std::vector<uint8_t> chunk =
+        viaChunk ? chunkOfProgram0(load.inRouting, load.outRouting) : std::vector<uint8_t>();
+    CRealtimeInstance instance;
+    ASSERT_TRUE(instance.open(stereo));
+    test::CRealtimeWrapper& wrapper = *instance.wrapper;
+    auto settle = [&] {
+        for (int32_t i = 0; i < 16; ++i) {
+            instance.prepareInput();
+            instance.process();
+        }
+    };
+    CCountedBlocks blocks(instance);
+    for (int32_t round = 0; round < 2; ++round) {
+        wrapper.setProgram(load.startProgram);
+        settle();
+        if (viaChunk)
+            wrapper.setChunk(const_cast<uint8_t*>(chunk.data()), int32_t(chunk.size()), true);
+        else
+            wrapper.setProgram(load.program);
+        // The load took: the program, or the chunk's routing.
+        if (!viaChunk) {
+            EXPECT_EQ(wrapper.getProgram(), load.program);
+        } else if (!load.inRouting.empty()) {
+            EXPECT_EQ(inRoutingOf(wrapper), load.inRouting);
+        }
+        blocks.run(16);
+    }
+    EXPECT_TRUE(blocks.touchedNoHeap());
+    wrapper.suspend();
+}
+
+std::string loadCaseName(const ::testing::TestParamInfo<std::tuple<bool, LoadKind>>& info)
+{
+    return std::string(std::get<0>(info.param) ? "Stereo" : "Sixteen") + std::get<1>(info.param).name;
+}
+
+const LoadKind kProgram0To3{"Program0To3", 0, 3, {}, {}};
+const LoadKind kProgram3To0{"Program3To0", 3, 0, {}, {}};
+const LoadKind kGainsOnlyProgram{"GainsOnlyProgram", 0, 1, {}, {}};
+// Input channels 1 to 3 in, output channels 1 to 3 out.
+const std::vector<double> kThreeChannels = {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const LoadKind kRoutingChunk{"RoutingChunk", 0, -1, kThreeChannels, kThreeChannels};
+const LoadKind kUnchangedChunk{"UnchangedChunk", 0, -1, {}, {}};
+
+INSTANTIATE_TEST_SUITE_P(Stereo, LoadAllocationTest,
+                         ::testing::Combine(::testing::Values(true),
+                                            ::testing::Values(kProgram0To3, kProgram3To0, kGainsOnlyProgram,
+                                                              kRoutingChunk, kUnchangedChunk)),
+                         loadCaseName);
+INSTANTIATE_TEST_SUITE_P(Sixteen, LoadAllocationTest,
+                         ::testing::Combine(::testing::Values(false),
+                                            ::testing::Values(kProgram0To3, kProgram3To0, kGainsOnlyProgram,
+                                                              kUnchangedChunk)),
+                         loadCaseName);
 
 struct RateCase
 {

@@ -119,13 +119,37 @@ void CModRouter::update()
         list = &route;
     }
 
+    const CAudioProcessOutputLinks& outputs = outputLinks();
+    const double oldRate = outputs.sampleRate();
+    CAudioProcessOutputLinks::SChannel old[CAudioProcessOutputLinks::kMaxChannels];
+    const int32_t oldCount = outputs.channelCount();
+    for (int32_t i = 0; i < oldCount; ++i)
+        old[i] = outputs.channel(i);
     setOutputSampleRate(sampleRate());
     clearOutputChannels();
     for (int32_t i = 0; i < m_routeCount; ++i)
         addOutputChannel(m_routes[i].channel, m_routes[i].group, inputLatency());
     if (m_routeCount == 0)
         addOutputChannel(0, 0, inputLatency());
+    // A load re-sends the routing whether or not it changed: the same
+    // output format keeps the links' epochs, and the processes after the
+    // router see no format change.
+    if (!formatChanged() && sameOutputs(old, oldCount, oldRate))
+        return;
     openOutputQueues();
+}
+
+bool CModRouter::sameOutputs(const CAudioProcessOutputLinks::SChannel* old, int32_t count, double rate) const
+{
+    const CAudioProcessOutputLinks& outputs = outputLinks();
+    if (outputs.channelCount() != count || !(outputs.sampleRate() == rate))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const CAudioProcessOutputLinks::SChannel& now = outputs.channel(i);
+        if (now.key != old[i].key || now.id != old[i].id || now.latency != old[i].latency)
+            return false;
+    }
+    return true;
 }
 
 void CModRouter::markRead(int32_t key)

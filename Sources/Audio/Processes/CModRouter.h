@@ -42,6 +42,8 @@ private:
     int32_t groupOf(int32_t channel) const;
     void markRead(int32_t key);
     void mix(const CModRouterRoute& route, int32_t n);
+    // Whether the output channels and rate now are those given.
+    bool sameOutputs(const CAudioProcessOutputLinks::SChannel* old, int32_t count, double rate) const;
 
     CAudioProcessParam* m_routing = nullptr;
     uint32_t m_routingChanged = 0;

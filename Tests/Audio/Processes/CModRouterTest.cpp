@@ -1,8 +1,11 @@
 #include "Audio/Processes/CModRouter.h"
 
+#include "Audio/CAudioProcessInput.h"
+
 #include "Tests/Audio/Processes/CModuleTestSupport.h"
 
 #include <map>
+#include <ostream>
 
 namespace zyn {
 namespace {
@@ -138,6 +141,64 @@ TEST_F(ModuleFixture, GroupsComeFromGrouping)
         EXPECT_EQ(router->route(i).group, expected[i]) << i;
     EXPECT_EQ(sink->ids, (std::vector<int32_t>{6, 0, 1, 1}));
 }
+
+struct ResendCase
+{
+    const char* what;
+    std::vector<double> routing;
+    std::vector<double> grouping;
+    // Whether the next process sees a new format.
+    bool reopens;
+};
+
+void PrintTo(const ResendCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
+
+class RouterResend : public ModuleFixture, public ::testing::WithParamInterface<ResendCase>
+{
+};
+
+// A load sends the routing again whether it changed or not. The same output
+// format keeps the link's epoch, so the next process sees no format change;
+// a routing that moves or regroups a channel starts a new one. The change
+// lands while the sink still holds the router's last block, so a new epoch
+// shows as a second one on the sink's input.
+TEST_P(RouterResend, OnlyANewOutputFormatStartsAnEpoch)
+{
+    const ResendCase& c = GetParam();
+    makeSource({0, 0});
+    auto* router = add<CModRouter>("inRouter");
+    close();
+    set("inRouter.routing", 0, {1, 2});
+    set("inRouter.grouping", 0, {0, 0});
+    run(128, routerInput);
+    const CAudioProcessInput& input = *sink->findPort(0)->inputs[0];
+    ASSERT_EQ(input.queues.count(), 1);
+
+    // A block the sink has yet to read, then the change.
+    const auto feed = [](int32_t channel, int32_t) { return routerInput(channel, 0); };
+    source->emit(64, feed);
+    router->process();
+    set("inRouter.routing", 0, c.routing);
+    set("inRouter.grouping", 0, c.grouping);
+    source->emit(64, feed);
+    router->process();
+    EXPECT_EQ(input.queues.count(), c.reopens ? 2 : 1) << c.what;
+    sink->process();
+    run(64, routerInput);
+    // Either way the sink reads the routing as set.
+    ASSERT_EQ(sink->findPort(0)->channelCount, 2);
+    const double first = c.routing[0] == 1 ? 1.0 : 10.0;
+    EXPECT_EQ(out(0).back(), first) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RouterResend,
+                         ::testing::Values(ResendCase{"the same routing", {1, 2}, {0, 0}, false},
+                                           ResendCase{"channels swapped", {2, 1}, {0, 0}, true},
+                                           ResendCase{"second channel regrouped", {1, 2}, {0, 1}, true}),
+                         [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
 
 } // namespace
 } // namespace zyn
