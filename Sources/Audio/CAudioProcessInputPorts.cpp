@@ -229,9 +229,17 @@ void CAudioProcessInputPorts::rebuildFlatLists()
 
 void CAudioProcessInputPorts::reserveQueues(int32_t channels, int32_t epochs)
 {
-    for (CAudioProcessPort* port : m_ports)
+    int32_t inputs = 0;
+    for (CAudioProcessPort* port : m_ports) {
         for (CAudioProcessInput* input : port->inputs)
             input->reserveQueues(channels, epochs);
+        // A port's channel tables grow with the widest format it has seen:
+        // one source entry per channel of each input.
+        port->sourceEntries.reserve(port->inputs.count() * channels);
+        inputs += port->inputs.count();
+    }
+    m_flatInputs.reserve(inputs);
+    m_flatPairs.reserve(m_ports.count() * channels);
 }
 
 void CAudioProcessInputPorts::reset()

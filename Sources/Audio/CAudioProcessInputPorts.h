@@ -110,7 +110,8 @@ public:
     // Drops every queued buffer of every input.
     void reset();
     // Gives every input room for format changes of up to `channels`
-    // channels (CAudioProcessInput::reserveQueues).
+    // channels (CAudioProcessInput::reserveQueues), and the ports' channel
+    // tables room for that many channels from every input.
     void reserveQueues(int32_t channels, int32_t epochs);
 
     int32_t runnableLength() const { return m_runnableLength; }

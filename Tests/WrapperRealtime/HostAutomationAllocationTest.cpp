@@ -350,16 +350,18 @@ const LoadKind kGainsOnlyProgram{"GainsOnlyProgram", 0, 1, {}, {}};
 const std::vector<double> kThreeChannels = {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 const LoadKind kRoutingChunk{"RoutingChunk", 0, -1, kThreeChannels, kThreeChannels};
 const LoadKind kUnchangedChunk{"UnchangedChunk", 0, -1, {}, {}};
+// Every output fed from the first channel: the widest format a link takes.
+const LoadKind kFanOutChunk{"FanOutChunk", 0, -1, {}, std::vector<double>(16, 1.0)};
 
 INSTANTIATE_TEST_SUITE_P(Stereo, LoadAllocationTest,
                          ::testing::Combine(::testing::Values(true),
                                             ::testing::Values(kProgram0To3, kProgram3To0, kGainsOnlyProgram,
-                                                              kRoutingChunk, kUnchangedChunk)),
+                                                              kRoutingChunk, kUnchangedChunk, kFanOutChunk)),
                          loadCaseName);
 INSTANTIATE_TEST_SUITE_P(Sixteen, LoadAllocationTest,
                          ::testing::Combine(::testing::Values(false),
                                             ::testing::Values(kProgram0To3, kProgram3To0, kGainsOnlyProgram,
-                                                              kUnchangedChunk)),
+                                                              kUnchangedChunk, kFanOutChunk)),
                          loadCaseName);
 
 struct RateCase
