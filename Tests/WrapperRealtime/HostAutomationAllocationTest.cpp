@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(Stereo, LoadAllocationTest,
 INSTANTIATE_TEST_SUITE_P(Sixteen, LoadAllocationTest,
                          ::testing::Combine(::testing::Values(false),
                                             ::testing::Values(kProgram0To3, kProgram3To0, kGainsOnlyProgram,
-                                                              kUnchangedChunk, kFanOutChunk)),
+                                                              kRoutingChunk, kUnchangedChunk, kFanOutChunk)),
                          loadCaseName);
 
 struct RateCase
