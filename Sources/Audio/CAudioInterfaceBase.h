@@ -14,7 +14,7 @@ namespace zyn {
 
 class CAudioInterfaceDataProvider;
 class CAudioVizCollector;
-class CAudioVizSource;
+struct CAudioVizSource;
 
 // The element "audio:interface-base": the instance's interface base with the
 // wrapper's state (channel counts, sample rate, channel labels, host edit

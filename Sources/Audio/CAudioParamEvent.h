@@ -72,7 +72,7 @@ private:
 
     // The pool's link while the event waits there: the first bytes of the
     // object, as the lock-free stack wants them.
-    void* m_poolLink = nullptr;
+    [[maybe_unused]] void* m_poolLink = nullptr;
     double m_time;
     CAudioParam* m_parameter;
     CAudioParamEventPool* m_pool = nullptr;

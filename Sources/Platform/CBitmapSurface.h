@@ -51,8 +51,10 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     void* m_context = nullptr;
-    void* m_section = nullptr;
-    void* m_previous = nullptr;
+    // The Win32 backend's section and the bitmap it displaced from the
+    // context; the Posix backend needs neither.
+    [[maybe_unused]] void* m_section = nullptr;
+    [[maybe_unused]] void* m_previous = nullptr;
 };
 
 } // namespace zyn
