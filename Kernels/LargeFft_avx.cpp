@@ -23,7 +23,8 @@ struct AvxLevels
     static constexpr const int32_t* kChunkOrder = kLargePlanChunkOrder_avx;
     static constexpr int32_t kBlockFftLimit = kBlockFftLimit_avx;
     static constexpr int32_t kTiledBitReverseOrder = kTiledBitReverseOrder_avx;
-    static constexpr int32_t kTiledBitReverseWork = kTiledBitReverseWork_avx;
+    // Read only by the work-size check that a release build asserts away.
+    [[maybe_unused]] static constexpr int32_t kTiledBitReverseWork = kTiledBitReverseWork_avx;
     static constexpr int32_t kGatherFromSourceUpTo = 22;
     static constexpr int64_t kCopyPieceValues = int64_t(1) << 23;
     static constexpr int32_t kBlockLast = kBlockLastQuads;

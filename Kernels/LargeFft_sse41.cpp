@@ -24,7 +24,8 @@ struct Sse41Levels
     static constexpr const int32_t* kChunkOrder = kLargePlanChunkOrder_sse41;
     static constexpr int32_t kBlockFftLimit = kBlockFftLimit_sse41;
     static constexpr int32_t kTiledBitReverseOrder = kTiledBitReverseOrder_sse41;
-    static constexpr int32_t kTiledBitReverseWork = kTiledBitReverseWork_sse41;
+    // Read only by the work-size check that a release build asserts away.
+    [[maybe_unused]] static constexpr int32_t kTiledBitReverseWork = kTiledBitReverseWork_sse41;
     static constexpr int32_t kGatherFromSourceUpTo = 22;
     static constexpr int64_t kCopyPieceValues = int64_t(1) << 23;
     static constexpr int32_t kBlockLast = 0;

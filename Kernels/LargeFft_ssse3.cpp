@@ -20,7 +20,8 @@ struct Ssse3Levels
     static constexpr const int32_t* kChunkOrder = kLargePlanChunkOrder_ssse3;
     static constexpr int32_t kBlockFftLimit = kBlockFftLimit_ssse3;
     static constexpr int32_t kTiledBitReverseOrder = kTiledBitReverseOrder_ssse3;
-    static constexpr int32_t kTiledBitReverseWork = kTiledBitReverseWork_ssse3;
+    // Read only by the work-size check that a release build asserts away.
+    [[maybe_unused]] static constexpr int32_t kTiledBitReverseWork = kTiledBitReverseWork_ssse3;
     static constexpr auto bitReverseInPlace = bitReverseInPlace_ssse3;
     static constexpr auto bitReverseCopy = bitReverseCopy_ssse3;
     static constexpr auto bitReverseTile = bitReverseTile_ssse3;

@@ -28,7 +28,8 @@ struct AvxClass
     static constexpr int32_t kHighestComplexCodeletOrder = 7;
     static constexpr int32_t kComplexScaledSlotBase = 18;
     static constexpr int32_t kHighestIterativeOrder = kBlockFftLimit_avx + 1;
-    static constexpr int32_t kHighestOrder = kRealFftHighestOrder;
+    // Read only by the order check that a release build asserts away.
+    [[maybe_unused]] static constexpr int32_t kHighestOrder = kRealFftHighestOrder;
     static constexpr auto allocateWork = fftWorkAlloc_sse2;
     static constexpr auto releaseWork = fftWorkFree_sse2;
     static constexpr auto complexForward = complexFftForward_avx;

@@ -19,7 +19,8 @@ struct BaselineClass
     static constexpr int32_t kForwardRow = kCodeletRowForward_sse2;
     static constexpr int32_t kInverseRow = kCodeletRowInverse_sse2;
     static constexpr int32_t kHighestIterativeOrder = 15;
-    static constexpr int32_t kHighestOrder = kRealFftHighestOrder;
+    // Read only by the order check that a release build asserts away.
+    [[maybe_unused]] static constexpr int32_t kHighestOrder = kRealFftHighestOrder;
     static constexpr auto allocateWork = fftWorkAlloc_sse2;
     static constexpr auto releaseWork = fftWorkFree_sse2;
     static constexpr auto complexForward = complexFftForward_sse2;

@@ -23,7 +23,8 @@ struct Sse41Class
     static constexpr int32_t kForwardRow = kCodeletRowForward_sse41;
     static constexpr int32_t kInverseRow = kCodeletRowInverse_sse41;
     static constexpr int32_t kHighestIterativeOrder = kBlockFftLimit_sse41 + 1;
-    static constexpr int32_t kHighestOrder = kRealFftHighestOrder;
+    // Read only by the order check that a release build asserts away.
+    [[maybe_unused]] static constexpr int32_t kHighestOrder = kRealFftHighestOrder;
     static constexpr auto allocateWork = fftWorkAlloc_sse2;
     static constexpr auto releaseWork = fftWorkFree_sse2;
     static constexpr auto complexForward = complexFftForward_sse41;

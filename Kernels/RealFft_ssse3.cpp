@@ -21,7 +21,8 @@ struct Ssse3Class
     static constexpr int32_t kForwardRow = kCodeletRowForward_ssse3;
     static constexpr int32_t kInverseRow = kCodeletRowInverse_ssse3;
     static constexpr int32_t kHighestIterativeOrder = kBlockFftLimit_ssse3 + 1;
-    static constexpr int32_t kHighestOrder = kRealFftHighestOrder;
+    // Read only by the order check that a release build asserts away.
+    [[maybe_unused]] static constexpr int32_t kHighestOrder = kRealFftHighestOrder;
     static constexpr auto allocateWork = fftWorkAlloc_sse2;
     static constexpr auto releaseWork = fftWorkFree_sse2;
     static constexpr auto complexForward = complexFftForward_ssse3;

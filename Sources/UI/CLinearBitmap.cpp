@@ -88,7 +88,7 @@ void drawLayerRow(uint8_t* dst, const uint8_t* run, int32_t skip, int32_t remain
                   const uint32_t* packed, int32_t weight)
 {
     const uint32_t fixed = packRgb(ramp[255], ramp[511], ramp[767]);
-    auto colorOf = [ramp, packed, fixed](const uint8_t* data) {
+    auto colorOf = [&](const uint8_t* data) {
         if constexpr (Bpp == 2)
             return packed ? packed[data[0]] : packRgb(ramp[data[0]], ramp[256 + data[0]], ramp[512 + data[0]]);
         else if constexpr (Bpp == 4)

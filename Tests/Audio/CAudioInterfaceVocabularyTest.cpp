@@ -93,7 +93,7 @@ struct VocabularyRequest
 std::vector<VocabularyRequest> requestsOf(uint32_t client0, uint32_t vizId, uint32_t gainsId,
                                  uint32_t registryId, uint32_t openStep, const CAudioParamInfo& gainsInfo)
 {
-    const uint32_t fresh = 0x100u; // an id client 0 has not used
+    constexpr uint32_t fresh = 0x100u; // an id client 0 has not used
     auto u = [](std::initializer_list<uint32_t> list) {
         std::vector<uint32_t> fields(list);
         return [fields](CInterfaceMessageWriter& out) {
@@ -138,7 +138,7 @@ std::vector<VocabularyRequest> requestsOf(uint32_t client0, uint32_t vizId, uint
         {"request-undo-history", u({client0}), {"update-undo-history"}},
         {"set-undo-history-pos", u({0u}), {"update-param", "update-undo-history"}},
         {"listen-param",
-         [fresh](CInterfaceMessageWriter& o) {
+         [](CInterfaceMessageWriter& o) {
              o.putString("plugin.modMain.modOutGain.gain");
              o.putInt(fresh);
          },
@@ -153,7 +153,7 @@ std::vector<VocabularyRequest> requestsOf(uint32_t client0, uint32_t vizId, uint
          {"update-param"}},
         {"reset-param", u({gainsId, 0u, 0xFFFFFFFFu, CParamInterfaceIds::kNone, 0u}), {"update-param"}},
         {"listen-registry",
-         [fresh](CInterfaceMessageWriter& o) {
+         [](CInterfaceMessageWriter& o) {
              o.putString("plugin.param-registry");
              o.putInt(fresh);
          },
@@ -192,7 +192,7 @@ std::vector<VocabularyRequest> requestsOf(uint32_t client0, uint32_t vizId, uint
         {"request-sample-rate", u({client0}), {"update-sample-rate"}},
         {"import-channel-labels", [](CInterfaceMessageWriter&) {}, none},
         {"listen-viz",
-         [fresh](CInterfaceMessageWriter& o) {
+         [](CInterfaceMessageWriter& o) {
              o.putInt(0xFFFFFFFFu);
              o.putString("spectrum");
              o.putInt(fresh);

@@ -106,7 +106,8 @@ TEST(CArrayTest, CopiesOwnTheirStorage)
         EXPECT_EQ(copy[0], 0);
         EXPECT_EQ(copy[n - 1], n - 1);
         EXPECT_EQ(storedInline(copy), n <= 8);
-        copy = copy;
+        const CArray<int32_t>& same = copy;
+        copy = same;
         EXPECT_EQ(copy[n - 1], n - 1);
     }
 }

@@ -29,7 +29,8 @@ TEST_F(CClassInfoTest, DuplicateRegistrationFailsAndKeepsTheFirst)
     ASSERT_TRUE(CObject::findCreator("test:recorder", after, infoAfter));
     EXPECT_EQ(after, before);
     EXPECT_EQ(infoAfter, info);
-    EXPECT_EQ(typeid(*add(root, "r", "test:recorder")), typeid(CRecorder));
+    CObject* added = add(root, "r", "test:recorder");
+    EXPECT_EQ(typeid(*added), typeid(CRecorder));
 }
 
 TEST_F(CClassInfoTest, TheTableRegistersEveryRowOnceAndRefusesASecondRun)

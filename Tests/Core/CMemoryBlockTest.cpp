@@ -87,7 +87,8 @@ TEST(CMemoryBlockTest, CopiesAreIndependent)
         EXPECT_EQ(contentOf(copy), bytes(size, 3));
         CMemoryBlock assigned;
         assigned = copy;
-        assigned = assigned;
+        const CMemoryBlock& same = assigned;
+        assigned = same;
         EXPECT_EQ(contentOf(assigned), bytes(size, 3));
     }
 }

@@ -206,7 +206,8 @@ TEST(CTreeMapTest, CopiesKeepTheShapeAndOwnTheirValues)
     EXPECT_EQ(copy.find(3)->value[0], (3 * 33) % 40); // key 3 came from k = 19
     EXPECT_EQ(copy.count(), 39);
 
-    copy = copy;
+    const auto& same = copy;
+    copy = same;
     EXPECT_EQ(copy.count(), 39);
     copy = source;
     EXPECT_TRUE(copy.isEmpty());

@@ -349,9 +349,9 @@ TEST_F(CParamInterfaceConnectorTest, AfterABurstTheDrainMakesEntriesForTwiceItsL
     ASSERT_TRUE(openEditor());
     const CInterfaceMessagePool& entries = editors[0].connector->entries();
     EXPECT_EQ(entries.nodeCount(), CParamInterfaceClientConnector::kQueueBlocks);
-    const uint32_t burst = uint32_t(CParamInterfaceClientConnector::kQueueBlocks) + 72;
-    auto post = [this, burst] {
-        std::thread([this, burst] {
+    constexpr uint32_t burst = uint32_t(CParamInterfaceClientConnector::kQueueBlocks) + 72;
+    auto post = [this] {
+        std::thread([this] {
             for (uint32_t i = 0; i < burst; ++i) {
                 CMemoryBlock note = message("note", {i});
                 baseConnector->sendToClient(0, note);

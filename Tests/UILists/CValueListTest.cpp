@@ -14,7 +14,7 @@ using CValueListTest = CListsFixture;
 class CChangeCounter
 {
 public:
-    CChangeCounter(CObject* root, CValueList* list) : m_list(list)
+    CChangeCounter(CObject* root, CValueList* list)
     {
         CAttrMap none;
         EXPECT_EQ(takeMessage(root->findObject(CString("ui"))
@@ -28,7 +28,6 @@ public:
     size_t count() const { return m_record.log.size(); }
 
 private:
-    CValueList* m_list;
     CTestEventRecorder* m_recorder = nullptr;
     CUIParamsRecord m_record;
 };
