@@ -10,8 +10,10 @@ namespace {
 // The work area of one transform call: none, the caller's from its next
 // 32-byte boundary, or allocated for the call with the class's allocation
 // pair (released by the destructor). Internal linkage: the drivers of every
-// CPU class compile their own copy.
-template <void* (*Allocate)(int32_t), void (*Release)(void*)>
+// CPU class compile their own copy. The release cannot throw, so the
+// destructor needs no terminate handler, which a compiler would otherwise
+// emit as a shared helper in the flagged objects.
+template <void* (*Allocate)(int32_t), void (*Release)(void*) noexcept>
 class CFftWorkArea
 {
 public:

@@ -43,7 +43,7 @@ void* kernelAlignedAlloc(int32_t size)
     return block;
 }
 
-void kernelAlignedFree(void* block)
+void kernelAlignedFree(void* block) noexcept
 {
     if (!block)
         return;

@@ -139,7 +139,7 @@ void* fftWorkAlloc_movbe(int32_t bytes)
     return kernelAlignedAlloc(bytes);
 }
 
-void fftWorkFree_movbe(void* block)
+void fftWorkFree_movbe(void* block) noexcept
 {
     kernelAlignedFree(block);
 }

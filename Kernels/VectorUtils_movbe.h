@@ -18,6 +18,6 @@ void* blockCopy_movbe(const void* src, void* dst, int32_t bytes);
 // Work buffer of one transform call: 32-byte aligned, null on failure or for
 // a count below 1.
 void* fftWorkAlloc_movbe(int32_t bytes);
-void fftWorkFree_movbe(void* block);
+void fftWorkFree_movbe(void* block) noexcept;
 
 } // namespace zyn

@@ -58,7 +58,7 @@ void* fftWorkAlloc_sse2(int32_t count)
     return kernelAlignedAlloc(count);
 }
 
-void fftWorkFree_sse2(void* block)
+void fftWorkFree_sse2(void* block) noexcept
 {
     kernelAlignedFree(block);
 }

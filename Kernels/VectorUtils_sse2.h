@@ -15,6 +15,6 @@ KernelStatus checkedBlockCopy_sse2(const void* src, void* dst, int32_t count);
 void* blockCopy_sse2(const void* src, void* dst, int32_t count);
 // Work buffer of one transform call: 32-byte aligned, null on failure.
 void* fftWorkAlloc_sse2(int32_t count);
-void fftWorkFree_sse2(void* block);
+void fftWorkFree_sse2(void* block) noexcept;
 
 } // namespace zyn
