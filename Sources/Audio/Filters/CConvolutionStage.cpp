@@ -27,28 +27,6 @@ int32_t packed(int32_t count, int32_t order)
 
 } // namespace
 
-void CConvolutionStage::NodeList::append(ConvolutionNode* node)
-{
-    node->next = nullptr;
-    if (tail)
-        tail->next = node;
-    else
-        head = node;
-    tail = node;
-}
-
-ConvolutionNode* CConvolutionStage::NodeList::popHead()
-{
-    ConvolutionNode* node = head;
-    if (node) {
-        head = node->next;
-        if (!head)
-            tail = nullptr;
-        node->next = nullptr;
-    }
-    return node;
-}
-
 CConvolutionStage::CConvolutionStage(COrvikContext* context)
     : m_context(context), m_firstValue(context), m_dcResponse(context), m_dcSum(context)
 {
@@ -56,50 +34,27 @@ CConvolutionStage::CConvolutionStage(COrvikContext* context)
 
 CConvolutionStage::~CConvolutionStage()
 {
-    for (ConvolutionNode* node : {m_inputNode, m_spectrumNode, m_outputNode})
-        delete node;
-    deleteList(m_pool);
-    deleteList(m_partitions.head);
-    deleteList(m_accumulators.head);
+    delete m_inputNode; // each holder returns its buffer
+    delete m_outputNode;
+    for (int32_t i = 0; m_partitions && i < m_partitionCount; ++i)
+        delete m_partitions[size_t(i)];
+    for (int32_t i = 0; m_past && i < m_pastSize; ++i)
+        delete m_past[size_t(i)];
     if (m_workspace && m_setup)
         m_workspace->releaseSetup(m_setup);
 }
 
-void CConvolutionStage::deleteList(ConvolutionNode* node)
+ConvolutionNode* CConvolutionStage::makeNode()
 {
-    while (node) {
-        ConvolutionNode* next = node->next;
-        delete node; // its holder returns the buffer
-        node = next;
-    }
-}
-
-ConvolutionNode* CConvolutionStage::takeNode()
-{
-    ConvolutionNode* node = m_pool;
-    if (node) {
-        m_pool = node->next;
-    } else {
-        node = new (std::nothrow) ConvolutionNode(m_context);
-        if (!node)
-            return nullptr;
-        if (!node->buffer.allocDoubles(2 * int64_t(m_partitionLength))) {
-            delete node;
-            return nullptr;
-        }
-        node->data = node->buffer.data();
-    }
-    node->next = nullptr;
-    node->binsWritten = 0;
-    return node;
-}
-
-void CConvolutionStage::poolNode(ConvolutionNode* node)
-{
+    auto* node = new (std::nothrow) ConvolutionNode(m_context);
     if (!node)
-        return;
-    node->next = m_pool;
-    m_pool = node;
+        return nullptr;
+    if (!node->buffer.allocDoubles(2 * int64_t(m_partitionLength))) {
+        delete node;
+        return nullptr;
+    }
+    node->data = node->buffer.data();
+    return node;
 }
 
 OrvikBufferRef CConvolutionStage::nodeRef(const ConvolutionNode* node, int32_t offset) const
@@ -137,33 +92,29 @@ CError* CConvolutionStage::build(int32_t order, int32_t count, bool first, uint8
     if (!m_dcSum.allocDoubles(1) || !m_firstValue.allocDoubles(1) || !m_dcResponse.allocDoubles(1))
         return noBuffers();
     m_batch.reset(new (std::nothrow) OrvikOp[size_t(count) + 5]);
-    if (!m_batch || !m_context->resolve(m_setup->descriptionRef(), m_description, m_descriptionBytes) ||
-        !m_context->resolve(m_setup->workRef(), m_work, m_workBytes))
+    m_partitions.reset(new (std::nothrow) ConvolutionNode*[size_t(count)]());
+    m_pastSize = count > 1 ? count - 1 : 1;
+    m_past.reset(new (std::nothrow) ConvolutionNode*[size_t(m_pastSize)]());
+    int64_t firstValueBytes = 0;
+    if (!m_batch || !m_partitions || !m_past ||
+        !m_context->resolve(m_setup->descriptionRef(), m_description, m_descriptionBytes) ||
+        !m_context->resolve(m_setup->workRef(), m_work, m_workBytes) ||
+        !m_context->resolve(m_firstValue.ref(), m_firstValueData, firstValueBytes))
         return noBuffers();
-    m_inputNode = takeNode();
-    m_outputNode = takeNode();
+    m_inputNode = makeNode();
+    m_outputNode = makeNode();
     if (!m_inputNode || !m_outputNode)
         return noBuffers();
-    m_context->submit(Orvik_fill0, 1, 0.0, m_dcSum.ref());
-
-    for (int32_t i = 0; i < count; ++i) {
-        ConvolutionNode* partition = takeNode();
-        ConvolutionNode* accumulator = partition ? takeNode() : nullptr;
-        if (!accumulator) {
-            delete partition;
+    for (int32_t i = 0; i < m_pastSize; ++i)
+        if (!(m_past[size_t(i)] = makeNode()))
             return noBuffers();
-        }
-        m_partitions.append(partition);
-        m_accumulators.append(accumulator);
-        if (!loadPartition(partition, cursor))
+    m_context->submit(Orvik_fill0, 1, 0.0, m_dcSum.ref());
+    for (int32_t i = 0; i < count; ++i) {
+        ConvolutionNode* partition = makeNode();
+        m_partitions[size_t(i)] = partition;
+        if (!partition || !loadPartition(partition, cursor))
             return noBuffers();
     }
-    // The node that circulates through the pool at every boundary, taken
-    // now so that no block allocates.
-    ConvolutionNode* spare = takeNode();
-    if (!spare)
-        return noBuffers();
-    poolNode(spare);
     m_primeRequest = true;
     return nullptr;
 }
@@ -186,8 +137,8 @@ bool CConvolutionStage::reload(CConvolverTapCursor& cursor)
     if (!m_setup)
         return false;
     bool ok = m_context->submit(Orvik_fill0, 1, 0.0, m_dcSum.ref());
-    for (ConvolutionNode* partition = m_partitions.head; ok && partition; partition = partition->next)
-        ok = loadPartition(partition, cursor);
+    for (int32_t i = 0; ok && i < m_partitionCount; ++i)
+        ok = loadPartition(m_partitions[size_t(i)], cursor);
     m_primeRequest = true;
     return ok;
 }
@@ -203,13 +154,9 @@ void CConvolutionStage::prime(OrvikBufferRef input)
     m_context->submit(Orvik_mul2, 1, 0.0, m_dcResponse.ref(), m_firstValue.ref(), m_dcSum.ref());
     m_samplesToTransform = p;
     m_samplesToOutput = p;
-    poolNode(m_spectrumNode);
-    m_spectrumNode = nullptr;
     m_context->submit(Orvik_filld, p, 0.0, nodeRef(m_inputNode, p), input);
     m_context->submit(Orvik_filld, p, 0.0, m_outputNode->buffer.ref(), m_dcResponse.ref());
-    for (ConvolutionNode* node = m_accumulators.head; node; node = node->next)
-        node->binsWritten = 0;
-    m_dcPrimeRequest = true;
+    m_pastSpectra = 0;
     m_primeRequest = false;
 }
 
@@ -257,26 +204,56 @@ void CConvolutionStage::process(OrvikBufferRef input, OrvikBufferRef output, int
             m_context->submitPrepared(m_batch.get(), 2);
             m_samplesToTransform -= n;
             m_samplesToOutput -= n;
-        } else if (!boundary(2)) {
-            m_context->submitPrepared(m_batch.get(), 2);
+        } else {
+            boundary(2);
         }
         length -= n;
         done += n;
     }
 }
 
-bool CConvolutionStage::boundary(int32_t prepared)
+void CConvolutionStage::batchProduct(int32_t i, bool first, const ConvolutionNode* spectrum, int32_t j)
 {
+    const int64_t nodeBytes = 16 * int64_t(m_partitionLength);
+    OrvikOp& product = batchOp(i, first ? Orvik_convmult : Orvik_convmultadd, packed(m_binCount, m_order), 0.0);
+    product.setBuffer(0, m_outputNode->data, nodeBytes);
+    product.setBuffer(1, spectrum->data, nodeBytes);
+    product.setBuffer(2, m_partitions[size_t(j)]->data, nodeBytes);
+}
+
+void CConvolutionStage::boundary(int32_t prepared)
+{
+    // The output block's products are summed from the last partition's on,
+    // each with the spectrum of the block it is due with, so that every bin
+    // is the same sum in the same order however the blocks fell. After a
+    // restart the blocks before it were the constant: their spectrum is its
+    // DC bin alone, and their terms follow the first product, last
+    // partition's first.
     const int32_t p = m_partitionLength;
     const int64_t nodeBytes = 16 * int64_t(p);
-    ConvolutionNode* fresh = takeNode();
-    if (!fresh)
-        return false; // only without memory: the stage holds its last block
-    ConvolutionNode* spectrum = m_inputNode;
-    m_inputNode = fresh;
+    const int32_t count = m_partitionCount;
+    const int32_t past = m_pastSpectra;
     int32_t k = prepared;
-    // The block just completed is the next block's predecessor: copied
-    // before the transform overwrites it.
+    auto constantTerms = [&](int32_t from) {
+        for (int32_t j = from; j < count; ++j) {
+            OrvikOp& term = batchOp(k++, Orvik_mul2addi, 1, 0.0);
+            term.setBuffer(0, m_outputNode->data, nodeBytes);
+            term.setBuffer(1, m_firstValueData, 8);
+            term.setBuffer(2, m_partitions[size_t(j)]->data, nodeBytes);
+        }
+    };
+    for (int32_t j = past; j >= 1; --j) {
+        const int32_t slot = (m_newest - (j - 1) + m_pastSize) % m_pastSize;
+        batchProduct(k++, j == past, m_past[size_t(slot)], j);
+        if (j == past)
+            constantTerms(j + 1);
+    }
+    // The oldest spectrum's product is in: its node, or one no spectrum
+    // fills yet, takes the next input block, whose second half is the block
+    // just completed, copied before the transform overwrites it.
+    const int32_t freeSlot = (m_newest + 1) % m_pastSize;
+    ConvolutionNode* fresh = m_past[size_t(freeSlot)];
+    ConvolutionNode* spectrum = m_inputNode;
     OrvikOp& carry = batchOp(k++, Orvik_copy, p, 0.0);
     carry.setBuffer(0, fresh->data + p, 8 * int64_t(p));
     carry.setBuffer(1, spectrum->data, 8 * int64_t(p));
@@ -284,46 +261,22 @@ bool CConvolutionStage::boundary(int32_t prepared)
     forward.setBuffer(0, spectrum->data, nodeBytes);
     forward.setBuffer(1, m_description, m_descriptionBytes);
     forward.setBuffer(2, m_work, m_workBytes);
-    ConvolutionNode* partition = m_partitions.head;
-    for (ConvolutionNode* acc = m_accumulators.head; acc && partition; acc = acc->next, partition = partition->next) {
-        const bool firstProduct = acc->binsWritten < m_binCount;
-        acc->binsWritten = m_binCount;
-        OrvikOp& product =
-            batchOp(k++, firstProduct ? Orvik_convmult : Orvik_convmultadd, packed(m_binCount, m_order), 0.0);
-        product.setBuffer(0, acc->data, nodeBytes);
-        product.setBuffer(1, spectrum->data, nodeBytes);
-        product.setBuffer(2, partition->data, nodeBytes);
-    }
-    if (m_dcPrimeRequest) {
-        // The constant input before the restart, through the later
-        // partitions: its spectrum is the DC bin alone. Once after a restart,
-        // so plain submissions.
-        m_context->submitPrepared(m_batch.get(), k);
-        k = 0;
-        m_dcPrimeRequest = false;
-        int32_t m = 0;
-        for (ConvolutionNode* acc = m_accumulators.head; acc; acc = acc->next, ++m) {
-            int32_t j = 0;
-            for (ConvolutionNode* part = m_partitions.head; part; part = part->next, ++j) {
-                if (j > m)
-                    m_context->submit(Orvik_mul2addi, 1, 0.0, acc->buffer.ref(), m_firstValue.ref(),
-                                      part->buffer.ref());
-            }
-        }
-    }
-    poolNode(spectrum);
-    m_samplesToTransform = p;
-
-    poolNode(m_outputNode);
-    m_outputNode = m_accumulators.popHead();
-    m_accumulators.append(takeNode()); // from the pool, which now holds two nodes
+    batchProduct(k++, past == 0, spectrum, 0);
+    if (past == 0)
+        constantTerms(1);
     OrvikOp& inverse = batchOp(k++, Orvik_rdfti, 2 * p, 0.0);
     inverse.setBuffer(0, m_outputNode->data, nodeBytes);
     inverse.setBuffer(1, m_description, m_descriptionBytes);
     inverse.setBuffer(2, m_work, m_workBytes);
     m_context->submitPrepared(m_batch.get(), k);
+
+    m_past[size_t(freeSlot)] = spectrum;
+    m_newest = freeSlot;
+    m_inputNode = fresh;
+    if (m_pastSpectra < count - 1)
+        ++m_pastSpectra;
+    m_samplesToTransform = p;
     m_samplesToOutput = p;
-    return true;
 }
 
 } // namespace zyn

@@ -60,26 +60,19 @@ public:
     bool isFirst() const { return m_first; }
 
 private:
-    struct NodeList
-    {
-        ConvolutionNode* head = nullptr;
-        ConvolutionNode* tail = nullptr;
-        void append(ConvolutionNode* node);
-        ConvolutionNode* popHead();
-    };
-
-    // A node from the pool, else a new one; null when the context refuses.
-    ConvolutionNode* takeNode();
-    void poolNode(ConvolutionNode* node);
-    static void deleteList(ConvolutionNode* node);
+    // A new node holding 2P doubles; null when the context refuses.
+    ConvolutionNode* makeNode();
     OrvikBufferRef nodeRef(const ConvolutionNode* node, int32_t offset = 0) const;
     // Node i of the batch: its descriptor, count and scalar.
     OrvikOp& batchOp(int32_t i, const OrvikPrimitiveDesc& desc, int32_t count, double scalar);
+    // Partition j's product with a spectrum into the output block's spectrum,
+    // as batch node i: the first product of a block sets it, later ones add.
+    void batchProduct(int32_t i, bool first, const ConvolutionNode* spectrum, int32_t j);
     // A partition boundary, after the batch's first `prepared` records: the
-    // block just completed is transformed, multiplied into every accumulator
-    // and the head accumulator becomes the next output block. Sends the
-    // batch; false (nothing sent) only when no node could be had.
-    bool boundary(int32_t prepared);
+    // block just completed is transformed and the next output block is the
+    // sum of every partition's product with the spectrum it is due with.
+    // Sends the batch.
+    void boundary(int32_t prepared);
     // The cursor's next taps into the partition's spectrum, added to the DC
     // sum.
     bool loadPartition(ConvolutionNode* partition, CConvolverTapCursor& cursor);
@@ -87,7 +80,6 @@ private:
     COrvikContext* m_context;
     uint8_t m_planFlag = 1;
     bool m_primeRequest = false;
-    bool m_dcPrimeRequest = false;
     bool m_first = false;
     const OrvikPrimitiveDesc* m_outputOp = nullptr;
     int32_t m_order = 0;
@@ -108,16 +100,26 @@ private:
     double* m_work = nullptr;
     int64_t m_workBytes = 0;
     // Room for one partition's batch: the input's acquisition, the output,
-    // the carried block, the forward transform, a product per partition and
-    // the inverse.
+    // a product per partition, the constant's terms after a restart (one per
+    // partition without a spectrum since), the carried block, the forward
+    // transform and the inverse.
     std::unique_ptr<OrvikOp[]> m_batch;
+    double* m_firstValueData = nullptr;
 
+    // The output block is summed from the spectra of the last count input
+    // blocks rather than kept as count partial sums: each boundary writes
+    // one spectrum and reads the older ones once, and the node of the oldest
+    // takes the next input block as soon as its product is in.
     ConvolutionNode* m_inputNode = nullptr;
-    ConvolutionNode* m_spectrumNode = nullptr;
     ConvolutionNode* m_outputNode = nullptr;
-    NodeList m_accumulators; // the head is the spectrum of the next output block
-    NodeList m_partitions;   // in tap order
-    ConvolutionNode* m_pool = nullptr;
+    std::unique_ptr<ConvolutionNode*[]> m_partitions; // in tap order
+    // The spectra of the input blocks before the current one, newest at
+    // m_newest and older ones before it (circularly); max(count - 1, 1)
+    // nodes, of which m_pastSpectra hold spectra since the last restart.
+    std::unique_ptr<ConvolutionNode*[]> m_past;
+    int32_t m_pastSize = 0;
+    int32_t m_newest = 0;
+    int32_t m_pastSpectra = 0;
 };
 
 } // namespace zyn

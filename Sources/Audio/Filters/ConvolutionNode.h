@@ -12,9 +12,6 @@ struct ConvolutionNode
 {
     explicit ConvolutionNode(COrvikContext* context) : buffer(context) {}
 
-    ConvolutionNode* next = nullptr;
-    // 0 while the node holds no product yet, P + 1 once a full product is in.
-    int32_t binsWritten = 0;
     OrvikBufferHolder buffer;
     // The buffer's address, resolved once: the node holds the buffer for as
     // long as it has one.
