@@ -15,4 +15,12 @@ KernelStatus complexMul_avx(const double* a, const double* b, double* dst, int32
 // last bit may differ from the other classes' member.
 KernelStatus complexMulAdd_avx(const double* a, const double* b, double* dst, int32_t len);
 
+// Two products summed in one pass, each element's bits those of complexMul_avx
+// (a1, b1) followed by complexMulAdd_avx (a2, b2), or of complexMulAdd_avx
+// twice: dst may be neither source.
+KernelStatus complexMulPair_avx(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
+                               int32_t len);
+KernelStatus complexMulAddPair_avx(const double* a1, const double* b1, const double* a2, const double* b2,
+                                  double* dst, int32_t len);
+
 } // namespace zyn

@@ -37,6 +37,8 @@ struct KernelClassMembers
 {
     KernelStatus (*complexMul)(const double*, const double*, double*, int32_t);
     KernelStatus (*complexMulAdd)(const double*, const double*, double*, int32_t);
+    KernelStatus (*complexMulPair)(const double*, const double*, const double*, const double*, double*, int32_t);
+    KernelStatus (*complexMulAddPair)(const double*, const double*, const double*, const double*, double*, int32_t);
     KernelStatus (*realFftForwardInPlace)(double*, const void*, uint8_t*);
     KernelStatus (*realFftInverseInPlace)(double*, const void*, uint8_t*);
     KernelStatus (*realFftGetBufferSizes)(int32_t, int32_t, int32_t, int32_t*, int32_t*, int32_t*);
@@ -44,8 +46,8 @@ struct KernelClassMembers
 };
 
 constexpr KernelClassMembers kBaselineMembers = {
-    complexMul_sse2,         complexMulAdd_sse2,         realFftForwardInPlace_sse2,
-    realFftInverseInPlace_sse2, realFftGetBufferSizes_sse2, realFftInitSpec_sse2,
+    complexMul_sse2,         complexMulAdd_sse2,         complexMulPair_sse2,        complexMulAddPair_sse2,
+    realFftForwardInPlace_sse2, realFftInverseInPlace_sse2, realFftGetBufferSizes_sse2, realFftInitSpec_sse2,
 };
 
 // One row per CPU class, by dispatch index. A class whose row is empty is not
@@ -55,14 +57,14 @@ constexpr int32_t kKernelClassCount = 6;
 const KernelClassMembers kKernelClasses[kKernelClassCount] = {
     kBaselineMembers, // 0: SSE2
     kBaselineMembers, // 1: SSE3 runs the baseline members
-    {complexMul_sse2, complexMulAdd_ssse3, realFftForwardInPlace_ssse3, realFftInverseInPlace_ssse3,
+    {complexMul_sse2, complexMulAdd_ssse3, complexMulPair_sse2, complexMulAddPair_sse2, realFftForwardInPlace_ssse3, realFftInverseInPlace_ssse3,
      realFftGetBufferSizes_ssse3, realFftInitSpec_ssse3}, // 2: SSSE3
-    {complexMul_movbe, complexMulAdd_ssse3, realFftForwardInPlace_movbe, realFftInverseInPlace_movbe,
+    {complexMul_movbe, complexMulAdd_ssse3, complexMulPair_sse2, complexMulAddPair_sse2, realFftForwardInPlace_movbe, realFftInverseInPlace_movbe,
      realFftGetBufferSizes_movbe, realFftInitSpec_movbe}, // 3: SSSE3 with MOVBE
     // 4: SSE4.1, with the SSSE3 class's complexMulAdd (the baseline's bits)
-    {complexMul_sse2, complexMulAdd_ssse3, realFftForwardInPlace_sse41, realFftInverseInPlace_sse41,
+    {complexMul_sse2, complexMulAdd_ssse3, complexMulPair_sse2, complexMulAddPair_sse2, realFftForwardInPlace_sse41, realFftInverseInPlace_sse41,
      realFftGetBufferSizes_sse41, realFftInitSpec_sse41},
-    {complexMul_avx, complexMulAdd_avx, realFftForwardInPlace_avx, realFftInverseInPlace_avx,
+    {complexMul_avx, complexMulAdd_avx, complexMulPair_avx, complexMulAddPair_avx, realFftForwardInPlace_avx, realFftInverseInPlace_avx,
      realFftGetBufferSizes_avx, realFftInitSpec_avx}, // 5: AVX
 };
 
@@ -117,6 +119,18 @@ KernelStatus complexMul(const double* a, const double* b, double* dst, int32_t l
 KernelStatus complexMulAdd(const double* a, const double* b, double* dst, int32_t len)
 {
     return members().complexMulAdd(a, b, dst, len);
+}
+
+KernelStatus complexMulPair(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
+                           int32_t len)
+{
+    return members().complexMulPair(a1, b1, a2, b2, dst, len);
+}
+
+KernelStatus complexMulAddPair(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
+                              int32_t len)
+{
+    return members().complexMulAddPair(a1, b1, a2, b2, dst, len);
 }
 
 KernelStatus realFftForwardInPlace(double* data, const void* spec, uint8_t* work)

@@ -217,6 +217,52 @@ bool convmult(const OrvikOp& op)
     return true;
 }
 
+// Two products in one pass over the same bins: b0 = b1 x b2 (or b0 + b1 x b2)
+// then + b3 x b4, each bin's bits those of convmult and convmultadd in turn.
+template <bool Accumulate>
+bool convmult2(const OrvikOp& op)
+{
+    const uint32_t packed = uint32_t(op.count);
+    int64_t n = packed & kPackedCountMask;
+    const uint32_t h = packed >> 24;
+    if (n == 0)
+        return true;
+    const double rounded = op.scalar + 0.5;
+    if (h > kMaxPackedOrder || !(rounded >= 0.0) || rounded >= double(kPackedCountMask) + 1.0)
+        return false;
+    int64_t start = int64_t(rounded);
+    const int64_t half = int64_t(1) << h;
+    const bool dc = start == 0;
+    if (dc) {
+        --n;
+        start = 1;
+    }
+    const bool nyquist = n > 0 && start + n == half + 1;
+    if (nyquist)
+        --n;
+    const int64_t needed = n > 0 ? 2 * (start + n) : (nyquist ? 2 : 1);
+    if (!allHold(op, 5, needed))
+        return false;
+    double* b0 = op.data[0];
+    const double *b1 = op.data[1], *b2 = op.data[2], *b3 = op.data[3], *b4 = op.data[4];
+    const auto real = [&](int32_t i) {
+        const double first = Accumulate ? b0[i] + b1[i] * b2[i] : b1[i] * b2[i];
+        b0[i] = first + b3[i] * b4[i];
+    };
+    if (dc)
+        real(0);
+    if (nyquist)
+        real(1);
+    if (n > 0) {
+        const int64_t o = 2 * start;
+        if (Accumulate)
+            complexMulAddPair(b1 + o, b2 + o, b3 + o, b4 + o, b0 + o, int32_t(n));
+        else
+            complexMulPair(b1 + o, b2 + o, b3 + o, b4 + o, b0 + o, int32_t(n));
+    }
+    return true;
+}
+
 // The description must be a prepared one, the data must hold its length and
 // the work buffer its work area, so that the kernel never allocates.
 template <bool Forward>
@@ -343,6 +389,8 @@ const OrvikPrimitiveDesc Orvik_filld = {filld, 2, 0x1, "Orvik_filld"};
 const OrvikPrimitiveDesc Orvik_convacquire = {convacquire, 3, 0x3, "Orvik_convacquire"};
 const OrvikPrimitiveDesc Orvik_convmult = {convmult<false>, 3, 0x1, "Orvik_convmult"};
 const OrvikPrimitiveDesc Orvik_convmultadd = {convmult<true>, 3, 0x1, "Orvik_convmultadd"};
+const OrvikPrimitiveDesc Orvik_convmult2 = {convmult2<false>, 5, 0x1, "Orvik_convmult2"};
+const OrvikPrimitiveDesc Orvik_convmultadd2 = {convmult2<true>, 5, 0x1, "Orvik_convmultadd2"};
 const OrvikPrimitiveDesc Orvik_rdftf = {rdft<true>, 3, 0x7, "Orvik_rdftf"};
 const OrvikPrimitiveDesc Orvik_rdfti = {rdft<false>, 3, 0x7, "Orvik_rdfti"};
 const OrvikPrimitiveDesc Orvik_denormn = {denormn, 2, 0x3, "Orvik_denormn"};

@@ -30,6 +30,11 @@ extern const OrvikPrimitiveDesc Orvik_convacquire;
 // reals. The "add" form accumulates into b0.
 extern const OrvikPrimitiveDesc Orvik_convmult;
 extern const OrvikPrimitiveDesc Orvik_convmultadd;
+// Two products over the same bins in one pass, b1 x b2 then b3 x b4, with the
+// bits of convmult (or convmultadd) followed by convmultadd. b0 may be
+// neither source.
+extern const OrvikPrimitiveDesc Orvik_convmult2;
+extern const OrvikPrimitiveDesc Orvik_convmultadd2;
 // Unscaled real transforms of b0 in place; b1 the prepared description, b2
 // its work buffer. The description fixes the length.
 extern const OrvikPrimitiveDesc Orvik_rdftf;

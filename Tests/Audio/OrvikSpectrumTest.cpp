@@ -130,6 +130,48 @@ TEST_F(SpectrumTest, SpectrumProductsOverBinRanges)
     }
 }
 
+// Two products in one record are the bits of the single products in turn,
+// over the same bin ranges; a fourth or fifth buffer too short for the bins
+// refuses the record, which writes nothing.
+TEST_F(SpectrumTest, PairedProductsHaveTheBitsOfTheSingleProductsInTurn)
+{
+    const int half = 8, n = 2 * half;
+    const std::vector<double> a = test::randomDoubles(n, 31), b = test::randomDoubles(n, 32),
+                              c = test::randomDoubles(n, 33), e = test::randomDoubles(n, 34),
+                              d = test::randomDoubles(n, 35);
+    // The short buffer first, so that it is no larger block given back.
+    const OrvikBufferRef shortOne = ctx->allocDoubles(half), whole = filled(*ctx, d), out = filled(*ctx, d);
+    ctx->submit(Orvik_fillc, half, 1.0, shortOne);
+    EXPECT_FALSE(ctx->submit(Orvik_convmult2, (half + 1) | (3 << 24), 0.0, out, whole, whole, whole, shortOne));
+    EXPECT_NE(failureText(), "");
+    EXPECT_FALSE(ctx->submit(Orvik_convmultadd2, (half + 1) | (3 << 24), 0.0, out, whole, whole, shortOne, whole));
+    EXPECT_NE(failureText(), "");
+    EXPECT_EQ(std::memcmp(ctx->data(out), d.data(), size_t(n) * 8), 0);
+    for (OrvikBufferRef ref : {whole, shortOne, out})
+        ctx->release(ref);
+    const struct
+    {
+        double first;
+        int bins;
+    } ranges[] = {{0.0, half + 1}, {0.0, 1}, {0.0, 4}, {2.5, 3}, {5.0, 4}, {3.0, 0}};
+    for (bool accumulate : {false, true}) {
+        for (const auto& r : ranges) {
+            SCOPED_TRACE("first " + std::to_string(r.first) + " bins " + std::to_string(r.bins) +
+                         (accumulate ? " add" : ""));
+            const int32_t count = r.bins | (3 << 24);
+            const OrvikBufferRef ra = filled(*ctx, a), rb = filled(*ctx, b), rc = filled(*ctx, c),
+                                 re = filled(*ctx, e), steps = filled(*ctx, d), paired = filled(*ctx, d);
+            ASSERT_TRUE(ctx->submit(accumulate ? Orvik_convmultadd : Orvik_convmult, count, r.first, steps, ra, rb));
+            ASSERT_TRUE(ctx->submit(Orvik_convmultadd, count, r.first, steps, rc, re));
+            ASSERT_TRUE(ctx->submit(accumulate ? Orvik_convmultadd2 : Orvik_convmult2, count, r.first, paired, ra,
+                                    rb, rc, re));
+            EXPECT_EQ(std::memcmp(ctx->data(paired), ctx->data(steps), size_t(n) * 8), 0);
+            for (OrvikBufferRef ref : {ra, rb, rc, re, steps, paired})
+                ctx->release(ref);
+        }
+    }
+}
+
 TEST_F(SpectrumTest, SpectrumProductsOutsideTheBuffersAreRefused)
 {
     const OrvikBufferRef s = ctx->allocDoubles(16);

@@ -170,6 +170,52 @@ TEST(ComplexVector, InPlaceEqualsSeparateDestination)
     }
 }
 
+// A pair of products in one pass has the bits of the class's own members run
+// one after the other (which the tests above hold to their models), at every
+// length class and 8-byte offset up to 32 bytes of the destination and the
+// sources, and writes nothing outside dst. Null pointers and empty lengths
+// are refused before anything is written.
+TEST(ComplexVector, PairsHaveTheBitsOfTheirTwoSteps)
+{
+    using PairOp = KernelStatus (*)(const double*, const double*, const double*, const double*, double*, int32_t);
+    const struct
+    {
+        const char* name;
+        PairOp pair;
+        ComplexOp firstStep;
+    } pairs[] = {{"complexMulPair", complexMulPair, complexMul}, {"complexMulAddPair", complexMulAddPair, complexMulAdd}};
+    for (int32_t index : test::runnableKernelClasses()) {
+        test::CForcedKernelClass pinned(index);
+        for (const auto& c : pairs) {
+            for (int32_t len : {1, 2, 3, 4, 7, 64, 127, 128}) {
+                for (int o = 0; o < 16; ++o) {
+                    const size_t bytes = size_t(len) * 16;
+                    GuardedBuffer d(bytes, size_t(o & 3) * 8), a2(bytes, size_t(o >> 2) * 8);
+                    const auto a1 = randomDoubles(2 * len, 21), b1 = randomDoubles(2 * len, 22),
+                               b2 = randomDoubles(2 * len, 24), dv = randomDoubles(2 * len, 25);
+                    const auto a2v = randomDoubles(2 * len, 23);
+                    std::memcpy(a2.data(), a2v.data(), bytes);
+                    std::memcpy(d.data(), dv.data(), bytes);
+                    std::vector<double> expected = dv;
+                    ASSERT_EQ(c.firstStep(a1.data(), b1.data(), expected.data(), len), kernelOk);
+                    ASSERT_EQ(complexMulAdd(a2v.data(), b2.data(), expected.data(), len), kernelOk);
+                    ASSERT_EQ(c.pair(a1.data(), b1.data(), a2.doubles(), b2.data(), d.doubles(), len), kernelOk);
+                    ASSERT_EQ(std::memcmp(d.data(), expected.data(), bytes), 0)
+                        << c.name << " class " << index << " len " << len << " offsets " << o;
+                    ASSERT_TRUE(d.guardsIntact());
+                }
+            }
+            double x[4] = {1, 2, 3, 4}, dst[4] = {9, 9, 9, 9};
+            EXPECT_EQ(c.pair(x, x, x, nullptr, dst, 2), kernelErrNullPointer) << c.name;
+            EXPECT_EQ(c.pair(nullptr, x, x, x, dst, 2), kernelErrNullPointer) << c.name;
+            EXPECT_EQ(c.pair(x, x, x, x, nullptr, 2), kernelErrNullPointer) << c.name;
+            EXPECT_EQ(c.pair(x, x, x, x, dst, 0), kernelErrLength) << c.name;
+            for (double v : dst)
+                EXPECT_EQ(v, 9.0) << c.name;
+        }
+    }
+}
+
 TEST(ComplexVector, MulConstTouchesEveryElementOnce)
 {
     // Short vectors, every alignment class, including one that is not even

@@ -212,58 +212,77 @@ void CConvolutionStage::process(OrvikBufferRef input, OrvikBufferRef output, int
     }
 }
 
-void CConvolutionStage::batchProduct(int32_t i, bool first, const ConvolutionNode* spectrum, int32_t j)
+ConvolutionNode* CConvolutionStage::spectrumDue(int32_t j) const
+{
+    if (j == 0)
+        return m_inputNode; // transformed in place
+    int32_t slot = m_newest - (j - 1);
+    return m_past[size_t(slot < 0 ? slot + m_pastSize : slot)];
+}
+
+void CConvolutionStage::batchProducts(int32_t i, bool first, int32_t j, int32_t terms)
 {
     const int64_t nodeBytes = 16 * int64_t(m_partitionLength);
-    OrvikOp& product = batchOp(i, first ? Orvik_convmult : Orvik_convmultadd, packed(m_binCount, m_order), 0.0);
+    const OrvikPrimitiveDesc& desc = terms == 2 ? (first ? Orvik_convmult2 : Orvik_convmultadd2)
+                                                : (first ? Orvik_convmult : Orvik_convmultadd);
+    OrvikOp& product = batchOp(i, desc, packed(m_binCount, m_order), 0.0);
     product.setBuffer(0, m_outputNode->data, nodeBytes);
-    product.setBuffer(1, spectrum->data, nodeBytes);
-    product.setBuffer(2, m_partitions[size_t(j)]->data, nodeBytes);
+    for (int32_t t = 0; t < terms; ++t) {
+        product.setBuffer(1 + 2 * t, spectrumDue(j - t)->data, nodeBytes);
+        product.setBuffer(2 + 2 * t, m_partitions[size_t(j - t)]->data, nodeBytes);
+    }
 }
 
 void CConvolutionStage::boundary(int32_t prepared)
 {
-    // The output block's products are summed from the last partition's on,
-    // each with the spectrum of the block it is due with, so that every bin
-    // is the same sum in the same order however the blocks fell. After a
-    // restart the blocks before it were the constant: their spectrum is its
-    // DC bin alone, and their terms follow the first product, last
-    // partition's first.
+    // The output block is summed from the last partition's product on, each
+    // partition with the spectrum of the block it is due with, so that every
+    // bin is the same sum in the same order however the blocks fell; two
+    // products at a time where nothing comes between them. After a restart
+    // the blocks before it were the constant: their spectrum is its DC bin
+    // alone, and their terms follow the first product, last partition's
+    // first.
     const int32_t p = m_partitionLength;
     const int64_t nodeBytes = 16 * int64_t(p);
     const int32_t count = m_partitionCount;
     const int32_t past = m_pastSpectra;
     int32_t k = prepared;
-    auto constantTerms = [&](int32_t from) {
-        for (int32_t j = from; j < count; ++j) {
-            OrvikOp& term = batchOp(k++, Orvik_mul2addi, 1, 0.0);
-            term.setBuffer(0, m_outputNode->data, nodeBytes);
-            term.setBuffer(1, m_firstValueData, 8);
-            term.setBuffer(2, m_partitions[size_t(j)]->data, nodeBytes);
-        }
-    };
-    for (int32_t j = past; j >= 1; --j) {
-        const int32_t slot = (m_newest - (j - 1) + m_pastSize) % m_pastSize;
-        batchProduct(k++, j == past, m_past[size_t(slot)], j);
-        if (j == past)
-            constantTerms(j + 1);
-    }
-    // The oldest spectrum's product is in: its node, or one no spectrum
-    // fills yet, takes the next input block, whose second half is the block
-    // just completed, copied before the transform overwrites it.
-    const int32_t freeSlot = (m_newest + 1) % m_pastSize;
+    // The node of the oldest spectrum, once its product is in, or one that
+    // holds no spectrum, takes the next input block, whose second half is the
+    // block just completed, copied before the transform overwrites it.
+    const int32_t freeSlot = m_newest + 1 < m_pastSize ? m_newest + 1 : 0;
     ConvolutionNode* fresh = m_past[size_t(freeSlot)];
     ConvolutionNode* spectrum = m_inputNode;
-    OrvikOp& carry = batchOp(k++, Orvik_copy, p, 0.0);
-    carry.setBuffer(0, fresh->data + p, 8 * int64_t(p));
-    carry.setBuffer(1, spectrum->data, 8 * int64_t(p));
-    OrvikOp& forward = batchOp(k++, Orvik_rdftf, 2 * p, 0.0);
-    forward.setBuffer(0, spectrum->data, nodeBytes);
-    forward.setBuffer(1, m_description, m_descriptionBytes);
-    forward.setBuffer(2, m_work, m_workBytes);
-    batchProduct(k++, past == 0, spectrum, 0);
-    if (past == 0)
-        constantTerms(1);
+    bool transformed = false;
+    auto transform = [&]() {
+        OrvikOp& carry = batchOp(k++, Orvik_copy, p, 0.0);
+        carry.setBuffer(0, fresh->data + p, 8 * int64_t(p));
+        carry.setBuffer(1, spectrum->data, 8 * int64_t(p));
+        OrvikOp& forward = batchOp(k++, Orvik_rdftf, 2 * p, 0.0);
+        forward.setBuffer(0, spectrum->data, nodeBytes);
+        forward.setBuffer(1, m_description, m_descriptionBytes);
+        forward.setBuffer(2, m_work, m_workBytes);
+        transformed = true;
+    };
+    if (past < m_pastSize)
+        transform();
+    const bool constantTerms = past < count - 1;
+    for (int32_t j = past; j >= 0;) {
+        const bool first = j == past;
+        const bool pair = j >= 1 && !(first && constantTerms) && (j > 1 || transformed);
+        batchProducts(k++, first, j, pair ? 2 : 1);
+        if (first && constantTerms) {
+            for (int32_t c = j + 1; c < count; ++c) {
+                OrvikOp& term = batchOp(k++, Orvik_mul2addi, 1, 0.0);
+                term.setBuffer(0, m_outputNode->data, nodeBytes);
+                term.setBuffer(1, m_firstValueData, 8);
+                term.setBuffer(2, m_partitions[size_t(c)]->data, nodeBytes);
+            }
+        }
+        j -= pair ? 2 : 1;
+        if (!transformed)
+            transform();
+    }
     OrvikOp& inverse = batchOp(k++, Orvik_rdfti, 2 * p, 0.0);
     inverse.setBuffer(0, m_outputNode->data, nodeBytes);
     inverse.setBuffer(1, m_description, m_descriptionBytes);

@@ -65,9 +65,13 @@ private:
     OrvikBufferRef nodeRef(const ConvolutionNode* node, int32_t offset = 0) const;
     // Node i of the batch: its descriptor, count and scalar.
     OrvikOp& batchOp(int32_t i, const OrvikPrimitiveDesc& desc, int32_t count, double scalar);
-    // Partition j's product with a spectrum into the output block's spectrum,
-    // as batch node i: the first product of a block sets it, later ones add.
-    void batchProduct(int32_t i, bool first, const ConvolutionNode* spectrum, int32_t j);
+    // The spectrum partition j is due with at this boundary: the block just
+    // completed for 0, the one j blocks before it otherwise.
+    ConvolutionNode* spectrumDue(int32_t j) const;
+    // The products of partitions j and, for two terms, j - 1 with the
+    // spectra they are due with, into the output block's spectrum as batch
+    // node i: the first product of a block sets it, later ones add.
+    void batchProducts(int32_t i, bool first, int32_t j, int32_t terms);
     // A partition boundary, after the batch's first `prepared` records: the
     // block just completed is transformed and the next output block is the
     // sum of every partition's product with the spectrum it is due with.
