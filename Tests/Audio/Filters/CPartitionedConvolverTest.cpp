@@ -1,5 +1,7 @@
 #include "Audio/Filters/CPartitionedConvolver.h"
 
+#include "Audio/Filters/COrvikRealDFTWorkspace.h"
+#include "Audio/Filters/OrvikRealDFTSetup.h"
 #include "Audio/OrvikPrimitives.h"
 #include "Core/CError.h"
 
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -141,6 +144,92 @@ TEST_F(CPartitionedConvolverTest, MatchesDirectConvolutionForRandomFiltersAndOdd
         convolver.reset();
         unload(filter);
     }
+}
+
+// The exact doubles of a one-stage convolver: each output block's spectrum is
+// summed with single products from the last partition's on, each with the
+// spectrum of the block it is due with, and after a (re)start the constant
+// before it enters through the DC bin right after the first product, last
+// partition's first. However the stage groups its work, it must keep this
+// order: the renders' bits depend on it.
+TEST_F(CPartitionedConvolverTest, OneStageGivesTheBitsOfItsSumInOrder)
+{
+    const int32_t p = 128, count = 5, taps = count * p - 65;
+    const std::vector<double> h = test::randomDoubles(size_t(taps), 41);
+    std::vector<double> x = test::randomDoubles(size_t(14 * p + 77), 42);
+    for (double& v : x)
+        v += 0.5; // a constant part, so that the DC terms count
+    auto filter = load(h);
+    auto convolver = plan(*filter, p);
+    ASSERT_TRUE(convolver);
+    ASSERT_EQ(convolver->stageCount(), 1);
+    ASSERT_EQ(convolver->stage(0)->partitionCount(), count);
+
+    OrvikRealDFTSetup* setup = COrvikRealDFTWorkspace::get(ctx.get())->acquireSetup(8);
+    ASSERT_NE(setup, nullptr);
+    const auto transform = [&](const OrvikPrimitiveDesc& desc, OrvikBufferRef data) {
+        ASSERT_TRUE(ctx->submit(desc, 2 * p, 0.0, data, setup->descriptionRef(), setup->workRef()));
+    };
+    const int32_t bins = (p + 1) | (7 << 24);
+    std::vector<OrvikBufferRef> parts;
+    const OrvikBufferRef dcSum = ctx->allocDoubles(1);
+    ctx->submit(Orvik_fill0, 1, 0.0, dcSum);
+    for (int32_t j = 0; j < count; ++j) {
+        parts.push_back(ctx->allocDoubles(2 * p));
+        for (int32_t i = 0; i < 2 * p; ++i)
+            ctx->data(parts.back())[i] = i < p && j * p + i < taps ? h[size_t(j * p + i)] * setup->inverseLength() : 0.0;
+        transform(Orvik_rdftf, parts.back());
+        ctx->submit(Orvik_add2i, 1, 0.0, dcSum, parts.back());
+    }
+    // The model's output for input from `from` on, as a fresh stage sees it.
+    const auto model = [&](size_t from) {
+        const double first = x[from] * (1.0 / setup->inverseLength());
+        const double dcResponse = first * ctx->data(dcSum)[0];
+        std::vector<double> y(size_t(p), dcResponse);
+        std::vector<OrvikBufferRef> spectra; // newest first
+        const OrvikBufferRef sum = ctx->allocDoubles(2 * p), firstRef = ctx->allocDoubles(1);
+        ctx->data(firstRef)[0] = first;
+        for (size_t at = from; at + size_t(p) <= x.size(); at += size_t(p)) {
+            const OrvikBufferRef block = ctx->allocDoubles(2 * p);
+            for (int32_t i = 0; i < p; ++i) {
+                ctx->data(block)[i] = x[at + size_t(i)];
+                ctx->data(block)[p + i] = at == from ? x[from] : x[at - size_t(p) + size_t(i)];
+            }
+            transform(Orvik_rdftf, block);
+            spectra.insert(spectra.begin(), block);
+            const int32_t past = int32_t(spectra.size()) - 1 < count - 1 ? int32_t(spectra.size()) - 1 : count - 1;
+            for (int32_t j = past; j >= 0; --j) {
+                ctx->submit(j == past ? Orvik_convmult : Orvik_convmultadd, bins, 0.0, sum, spectra[size_t(j)],
+                            parts[size_t(j)]);
+                for (int32_t c = j + 1; j == past && c < count; ++c)
+                    ctx->submit(Orvik_mul2addi, 1, 0.0, sum, firstRef, parts[size_t(c)]);
+            }
+            transform(Orvik_rdfti, sum);
+            y.insert(y.end(), ctx->data(sum), ctx->data(sum) + p);
+        }
+        for (OrvikBufferRef ref : spectra)
+            ctx->release(ref);
+        ctx->release(sum);
+        ctx->release(firstRef);
+        return y;
+    };
+    const auto sameBits = [](const std::vector<double>& got, const std::vector<double>& expected) {
+        const size_t n = std::min(got.size(), expected.size());
+        return n > 0 && std::memcmp(got.data(), expected.data(), n * 8) == 0;
+    };
+    EXPECT_TRUE(sameBits(run(*convolver, x, {100, 37, 300}), model(0))) << "from the start";
+    const size_t restartAt = 3 * size_t(p) + 59;
+    run(*convolver, std::vector<double>(x.begin(), x.begin() + std::ptrdiff_t(restartAt)), {64});
+    convolver->restart();
+    EXPECT_TRUE(sameBits(run(*convolver, std::vector<double>(x.begin() + std::ptrdiff_t(restartAt), x.end()), {1, 255}),
+                         model(restartAt)))
+        << "after a restart";
+    for (OrvikBufferRef ref : parts)
+        ctx->release(ref);
+    ctx->release(dcSum);
+    COrvikRealDFTWorkspace::get(ctx.get())->releaseSetup(setup);
+    convolver.reset();
+    unload(filter);
 }
 
 TEST_F(CPartitionedConvolverTest, TapsBeyondAHandleOffsetAndAcrossSegments)
