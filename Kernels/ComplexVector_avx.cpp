@@ -118,7 +118,7 @@ KernelStatus complexMulAdd_avx(const double* a, const double* b, double* dst, in
 }
 
 KernelStatus complexMulPair_avx(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
-                               int32_t len)
+                                int32_t len)
 {
     if (!a1 || !b1 || !a2 || !b2 || !dst)
         return kernelErrNullPointer;
@@ -143,8 +143,8 @@ KernelStatus complexMulPair_avx(const double* a1, const double* b1, const double
     return kernelOk;
 }
 
-KernelStatus complexMulAddPair_avx(const double* a1, const double* b1, const double* a2, const double* b2,
-                                  double* dst, int32_t len)
+KernelStatus complexMulAddPair_avx(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
+                                   int32_t len)
 {
     if (!a1 || !b1 || !a2 || !b2 || !dst)
         return kernelErrNullPointer;

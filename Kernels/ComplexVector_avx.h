@@ -19,8 +19,8 @@ KernelStatus complexMulAdd_avx(const double* a, const double* b, double* dst, in
 // (a1, b1) followed by complexMulAdd_avx (a2, b2), or of complexMulAdd_avx
 // twice: dst may be neither source.
 KernelStatus complexMulPair_avx(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
-                               int32_t len);
-KernelStatus complexMulAddPair_avx(const double* a1, const double* b1, const double* a2, const double* b2,
-                                  double* dst, int32_t len);
+                                int32_t len);
+KernelStatus complexMulAddPair_avx(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
+                                   int32_t len);
 
 } // namespace zyn

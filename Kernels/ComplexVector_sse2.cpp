@@ -112,7 +112,7 @@ KernelStatus complexMulAdd_sse2(const double* a, const double* b, double* dst, i
 }
 
 KernelStatus complexMulPair_sse2(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
-                                int32_t len)
+                                 int32_t len)
 {
     if (!a1 || !b1 || !a2 || !b2 || !dst)
         return kernelErrNullPointer;
@@ -124,16 +124,15 @@ KernelStatus complexMulPair_sse2(const double* a1, const double* b1, const doubl
     return kernelOk;
 }
 
-KernelStatus complexMulAddPair_sse2(const double* a1, const double* b1, const double* a2, const double* b2,
-                                   double* dst, int32_t len)
+KernelStatus complexMulAddPair_sse2(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
+                                    int32_t len)
 {
     if (!a1 || !b1 || !a2 || !b2 || !dst)
         return kernelErrNullPointer;
     if (len <= 0)
         return kernelErrLength;
     for (int64_t k = 0; k < len; ++k) {
-        const __m128d first =
-            mulAddOne(_mm_loadu_pd(a1 + 2 * k), _mm_loadu_pd(b1 + 2 * k), _mm_loadu_pd(dst + 2 * k));
+        const __m128d first = mulAddOne(_mm_loadu_pd(a1 + 2 * k), _mm_loadu_pd(b1 + 2 * k), _mm_loadu_pd(dst + 2 * k));
         _mm_storeu_pd(dst + 2 * k, mulAddOne(_mm_loadu_pd(a2 + 2 * k), _mm_loadu_pd(b2 + 2 * k), first));
     }
     return kernelOk;

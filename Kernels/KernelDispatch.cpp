@@ -46,8 +46,14 @@ struct KernelClassMembers
 };
 
 constexpr KernelClassMembers kBaselineMembers = {
-    complexMul_sse2,         complexMulAdd_sse2,         complexMulPair_sse2,        complexMulAddPair_sse2,
-    realFftForwardInPlace_sse2, realFftInverseInPlace_sse2, realFftGetBufferSizes_sse2, realFftInitSpec_sse2,
+    complexMul_sse2,
+    complexMulAdd_sse2,
+    complexMulPair_sse2,
+    complexMulAddPair_sse2,
+    realFftForwardInPlace_sse2,
+    realFftInverseInPlace_sse2,
+    realFftGetBufferSizes_sse2,
+    realFftInitSpec_sse2,
 };
 
 // One row per CPU class, by dispatch index. A class whose row is empty is not
@@ -57,15 +63,15 @@ constexpr int32_t kKernelClassCount = 6;
 const KernelClassMembers kKernelClasses[kKernelClassCount] = {
     kBaselineMembers, // 0: SSE2
     kBaselineMembers, // 1: SSE3 runs the baseline members
-    {complexMul_sse2, complexMulAdd_ssse3, complexMulPair_sse2, complexMulAddPair_sse2, realFftForwardInPlace_ssse3, realFftInverseInPlace_ssse3,
-     realFftGetBufferSizes_ssse3, realFftInitSpec_ssse3}, // 2: SSSE3
-    {complexMul_movbe, complexMulAdd_ssse3, complexMulPair_sse2, complexMulAddPair_sse2, realFftForwardInPlace_movbe, realFftInverseInPlace_movbe,
-     realFftGetBufferSizes_movbe, realFftInitSpec_movbe}, // 3: SSSE3 with MOVBE
+    {complexMul_sse2, complexMulAdd_ssse3, complexMulPair_sse2, complexMulAddPair_sse2, realFftForwardInPlace_ssse3,
+     realFftInverseInPlace_ssse3, realFftGetBufferSizes_ssse3, realFftInitSpec_ssse3}, // 2: SSSE3
+    {complexMul_movbe, complexMulAdd_ssse3, complexMulPair_sse2, complexMulAddPair_sse2, realFftForwardInPlace_movbe,
+     realFftInverseInPlace_movbe, realFftGetBufferSizes_movbe, realFftInitSpec_movbe}, // 3: SSSE3 with MOVBE
     // 4: SSE4.1, with the SSSE3 class's complexMulAdd (the baseline's bits)
-    {complexMul_sse2, complexMulAdd_ssse3, complexMulPair_sse2, complexMulAddPair_sse2, realFftForwardInPlace_sse41, realFftInverseInPlace_sse41,
-     realFftGetBufferSizes_sse41, realFftInitSpec_sse41},
-    {complexMul_avx, complexMulAdd_avx, complexMulPair_avx, complexMulAddPair_avx, realFftForwardInPlace_avx, realFftInverseInPlace_avx,
-     realFftGetBufferSizes_avx, realFftInitSpec_avx}, // 5: AVX
+    {complexMul_sse2, complexMulAdd_ssse3, complexMulPair_sse2, complexMulAddPair_sse2, realFftForwardInPlace_sse41,
+     realFftInverseInPlace_sse41, realFftGetBufferSizes_sse41, realFftInitSpec_sse41},
+    {complexMul_avx, complexMulAdd_avx, complexMulPair_avx, complexMulAddPair_avx, realFftForwardInPlace_avx,
+     realFftInverseInPlace_avx, realFftGetBufferSizes_avx, realFftInitSpec_avx}, // 5: AVX
 };
 
 const KernelClassMembers& members()
@@ -122,13 +128,13 @@ KernelStatus complexMulAdd(const double* a, const double* b, double* dst, int32_
 }
 
 KernelStatus complexMulPair(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
-                           int32_t len)
+                            int32_t len)
 {
     return members().complexMulPair(a1, b1, a2, b2, dst, len);
 }
 
 KernelStatus complexMulAddPair(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
-                              int32_t len)
+                               int32_t len)
 {
     return members().complexMulAddPair(a1, b1, a2, b2, dst, len);
 }

@@ -34,9 +34,9 @@ KernelStatus complexMulAdd(const double* a, const double* b, double* dst, int32_
 // complexMulAdd (a1, b1) followed by complexMulAdd (a2, b2); dst may be
 // neither source.
 KernelStatus complexMulPair(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
-                           int32_t len);
+                            int32_t len);
 KernelStatus complexMulAddPair(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
-                              int32_t len);
+                               int32_t len);
 
 // Real FFT of 2^order doubles in place, packed spectrum layout. The work
 // buffer may be null (the transform then allocates for the call).

@@ -159,12 +159,12 @@ TEST_F(SpectrumTest, PairedProductsHaveTheBitsOfTheSingleProductsInTurn)
             SCOPED_TRACE("first " + std::to_string(r.first) + " bins " + std::to_string(r.bins) +
                          (accumulate ? " add" : ""));
             const int32_t count = r.bins | (3 << 24);
-            const OrvikBufferRef ra = filled(*ctx, a), rb = filled(*ctx, b), rc = filled(*ctx, c),
-                                 re = filled(*ctx, e), steps = filled(*ctx, d), paired = filled(*ctx, d);
+            const OrvikBufferRef ra = filled(*ctx, a), rb = filled(*ctx, b), rc = filled(*ctx, c), re = filled(*ctx, e),
+                                 steps = filled(*ctx, d), paired = filled(*ctx, d);
             ASSERT_TRUE(ctx->submit(accumulate ? Orvik_convmultadd : Orvik_convmult, count, r.first, steps, ra, rb));
             ASSERT_TRUE(ctx->submit(Orvik_convmultadd, count, r.first, steps, rc, re));
-            ASSERT_TRUE(ctx->submit(accumulate ? Orvik_convmultadd2 : Orvik_convmult2, count, r.first, paired, ra,
-                                    rb, rc, re));
+            ASSERT_TRUE(
+                ctx->submit(accumulate ? Orvik_convmultadd2 : Orvik_convmult2, count, r.first, paired, ra, rb, rc, re));
             EXPECT_EQ(std::memcmp(ctx->data(paired), ctx->data(steps), size_t(n) * 8), 0);
             for (OrvikBufferRef ref : {ra, rb, rc, re, steps, paired})
                 ctx->release(ref);

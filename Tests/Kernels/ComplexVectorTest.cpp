@@ -183,7 +183,8 @@ TEST(ComplexVector, PairsHaveTheBitsOfTheirTwoSteps)
         const char* name;
         PairOp pair;
         ComplexOp firstStep;
-    } pairs[] = {{"complexMulPair", complexMulPair, complexMul}, {"complexMulAddPair", complexMulAddPair, complexMulAdd}};
+    } pairs[] = {{"complexMulPair", complexMulPair, complexMul},
+                 {"complexMulAddPair", complexMulAddPair, complexMulAdd}};
     for (int32_t index : test::runnableKernelClasses()) {
         test::CForcedKernelClass pinned(index);
         for (const auto& c : pairs) {

@@ -223,8 +223,8 @@ ConvolutionNode* CConvolutionStage::spectrumDue(int32_t j) const
 void CConvolutionStage::batchProducts(int32_t i, bool first, int32_t j, int32_t terms)
 {
     const int64_t nodeBytes = 16 * int64_t(m_partitionLength);
-    const OrvikPrimitiveDesc& desc = terms == 2 ? (first ? Orvik_convmult2 : Orvik_convmultadd2)
-                                                : (first ? Orvik_convmult : Orvik_convmultadd);
+    const OrvikPrimitiveDesc& desc =
+        terms == 2 ? (first ? Orvik_convmult2 : Orvik_convmultadd2) : (first ? Orvik_convmult : Orvik_convmultadd);
     OrvikOp& product = batchOp(i, desc, packed(m_binCount, m_order), 0.0);
     product.setBuffer(0, m_outputNode->data, nodeBytes);
     for (int32_t t = 0; t < terms; ++t) {

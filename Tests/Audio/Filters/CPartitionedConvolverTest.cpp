@@ -177,7 +177,8 @@ TEST_F(CPartitionedConvolverTest, OneStageGivesTheBitsOfItsSumInOrder)
     for (int32_t j = 0; j < count; ++j) {
         parts.push_back(ctx->allocDoubles(2 * p));
         for (int32_t i = 0; i < 2 * p; ++i)
-            ctx->data(parts.back())[i] = i < p && j * p + i < taps ? h[size_t(j * p + i)] * setup->inverseLength() : 0.0;
+            ctx->data(parts.back())[i] =
+                i < p && j * p + i < taps ? h[size_t(j * p + i)] * setup->inverseLength() : 0.0;
         transform(Orvik_rdftf, parts.back());
         ctx->submit(Orvik_add2i, 1, 0.0, dcSum, parts.back());
     }
