@@ -117,54 +117,53 @@ KernelStatus complexMulAdd_avx(const double* a, const double* b, double* dst, in
     return kernelOk;
 }
 
-KernelStatus complexMulPair_avx(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
-                                int32_t len)
+namespace {
+
+// dst = a1 x b1 + a2 x b2 (or dst + a1 x b1 + a2 x b2), each element's bits
+// those of the single products in turn.
+template <bool Accumulate>
+KernelStatus productPair(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
+                         int32_t len)
 {
     if (!a1 || !b1 || !a2 || !b2 || !dst)
         return kernelErrNullPointer;
     if (len <= 0)
         return kernelErrLength;
+    const auto one = [&](int64_t k) {
+        if (Accumulate)
+            mulAddOne(a1, b1, dst, k);
+        else
+            productOne(a1, b1, dst, k);
+        mulAddOne(a2, b2, dst, k);
+    };
     // One element first where dst (and, in a spectrum's layout, the sources)
     // would put every other 32-byte access across a cache line.
     int64_t k = 0;
-    if ((reinterpret_cast<uintptr_t>(dst) & 31) == 16) {
-        productOne(a1, b1, dst, k);
-        mulAddOne(a2, b2, dst, k++);
-    }
+    if ((reinterpret_cast<uintptr_t>(dst) & 31) == 16)
+        one(k++);
     for (; k + 2 <= len; k += 2) {
         const __m256d p1 = productOf(_mm256_loadu_pd(a1 + 2 * k), _mm256_loadu_pd(b1 + 2 * k));
         const __m256d p2 = productOf(_mm256_loadu_pd(a2 + 2 * k), _mm256_loadu_pd(b2 + 2 * k));
-        _mm256_storeu_pd(dst + 2 * k, _mm256_add_pd(p2, p1));
+        const __m256d first = Accumulate ? _mm256_add_pd(p1, _mm256_loadu_pd(dst + 2 * k)) : p1;
+        _mm256_storeu_pd(dst + 2 * k, _mm256_add_pd(p2, first));
     }
-    if (k < len) {
-        productOne(a1, b1, dst, k);
-        mulAddOne(a2, b2, dst, k);
-    }
+    if (k < len)
+        one(k);
     return kernelOk;
+}
+
+} // namespace
+
+KernelStatus complexMulPair_avx(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
+                                int32_t len)
+{
+    return productPair<false>(a1, b1, a2, b2, dst, len);
 }
 
 KernelStatus complexMulAddPair_avx(const double* a1, const double* b1, const double* a2, const double* b2, double* dst,
                                    int32_t len)
 {
-    if (!a1 || !b1 || !a2 || !b2 || !dst)
-        return kernelErrNullPointer;
-    if (len <= 0)
-        return kernelErrLength;
-    int64_t k = 0;
-    if ((reinterpret_cast<uintptr_t>(dst) & 31) == 16) {
-        mulAddOne(a1, b1, dst, k);
-        mulAddOne(a2, b2, dst, k++);
-    }
-    for (; k + 2 <= len; k += 2) {
-        const __m256d p1 = productOf(_mm256_loadu_pd(a1 + 2 * k), _mm256_loadu_pd(b1 + 2 * k));
-        const __m256d p2 = productOf(_mm256_loadu_pd(a2 + 2 * k), _mm256_loadu_pd(b2 + 2 * k));
-        _mm256_storeu_pd(dst + 2 * k, _mm256_add_pd(p2, _mm256_add_pd(p1, _mm256_loadu_pd(dst + 2 * k))));
-    }
-    if (k < len) {
-        mulAddOne(a1, b1, dst, k);
-        mulAddOne(a2, b2, dst, k);
-    }
-    return kernelOk;
+    return productPair<true>(a1, b1, a2, b2, dst, len);
 }
 
 } // namespace zyn

@@ -174,8 +174,19 @@ bool convacquire(const OrvikOp& op)
     return true;
 }
 
-template <bool Accumulate>
-bool convmult(const OrvikOp& op)
+// The bins of a product: the packed count's bins from the scalar's first bin,
+// the real DC and Nyquist bins apart from the complex run between them.
+struct SProductBins
+{
+    int64_t start = 1;
+    int64_t n = 0;
+    bool dc = false;
+    bool nyquist = false;
+};
+
+// False when the description names no bins of a spectrum or one of its
+// buffers does not hold them; no bins at all is a product of nothing.
+bool productBins(const OrvikOp& op, int32_t buffers, SProductBins& bins)
 {
     const uint32_t packed = uint32_t(op.count);
     int64_t n = packed & kPackedCountMask;
@@ -199,20 +210,31 @@ bool convmult(const OrvikOp& op)
     if (nyquist)
         --n;
     const int64_t needed = n > 0 ? 2 * (start + n) : (nyquist ? 2 : 1);
-    if (!allHold(op, 3, needed))
+    if (!allHold(op, buffers, needed))
+        return false;
+    bins = {start, n, dc, nyquist};
+    return true;
+}
+
+template <bool Accumulate>
+bool convmult(const OrvikOp& op)
+{
+    SProductBins bins;
+    if (!productBins(op, 3, bins))
         return false;
     double* b0 = op.data[0];
     const double* b1 = op.data[1];
     const double* b2 = op.data[2];
-    if (dc)
+    if (bins.dc)
         b0[0] = Accumulate ? b0[0] + b1[0] * b2[0] : b1[0] * b2[0];
-    if (nyquist)
+    if (bins.nyquist)
         b0[1] = Accumulate ? b0[1] + b1[1] * b2[1] : b1[1] * b2[1];
-    if (n > 0) {
+    if (bins.n > 0) {
+        const int64_t o = 2 * bins.start;
         if (Accumulate)
-            complexMulAdd(b1 + 2 * start, b2 + 2 * start, b0 + 2 * start, int32_t(n));
+            complexMulAdd(b1 + o, b2 + o, b0 + o, int32_t(bins.n));
         else
-            complexMul(b1 + 2 * start, b2 + 2 * start, b0 + 2 * start, int32_t(n));
+            complexMul(b1 + o, b2 + o, b0 + o, int32_t(bins.n));
     }
     return true;
 }
@@ -222,26 +244,8 @@ bool convmult(const OrvikOp& op)
 template <bool Accumulate>
 bool convmult2(const OrvikOp& op)
 {
-    const uint32_t packed = uint32_t(op.count);
-    int64_t n = packed & kPackedCountMask;
-    const uint32_t h = packed >> 24;
-    if (n == 0)
-        return true;
-    const double rounded = op.scalar + 0.5;
-    if (h > kMaxPackedOrder || !(rounded >= 0.0) || rounded >= double(kPackedCountMask) + 1.0)
-        return false;
-    int64_t start = int64_t(rounded);
-    const int64_t half = int64_t(1) << h;
-    const bool dc = start == 0;
-    if (dc) {
-        --n;
-        start = 1;
-    }
-    const bool nyquist = n > 0 && start + n == half + 1;
-    if (nyquist)
-        --n;
-    const int64_t needed = n > 0 ? 2 * (start + n) : (nyquist ? 2 : 1);
-    if (!allHold(op, 5, needed))
+    SProductBins bins;
+    if (!productBins(op, 5, bins))
         return false;
     double* b0 = op.data[0];
     const double *b1 = op.data[1], *b2 = op.data[2], *b3 = op.data[3], *b4 = op.data[4];
@@ -249,16 +253,16 @@ bool convmult2(const OrvikOp& op)
         const double first = Accumulate ? b0[i] + b1[i] * b2[i] : b1[i] * b2[i];
         b0[i] = first + b3[i] * b4[i];
     };
-    if (dc)
+    if (bins.dc)
         real(0);
-    if (nyquist)
+    if (bins.nyquist)
         real(1);
-    if (n > 0) {
-        const int64_t o = 2 * start;
+    if (bins.n > 0) {
+        const int64_t o = 2 * bins.start;
         if (Accumulate)
-            complexMulAddPair(b1 + o, b2 + o, b3 + o, b4 + o, b0 + o, int32_t(n));
+            complexMulAddPair(b1 + o, b2 + o, b3 + o, b4 + o, b0 + o, int32_t(bins.n));
         else
-            complexMulPair(b1 + o, b2 + o, b3 + o, b4 + o, b0 + o, int32_t(n));
+            complexMulPair(b1 + o, b2 + o, b3 + o, b4 + o, b0 + o, int32_t(bins.n));
     }
     return true;
 }
