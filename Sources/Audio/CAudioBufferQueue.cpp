@@ -3,7 +3,7 @@
 namespace zyn {
 
 CAudioBufferQueue::CAudioBufferQueue(COrvikContext* context, double sampleRate)
-    : m_context(context), m_sampleRate(sampleRate)
+    : m_sampleRate(sampleRate), m_context(context)
 {
 }
 
@@ -35,7 +35,9 @@ CAudioChannelQueue* CAudioBufferQueue::addChannel(int32_t key, int32_t id, int32
     } else {
         queue = new CAudioChannelQueue(m_context, key, id, latency);
     }
+    queue->trackIn(&m_live, uint32_t(1) << m_channelCount);
     m_channels[m_channelCount++] = queue;
+    ++m_layout;
     if (uint32_t(key) < uint32_t(kIndexedKeys))
         m_byKey[key] = queue;
     return queue;
@@ -49,8 +51,11 @@ void CAudioBufferQueue::removeChannels()
         CAudioChannelQueue* queue = m_channels[--m_channelCount];
         m_channels[m_channelCount] = nullptr;
         queue->clear();
+        queue->trackIn(nullptr, 0);
         m_spares[m_spareCount++] = queue;
     }
+    m_live = 0;
+    ++m_layout;
     for (CAudioChannelQueue*& queue : m_byKey)
         queue = nullptr;
 }
@@ -69,12 +74,5 @@ void CAudioBufferQueue::empty()
         m_channels[i]->clear();
 }
 
-bool CAudioBufferQueue::holdsData() const
-{
-    for (int32_t i = 0; i < m_channelCount; ++i)
-        if (!m_channels[i]->isEmpty())
-            return true;
-    return false;
-}
 
 } // namespace zyn

@@ -55,19 +55,27 @@ public:
     int32_t heldChannels() const { return m_channelCount + m_spareCount; }
     // Releases every queued buffer; the channels stay.
     void empty();
-    bool holdsData() const;
+    bool holdsData() const { return m_live != 0; }
+    // The channels that hold a buffer, bit i for channel(i).
+    uint32_t liveChannels() const { return m_live; }
+    // Changes whenever a channel is added or the channels are dropped: a
+    // reader that kept pointers into the channel queues knows them stale.
+    uint32_t layout() const { return m_layout; }
 
 private:
     static constexpr int32_t kIndexedKeys = 64;
 
     CAudioChannelQueue* findLargeKey(int32_t key) const;
 
-    COrvikContext* m_context;
+    // What every block reads first, the channel table's start with it.
+    int32_t m_channelCount = 0;
+    uint32_t m_live = 0;
+    uint32_t m_layout = 0;
     double m_sampleRate;
     // Both tables own their channel queues; together they never hold more
     // than kMaxChannels.
     CAudioChannelQueue* m_channels[kMaxChannels] = {};
-    int32_t m_channelCount = 0;
+    COrvikContext* m_context;
     CAudioChannelQueue* m_spares[kMaxChannels] = {};
     int32_t m_spareCount = 0;
     // The channel of each key below kIndexedKeys, null for none.

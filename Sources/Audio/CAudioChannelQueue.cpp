@@ -20,7 +20,7 @@ CAudioChannelQueue::~CAudioChannelQueue()
 int64_t CAudioChannelQueue::queuedFrames() const
 {
     int64_t frames = 0;
-    for (int32_t i = m_head; i != m_end; i = (i + 1) % kNodes)
+    for (int32_t i = m_head; i != m_end; i = following(i))
         frames += m_nodes[i].frames;
     return frames;
 }
@@ -32,7 +32,8 @@ bool CAudioChannelQueue::push(OrvikBufferRef buffer, int32_t frames)
     CAudioBufferNode& node = m_nodes[m_end];
     node.buffer = buffer;
     node.frames = frames;
-    m_end = (m_end + 1) % kNodes;
+    m_end = following(m_end);
+    markLive();
     return true;
 }
 
@@ -40,10 +41,11 @@ bool CAudioChannelQueue::pushFront(OrvikBufferRef buffer, int32_t frames)
 {
     if (isFull() || frames <= 0)
         return false;
-    m_head = (m_head + kNodes - 1) % kNodes;
+    m_head = (m_head - 1) & (kNodes - 1);
     CAudioBufferNode& node = m_nodes[m_head];
     node.buffer = buffer;
     node.frames = frames;
+    markLive();
     return true;
 }
 
@@ -75,7 +77,9 @@ void CAudioChannelQueue::pop()
         m_context->release(node.buffer);
     node.buffer = kOrvikNoBuffer;
     node.frames = 0;
-    m_head = (m_head + 1) % kNodes;
+    m_head = following(m_head);
+    if (m_head == m_end && m_liveMask)
+        *m_liveMask &= ~m_liveBit;
 }
 
 void CAudioChannelQueue::clear()

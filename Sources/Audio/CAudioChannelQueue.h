@@ -17,6 +17,7 @@ class CAudioChannelQueue
 public:
     static constexpr int32_t kNodes = 16;
     static constexpr int32_t kMaxQueued = kNodes - 1;
+    static_assert((kNodes & (kNodes - 1)) == 0, "the ring wraps by a mask");
 
     // Every node carries the channel's key, id and latency from the start.
     CAudioChannelQueue(COrvikContext* context, int32_t key, int32_t id, int32_t latency);
@@ -31,8 +32,8 @@ public:
 
     CAudioBufferNode* head() { return &m_nodes[m_head]; }
     bool isEmpty() const { return m_head == m_end; }
-    bool isFull() const { return (m_end + 1) % kNodes == m_head; }
-    int32_t queuedCount() const { return (m_end - m_head + kNodes) % kNodes; }
+    bool isFull() const { return following(m_end) == m_head; }
+    int32_t queuedCount() const { return (m_end - m_head) & (kNodes - 1); }
     // Frames of every queued buffer together.
     int64_t queuedFrames() const;
 
@@ -53,12 +54,33 @@ public:
     // key, id and latency: a channel queue taken from a pool for another
     // channel starts empty, its ring from the first node.
     void reset(int32_t key, int32_t id, int32_t latency);
+    // Keeps `bit` of *mask set exactly while the ring holds a buffer, so
+    // that the owner of several rings finds those with data without reading
+    // each (a null mask keeps nothing). The ring must be empty.
+    void trackIn(uint32_t* mask, uint32_t bit)
+    {
+        m_liveMask = mask;
+        m_liveBit = bit;
+    }
 
 private:
-    COrvikContext* m_context;
-    CAudioBufferNode m_nodes[kNodes];
+    void markLive()
+    {
+        if (m_liveMask)
+            *m_liveMask |= m_liveBit;
+    }
+
+    static int32_t following(int32_t i) { return (i + 1) & (kNodes - 1); }
+
+    // The ring's ends first, with what every block reads beside them, so
+    // that a block's pass over the channel touches one line more than the
+    // nodes it reads.
     int32_t m_head = 0;
     int32_t m_end = 0;
+    COrvikContext* m_context;
+    uint32_t* m_liveMask = nullptr;
+    uint32_t m_liveBit = 0;
+    CAudioBufferNode m_nodes[kNodes];
 };
 
 } // namespace zyn

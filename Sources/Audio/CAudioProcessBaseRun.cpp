@@ -4,10 +4,22 @@ namespace zyn {
 
 int32_t CAudioProcessBase::prepareRun()
 {
-    if (!m_inputs.scanPorts())
+    if (!m_inputs.fastPath()) {
+        if (!m_inputs.scanPorts())
+            return 0;
+        finishPreparation();
+        fillChannelSlots();
+        return 1;
+    }
+    if (!m_inputs.scanFlat())
         return 0;
     finishPreparation();
-    fillChannelSlots();
+    // A format update may have ended the fast path (a channel gained a
+    // second source): the channels are then filled the general way.
+    if (!m_inputs.fastPath())
+        fillChannelSlots();
+    else
+        m_inputs.fillFlatSlots();
     return 1;
 }
 

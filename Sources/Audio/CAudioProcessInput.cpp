@@ -2,6 +2,8 @@
 
 #include "Audio/CAudioInputDelay.h"
 
+#include <bit>
+
 namespace zyn {
 
 CAudioProcessInput::CAudioProcessInput(COrvikContext* context, int32_t sourcePort, double timeDifference,
@@ -56,14 +58,28 @@ void CAudioProcessInput::recycle(CAudioBufferQueue* queue)
 int32_t CAudioProcessInput::readHeads()
 {
     CAudioBufferQueue* queue = reader();
-    const int32_t before = headCount;
-    headCount = queue->channelCount();
-    for (int32_t i = 0; i < headCount; ++i)
-        heads[i] = queue->channel(i)->head();
-    // Entries past the count were cleared when it last shrank.
-    for (int32_t i = headCount; i < before; ++i)
-        heads[i] = nullptr;
-    const int32_t frames = headCount > 0 && !queue->channel(0)->isEmpty() ? heads[0]->frames : 0;
+    const int32_t count = queue->channelCount();
+    uint32_t live = queue->liveChannels();
+    if (queue != m_headsQueue || queue->layout() != m_headsLayout || count != headCount) {
+        const int32_t before = headCount;
+        headCount = count;
+        for (int32_t i = 0; i < headCount; ++i)
+            heads[i] = queue->channel(i)->head();
+        // Entries past the count were cleared when it last shrank.
+        for (int32_t i = headCount; i < before; ++i)
+            heads[i] = nullptr;
+        m_headsQueue = queue;
+        m_headsLayout = queue->layout();
+    } else {
+        // Only a ring that holds data moves its head. An empty ring's entry
+        // may still name the place its last buffer left, which reads as
+        // empty just as its head does.
+        for (; live; live &= live - 1) {
+            const int32_t i = std::countr_zero(live);
+            heads[i] = queue->channel(i)->head();
+        }
+    }
+    const int32_t frames = queue->liveChannels() & 1 ? heads[0]->frames : 0;
     available = (frames - bias) ^ mask;
     return available;
 }
@@ -73,17 +89,16 @@ bool CAudioProcessInput::consume(int32_t n)
     CAudioBufferQueue* queue = reader();
     bool drained = true;
     bool newEpoch = false;
-    if (queue->channelCount() > 0 && !queue->channel(0)->isEmpty()) {
+    const uint32_t live = queue->liveChannels();
+    if (live & 1) {
         CAudioChannelQueue* first = queue->channel(0);
         if (n > first->head()->frames)
             n = first->head()->frames;
         const bool left = first->consume(n);
-        // Every channel of a link moves in step with the first one.
-        for (int32_t i = 1; i < queue->channelCount(); ++i) {
-            CAudioChannelQueue* other = queue->channel(i);
-            // A channel its producer leaves unpublished stays empty.
-            if (other->isEmpty())
-                continue;
+        // Every channel of a link moves in step with the first one; a
+        // channel its producer leaves unpublished stays empty.
+        for (uint32_t others = live & ~uint32_t(1); others; others &= others - 1) {
+            CAudioChannelQueue* other = queue->channel(std::countr_zero(others));
             if (left)
                 other->pop();
             else

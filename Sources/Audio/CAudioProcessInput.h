@@ -80,6 +80,11 @@ public:
     std::unique_ptr<CAudioInputDelay> delays[kDelayChannels];
 
 private:
+    // The epoch and its layout the head entries were last read from in
+    // full.
+    const CAudioBufferQueue* m_headsQueue = nullptr;
+    uint32_t m_headsLayout = 0;
+
     // An epoch done with goes to the spares, its channel queues to its own
     // pool.
     void recycle(CAudioBufferQueue* queue);

@@ -171,12 +171,13 @@ private:
 // several times per channel and block.
 inline bool COrvikContext::isValid(OrvikBufferRef ref) const
 {
+    static_assert((kOrvikNoBuffer & kOrvikSlotMask) >= kSlotCount, "no buffer names no slot");
     const int32_t index = orvikSlotOf(ref);
-    if (ref == kOrvikNoBuffer || index >= kSlotCount)
+    if (index >= kSlotCount)
         return false;
     const Slot& slot = m_slots[index];
     const int32_t offset = orvikByteOffsetOf(ref);
-    return slot.use >= 1 && offset >= 0 && offset % 8 == 0 && offset <= slot.capacity;
+    return slot.use >= 1 && offset >= 0 && (offset & 7) == 0 && offset <= slot.capacity;
 }
 
 inline bool COrvikContext::checkRef(OrvikBufferRef ref)
