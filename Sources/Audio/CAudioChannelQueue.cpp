@@ -25,18 +25,6 @@ int64_t CAudioChannelQueue::queuedFrames() const
     return frames;
 }
 
-bool CAudioChannelQueue::push(OrvikBufferRef buffer, int32_t frames)
-{
-    if (isFull() || frames <= 0)
-        return false;
-    CAudioBufferNode& node = m_nodes[m_end];
-    node.buffer = buffer;
-    node.frames = frames;
-    m_end = following(m_end);
-    markLive();
-    return true;
-}
-
 bool CAudioChannelQueue::pushFront(OrvikBufferRef buffer, int32_t frames)
 {
     if (isFull() || frames <= 0)
@@ -47,39 +35,6 @@ bool CAudioChannelQueue::pushFront(OrvikBufferRef buffer, int32_t frames)
     node.frames = frames;
     markLive();
     return true;
-}
-
-bool CAudioChannelQueue::consume(int32_t n)
-{
-    if (isEmpty() || n <= 0)
-        return false;
-    CAudioBufferNode& node = m_nodes[m_head];
-    if (n < node.frames) {
-        const OrvikBufferRef advanced = orvikAdvance(node.buffer, n);
-        // A buffer too long for its handle to reach the rest cannot be read
-        // on; its use must still go back.
-        if (advanced != kOrvikNoBuffer) {
-            node.frames -= n;
-            node.buffer = advanced;
-            return false;
-        }
-    }
-    pop();
-    return true;
-}
-
-void CAudioChannelQueue::pop()
-{
-    if (isEmpty())
-        return;
-    CAudioBufferNode& node = m_nodes[m_head];
-    if (node.buffer != kOrvikNoBuffer && m_context)
-        m_context->release(node.buffer);
-    node.buffer = kOrvikNoBuffer;
-    node.frames = 0;
-    m_head = following(m_head);
-    if (m_head == m_end && m_liveMask)
-        *m_liveMask &= ~m_liveBit;
 }
 
 void CAudioChannelQueue::clear()

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Audio/CAudioBufferNode.h"
+#include "Audio/COrvikContext.h"
 
 #include <cstdint>
 
 namespace zyn {
-
-class COrvikContext;
 
 // The buffers of one channel of one link, oldest first: a ring of 16 nodes
 // made once, so queueing and consuming never allocate. Head equal to end
@@ -82,5 +81,52 @@ private:
     uint32_t m_liveBit = 0;
     CAudioBufferNode m_nodes[kNodes];
 };
+
+// Inline: every link passes each channel's block through these once per
+// block.
+inline bool CAudioChannelQueue::push(OrvikBufferRef buffer, int32_t frames)
+{
+    if (isFull() || frames <= 0)
+        return false;
+    CAudioBufferNode& node = m_nodes[m_end];
+    node.buffer = buffer;
+    node.frames = frames;
+    m_end = following(m_end);
+    markLive();
+    return true;
+}
+
+inline void CAudioChannelQueue::pop()
+{
+    if (isEmpty())
+        return;
+    CAudioBufferNode& node = m_nodes[m_head];
+    if (node.buffer != kOrvikNoBuffer && m_context)
+        m_context->release(node.buffer);
+    node.buffer = kOrvikNoBuffer;
+    node.frames = 0;
+    m_head = following(m_head);
+    if (m_head == m_end && m_liveMask)
+        *m_liveMask &= ~m_liveBit;
+}
+
+inline bool CAudioChannelQueue::consume(int32_t n)
+{
+    if (isEmpty() || n <= 0)
+        return false;
+    CAudioBufferNode& node = m_nodes[m_head];
+    if (n < node.frames) {
+        const OrvikBufferRef advanced = orvikAdvance(node.buffer, n);
+        // A buffer too long for its handle to reach the rest cannot be read
+        // on; its use must still go back.
+        if (advanced != kOrvikNoBuffer) {
+            node.frames -= n;
+            node.buffer = advanced;
+            return false;
+        }
+    }
+    pop();
+    return true;
+}
 
 } // namespace zyn
