@@ -143,6 +143,11 @@ public:
     {
         return m_outputs.publish(key, buffer, frames);
     }
+    // The same, the caller's use of the buffer going with it.
+    bool publishTakingBuffer(int32_t key, OrvikBufferRef buffer, int32_t frames)
+    {
+        return m_outputs.publishTaking(key, buffer, frames);
+    }
 
     // Block preparation: 1 when a block of the runnable length may run, 0
     // while some active input has no data (or none has any).

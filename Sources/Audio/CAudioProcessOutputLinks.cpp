@@ -81,6 +81,39 @@ bool CAudioProcessOutputLinks::publish(int32_t key, OrvikBufferRef buffer, int32
     return all;
 }
 
+bool CAudioProcessOutputLinks::publishTaking(int32_t key, OrvikBufferRef buffer, int32_t frames)
+{
+    // A handle the context does not know takes the checked way, so that it
+    // is reported just as before.
+    if (m_context->useCount(buffer) < 1) {
+        const bool all = publish(key, buffer, frames);
+        m_context->release(buffer);
+        return all;
+    }
+    bool all = true;
+    bool handed = false;
+    for (int32_t i = 0; i < m_links.count(); ++i) {
+        CAudioBufferQueue* queue = m_queues[i];
+        CAudioChannelQueue* channel = queue ? queue->findChannel(key) : nullptr;
+        if (!channel)
+            continue;
+        // The first link that takes the buffer takes the caller's use.
+        if (handed)
+            m_context->addRef(buffer);
+        if (!channel->push(buffer, frames)) {
+            if (handed)
+                m_context->release(buffer);
+            ++m_refusedBuffers;
+            all = false;
+            continue;
+        }
+        handed = true;
+    }
+    if (!handed)
+        m_context->release(buffer);
+    return all;
+}
+
 bool CAudioProcessOutputLinks::hasSource(const CAudioProcessBase* source) const
 {
     for (const CAudioProcessBase* listed : m_sources)

@@ -71,6 +71,10 @@ public:
     // use per link; false when some link's queue was full (that link misses
     // the block, and the block is counted as refused).
     bool publish(int32_t key, OrvikBufferRef buffer, int32_t frames);
+    // The same with the caller's own use of the buffer handed on: what
+    // publish and then giving that use back leave, with two use-count
+    // changes fewer for a channel that one link carries.
+    bool publishTaking(int32_t key, OrvikBufferRef buffer, int32_t frames);
     int32_t refusedBuffers() const { return m_refusedBuffers; }
 
     // Output sources of a container.

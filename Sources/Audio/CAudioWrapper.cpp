@@ -690,8 +690,7 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32
             else
                 widenHostSamples(static_cast<const float*>(channel) + offset, data, frames);
         }
-        m_input->publish(c, buffer, frames);
-        m_context->release(buffer);
+        m_input->publishTaking(c, buffer, frames);
     }
     if (silenceMade)
         m_context->release(silence);

@@ -25,6 +25,11 @@ void CAudioWrapperInput::publish(int32_t channel, OrvikBufferRef buffer, int32_t
     publishBuffer(channel, buffer, frames);
 }
 
+void CAudioWrapperInput::publishTaking(int32_t channel, OrvikBufferRef buffer, int32_t frames)
+{
+    publishTakingBuffer(channel, buffer, frames);
+}
+
 uint64_t CAudioWrapperInput::readChannels() const
 {
     uint64_t channels = 0;

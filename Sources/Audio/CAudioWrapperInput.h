@@ -21,6 +21,8 @@ public:
     void configure(double sampleRate, int32_t channels);
     // Passes a filled context buffer of `frames` frames on as channel c.
     void publish(int32_t channel, OrvikBufferRef buffer, int32_t frames);
+    // The same, the caller's use of the buffer going with it.
+    void publishTaking(int32_t channel, OrvikBufferRef buffer, int32_t frames);
     // The channels (bit c for channel c) some process the input feeds reads
     // now or at its next block. The others need not be published: every
     // process drains its inputs within the piece it is fed, so a channel

@@ -308,13 +308,11 @@ void CAudioProcessTerminal<TModule>::process()
             }
             for (CTerminalInstance* instance : m_pending)
                 runCrossfade(instance, n);
-            COrvikContext* ctx = context();
             for (int32_t k = 0; k < m_outputCount; ++k) {
                 CAudioChannelDesc* entry = m_outputList[k];
                 if (entry->buffer == kOrvikNoBuffer)
                     continue;
-                publishBuffer(entry->key, entry->buffer, n);
-                ctx->release(entry->buffer);
+                publishTakingBuffer(entry->key, entry->buffer, n);
                 entry->buffer = kOrvikNoBuffer;
             }
         }

@@ -282,8 +282,7 @@ void CModMSCoder::process()
                 ctx->submit(Orvik_xfade, fade, 0.0, mixed, m_fadeStates[k].ref(), now[k], before[k]);
                 if (fade < n)
                     ctx->submit(Orvik_copy, n - fade, 0.0, orvikAdvance(mixed, fade), orvikAdvance(now[k], fade));
-                publishBuffer(port->channels[k].key, mixed, n);
-                ctx->release(mixed);
+                publishTakingBuffer(port->channels[k].key, mixed, n);
             }
             m_fadeRemaining -= fade;
             for (int32_t i = 0; i < madeEarlier; ++i)

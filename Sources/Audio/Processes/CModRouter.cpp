@@ -196,8 +196,7 @@ void CModRouter::mix(const CModRouterRoute& route, int32_t n)
         ctx->submit(Orvik_add3mul, n, route.scale, result, pending[0], pending[1], pending[2]);
     if (ownSum)
         ctx->release(pending[0]);
-    publishBuffer(route.channel, result, n);
-    ctx->release(result);
+    publishTakingBuffer(route.channel, result, n);
 }
 
 void CModRouter::process()
@@ -208,8 +207,7 @@ void CModRouter::process()
         if (m_routeCount == 0) {
             const OrvikBufferRef silence = ctx->allocDoubles(n);
             ctx->submit(Orvik_fill0, n, 0.0, silence);
-            publishBuffer(0, silence, n);
-            ctx->release(silence);
+            publishTakingBuffer(0, silence, n);
         }
         for (const CModRouterRoute* route = m_single; route; route = route->next)
             if (const CAudioChannelDesc* slot = *route->sources[0])
