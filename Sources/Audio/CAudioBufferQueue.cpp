@@ -74,5 +74,4 @@ void CAudioBufferQueue::empty()
         m_channels[i]->clear();
 }
 
-
 } // namespace zyn

@@ -3,6 +3,9 @@
 #include "Audio/CAudioBufferQueue.h"
 #include "Core/CError.h"
 
+#include <functional>
+#include <tuple>
+
 namespace zyn {
 namespace {
 
@@ -246,6 +249,85 @@ TEST_F(LinkTest, ChannelQueuesAreFoundByTheirKey)
     CAudioChannelQueue* again = queue.addChannel(63, 2, 0);
     EXPECT_EQ(queue.findChannel(63), again);
     EXPECT_EQ(queue.findChannel(0), nullptr);
+}
+
+// A reader walks only the channels whose rings hold a buffer: the set must
+// follow every way a ring gains its first buffer or loses its last one, and
+// a ring dropped into the pool must not mark its old place when reused.
+TEST_F(LinkTest, FilledChannelSetFollowsEveryRingChange)
+{
+    CAudioBufferQueue queue(ctx.get(), 48000.0);
+    for (int32_t key : {0, 1, 2})
+        ASSERT_NE(queue.addChannel(key, 0, 0), nullptr);
+    auto buffer = [&]() { return ctx->allocDoubles(8); };
+    const struct
+    {
+        const char* step;
+        std::function<void()> change;
+        uint32_t filled;
+    } steps[] = {
+        {"nothing queued", [] {}, 0u},
+        {"push on 2", [&] { queue.channel(2)->push(buffer(), 8); }, 4u},
+        {"push in front on 1", [&] { queue.channel(1)->pushFront(buffer(), 8); }, 6u},
+        {"part of 2 read", [&] { queue.channel(2)->consume(3); }, 6u},
+        {"rest of 2 read", [&] { queue.channel(2)->consume(5); }, 2u},
+        {"1 popped", [&] { queue.channel(1)->pop(); }, 0u},
+        {"pop on empty 1", [&] { queue.channel(1)->pop(); }, 0u},
+        {"two on 0", [&] { queue.channel(0)->push(buffer(), 8), queue.channel(0)->push(buffer(), 8); }, 1u},
+        {"one of them popped", [&] { queue.channel(0)->pop(); }, 1u},
+        {"refused push on 1", [&] { EXPECT_FALSE(queue.channel(1)->push(kOrvikNoBuffer, 0)); }, 1u},
+        {"all emptied", [&] { queue.channel(2)->push(buffer(), 8), queue.empty(); }, 0u},
+        {"pushes, then channels dropped", [&] { queue.channel(1)->push(buffer(), 8), queue.removeChannels(); }, 0u},
+        {"pooled ring back at 0, filled", [&] { queue.addChannel(7, 0, 0)->push(buffer(), 8); }, 1u},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(queue.liveChannels(), step.filled) << step.step;
+        EXPECT_EQ(queue.holdsData(), step.filled != 0) << step.step;
+    }
+    queue.empty();
+    EXPECT_EQ(ctx->buffersInUse(), 0);
+}
+
+// Publishing with the caller's use handed on leaves every use count where
+// publishing and then giving that use back does: for no link, one, two, and
+// a link whose ring is full.
+TEST_F(LinkTest, PublishingTakingTheCallersUseCountsAsPublishThenRelease)
+{
+    auto* source = make<CTestSource>("src");
+    source->declareOutputs(1);
+    auto publishBoth = [&](OrvikBufferRef buffer) {
+        source->publishTakingBuffer(0, buffer, 4);
+        return ctx->useCount(buffer);
+    };
+    const OrvikBufferRef alone = ctx->allocDoubles(4);
+    EXPECT_EQ(publishBoth(alone), 0) << "no link";
+    EXPECT_EQ(ctx->buffersInUse(), 0);
+
+    auto* a = make<CTestSink>("a");
+    auto* b = make<CTestSink>("b");
+    link(source, a);
+    const OrvikBufferRef one = ctx->allocDoubles(4);
+    EXPECT_EQ(publishBoth(one), 1) << "one link";
+    link(source, b);
+    const OrvikBufferRef two = ctx->allocDoubles(4);
+    EXPECT_EQ(publishBoth(two), 2) << "two links";
+    // One ring fills up while the other is read: the full one refuses, the
+    // other takes the buffer, whichever of the two comes first.
+    for (auto [full, read, label] : {std::tuple{b, a, "second"}, std::tuple{a, b, "first"}}) {
+        while (!full->port(0)->inputs[0]->reader()->channel(0)->isFull()) {
+            source->emitConstant(4, 1.0);
+            read->process();
+        }
+        read->process();
+        const int32_t refusedBefore = source->refusedBuffers();
+        const OrvikBufferRef late = ctx->allocDoubles(4);
+        EXPECT_EQ(publishBoth(late), 1) << label << " link full";
+        EXPECT_EQ(source->refusedBuffers(), refusedBefore + 1);
+        full->process();
+        read->process();
+    }
+    EXPECT_EQ(ctx->buffersInUse(), 0);
 }
 
 TEST_F(LinkTest, FullRingRefusesInsteadOfOverwriting)
