@@ -77,12 +77,29 @@ void CAudioProcessInputPorts::addForward(CAudioProcessPort& port, CAudioProcessB
     rebuildForwardList();
 }
 
+namespace {
+
+const CAudioProcessInput* soleInputOf(const CAudioProcessPort& port)
+{
+    if (port.inputs.count() != 1 || port.sourceEntries.count() < port.channelCount)
+        return nullptr;
+    const CAudioProcessInput* input = port.inputs[0];
+    for (int32_t k = 0; k < port.channelCount; ++k)
+        if (port.channels[k].sources != 1 || port.sourceEntries[k] != &input->heads[k])
+            return nullptr;
+    return input;
+}
+
+} // namespace
+
 void CAudioProcessInputPorts::rebuildForwardList()
 {
     m_flatForwards.clear();
-    for (CAudioProcessPort* port : m_ports)
+    for (CAudioProcessPort* port : m_ports) {
+        const CAudioProcessInput* sole = soleInputOf(*port);
         for (int32_t i = 0; i < port->forwardCount; ++i)
-            m_flatForwards.add(ForwardEntry{port->forwards[i].queue, port});
+            m_flatForwards.add(ForwardEntry{port->forwards[i].queue, port, sole});
+    }
 }
 
 void CAudioProcessInputPorts::gatherPortChannels(CAudioProcessPort& port, bool& layoutChanged, bool& rateTaken,

@@ -139,6 +139,9 @@ private:
     {
         CAudioBufferQueue* queue;
         CAudioProcessPort* port;
+        // The port's one input when channel k reads its channel k: the
+        // channels to pass on are then those its epoch holds data for.
+        const CAudioProcessInput* sole;
     };
 
     bool scanInput(CAudioProcessInput* input);
@@ -149,7 +152,8 @@ private:
     void rebuildFlatLists();
     // Sums a channel's sources into a fresh buffer of the runnable length.
     OrvikBufferRef sumSources(CAudioBufferNode** const* sources, int32_t count, bool weighted);
-    void pushPortBlock(CAudioBufferQueue* queue, const CAudioProcessPort& port);
+    // Passes on the port's channels in `channels` (bit k for channel k).
+    void pushPortBlock(CAudioBufferQueue* queue, const CAudioProcessPort& port, uint32_t channels = ~uint32_t(0));
 
     COrvikContext* m_context = nullptr;
     CPtrArray<CAudioProcessPort> m_ports;

@@ -4,6 +4,8 @@
 #include "Audio/COrvikContext.h"
 #include "Audio/OrvikPrimitives.h"
 
+#include <bit>
+
 namespace zyn {
 
 bool CAudioProcessInputPorts::scanInput(CAudioProcessInput* input)
@@ -107,11 +109,14 @@ OrvikBufferRef CAudioProcessInputPorts::sumSources(CAudioBufferNode** const* sou
     return fresh;
 }
 
-void CAudioProcessInputPorts::pushPortBlock(CAudioBufferQueue* queue, const CAudioProcessPort& port)
+void CAudioProcessInputPorts::pushPortBlock(CAudioBufferQueue* queue, const CAudioProcessPort& port, uint32_t channels)
 {
     if (!queue)
         return;
-    for (int32_t k = 0; k < port.channelCount; ++k) {
+    if (port.channelCount < 32)
+        channels &= (uint32_t(1) << port.channelCount) - 1;
+    for (; channels; channels &= channels - 1) {
+        const int32_t k = std::countr_zero(channels);
         const CAudioChannelDesc* slot = port.slots[k];
         CAudioChannelQueue* channel = queue->channel(k);
         if (!slot || slot->buffer == kOrvikNoBuffer || !channel)
@@ -130,7 +135,7 @@ bool CAudioProcessInputPorts::publish()
     bool drained = true;
     if (m_fastPath) {
         for (const ForwardEntry& entry : m_flatForwards)
-            pushPortBlock(entry.queue, *entry.port);
+            pushPortBlock(entry.queue, *entry.port, entry.sole ? entry.sole->reader()->liveChannels() : ~uint32_t(0));
         for (CAudioProcessInput* input : m_flatInputs)
             if (!input->consume(n))
                 drained = false;
