@@ -60,7 +60,7 @@ int32_t CAudioProcessInput::readHeads()
     CAudioBufferQueue* queue = reader();
     const int32_t count = queue->channelCount();
     uint32_t live = queue->liveChannels();
-    if (queue != m_headsQueue || queue->layout() != m_headsLayout || count != headCount) {
+    if (queue != headsQueue || queue->layout() != headsLayout || count != headCount) {
         const int32_t before = headCount;
         headCount = count;
         for (int32_t i = 0; i < headCount; ++i)
@@ -68,8 +68,8 @@ int32_t CAudioProcessInput::readHeads()
         // Entries past the count were cleared when it last shrank.
         for (int32_t i = headCount; i < before; ++i)
             heads[i] = nullptr;
-        m_headsQueue = queue;
-        m_headsLayout = queue->layout();
+        headsQueue = queue;
+        headsLayout = queue->layout();
     } else {
         // Only a ring that holds data moves its head. An empty ring's entry
         // may still name the place its last buffer left, which reads as

@@ -60,19 +60,25 @@ public:
     OrvikBufferRef* timeShiftTable();
     void dropTimeShift() { timeShift.reset(); }
 
+    // What every block reads comes first, together with the first head
+    // entries.
     uint8_t active = 1;
+    int32_t bias = 1;
+    int32_t mask = -1;
+    int32_t headCount = 0;
+    int32_t available = 0;
+    // readHeads' own: the epoch and its layout the head entries were last
+    // read from in full.
+    uint32_t headsLayout = 0;
+    const CAudioBufferQueue* headsQueue = nullptr;
+    CPtrArray<CAudioBufferQueue> queues;
+    CAudioBufferNode* heads[kMaxChannels] = {};
     double timeDifference;
     std::unique_ptr<OrvikBufferRef[]> timeShift;
     int32_t sourcePort;
     COrvikContext* context;
-    CPtrArray<CAudioBufferQueue> queues;
     // Epochs read to their end, emptied, for the next format.
     CPtrArray<CAudioBufferQueue> spareQueues;
-    int32_t bias = 1;
-    int32_t mask = -1;
-    CAudioBufferNode* heads[kMaxChannels] = {};
-    int32_t headCount = 0;
-    int32_t available = 0;
     int32_t newChannelCount = 0;
     double newSampleRate = 44100.0;
     int32_t* portCounter;
@@ -80,11 +86,6 @@ public:
     std::unique_ptr<CAudioInputDelay> delays[kDelayChannels];
 
 private:
-    // The epoch and its layout the head entries were last read from in
-    // full.
-    const CAudioBufferQueue* m_headsQueue = nullptr;
-    uint32_t m_headsLayout = 0;
-
     // An epoch done with goes to the spares, its channel queues to its own
     // pool.
     void recycle(CAudioBufferQueue* queue);
