@@ -167,6 +167,11 @@ private:
     // The same for a preset applied later (a bank's programs), with the
     // member lock taken here.
     ZYN_MUST_CHECK CError* checkPreset(const CAudioPreset& preset, bool includePersistent);
+    // applyPreset; without checkFirst the items are written unchecked, for a
+    // preset whose items were checked already.
+    ZYN_MUST_CHECK CError* writePreset(const CAudioPreset& preset, bool toDefaults, bool includePersistent,
+                                       const CAudioParamChangeContext& context, int32_t group, int32_t element,
+                                       bool truncate, bool checkFirst);
     // activateBank, with onlyChanged restoreBank.
     ZYN_MUST_CHECK CError* replacePrograms(const CAudioPresetBank& bank, bool hostState, int32_t program,
                                            bool onlyChanged);

@@ -168,14 +168,23 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool toDefa
                                          const CAudioParamChangeContext& context, int32_t group, int32_t element,
                                          bool truncate)
 {
+    return writePreset(preset, toDefaults, includePersistent, context, group, element, truncate, true);
+}
+
+CError* CAudioParamRegistry::writePreset(const CAudioPreset& preset, bool toDefaults, bool includePersistent,
+                                         const CAudioParamChangeContext& context, int32_t group, int32_t element,
+                                         bool truncate, bool checkFirst)
+{
     CCriticalSectionLock hold(m_memberLock);
     mergePendingMembers();
     SBatch batch(context);
     // Checked whole before anything is written: a damaged item must not
     // leave the members half-changed.
-    if (CError* e = checkItems(preset, toDefaults, includePersistent, batch.context)) {
-        batch.deliver(m_collector);
-        return errorHere(e, __LINE__);
+    if (checkFirst) {
+        if (CError* e = checkItems(preset, toDefaults, includePersistent, batch.context)) {
+            batch.deliver(m_collector);
+            return errorHere(e, __LINE__);
+        }
     }
     CStringMap<CAudioParam*> rest;
     if (!toDefaults)

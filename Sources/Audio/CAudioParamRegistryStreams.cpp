@@ -153,7 +153,10 @@ CError* CAudioParamRegistry::replacePrograms(const CAudioPresetBank& bank, bool 
         CAudioParamEventQueue queue;
         CAudioParamChangeContext context;
         context.eventQueue = &queue;
-        error = applyPreset(current, false, hostState, context, -1, -1, false);
+        // A restored program was checked above when it was replaced, and the
+        // session held it already otherwise: checking it again would only
+        // repeat the reading.
+        error = writePreset(current, false, hostState, context, -1, -1, false, !onlyChanged);
         renameCurrentPreset(current.name(), false, true, true, this, nullptr, 0, &queue);
         m_collector->queueEvents(queue);
     } else {

@@ -10,13 +10,49 @@
 #include "Core/CError.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryReader.h"
-#include "Core/CMemoryWriteBuffer.h"
+#include "Core/COutputStream.h"
 #include "Core/CObject.h"
+#include "Core/CString.h"
 #include "Core/CTrace.h"
+
+#include <climits>
+#include <cstring>
 
 namespace zyn {
 
 namespace {
+
+// Writes a state straight into its block, whose storage grows by doubling
+// and is kept when the block is written again: a capture of many parameters
+// costs no buffer of its own per parameter.
+class CStateBlockWriter : public COutputStream
+{
+public:
+    explicit CStateBlockWriter(CMemoryBlock& target) : m_target(target) { m_target.resize(0); }
+
+    ZYN_MUST_CHECK CError* write(const void* data, int32_t count) override
+    {
+        const int32_t size = m_target.size();
+        if (count < 0 || count > INT32_MAX - size)
+            return CError::add(nullptr, ZYN_HERE, CString(),
+                               CString("@zynstr_CAudioParam_saveState_TooLarge Invalid count %1 while writing a "
+                                       "parameter state of %2 bytes."),
+                               CString::fromInt(count), CString::fromInt(size));
+        if (count == 0)
+            return nullptr;
+        const int32_t end = size + count;
+        if (end > m_target.capacity()) {
+            const int32_t doubled = m_target.capacity() <= INT32_MAX / 2 ? 2 * m_target.capacity() : INT32_MAX;
+            m_target.reserve(end > doubled ? end : doubled);
+        }
+        m_target.resize(end);
+        std::memcpy(m_target.data() + size, data, size_t(count));
+        return nullptr;
+    }
+
+private:
+    CMemoryBlock& m_target;
+};
 
 // Doubles per element as a storage holds them.
 int32_t strideOf(const CAudioParamLayout& layout)
@@ -208,13 +244,12 @@ void CAudioParam::saveState(CMemoryBlock& target, CAudioParamLockScope* outer, i
         shortName = full;
     else if (prefixLength < full.length())
         shortName = full.mid(prefixLength);
-    CMemoryWriteBuffer buffer;
-    CError* error = buffer.writeString(shortName);
+    CStateBlockWriter out(target);
+    CError* error = out.writeString(shortName);
     if (!error)
-        error = m_values.save(buffer, group);
+        error = m_values.save(out, group);
     if (error)
         CError::logAndDelete(CError::add(error, ZYN_HERE, name()));
-    buffer.getData(target, true);
     if (!outer)
         m_lock.leave();
 }

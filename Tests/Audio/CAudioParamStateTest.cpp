@@ -59,6 +59,49 @@ TEST_F(CAudioParamStateTest, StateBlocksCarryTheNameAfterThePrefix)
     }
 }
 
+// A state is written straight into the caller's block, which may hold an
+// earlier state, shorter or longer, or be fresh: the bytes are the same, and
+// they load back to the values, also for a state of many kilobytes.
+TEST_F(CAudioParamStateTest, StatesAreTheSameInWhateverBlockTheyAreSaved)
+{
+    CAudioParam* bands = param("modBrisalBSQ.gains");
+    auto fill = [&](int32_t groups, int32_t elements) {
+        for (int32_t g = 0; g < groups; ++g) {
+            std::vector<double> v(static_cast<size_t>(elements), 0.0);
+            for (int32_t i = 0; i < elements; ++i)
+                v[static_cast<size_t>(i)] = 0.5 + 0.001 * ((g * elements + i) % 1000);
+            set(bands, g, v);
+        }
+    };
+    auto saved = [&](CMemoryBlock& into) {
+        bands->saveState(into, nullptr, -1, 0);
+        return std::vector<uint8_t>(into.data(), into.data() + into.size());
+    };
+    fill(4, 700);
+    CMemoryBlock longer;
+    saved(longer);
+    for (const auto& [groups, elements] : std::vector<std::pair<int32_t, int32_t>>{{1, 1}, {4, 700}, {6, 900}}) {
+        SCOPED_TRACE(std::to_string(groups) + " x " + std::to_string(elements));
+        bands->resetToDefault(-1, -1, nullptr, CAudioParamChangeContext(), true);
+        fill(groups, elements);
+        std::vector<std::vector<double>> live;
+        for (int32_t g = 0; g < groups; ++g)
+            live.push_back(values(bands, g));
+        CMemoryBlock fresh;
+        const std::vector<uint8_t> bytes = saved(fresh);
+        CMemoryBlock shorter = realState({{1}});
+        EXPECT_EQ(saved(shorter), bytes);
+        CMemoryBlock reused = longer;
+        EXPECT_EQ(saved(reused), bytes);
+
+        bands->resetToDefault(-1, -1, nullptr, CAudioParamChangeContext(), true);
+        ASSERT_EQ(takeMessage(bands->loadState(fresh, nullptr, false, CAudioParamChangeContext(), -1, -1, false)),
+                  "");
+        for (int32_t g = 0; g < groups; ++g)
+            EXPECT_EQ(values(bands, g), live[size_t(g)]) << g;
+    }
+}
+
 // A block that breaks off leaves current and default values as they were,
 // and nobody hears of a change.
 TEST_F(CAudioParamStateTest, BrokenBlocksChangeNothing)
