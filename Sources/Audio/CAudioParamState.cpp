@@ -10,8 +10,8 @@
 #include "Core/CError.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryReader.h"
-#include "Core/COutputStream.h"
 #include "Core/CObject.h"
+#include "Core/COutputStream.h"
 #include "Core/CString.h"
 #include "Core/CTrace.h"
 

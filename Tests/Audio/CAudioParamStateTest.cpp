@@ -95,8 +95,7 @@ TEST_F(CAudioParamStateTest, StatesAreTheSameInWhateverBlockTheyAreSaved)
         EXPECT_EQ(saved(reused), bytes);
 
         bands->resetToDefault(-1, -1, nullptr, CAudioParamChangeContext(), true);
-        ASSERT_EQ(takeMessage(bands->loadState(fresh, nullptr, false, CAudioParamChangeContext(), -1, -1, false)),
-                  "");
+        ASSERT_EQ(takeMessage(bands->loadState(fresh, nullptr, false, CAudioParamChangeContext(), -1, -1, false)), "");
         for (int32_t g = 0; g < groups; ++g)
             EXPECT_EQ(values(bands, g), live[size_t(g)]) << g;
     }
