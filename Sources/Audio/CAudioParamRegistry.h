@@ -105,12 +105,17 @@ public:
     // the smaller of the two sizes) becomes the current one before it is
     // applied, -1 keeps the current program.
     ZYN_MUST_CHECK CError* activateBank(const CAudioPresetBank& bank, bool hostState, int32_t program);
-    // Puts back a bank this registry's session held before, as activateBank
-    // with host state would, but replaces only the programs that differ from
-    // it: the others, and their undo histories, stay as they are, unchecked
-    // (the session holds them already). For going back to a known state, as
-    // after a test's input; a host's bank goes through activateBank.
-    ZYN_MUST_CHECK CError* restoreBank(const CAudioPresetBank& bank, int32_t program);
+    // Puts back what this registry held before, for going back to a known
+    // state, as after a test's input (a host's bank goes through
+    // activateBank): the session's programs as bank holds them and program
+    // the current one, and the live values as live holds them (taken then
+    // by captureLiveStateForBank; liveNow is the same capture taken now).
+    // Only what changed is written: the programs that differ (unchecked:
+    // the session held them) and the live values that differ, which reach
+    // the audio side in one batch. The others, and the undo histories of
+    // the programs that did not change, stay as they are.
+    ZYN_MUST_CHECK CError* restoreBank(const CAudioPresetBank& bank, int32_t program, const CAudioPreset& live,
+                                       const CAudioPreset& liveNow);
     ZYN_MUST_CHECK CError* acquirePreset(bool factory, int32_t index, int32_t group, COutputStream& out);
     ZYN_MUST_CHECK CError* acquireBank(bool factory, COutputStream& out);
 
@@ -167,14 +172,17 @@ private:
     // The same for a preset applied later (a bank's programs), with the
     // member lock taken here.
     ZYN_MUST_CHECK CError* checkPreset(const CAudioPreset& preset, bool includePersistent);
-    // applyPreset; without checkFirst the items are written unchecked, for a
-    // preset whose items were checked already.
-    ZYN_MUST_CHECK CError* writePreset(const CAudioPreset& preset, bool toDefaults, bool includePersistent,
-                                       const CAudioParamChangeContext& context, int32_t group, int32_t element,
-                                       bool truncate, bool checkFirst);
-    // activateBank, with onlyChanged restoreBank.
-    ZYN_MUST_CHECK CError* replacePrograms(const CAudioPresetBank& bank, bool hostState, int32_t program,
-                                           bool onlyChanged);
+    // Member lock held: whether a capture of the group takes the member.
+    bool isCaptured(CAudioParam* param, int32_t group) const;
+    // Member lock held: writes the states again into the items of a preset
+    // that holds exactly the members a capture takes; false when it does not
+    // (some states may then be written).
+    bool recaptureInPlace(CAudioPreset& preset, int32_t group);
+    // Member lock held: live's items where they differ from liveNow's, each
+    // loaded as applying loads it; live whole when the two do not hold the
+    // same members.
+    ZYN_MUST_CHECK CError* restoreLive(const CAudioPreset& live, const CAudioPreset& liveNow,
+                                       const CAudioParamChangeContext& context);
     bool isWritable(CAudioParam* param, bool includePersistent) const;
     void notifyListeners(const void* source);
     CString fullPresetName(const CString& ownName) const;

@@ -12,6 +12,7 @@
 #include "Core/CError.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace zyn {
 
@@ -70,23 +71,49 @@ bool takesGroup(const CAudioParam* param, int32_t group)
 
 } // namespace
 
+bool CAudioParamRegistry::isCaptured(CAudioParam* param, int32_t group) const
+{
+    const CAudioParamInfo& info = param->info();
+    if (!info.isValid() || !(info.isStorable() || info.isPersistent()))
+        return false;
+    const CAudioParamStorage& s = param->values();
+    return group == -1 || (s.isValid() && group >= 0 && s.groupCount() > group && s.elementCount(group) >= 1);
+}
+
+bool CAudioParamRegistry::recaptureInPlace(CAudioPreset& preset, int32_t group)
+{
+    auto* item = preset.items().begin();
+    for (auto* node = m_members.begin(); node; node = m_members.next(node)) {
+        CAudioParam* param = node->value;
+        CAudioParamLockScope scope(nullptr, param->lock());
+        if (!isCaptured(param, group))
+            continue;
+        if (!item || !(item->key == node->key))
+            return false;
+        param->saveState(item->value, &scope, group, m_defNamePrefix.length());
+        item = preset.items().next(item);
+    }
+    return !item;
+}
+
 void CAudioParamRegistry::captureLiveState(CAudioPreset& preset, bool copyName, int32_t group)
 {
-    preset.items().clear();
     if (copyName && m_master && m_session && m_currentProgram < m_session->count())
         preset.setName(m_session->preset(m_currentProgram)->name());
     CCriticalSectionLock hold(m_memberLock);
     mergePendingMembers();
+    // A preset that holds an earlier capture's items keeps them and each
+    // state is written into its block again: the program kept live and the
+    // bank chunk's copy are captured over and over without freeing or
+    // allocating. Any other preset is captured afresh.
+    if (recaptureInPlace(preset, group))
+        return;
+    preset.items().clear();
     for (auto* node = m_members.begin(); node; node = m_members.next(node)) {
         CAudioParam* param = node->value;
         CAudioParamLockScope scope(nullptr, param->lock());
-        const CAudioParamInfo& info = param->info();
-        if (!info.isValid() || !(info.isStorable() || info.isPersistent()))
-            continue;
-        const CAudioParamStorage& s = param->values();
-        if (group != -1 && (!s.isValid() || group < 0 || s.groupCount() <= group || s.elementCount(group) < 1))
-            continue;
-        param->saveState(preset.items().findOrInsert(node->key)->value, &scope, group, m_defNamePrefix.length());
+        if (isCaptured(param, group))
+            param->saveState(preset.items().findOrInsert(node->key)->value, &scope, group, m_defNamePrefix.length());
     }
 }
 
@@ -168,23 +195,14 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool toDefa
                                          const CAudioParamChangeContext& context, int32_t group, int32_t element,
                                          bool truncate)
 {
-    return writePreset(preset, toDefaults, includePersistent, context, group, element, truncate, true);
-}
-
-CError* CAudioParamRegistry::writePreset(const CAudioPreset& preset, bool toDefaults, bool includePersistent,
-                                         const CAudioParamChangeContext& context, int32_t group, int32_t element,
-                                         bool truncate, bool checkFirst)
-{
     CCriticalSectionLock hold(m_memberLock);
     mergePendingMembers();
     SBatch batch(context);
     // Checked whole before anything is written: a damaged item must not
     // leave the members half-changed.
-    if (checkFirst) {
-        if (CError* e = checkItems(preset, toDefaults, includePersistent, batch.context)) {
-            batch.deliver(m_collector);
-            return errorHere(e, __LINE__);
-        }
+    if (CError* e = checkItems(preset, toDefaults, includePersistent, batch.context)) {
+        batch.deliver(m_collector);
+        return errorHere(e, __LINE__);
     }
     CStringMap<CAudioParam*> rest;
     if (!toDefaults)
@@ -220,6 +238,40 @@ CError* CAudioParamRegistry::writePreset(const CAudioPreset& preset, bool toDefa
     }
     batch.deliver(m_collector);
     mergePendingMembers();
+    return nullptr;
+}
+
+CError* CAudioParamRegistry::restoreLive(const CAudioPreset& live, const CAudioPreset& liveNow,
+                                         const CAudioParamChangeContext& context)
+{
+    CCriticalSectionLock hold(m_memberLock);
+    mergePendingMembers();
+    auto* x = live.items().begin();
+    auto* y = liveNow.items().begin();
+    for (; x && y; x = live.items().next(x), y = liveNow.items().next(y)) {
+        if (!(x->key == y->key) || !m_members.find(x->key))
+            break;
+    }
+    // Not the same members: the values go back as a preset's.
+    if (x || y)
+        return applyPreset(live, false, true, context, -1, -1, false);
+    SBatch batch(context);
+    for (x = live.items().begin(), y = liveNow.items().begin(); x;
+         x = live.items().next(x), y = liveNow.items().next(y)) {
+        const CMemoryBlock& then = x->value;
+        const CMemoryBlock& now = y->value;
+        if (then.size() == now.size() &&
+            (then.size() == 0 || std::memcmp(then.data(), now.data(), size_t(then.size())) == 0))
+            continue;
+        CAudioParam* param = m_members.find(x->key)->value;
+        CAudioParamLockScope scope(nullptr, param->lock());
+        if (CError* e = param->loadState(then, &scope, false, batch.context, -1, -1, false)) {
+            scope.close();
+            batch.deliver(m_collector);
+            return errorHere(e, __LINE__);
+        }
+    }
+    batch.deliver(m_collector);
     return nullptr;
 }
 

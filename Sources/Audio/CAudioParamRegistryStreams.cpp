@@ -9,7 +9,6 @@
 #include "Audio/CAudioParamUndoItem.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
-#include "Core/CArray.h"
 #include "Core/CError.h"
 
 namespace zyn {
@@ -87,17 +86,6 @@ CError* CAudioParamRegistry::activateBank(CInputStream& in, bool hostState)
 
 CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hostState, int32_t program)
 {
-    return replacePrograms(bank, hostState, program, false);
-}
-
-CError* CAudioParamRegistry::restoreBank(const CAudioPresetBank& bank, int32_t program)
-{
-    return replacePrograms(bank, true, program, true);
-}
-
-CError* CAudioParamRegistry::replacePrograms(const CAudioPresetBank& bank, bool hostState, int32_t program,
-                                             bool onlyChanged)
-{
     if (!m_master || !m_session)
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CAudioParamRegistry_activateBank_NonMasterRegistry Activating a bank in a "
@@ -109,17 +97,9 @@ CError* CAudioParamRegistry::replacePrograms(const CAudioPresetBank& bank, bool 
             return CError::add(nullptr, ZYN_HERE, getFullName(),
                                "@zynstr_CAudioParamRegistry_activateBank_IncompatibleBank Incompatible bank.");
     }
-    // The programs the bank replaces; with onlyChanged, those it holds
-    // otherwise than the session.
-    CArray<bool> replaced;
-    replaced.setCount(n);
-    for (int32_t i = 0; i < n; ++i)
-        replaced[i] = !onlyChanged || !m_session->preset(i)->isSameAs(*bank.preset(i));
     // Every program is checked before the session takes any: a refused bank
     // leaves the programs, their histories and the live state as they were.
     for (int32_t i = 0; i < n; ++i) {
-        if (!replaced[i])
-            continue;
         if (CError* e = checkPreset(*bank.preset(i), hostState))
             return errorHere(e, __LINE__);
     }
@@ -134,8 +114,6 @@ CError* CAudioParamRegistry::replacePrograms(const CAudioPresetBank& bank, bool 
         }
     }
     for (int32_t i = 0; i < n; ++i) {
-        if (!replaced[i])
-            continue;
         m_session->preset(i)->assign(*bank.preset(i));
         delete m_histories[i];
         m_histories[i] = nullptr;
@@ -153,15 +131,45 @@ CError* CAudioParamRegistry::replacePrograms(const CAudioPresetBank& bank, bool 
         CAudioParamEventQueue queue;
         CAudioParamChangeContext context;
         context.eventQueue = &queue;
-        // A restored program was checked above when it was replaced, and the
-        // session held it already otherwise: checking it again would only
-        // repeat the reading.
-        error = writePreset(current, false, hostState, context, -1, -1, false, !onlyChanged);
+        error = applyPreset(current, false, hostState, context, -1, -1, false);
         renameCurrentPreset(current.name(), false, true, true, this, nullptr, 0, &queue);
         m_collector->queueEvents(queue);
     } else {
         notifyListeners(this);
     }
+    return error ? errorHere(error, __LINE__) : nullptr;
+}
+
+CError* CAudioParamRegistry::restoreBank(const CAudioPresetBank& bank, int32_t program, const CAudioPreset& live,
+                                         const CAudioPreset& liveNow)
+{
+    if (!m_master || !m_session)
+        return CError::add(nullptr, ZYN_HERE, getFullName(),
+                           "@zynstr_CAudioParamRegistry_activateBank_NonMasterRegistry Activating a bank in a "
+                           "non-master registry is an error.");
+    CCriticalSectionLock hold(m_lock);
+    const int32_t n = bank.count() < m_session->count() ? bank.count() : m_session->count();
+    for (int32_t i = 0; i < n; ++i) {
+        if (m_session->preset(i)->isSameAs(*bank.preset(i)))
+            continue;
+        m_session->preset(i)->assign(*bank.preset(i));
+        delete m_histories[i];
+        m_histories[i] = nullptr;
+    }
+    if (program >= 0 && program < n)
+        m_currentProgram = program;
+    if (m_undo) {
+        CCriticalSectionLock holdUndo(m_undo->lock());
+        delete m_undo->takeHistory();
+        m_undo->onHistoryChange();
+    }
+    CAudioParamEventQueue queue;
+    CAudioParamChangeContext context;
+    context.eventQueue = &queue;
+    CError* error = restoreLive(live, liveNow, context);
+    if (m_currentProgram < m_session->count())
+        renameCurrentPreset(m_session->preset(m_currentProgram)->name(), false, true, true, this, nullptr, 0, &queue);
+    m_collector->queueEvents(queue);
     return error ? errorHere(error, __LINE__) : nullptr;
 }
 

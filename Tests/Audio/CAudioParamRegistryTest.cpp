@@ -152,6 +152,57 @@ TEST_F(CAudioParamRegistryTest, CaptureWritesStorableAndPersistentMembersOnly)
     EXPECT_EQ(p.findItem("io-params.ms-pairs"), nullptr);
 }
 
+// A capture into a preset that holds an earlier capture writes each state
+// into its item again; any other preset comes out as a fresh capture, with
+// stale items gone and missing ones added.
+TEST_F(CAudioParamRegistryTest, CaptureIntoAKeptPresetEqualsAFreshOne)
+{
+    CAudioParamRegistry* master = startMaster();
+    auto capture = [&](CAudioPreset& p) {
+        CCriticalSectionLock hold(master->lock());
+        master->captureLiveState(p, true, -1);
+    };
+    CAudioPreset earlier;
+    capture(earlier);
+    set(gains(), 0, {5, 4});
+    set(outGain(), 0, {2});
+    CAudioPreset fresh;
+    capture(fresh);
+    ASSERT_FALSE(fresh.isSameAs(earlier));
+
+    struct Case
+    {
+        const char* what;
+        const char* extra;
+        const char* dropped;
+    };
+    const Case cases[] = {
+        {"an earlier capture", nullptr, nullptr},
+        {"a stale item first", "a-stale", nullptr},
+        {"a stale item between", "modBrisalBSQ.stale", nullptr},
+        {"a stale item last", "zz-stale", nullptr},
+        {"an item missing", nullptr, "modBrisalBSQ.gains"},
+        {"the last item missing", nullptr, "modOutGain.gain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CAudioPreset kept;
+        kept.assign(earlier);
+        if (c.extra)
+            kept.items().findOrInsert(c.extra)->value.set("x", 1);
+        if (c.dropped)
+            kept.items().erase(c.dropped);
+        capture(kept);
+        EXPECT_TRUE(kept.isSameAs(fresh));
+    }
+    // Written where it lies: a state of the same size keeps its storage.
+    CAudioPreset kept;
+    kept.assign(earlier);
+    const uint8_t* storage = kept.findItem("modOutGain.gain")->data();
+    capture(kept);
+    EXPECT_EQ(kept.findItem("modOutGain.gain")->data(), storage);
+}
+
 TEST_F(CAudioParamRegistryTest, ApplyingResetsWhatThePresetLacksAndLeavesPersistentMembers)
 {
     CAudioParamRegistry* master = startMaster();
@@ -420,9 +471,9 @@ TEST_F(CAudioParamRegistryTest, BanksReplaceProgramsOfTheMasterOnly)
     EXPECT_EQ(master->sessionBank()->count(), 3);
 }
 
-// Going back to a bank the session held: the programs that changed come
-// back and the current one is applied, as a bank's; a program that did not
-// change keeps its undo history, which a host's bank would clear.
+// Going back to a bank and live values the session held: the programs that
+// changed come back, and so do the live values that changed; a program that
+// did not change keeps its undo history, which a host's bank would clear.
 TEST_F(CAudioParamRegistryTest, RestoringABankReplacesOnlyTheProgramsThatChanged)
 {
     CAudioParamRegistry* master = startMaster();
@@ -430,8 +481,10 @@ TEST_F(CAudioParamRegistryTest, RestoringABankReplacesOnlyTheProgramsThatChanged
     for (int32_t program : {1, 2, 0})
         master->setCurrentProgram(program, this);
     CAudioPresetBank kept;
+    CAudioPreset keptLive;
     {
         CCriticalSectionLock hold(master->lock());
+        master->captureLiveStateForBank(keptLive, true);
         kept.assign(*master->sessionBank());
     }
     auto edit = [&](double v, const char* title) {
@@ -448,7 +501,12 @@ TEST_F(CAudioParamRegistryTest, RestoringABankReplacesOnlyTheProgramsThatChanged
     master->renamePreset(0, "Mine", this);
     edit(2.75, "edit 0");
 
-    ASSERT_EQ(takeMessage(master->restoreBank(kept, 0)), "");
+    CAudioPreset liveNow;
+    {
+        CCriticalSectionLock hold(master->lock());
+        master->captureLiveStateForBank(liveNow, true);
+    }
+    ASSERT_EQ(takeMessage(master->restoreBank(kept, 0, keptLive, liveNow)), "");
     EXPECT_EQ(master->getCurrentProgram(), 0);
     EXPECT_EQ(values(outGain(), 0), std::vector<double>{1});
     EXPECT_EQ(text(presetName()), "Default");

@@ -9,19 +9,16 @@
 // The state is compared as the registry holds it, without writing streams:
 // the live values as each parameter saves them, every program of the session
 // bank, the current program, the channel counts, the latency and the speaker
-// arrangements. A reset does only what the difference asks: the live values
-// that differ (each loaded as a preset loads it), or the programs that
-// differ and the current one (the registry's restoreBank), or the
+// arrangements. A reset does only what the difference asks: the programs
+// and live values that differ (the registry's restoreBank), or the
 // arrangement (a suspend and resume), then one block to take the changes to
-// the processes.
+// the processes. The live values are captured into one kept preset, input
+// after input, whose items are written again in place.
 
 #include "Tests/Fuzz/CFuzzInstance.h"
 
 #include "Audio/CAudioParam.h"
-#include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
-#include "Audio/CAudioParamEventQueue.h"
-#include "Audio/CAudioParamLockScope.h"
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
@@ -32,7 +29,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace zyn::fuzz {
@@ -103,22 +99,27 @@ inline std::vector<uint8_t> reportedArrangements(CAudioWrapperVST& instance)
     return bytes;
 }
 
-// What the instance holds now, taken without copying the programs: the
-// session bank is compared where it lies.
+// What the instance holds, taken without copying the programs: the session
+// bank is compared where it lies.
 class CFuzzInstanceState
 {
 public:
-    // Without withLive the live values are left out until captureLive.
-    explicit CFuzzInstanceState(CAudioWrapperVST& instance, bool withLive = true) : registry(instance.paramRegistry())
+    explicit CFuzzInstanceState(CAudioWrapperVST& instance) : m_instance(instance), registry(instance.paramRegistry())
+    {
+    }
+
+    // Takes the state again; without withLive the live values are left as
+    // they were until captureLive.
+    void take(bool withLive = true)
     {
         if (withLive)
             captureLive();
         program = registry->getCurrentProgram();
-        AEffect* effect = instance.getAeffect();
+        AEffect* effect = m_instance.getAeffect();
         inputs = effect->numInputs;
         outputs = effect->numOutputs;
         latency = effect->initialDelay;
-        arrangements = reportedArrangements(instance);
+        arrangements = reportedArrangements(m_instance);
     }
 
     // As a bank chunk would take them, which also gives the other programs
@@ -147,6 +148,7 @@ public:
                arrangements == other.arrangements;
     }
 
+    CAudioWrapperVST& m_instance;
     CAudioParamRegistry* registry;
     CAudioPreset live;
     int32_t program = 0;
@@ -174,6 +176,8 @@ public:
         instance.resume();
         processSilence(instance, 1);
         m_state = std::make_unique<CFuzzInstanceState>(instance);
+        m_state->take();
+        m_now = std::make_unique<CFuzzInstanceState>(instance);
         CCriticalSectionLock hold(instance.paramRegistry()->lock());
         m_bank.assign(*instance.paramRegistry()->sessionBank());
     }
@@ -181,46 +185,32 @@ public:
     // Stops the run when the instance is not as the baseline found it.
     void check(const char* target, const char* when)
     {
-        const CFuzzInstanceState now(m_instance);
-        const char* changed = differenceOf(now);
+        m_now->take();
+        const char* changed = differenceOf(*m_now);
         if (!changed)
             return;
-        std::fprintf(stderr, "%s fuzz: %s changed %s%s\n", target, when, changed, detailOf(now).c_str());
+        std::fprintf(stderr, "%s fuzz: %s changed %s%s\n", target, when, changed, detailOf(*m_now).c_str());
         std::abort();
     }
 
     // Puts the instance back where the input found it, then checks it. The
-    // programs are compared first, where the session holds them: when they
-    // changed, putting them back applies the current one, and the live
-    // values need no capture before the check's.
+    // live values are captured first: the capture gives the other programs
+    // the persistent values, which the programs' comparison then sees. When
+    // nothing differs, this capture was the check.
     void reset(const char* target)
     {
-        CFuzzInstanceState now(m_instance, false);
+        CFuzzInstanceState& now = *m_now;
+        now.take();
         const bool sameSetup = now.sameSetup(*m_state);
         if (!sameSetup) {
             m_instance.suspend();
             applyArrangements();
             m_instance.resume();
         }
-        CAudioParamRegistry* registry = m_instance.paramRegistry();
-        bool restore = !now.sameBank(m_bank, m_state->program);
-        if (!restore) {
-            // A changed persistent value reaches the other programs here.
-            now.captureLive();
-            restore = !now.sameBank(m_bank, m_state->program);
-            if (!restore && !now.sameLive(*m_state)) {
-                restoreLive(now.live);
-            } else if (!restore && sameSetup) {
-                // Nothing changed: this capture was the check.
-                return;
-            }
-        }
-        if (restore) {
-            // As a host's bank chunk would, but only the programs that
-            // changed: the others are the session's already.
-            if (CError* e = registry->restoreBank(m_bank, m_state->program))
-                failStartup(e, "restoring the programs");
-        }
+        if (sameSetup && now.sameBank(m_bank, m_state->program) && now.sameLive(*m_state))
+            return;
+        if (CError* e = m_instance.paramRegistry()->restoreBank(m_bank, m_state->program, m_state->live, now.live))
+            failStartup(e, "restoring the programs and live values");
         processSilence(m_instance, 1);
         check(target, "the reset left");
     }
@@ -243,44 +233,6 @@ private:
             reinterpret_cast<VstSpeakerArrangement*>(arrangements.data() + kVstSpeakerArrangementHeader +
                                                      size_t(input->numChannels) * sizeof(VstSpeakerProperties));
         return m_instance.setSpeakerArrangement(input, output);
-    }
-
-    // The live values of the baseline again. When both hold the same
-    // parameters, only those whose state differs are loaded, each as
-    // applying a preset loads it, in one batch for the audio side; the
-    // others keep their values and cause no change there. Otherwise the
-    // baseline's values are applied whole, as a preset.
-    void restoreLive(const CAudioPreset& now)
-    {
-        CAudioParamRegistry* registry = m_instance.paramRegistry();
-        CCriticalSectionLock hold(registry->lock());
-        std::vector<std::pair<CAudioParam*, const CMemoryBlock*>> changed;
-        bool sameKeys = true;
-        auto* x = now.items().begin();
-        auto* y = m_state->live.items().begin();
-        for (; x && y && sameKeys; x = now.items().next(x), y = m_state->live.items().next(y)) {
-            sameKeys = x->key == y->key;
-            if (sameKeys && !sameBlock(x->value, y->value)) {
-                CAudioParam* param = registry->findMember(y->key);
-                sameKeys = param != nullptr;
-                changed.emplace_back(param, &y->value);
-            }
-        }
-        if (!sameKeys || x || y) {
-            if (CError* e =
-                    registry->applyPreset(m_state->live, false, true, CAudioParamChangeContext(), -1, -1, false))
-                failStartup(e, "restoring the live values");
-            return;
-        }
-        CAudioParamEventQueue queue;
-        CAudioParamChangeContext context;
-        context.eventQueue = &queue;
-        for (const auto& [param, state] : changed) {
-            CAudioParamLockScope scope(nullptr, param->lock());
-            if (CError* e = param->loadState(*state, &scope, false, context, -1, -1, false))
-                failStartup(e, "restoring a live value");
-        }
-        registry->collector()->queueEvents(queue);
     }
 
     // Which program or item differs, for the report.
@@ -316,6 +268,8 @@ private:
 
     CAudioWrapperVST& m_instance;
     std::unique_ptr<CFuzzInstanceState> m_state;
+    // Taken at every reset and check, into the same live preset.
+    std::unique_ptr<CFuzzInstanceState> m_now;
     CAudioPresetBank m_bank;
     std::vector<uint8_t> m_arrangements;
 };
