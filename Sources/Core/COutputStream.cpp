@@ -8,6 +8,8 @@
 #include "Core/CMemoryBlock.h"
 
 #include <bit>
+#include <climits>
+#include <cstdint>
 
 namespace zyn {
 
@@ -100,12 +102,24 @@ CError* COutputStream::writeText(const CString& text, bool terminator)
 
 CError* COutputStream::writeString(const CString& text)
 {
-    CMemoryWriteBuffer utf8;
-    if (CError* e = utf8.writeText(text, false))
+    // The count goes first: it is counted as writeText encodes, so the text
+    // goes out once, without a buffer of its own (states and chunks write
+    // thousands of names).
+    int64_t size = 0;
+    for (int32_t i = 0; i < text.length(); ++i) {
+        const uint16_t unit = text.at(i);
+        if (unit == 0)
+            break;
+        size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : unit < 0xD800 || unit > 0xDFFF ? 3 : 0;
+    }
+    if (size > INT32_MAX)
+        return CError::add(nullptr, ZYN_HERE, CString(),
+                           CString("@zynstr_COutputStream_writeString_TooLong A text of %1 characters is too long "
+                                   "to write."),
+                           CString::fromInt(text.length()));
+    if (CError* e = writeInt(uint32_t(size)))
         return CError::add(e, ZYN_HERE);
-    if (CError* e = writeInt(uint32_t(utf8.size())))
-        return CError::add(e, ZYN_HERE);
-    if (CError* e = utf8.copyTo(*this))
+    if (CError* e = writeText(text, false))
         return CError::add(e, ZYN_HERE);
     return nullptr;
 }
