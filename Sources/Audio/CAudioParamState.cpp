@@ -238,14 +238,12 @@ void CAudioParam::saveState(CMemoryBlock& target, CAudioParamLockScope* outer, i
 {
     if (!outer)
         m_lock.enter();
+    // The name without the registry's prefix, written where it lies; a name
+    // no longer than the prefix is written empty.
     const CString& full = m_info.paramName();
-    CString shortName;
-    if (prefixLength <= 0)
-        shortName = full;
-    else if (prefixLength < full.length())
-        shortName = full.mid(prefixLength);
+    const int32_t from = prefixLength <= 0 ? 0 : prefixLength < full.length() ? prefixLength : full.length();
     CStateBlockWriter out(target);
-    CError* error = out.writeString(shortName);
+    CError* error = out.writeString(full, from);
     if (!error)
         error = m_values.save(out, group);
     if (error)

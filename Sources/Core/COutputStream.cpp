@@ -62,6 +62,24 @@ private:
     int32_t m_used = 0;
 };
 
+// A text's units from one on, read where the text keeps them.
+struct TextUnits
+{
+    TextUnits(const CString& text, int32_t from)
+        : wide(text.isWide()), narrow(reinterpret_cast<const uint8_t*>(text.chars())), wideUnits(text.wchars()),
+          first(from < 0 ? 0 : from), end(text.length())
+    {
+    }
+
+    uint16_t operator[](int32_t i) const { return wide ? uint16_t(wideUnits[i]) : uint16_t(narrow[i]); }
+
+    bool wide;
+    const uint8_t* narrow;
+    const char16_t* wideUnits;
+    int32_t first;
+    int32_t end;
+};
+
 } // namespace
 
 CError* COutputStream::writeInt(uint32_t value)
@@ -84,30 +102,18 @@ CError* COutputStream::writeDouble(double value)
 
 CError* COutputStream::writeText(const CString& text, bool terminator)
 {
-    CTextStage stage(*this);
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const uint16_t unit = text.at(i);
-        if (unit == 0)
-            break;
-        if (CError* e = stage.put(unit))
-            return CError::add(e, ZYN_HERE);
-    }
-    if (terminator)
-        if (CError* e = stage.put(0))
-            return CError::add(e, ZYN_HERE);
-    if (CError* e = stage.flush())
-        return CError::add(e, ZYN_HERE);
-    return nullptr;
+    return writeUnits(text, 0, terminator);
 }
 
-CError* COutputStream::writeString(const CString& text)
+CError* COutputStream::writeString(const CString& text, int32_t from)
 {
-    // The count goes first: it is counted as writeText encodes, so the text
-    // goes out once, without a buffer of its own (states and chunks write
-    // thousands of names).
+    // The count goes first: it is counted as the units are encoded, so the
+    // text goes out once, without a buffer of its own (states and chunks
+    // write thousands of names).
+    const TextUnits units(text, from);
     int64_t size = 0;
-    for (int32_t i = 0; i < text.length(); ++i) {
-        const uint16_t unit = text.at(i);
+    for (int32_t i = units.first; i < units.end; ++i) {
+        const uint16_t unit = units[i];
         if (unit == 0)
             break;
         size += unit < 0x80 ? 1 : unit < 0x800 ? 2 : unit < 0xD800 || unit > 0xDFFF ? 3 : 0;
@@ -119,7 +125,26 @@ CError* COutputStream::writeString(const CString& text)
                            CString::fromInt(text.length()));
     if (CError* e = writeInt(uint32_t(size)))
         return CError::add(e, ZYN_HERE);
-    if (CError* e = writeText(text, false))
+    if (CError* e = writeUnits(text, from, false))
+        return CError::add(e, ZYN_HERE);
+    return nullptr;
+}
+
+CError* COutputStream::writeUnits(const CString& text, int32_t from, bool terminator)
+{
+    const TextUnits units(text, from);
+    CTextStage stage(*this);
+    for (int32_t i = units.first; i < units.end; ++i) {
+        const uint16_t unit = units[i];
+        if (unit == 0)
+            break;
+        if (CError* e = stage.put(unit))
+            return CError::add(e, ZYN_HERE);
+    }
+    if (terminator)
+        if (CError* e = stage.put(0))
+            return CError::add(e, ZYN_HERE);
+    if (CError* e = stage.flush())
         return CError::add(e, ZYN_HERE);
     return nullptr;
 }

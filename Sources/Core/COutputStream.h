@@ -20,8 +20,9 @@ public:
 
     ZYN_MUST_CHECK CError* writeInt(uint32_t value);
     ZYN_MUST_CHECK CError* writeDouble(double value);
-    // The UTF-8 byte count, then the UTF-8 bytes.
-    ZYN_MUST_CHECK CError* writeString(const CString& text);
+    // The UTF-8 byte count, then the UTF-8 bytes; from the unit at from on,
+    // which writes the end of a text without copying it.
+    ZYN_MUST_CHECK CError* writeString(const CString& text, int32_t from = 0);
     // UTF-8 up to the first zero character, without a count; with terminator
     // one zero byte follows. Surrogate halves are dropped.
     ZYN_MUST_CHECK CError* writeText(const CString& text, bool terminator);
@@ -29,6 +30,9 @@ public:
     // then the zlib stream of the content.
     ZYN_MUST_CHECK CError* writeCompressedData(const CMemoryBlock& content, uint32_t tag);
     ZYN_MUST_CHECK CError* writeCompressedData(const void* content, int32_t size, uint32_t tag);
+
+private:
+    ZYN_MUST_CHECK CError* writeUnits(const CString& text, int32_t from, bool terminator);
 };
 
 } // namespace zyn

@@ -113,6 +113,31 @@ TEST(CStreamEncodingTest, WriteStringEncodesUtf8WithItsByteCount)
     }
 }
 
+// The end of a text, as a parameter's state names it without the
+// registry's prefix: counted and encoded from the given unit on.
+TEST(CStreamEncodingTest, WriteStringFromAUnitWritesTheEnd)
+{
+    struct Case
+    {
+        const char* name;
+        bool wide;
+        int32_t from;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"8-bit tail", false, 2, {2, 0, 0, 0, 0xC3, 0xA9}},
+        {"16-bit tail", true, 1, {5, 0, 0, 0, 0x61, 0xE2, 0x82, 0xAC, 0x62}},
+        {"from the end", true, 4, {0, 0, 0, 0}},
+        {"beyond the end", false, 9, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const std::u16string text = c.wide ? u"xa\u20ACb" : u"xy\u00E9";
+        CMemoryWriteBuffer buffer;
+        ASSERT_EQ(buffer.writeString(fromUnits(text, c.wide), c.from), nullptr) << c.name;
+        EXPECT_EQ(bytesOf(buffer), c.expected) << c.name;
+    }
+}
+
 TEST(CStreamEncodingTest, WriteTextWithTerminator)
 {
     CMemoryWriteBuffer buffer;
