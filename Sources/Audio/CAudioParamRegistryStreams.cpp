@@ -13,6 +13,17 @@
 
 namespace zyn {
 
+namespace {
+
+CError* nonMasterBankError(const CString& registry)
+{
+    return CError::add(nullptr, ZYN_HERE, registry,
+                       "@zynstr_CAudioParamRegistry_activateBank_NonMasterRegistry Activating a bank in a "
+                       "non-master registry is an error.");
+}
+
+} // namespace
+
 bool CAudioParamRegistry::isOwnPreset(const CAudioPreset& preset) const
 {
     CString bank, own;
@@ -75,9 +86,7 @@ CError* CAudioParamRegistry::activateBank(CInputStream& in, bool hostState)
 {
     // Only the master has a session bank to take the presets.
     if (!m_master || !m_session)
-        return CError::add(nullptr, ZYN_HERE, getFullName(),
-                           "@zynstr_CAudioParamRegistry_activateBank_NonMasterRegistry Activating a bank in a "
-                           "non-master registry is an error.");
+        return nonMasterBankError(getFullName());
     CAudioPresetBank bank;
     if (CError* e = bank.read(in))
         return errorHere(e, __LINE__);
@@ -87,9 +96,7 @@ CError* CAudioParamRegistry::activateBank(CInputStream& in, bool hostState)
 CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hostState, int32_t program)
 {
     if (!m_master || !m_session)
-        return CError::add(nullptr, ZYN_HERE, getFullName(),
-                           "@zynstr_CAudioParamRegistry_activateBank_NonMasterRegistry Activating a bank in a "
-                           "non-master registry is an error.");
+        return nonMasterBankError(getFullName());
     CCriticalSectionLock hold(m_lock);
     const int32_t n = bank.count() < m_session->count() ? bank.count() : m_session->count();
     for (int32_t i = 0; i < n; ++i) {
@@ -144,9 +151,7 @@ CError* CAudioParamRegistry::restoreBank(const CAudioPresetBank& bank, int32_t p
                                          const CAudioPreset& liveNow)
 {
     if (!m_master || !m_session)
-        return CError::add(nullptr, ZYN_HERE, getFullName(),
-                           "@zynstr_CAudioParamRegistry_activateBank_NonMasterRegistry Activating a bank in a "
-                           "non-master registry is an error.");
+        return nonMasterBankError(getFullName());
     CCriticalSectionLock hold(m_lock);
     const int32_t n = bank.count() < m_session->count() ? bank.count() : m_session->count();
     for (int32_t i = 0; i < n; ++i) {
