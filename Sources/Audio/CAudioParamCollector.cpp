@@ -209,6 +209,7 @@ void CAudioParamCollector::queueEvent(CAudioParam* param, const CAudioParamChang
             // Merged into a waiting event: this one is not needed.
         } else if (m_pending->adopt(event)) {
             event = nullptr;
+            m_anyPending.store(true, std::memory_order_relaxed);
         }
     }
     CAudioParamEvent::release(event);
@@ -223,7 +224,8 @@ void CAudioParamCollector::queueEvents(CAudioParamEventQueue& batch)
     const bool active = m_env->active != 0;
     batch.takeDue(kEverything, [&](CAudioParamEvent& event) {
         if (active || !m_pending->findAndMerge(event.parameter(), event.change(), event.time()))
-            m_pending->appendRef(&event);
+            if (m_pending->appendRef(&event))
+                m_anyPending.store(true, std::memory_order_relaxed);
     });
 }
 
@@ -303,6 +305,7 @@ void CAudioParamCollector::prepareDispatch(int32_t eventsPerBlock, int32_t poole
 
 CAudioParamEventQueue* CAudioParamCollector::takePending()
 {
+    m_anyPending.store(false, std::memory_order_relaxed);
     if (m_pending->isEmpty())
         return nullptr;
     CAudioParamEventQueue* taken = m_pending;
@@ -324,6 +327,10 @@ bool CAudioParamCollector::tryDispatchEvents(double time)
 {
     CAudioParamEventQueue* taken = nullptr;
     if (m_env) {
+        // Read without the lock: an event listed just after goes with the
+        // next block, as one listed while a setter holds the lock.
+        if (!m_anyPending.load(std::memory_order_relaxed))
+            return true;
         if (!m_env->lock.tryEnter())
             return false;
         taken = takePending();

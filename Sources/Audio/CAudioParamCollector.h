@@ -11,6 +11,7 @@
 #include "Core/MustCheck.h"
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zyn {
@@ -131,6 +132,10 @@ private:
     // node chunks, so the audio side neither allocates nor frees a queue.
     CAudioParamEventQueue m_queues[2];
     CAudioParamEventQueue* m_pending = &m_queues[0];
+    // Raised under the environment's lock when the pending queue takes an
+    // event, lowered when a dispatch takes the queue: a block with nothing
+    // pending reads it and takes no lock.
+    std::atomic<bool> m_anyPending{false};
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
     CStringMap<CAudioParam> m_params;
     CIntMap<CRegistryArray> m_registryMap;

@@ -145,6 +145,7 @@ void CAudioVizCollector::changeSourceRef(CAudioVizSource* source, int32_t delta)
     CCriticalSectionLock hold(m_refLock);
     if (!m_pendingSourceRefs)
         m_pendingSourceRefs = std::make_unique<CSourceRefs>();
+    m_sourceRefsPending.store(true, std::memory_order_relaxed);
     for (SSourceRef& ref : *m_pendingSourceRefs) {
         if (ref.source == source) {
             ref.delta += delta;
@@ -296,9 +297,10 @@ void CAudioVizCollector::processBlock()
     // The editor's thread lists its changes under this lock: while it does,
     // they wait for the next block.
     std::unique_ptr<CSourceRefs> refs;
-    if (!m_refLock.tryEnter())
+    if (!m_sourceRefsPending.load(std::memory_order_relaxed) || !m_refLock.tryEnter())
         return;
     refs = std::move(m_pendingSourceRefs);
+    m_sourceRefsPending.store(false, std::memory_order_relaxed);
     m_refLock.leave();
     if (!refs)
         return;

@@ -14,6 +14,7 @@
 #include "Other/CAudioVizData.h"
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -204,6 +205,9 @@ private:
     CAudioParamCollector* m_paramCollector = nullptr;
     CCriticalSection m_refLock{CCriticalSection::kDefaultSpinCount};
     std::unique_ptr<CSourceRefs> m_pendingSourceRefs;
+    // Raised with m_pendingSourceRefs under m_refLock, lowered when a block
+    // takes them: a block with none pending takes no lock.
+    std::atomic<bool> m_sourceRefsPending{false};
     CCriticalSection m_sourceLock{CCriticalSection::kDefaultSpinCount};
     CStringMap<CAudioVizSource> m_sources;
     CCriticalSection m_dataLock{CCriticalSection::kDefaultSpinCount};
