@@ -31,6 +31,7 @@
 #include "Core/LibraryStartup.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -666,12 +667,10 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32
     // input's readers and is always published, as silence when unread;
     // read channels the host left out share that silent buffer.
     const uint64_t read = m_input->readChannels();
+    const int32_t channels = m_input->channels();
     OrvikBufferRef silence = kOrvikNoBuffer;
     bool silenceMade = false;
-    for (int32_t c = 0; c < m_input->channels(); ++c) {
-        const bool isRead = c >= 64 || ((read >> c) & 1) != 0;
-        if (!isRead && c > 0)
-            continue;
+    const auto publishChannel = [&](int32_t c, bool isRead) {
         const void* channel = inputs && isRead ? inputs[c] : nullptr;
         if (!channel) {
             if (!silenceMade) {
@@ -681,7 +680,7 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32
                     std::fill(data, data + frames, 0.0);
             }
             m_input->publish(c, silence, frames);
-            continue;
+            return;
         }
         const OrvikBufferRef buffer = m_context->allocDoubles(frames);
         if (double* data = m_context->data(buffer)) {
@@ -691,7 +690,17 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32
                 widenHostSamples(static_cast<const float*>(channel) + offset, data, frames);
         }
         m_input->publishTaking(c, buffer, frames);
+    };
+    // Walked by their set bits, in order: with most channels unread, testing
+    // each one cost more than publishing the few that are.
+    uint64_t published = channels >= 64 ? ~uint64_t(0) : (uint64_t(1) << channels) - 1;
+    published &= read | 1u;
+    for (; published; published &= published - 1) {
+        const int32_t c = std::countr_zero(published);
+        publishChannel(c, ((read >> c) & 1) != 0);
     }
+    for (int32_t c = 64; c < channels; ++c)
+        publishChannel(c, true);
     if (silenceMade)
         m_context->release(silence);
     m_input->finishPiece(frames);
