@@ -718,17 +718,15 @@ void CAudioWrapper::writeOutputs(void* const* outputs, int32_t frames, int32_t o
     drainOutput(outputs, true, frames, offset, counters);
     if (!outputs)
         return;
-    const bool doubleOutput = m_output->isDoublePrecision();
+    // Zero bytes are 0.0 in either sample type: one plain clear per channel
+    // the graph left short, most of them in the default arrangement.
+    const size_t sampleBytes = m_output->isDoublePrecision() ? sizeof(double) : sizeof(float);
     const int32_t channels = std::min(m_output->outputChannelCount(), kMaxChannels);
     for (int32_t c = 0; c < channels; ++c) {
-        if (!outputs[c] || counters[c] >= frames)
-            continue;
-        if (doubleOutput)
-            std::fill(static_cast<double*>(outputs[c]) + offset + counters[c],
-                      static_cast<double*>(outputs[c]) + offset + frames, 0.0);
-        else
-            std::fill(static_cast<float*>(outputs[c]) + offset + counters[c],
-                      static_cast<float*>(outputs[c]) + offset + frames, 0.0f);
+        const int32_t from = counters[c];
+        if (from < frames && outputs[c])
+            std::memset(static_cast<char*>(outputs[c]) + size_t(offset + from) * sampleBytes, 0,
+                        size_t(frames - from) * sampleBytes);
     }
 }
 

@@ -1,7 +1,8 @@
-// The host's channels in the default arrangement (16 in, 16 out) at 64-bit:
-// what the routing does not read never reaches the output, outputs that no
-// route feeds are silence whatever the host's buffers held, and a route
-// that starts to read a channel carries it from the block it applies in.
+// The host's channels in the default arrangement (16 in, 16 out), mostly at
+// 64-bit: what the routing does not read never reaches the output, outputs
+// that no route feeds are silence whatever the host's buffers held (in every
+// piece of a long block, in either sample type), and a route that starts to
+// read a channel carries it from the block it applies in.
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamChange.h"
@@ -148,6 +149,69 @@ TEST(WrapperInputChannelsTest, SwitchingBetweenIdenticalInputsLeavesEveryOutputB
                 << "block " << block << ", output " << c;
     }
     EXPECT_GT(rms(switching.out[0].data(), kFrames), 0.1);
+}
+
+// A host block longer than the graph's piece runs as several pieces, and
+// each leaves the outputs no route feeds to be cleared from its own offset
+// on, in the host's sample type. The host's channels lie back to back with
+// guard zones between them: a clear at the wrong offset leaves spoiled
+// samples, one in the wrong sample size writes into the next guard.
+template <typename T>
+void checkUnfedOutputsOverEveryPiece(int32_t frames)
+{
+    constexpr int32_t kGuard = 64;
+    constexpr T kGuardValue = T(1234.5);
+    auto wrapper = makeInstance();
+    ASSERT_NE(wrapper, nullptr);
+    wrapper->setSampleRate(44100.0f);
+    wrapper->setBlockSize(frames);
+    wrapper->setProcessPrecision(sizeof(T) == sizeof(double) ? kVstProcessPrecision64 : kVstProcessPrecision32);
+    wrapper->resume();
+    const int32_t inputs = wrapper->getNumInputs(), outputs = wrapper->getNumOutputs();
+    ASSERT_GE(outputs, 4);
+    const size_t stride = size_t(frames + kGuard);
+    std::vector<T> in(size_t(inputs) * size_t(frames), T(0)), out(size_t(outputs) * stride + kGuard);
+    std::vector<T*> ins, outs;
+    for (int32_t c = 0; c < inputs; ++c)
+        ins.push_back(in.data() + size_t(c) * size_t(frames));
+    for (int32_t c = 0; c < outputs; ++c)
+        outs.push_back(out.data() + kGuard + size_t(c) * stride);
+    std::mt19937 random(21);
+    std::normal_distribution<double> noise(0.0, 0.3);
+    for (int32_t block = 0; block < 3; ++block) {
+        for (int32_t i = 0; i < 2 * frames; ++i)
+            in[size_t(i)] = T(noise(random));
+        std::fill(out.begin(), out.end(), kGuardValue);
+        for (T* channel : outs)
+            std::fill(channel, channel + frames, std::numeric_limits<T>::quiet_NaN());
+        if constexpr (sizeof(T) == sizeof(double))
+            wrapper->processDoubleReplacing(ins.data(), outs.data(), frames);
+        else
+            wrapper->processReplacing(ins.data(), outs.data(), frames);
+        for (int32_t c = 0; c < outputs; ++c) {
+            for (int32_t i = 0; i < frames; ++i) {
+                const T v = outs[size_t(c)][i];
+                if (c < 2)
+                    ASSERT_TRUE(std::isfinite(v)) << "block " << block << ", output " << c << ", frame " << i;
+                else
+                    ASSERT_EQ(v, T(0)) << "block " << block << ", output " << c << ", frame " << i;
+            }
+        }
+        for (int32_t c = 0; c <= outputs; ++c)
+            for (int32_t i = 0; i < kGuard; ++i)
+                ASSERT_EQ(out[size_t(c) * stride + size_t(i)], kGuardValue)
+                    << "block " << block << ", guard before output " << c << ", at " << i;
+    }
+}
+
+TEST(WrapperInputChannelsTest, UnfedOutputsAreSilenceOverEveryPieceInEitherSampleType)
+{
+    // One piece, a piece and a frame, several pieces and a short tail.
+    for (const int32_t frames : {37, 513, 1300}) {
+        SCOPED_TRACE(frames);
+        checkUnfedOutputsOverEveryPiece<double>(frames);
+        checkUnfedOutputsOverEveryPiece<float>(frames);
+    }
 }
 
 } // namespace
