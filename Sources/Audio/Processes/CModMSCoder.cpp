@@ -263,6 +263,18 @@ void CModMSCoder::process()
         const int32_t n = runnableLength();
         const CAudioProcessPort* port = findPort(0);
         const int32_t count = port ? port->channelCount : 0;
+        if (m_coding.pairCount == 0 && m_fadeRemaining <= 0) {
+            // Nothing coded, nothing fading (the pairs off, as by default):
+            // every channel passes by reference, in one walk.
+            for (int32_t k = 0; k < count; ++k)
+                if (const CAudioChannelDesc* slot = port->slots[k]; slot && slot->buffer != kOrvikNoBuffer)
+                    publishBuffer(port->channels[k].key, slot->buffer, n);
+            m_framesRun += n;
+            advanceTime(n / sampleRate());
+            if (publishOutputs())
+                break;
+            continue;
+        }
         OrvikBufferRef now[kMaxChannels];
         OrvikBufferRef made[2 * kMaxPairs];
         const int32_t madeNow = code(m_coding, n, now, made);
