@@ -63,7 +63,7 @@ void CAudioProcessOutputLinks::openQueues()
     }
 }
 
-bool CAudioProcessOutputLinks::publish(int32_t key, OrvikBufferRef buffer, int32_t frames)
+bool CAudioProcessOutputLinks::publishOnLinks(int32_t key, OrvikBufferRef buffer, int32_t frames)
 {
     bool all = true;
     for (int32_t i = 0; i < m_links.count(); ++i) {
@@ -81,12 +81,12 @@ bool CAudioProcessOutputLinks::publish(int32_t key, OrvikBufferRef buffer, int32
     return all;
 }
 
-bool CAudioProcessOutputLinks::publishTaking(int32_t key, OrvikBufferRef buffer, int32_t frames)
+bool CAudioProcessOutputLinks::publishTakingOnLinks(int32_t key, OrvikBufferRef buffer, int32_t frames)
 {
     // A handle the context does not know takes the checked way, so that it
     // is reported just as before.
     if (m_context->useCount(buffer) < 1) {
-        const bool all = publish(key, buffer, frames);
+        const bool all = publishOnLinks(key, buffer, frames);
         m_context->release(buffer);
         return all;
     }

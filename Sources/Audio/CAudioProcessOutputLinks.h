@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/CAudioBufferQueue.h"
 #include "Audio/CAudioProcessLink.h"
 #include "Audio/OrvikBufferRef.h"
 #include "Core/CArray.h"
@@ -8,7 +9,6 @@
 
 namespace zyn {
 
-class CAudioBufferQueue;
 class CAudioProcessBase;
 class CAudioProcessInput;
 class COrvikContext;
@@ -70,11 +70,27 @@ public:
     // Queues the buffer for the channel on every link that carries it, one
     // use per link; false when some link's queue was full (that link misses
     // the block, and the block is counted as refused).
-    bool publish(int32_t key, OrvikBufferRef buffer, int32_t frames);
+    bool publish(int32_t key, OrvikBufferRef buffer, int32_t frames)
+    {
+        // Most outputs feed one link: that case stays inline.
+        if (CAudioChannelQueue* channel = soleChannel(key)) {
+            if (m_context->useCount(buffer) >= 1 && !channel->isFull() && frames > 0) {
+                m_context->addRef(buffer);
+                return channel->push(buffer, frames);
+            }
+        }
+        return publishOnLinks(key, buffer, frames);
+    }
     // The same with the caller's own use of the buffer handed on: what
     // publish and then giving that use back leave, with two use-count
     // changes fewer for a channel that one link carries.
-    bool publishTaking(int32_t key, OrvikBufferRef buffer, int32_t frames);
+    bool publishTaking(int32_t key, OrvikBufferRef buffer, int32_t frames)
+    {
+        if (CAudioChannelQueue* channel = soleChannel(key))
+            if (m_context->useCount(buffer) >= 1 && channel->push(buffer, frames))
+                return true;
+        return publishTakingOnLinks(key, buffer, frames);
+    }
     int32_t refusedBuffers() const { return m_refusedBuffers; }
 
     // Output sources of a container.
@@ -86,6 +102,15 @@ public:
     void clearSources() { m_sources.clear(); }
 
 private:
+    // The channel queue of the key on the only link, null when there are
+    // several links or that one does not carry the key.
+    CAudioChannelQueue* soleChannel(int32_t key) const
+    {
+        return m_links.count() == 1 && m_queues[0] ? m_queues[0]->findChannel(key) : nullptr;
+    }
+    bool publishOnLinks(int32_t key, OrvikBufferRef buffer, int32_t frames);
+    bool publishTakingOnLinks(int32_t key, OrvikBufferRef buffer, int32_t frames);
+
     COrvikContext* m_context = nullptr;
     CArray<CAudioProcessLink> m_links;
     // Parallel to m_links.
