@@ -55,71 +55,28 @@ void CAudioProcessInput::recycle(CAudioBufferQueue* queue)
     spareQueues.add(queue);
 }
 
-int32_t CAudioProcessInput::readHeads()
+int32_t CAudioProcessInput::readAllHeads()
 {
     CAudioBufferQueue* queue = reader();
-    const int32_t count = queue->channelCount();
-    uint32_t live = queue->liveChannels();
-    if (queue != headsQueue || queue->layout() != headsLayout || count != headCount) {
-        const int32_t before = headCount;
-        headCount = count;
-        for (int32_t i = 0; i < headCount; ++i)
-            heads[i] = queue->channel(i)->head();
-        // Entries past the count were cleared when it last shrank.
-        for (int32_t i = headCount; i < before; ++i)
-            heads[i] = nullptr;
-        headsQueue = queue;
-        headsLayout = queue->layout();
-    } else {
-        // Only a ring that holds data moves its head. An empty ring's entry
-        // may still name the place its last buffer left, which reads as
-        // empty just as its head does.
-        for (; live; live &= live - 1) {
-            const int32_t i = std::countr_zero(live);
-            heads[i] = queue->channel(i)->head();
-        }
-    }
-    const int32_t frames = queue->liveChannels() & 1 ? heads[0]->frames : 0;
-    available = (frames - bias) ^ mask;
-    return available;
+    const int32_t before = headCount;
+    headCount = queue->channelCount();
+    for (int32_t i = 0; i < headCount; ++i)
+        heads[i] = queue->channel(i)->head();
+    // Entries past the count were cleared when it last shrank.
+    for (int32_t i = headCount; i < before; ++i)
+        heads[i] = nullptr;
+    headsQueue = queue;
+    headsLayout = queue->layout();
+    return takeAvailable(queue);
 }
 
-bool CAudioProcessInput::consume(int32_t n)
+bool CAudioProcessInput::nextEpoch()
 {
-    CAudioBufferQueue* queue = reader();
-    bool drained = true;
-    bool newEpoch = false;
-    const uint32_t live = queue->liveChannels();
-    if (live & 1) {
-        CAudioChannelQueue* first = queue->channel(0);
-        if (n > first->head()->frames)
-            n = first->head()->frames;
-        const bool left = first->consume(n);
-        // Every channel of a link moves in step with the first one; a
-        // channel its producer leaves unpublished stays empty.
-        for (uint32_t others = live & ~uint32_t(1); others; others &= others - 1) {
-            CAudioChannelQueue* other = queue->channel(std::countr_zero(others));
-            if (left)
-                other->pop();
-            else
-                other->consume(n);
-        }
-        drained = first->isEmpty();
-    }
-    if (drained && queues.count() > 1) {
-        // Whatever the old epoch still holds in other channels goes with it.
-        recycle(queues.takeAt(0));
-        newEpoch = true;
-        drained = false;
-    }
-    if (newEpoch) {
-        bias = 1;
-        mask = -1;
-    } else {
-        bias = 0;
-        mask = 0;
-    }
-    return drained;
+    // Whatever the old epoch still holds in other channels goes with it.
+    recycle(queues.takeAt(0));
+    bias = 1;
+    mask = -1;
+    return false;
 }
 
 void CAudioProcessInput::reset()

@@ -4,6 +4,7 @@
 #include "Audio/OrvikBufferRef.h"
 #include "Core/CPtrArray.h"
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -89,6 +90,61 @@ private:
     // An epoch done with goes to the spares, its channel queues to its own
     // pool.
     void recycle(CAudioBufferQueue* queue);
+    // readHeads for an epoch or layout the head entries do not follow yet.
+    int32_t readAllHeads();
+    int32_t takeAvailable(const CAudioBufferQueue* queue)
+    {
+        const int32_t frames = queue->liveChannels() & 1 ? heads[0]->frames : 0;
+        available = (frames - bias) ^ mask;
+        return available;
+    }
+    // consume's end for an epoch read to its end while a newer one waits.
+    bool nextEpoch();
 };
+
+// Inline: every process reads and consumes each of its inputs once per
+// block.
+inline int32_t CAudioProcessInput::readHeads()
+{
+    CAudioBufferQueue* queue = reader();
+    if (queue != headsQueue || queue->layout() != headsLayout || queue->channelCount() != headCount)
+        return readAllHeads();
+    // Only a ring that holds data moves its head. An empty ring's entry may
+    // still name the place its last buffer left, which reads as empty just
+    // as its head does.
+    for (uint32_t live = queue->liveChannels(); live; live &= live - 1) {
+        const int32_t i = std::countr_zero(live);
+        heads[i] = queue->channel(i)->head();
+    }
+    return takeAvailable(queue);
+}
+
+inline bool CAudioProcessInput::consume(int32_t n)
+{
+    CAudioBufferQueue* queue = reader();
+    bool drained = true;
+    const uint32_t live = queue->liveChannels();
+    if (live & 1) {
+        CAudioChannelQueue* first = queue->channel(0);
+        if (n > first->head()->frames)
+            n = first->head()->frames;
+        const bool left = first->consume(n);
+        // Every channel of a link moves in step with the first one; a
+        // channel its producer leaves unpublished stays empty.
+        for (uint32_t others = live & ~uint32_t(1); others; others &= others - 1) {
+            CAudioChannelQueue* other = queue->channel(std::countr_zero(others));
+            if (left)
+                other->pop();
+            else
+                other->consume(n);
+        }
+        drained = first->isEmpty();
+    }
+    if (drained && queues.count() > 1)
+        return nextEpoch();
+    bias = 0;
+    mask = 0;
+    return drained;
+}
 
 } // namespace zyn

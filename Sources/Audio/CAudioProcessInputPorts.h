@@ -144,7 +144,17 @@ private:
         const CAudioProcessInput* sole;
     };
 
-    bool scanInput(CAudioProcessInput* input);
+    bool scanInput(CAudioProcessInput* input)
+    {
+        const int32_t a = input->readHeads();
+        if (a <= 0)
+            return scanChangedInput(input, a);
+        if (a < m_runnableLength)
+            m_runnableLength = a;
+        return true;
+    }
+    // scanInput for an input in a new epoch (a < 0) or without data.
+    bool scanChangedInput(CAudioProcessInput* input, int32_t a);
     // Gives a forward's new epoch one channel per channel of the port.
     static void announceChannels(CAudioBufferQueue* queue, const CAudioProcessPort& port);
     // Rebuilds a port's channel records from its inputs' heads.

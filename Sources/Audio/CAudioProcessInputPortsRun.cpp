@@ -8,13 +8,9 @@
 
 namespace zyn {
 
-bool CAudioProcessInputPorts::scanInput(CAudioProcessInput* input)
+bool CAudioProcessInputPorts::scanChangedInput(CAudioProcessInput* input, int32_t a)
 {
-    const int32_t a = input->readHeads();
-    if (a > 0) {
-        if (a < m_runnableLength)
-            m_runnableLength = a;
-    } else if (a < 0) {
+    if (a < 0) {
         const CAudioBufferQueue* reader = input->reader();
         input->newChannelCount = reader->channelCount();
         input->newSampleRate = reader->sampleRate();
