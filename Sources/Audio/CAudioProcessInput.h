@@ -119,7 +119,7 @@ inline int32_t CAudioProcessInput::readHeads()
     return takeAvailable(queue);
 }
 
-inline bool CAudioProcessInput::consume(int32_t n)
+inline __attribute__((always_inline)) bool CAudioProcessInput::consume(int32_t n)
 {
     CAudioBufferQueue* queue = reader();
     bool drained = true;
