@@ -74,10 +74,12 @@ public:
     {
         // Most outputs feed one link: that case stays inline.
         if (CAudioChannelQueue* channel = soleChannel(key)) {
-            if (m_context->useCount(buffer) >= 1 && !channel->isFull() && frames > 0) {
-                m_context->addRef(buffer);
-                return channel->push(buffer, frames);
-            }
+            m_context->addRef(buffer);
+            if (channel->push(buffer, frames))
+                return true;
+            m_context->release(buffer);
+            ++m_refusedBuffers;
+            return false;
         }
         return publishOnLinks(key, buffer, frames);
     }
