@@ -309,6 +309,19 @@ TEST_F(LinkTest, PublishingTakingTheCallersUseCountsAsPublishThenRelease)
     link(source, a);
     const OrvikBufferRef one = ctx->allocDoubles(4);
     EXPECT_EQ(publishBoth(one), 1) << "one link";
+    // The only link's ring is full: it refuses the block and the caller's
+    // use goes back, whether the caller hands it on or keeps it.
+    while (!a->port(0)->inputs[0]->reader()->channel(0)->isFull())
+        source->emitConstant(4, 1.0);
+    const int32_t refusedBefore = source->refusedBuffers();
+    const OrvikBufferRef refused = ctx->allocDoubles(4);
+    EXPECT_EQ(publishBoth(refused), 0) << "the only link full, taking";
+    const OrvikBufferRef kept = ctx->allocDoubles(4);
+    EXPECT_FALSE(source->publishBuffer(0, kept, 4));
+    EXPECT_EQ(ctx->useCount(kept), 1) << "the only link full, keeping";
+    ctx->release(kept);
+    EXPECT_EQ(source->refusedBuffers(), refusedBefore + 2);
+    a->process();
     link(source, b);
     const OrvikBufferRef two = ctx->allocDoubles(4);
     EXPECT_EQ(publishBoth(two), 2) << "two links";
