@@ -77,6 +77,9 @@ private:
     // memory for it) is designed ahead as a spare; the others need only the
     // object.
     static constexpr bool kDesignsAhead = TModule::kDesignsAhead;
+    // A module that can say which input slot it hands on unchanged (a gain
+    // at unity, a bypass letting the processed signal through).
+    static constexpr bool kMayPass = requires(const TModule& m) { m.passedInput(); };
 
     static TModule* moduleOf(const std::unique_ptr<CAudioModule>& p) { return static_cast<TModule*>(p.get()); }
 
@@ -124,12 +127,26 @@ private:
     void publishFormat();
     void rebuildOutputList();
     void rebuildRunList();
+    // Whether a block is identity: no fade runs and every running module
+    // hands its input on; then lists what each output takes.
+    void rebuildPassList();
+
+    // Where an output's buffer comes from while every module passes.
+    struct SPass
+    {
+        CAudioChannelDesc* const* slot;
+        int32_t key;
+    };
 
     uint8_t m_formatPending = 0;
     uint8_t m_channelListDirty = 0;
     uint8_t m_runListDirty = 0;
     CAudioChannelDesc* m_outputList[kMaxChannels] = {};
     int32_t m_outputCount = 0;
+    // Set only in update and reset, where modules, fades and lists change.
+    uint8_t m_passing = 0;
+    SPass m_passList[kMaxChannels] = {};
+    int32_t m_passCount = 0;
     CPtrArray<CTerminalInstance> m_instances;
     CPtrArray<CTerminalInstance> m_freeInstances;
     // The most channels prepareChannels made ready for.
@@ -194,6 +211,7 @@ void CAudioProcessTerminal<TModule>::reset()
     clearWakeUps();
     if (cancelCrossfades())
         rebuildRunList();
+    rebuildPassList();
 }
 
 template <class TModule>
@@ -293,6 +311,7 @@ void CAudioProcessTerminal<TModule>::update()
         m_runListDirty = 0;
         rebuildRunList();
     }
+    rebuildPassList();
 }
 
 template <class TModule>
@@ -300,7 +319,12 @@ void CAudioProcessTerminal<TModule>::process()
 {
     while (prepareRun()) {
         const int32_t n = runnableLength();
-        if (!m_runList.isEmpty()) {
+        if (m_passing) {
+            // Identity: each input buffer goes on as it is, one use per link.
+            for (int32_t k = 0; k < m_passCount; ++k)
+                if (const CAudioChannelDesc* slot = *m_passList[k].slot; slot && slot->buffer != kOrvikNoBuffer)
+                    publishBuffer(m_passList[k].key, slot->buffer, n);
+        } else if (!m_runList.isEmpty()) {
             for (TModule* module : m_runList) {
                 module->m_blockLength = n;
                 module->processBlock();
@@ -889,6 +913,27 @@ void CAudioProcessTerminal<TModule>::rebuildOutputList()
         CAudioModule* module = instance->current.get();
         for (int32_t c = 0; c < module->m_outputCount && m_outputCount < kMaxChannels; ++c)
             m_outputList[m_outputCount++] = &module->m_outputs[c];
+    }
+}
+
+template <class TModule>
+void CAudioProcessTerminal<TModule>::rebuildPassList()
+{
+    m_passing = 0;
+    m_passCount = 0;
+    if constexpr (kMayPass) {
+        if (!m_pending.isEmpty())
+            return;
+        for (CTerminalInstance* instance : m_instances) {
+            const TModule* module = moduleOf(instance->current);
+            CAudioChannelDesc* const* slot = module->m_outputCount == 1 ? module->passedInput() : nullptr;
+            if (!slot || m_passCount >= kMaxChannels) {
+                m_passCount = 0;
+                return;
+            }
+            m_passList[m_passCount++] = {slot, module->m_outputs[0].key};
+        }
+        m_passing = 1;
     }
 }
 

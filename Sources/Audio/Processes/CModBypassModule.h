@@ -30,6 +30,12 @@ public:
 
     bool isBypassed() const { return m_bypassOn != 0; }
     bool isSilenced() const { return m_silenced != 0; }
+    // The processed input's slot while it passes (neither bypassed nor
+    // silenced); null otherwise.
+    CAudioChannelDesc* const* passedInput() const
+    {
+        return !m_bypassOn && !m_silenced && m_inputCount > 0 ? m_inputs[0] : nullptr;
+    }
     OrvikBufferRef noiseGenerator() const { return m_noise.ref(); }
     // The port-1 slot the dry signal comes from; null when there is none.
     CAudioChannelDesc* const* dryChannel() const { return m_dry; }

@@ -34,6 +34,12 @@ public:
     bool isMuted() const { return m_muted != 0; }
     bool needsProcessing() const { return m_needsProcessing != 0; }
     double factor() const { return m_factor; }
+    // The input slot handed on unchanged at unity; null while the module
+    // works on the signal.
+    CAudioChannelDesc* const* passedInput() const
+    {
+        return !m_needsProcessing && m_inputCount > 0 ? m_inputs[0] : nullptr;
+    }
     OrvikBufferRef noiseGenerator() const { return m_noise.ref(); }
 
 private:
