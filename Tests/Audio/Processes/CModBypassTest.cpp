@@ -59,6 +59,7 @@ TEST_F(BypassTest, SwitchesToTheDryInputAndBack)
     EXPECT_NEAR(o[128 + 22], 1.5 * bypassInput(0, 128 + 22), 1e-12);
     for (int32_t i = 128 + 44; i < 256; ++i)
         ASSERT_EQ(o[size_t(i)], bypassInput(0, i)) << i;
+    EXPECT_NEAR(o[256 + 22], 1.5 * bypassInput(0, 256 + 22), 1e-12);
     EXPECT_EQ(o.back(), 2.0 * bypassInput(0, 383));
     ASSERT_EQ(bypass->instanceCount(), 1);
     EXPECT_FALSE(bypass->currentModule(0)->isBypassed());

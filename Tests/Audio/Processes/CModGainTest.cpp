@@ -100,6 +100,31 @@ TEST_F(ModuleFixture, GainChangeIsARaisedCosineRamp)
     EXPECT_EQ(gain->runCount(), 1);
 }
 
+// A change back to unity fades from the old factor like any other; only
+// then does every channel pass its input on as it came.
+TEST_F(ModuleFixture, ChangeBackToUnityFadesThenPasses)
+{
+    makeSource({0, 0});
+    auto* gain = add<CModGain>("gain");
+    close();
+    const auto input = [](int32_t c, int64_t f) { return 0.25 * double(c + 1) + 0.001 * double(f); };
+    set("gain.gain", 0, {3.0});
+    run(128, input);
+    set("gain.gain", 0, {1.0});
+    run(256, input);
+    for (int32_t c = 0; c < 2; ++c) {
+        const std::vector<double> o = out(c);
+        ASSERT_EQ(o.size(), 384u) << c;
+        EXPECT_EQ(o[127], 3.0 * input(c, 127)) << c;
+        for (int32_t k = 1; k < 44; ++k)
+            ASSERT_NEAR(o[size_t(128 + k)], faded(3.0, 1.0, k, 44) * input(c, 128 + k), 1e-12) << c << " " << k;
+        for (int32_t f = 128 + 44; f < 384; ++f)
+            ASSERT_EQ(o[size_t(f)], input(c, f)) << c << " " << f;
+    }
+    EXPECT_EQ(gain->pendingCount(), 0);
+    EXPECT_FALSE(gain->currentModule(0)->needsProcessing());
+}
+
 // A second change during a fade waits for it to end, then one fade goes from
 // the faded-in value to the latest one; a retired module is reused.
 TEST_F(ModuleFixture, ChangeDuringFadeWaitsForTheFade)
