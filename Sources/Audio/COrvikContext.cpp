@@ -17,6 +17,9 @@ COrvikContext::COrvikContext()
 {
     for (int32_t i = 0; i < kSlotCount; ++i)
         m_slots[i] = Slot{nullptr, nullptr, 0, i + 1 < kSlotCount ? -2 - (i + 1) : -1};
+    // Neither allocated nor free: no handle naming one is ever valid.
+    for (int32_t i = kSlotCount; i < kTableSize; ++i)
+        m_slots[i] = Slot{nullptr, nullptr, 0, 0};
     m_freeHead = 0;
 }
 
@@ -44,8 +47,9 @@ void COrvikContext::pushFree(int32_t slot)
     m_slots[slot].use = -2 - head;
     head = slot;
     --m_inUse;
-    if (m_heldAtMark.test(size_t(slot)))
-        m_heldAtMark.reset(size_t(slot));
+    // The slot indexes the table, so the set needs no bounds check.
+    if (m_heldAtMark[size_t(slot)])
+        m_heldAtMark[size_t(slot)] = false;
     else
         ++m_releasedSinceMark;
 }
@@ -70,12 +74,16 @@ bool COrvikContext::regrow(Slot& slot, int64_t bytes)
     return slot.block != nullptr;
 }
 
-OrvikBufferRef COrvikContext::allocBuffer(int64_t bytes)
+OrvikBufferRef COrvikContext::refuseSize(int64_t value)
 {
-    if (bytes < 0 || bytes > INT32_MAX) {
-        note(Failure::invalidSize, bytes);
-        return kOrvikNoBuffer;
-    }
+    note(Failure::invalidSize, value);
+    return kOrvikNoBuffer;
+}
+
+OrvikBufferRef COrvikContext::allocOther(int64_t bytes)
+{
+    if (bytes < 0 || bytes > INT32_MAX)
+        return refuseSize(bytes);
     // A slot short of the floor that fits as it is spares the reserve.
     const bool shortFits = m_shortHead >= 0 && m_slots[m_shortHead].capacity >= bytes;
     int32_t& head = m_freeHead >= 0 && !shortFits ? m_freeHead : m_shortHead;
@@ -165,13 +173,27 @@ int32_t COrvikContext::readyBuffers() const
     return ready;
 }
 
-OrvikBufferRef COrvikContext::allocDoubles(int64_t count)
+void COrvikContext::addRefOther(OrvikBufferRef ref)
 {
-    if (count < 0 || count > INT32_MAX / 8) {
-        note(Failure::invalidSize, count);
-        return kOrvikNoBuffer;
+    if (!checkRef(ref))
+        return;
+    Slot& slot = m_slots[orvikSlotOf(ref)];
+    if (slot.use == INT32_MAX) {
+        note(Failure::tooManyUses, orvikSlotOf(ref));
+        return;
     }
-    return allocBuffer(count * 8);
+    ++slot.use;
+}
+
+void COrvikContext::releaseOther(OrvikBufferRef ref)
+{
+    if (!checkRef(ref))
+        return;
+    const int32_t index = orvikSlotOf(ref);
+    if (m_slots[index].use == 1)
+        pushFree(index);
+    else
+        --m_slots[index].use;
 }
 
 int32_t COrvikContext::capacity(OrvikBufferRef ref) const
@@ -238,7 +260,7 @@ bool COrvikContext::submit(const OrvikPrimitiveDesc& desc, int32_t count, double
     return ran;
 }
 
-bool COrvikContext::resolve(OrvikBufferRef ref, double*& data, int64_t& bytes)
+bool COrvikContext::resolveOther(OrvikBufferRef ref, double*& data, int64_t& bytes)
 {
     if (!checkRef(ref)) {
         data = nullptr;

@@ -139,15 +139,31 @@ private:
     enum class Failure : int32_t { none, noFreeSlot, noMemory, invalidSize, invalidRef, tooManyUses, invalidPrimitive,
                                    buffersTooSmall };
 
+    // Whether the handle's offset is a whole number of doubles within the
+    // slot's block: a negative one fails the unsigned comparison.
+    static bool offsetFits(OrvikBufferRef ref, const Slot& slot)
+    {
+        return (ref & (7 << kOrvikSlotBits)) == 0 && uint32_t(orvikByteOffsetOf(ref)) <= uint32_t(slot.capacity);
+    }
     bool isValid(OrvikBufferRef ref) const;
     bool checkRef(OrvikBufferRef ref);
     void note(Failure failure, int64_t value = 0, const char* name = nullptr);
     void pushFree(int32_t slot);
+    // The paths the inline ones leave to: every case but the common one,
+    // checked in full.
+    OrvikBufferRef allocOther(int64_t bytes);
+    OrvikBufferRef refuseSize(int64_t value);
+    void addRefOther(OrvikBufferRef ref);
+    void releaseOther(OrvikBufferRef ref);
+    bool resolveOther(OrvikBufferRef ref, double*& data, int64_t& bytes);
     // A new block of `bytes` for the slot, its old one freed; false, with
     // the slot left without a block, when none can be had.
     bool regrow(Slot& slot, int64_t bytes);
 
-    Slot m_slots[kSlotCount];
+    // An entry for every index a handle can carry, so that looking a handle
+    // up needs no bounds check: those past kSlotCount are never allocated.
+    static constexpr int32_t kTableSize = kOrvikSlotMask + 1;
+    Slot m_slots[kTableSize];
     // Free slots whose block reaches the floor, last given back first; then
     // those short of it.
     int32_t m_freeHead = -1;
@@ -168,16 +184,14 @@ private:
 };
 
 // Inline: the graph takes and gives back uses of every buffer it passes on,
-// several times per channel and block.
+// several times per channel and block, and the modules take a block each.
+// Each inline path handles only the common case and leaves every other one
+// to its checked path.
 inline bool COrvikContext::isValid(OrvikBufferRef ref) const
 {
     static_assert((kOrvikNoBuffer & kOrvikSlotMask) >= kSlotCount, "no buffer names no slot");
-    const int32_t index = orvikSlotOf(ref);
-    if (index >= kSlotCount)
-        return false;
-    const Slot& slot = m_slots[index];
-    const int32_t offset = orvikByteOffsetOf(ref);
-    return slot.use >= 1 && offset >= 0 && (offset & 7) == 0 && offset <= slot.capacity;
+    const Slot& slot = m_slots[orvikSlotOf(ref)];
+    return slot.use >= 1 && offsetFits(ref, slot);
 }
 
 inline bool COrvikContext::checkRef(OrvikBufferRef ref)
@@ -188,27 +202,44 @@ inline bool COrvikContext::checkRef(OrvikBufferRef ref)
     return false;
 }
 
+inline OrvikBufferRef COrvikContext::allocBuffer(int64_t bytes)
+{
+    // The next ready slot holds the block as it is, and no short slot that
+    // would fit comes first.
+    const int32_t index = m_freeHead;
+    if (index >= 0 && bytes >= 0 && bytes <= m_slots[index].capacity &&
+        (m_shortHead < 0 || m_slots[m_shortHead].capacity < bytes)) {
+        Slot& slot = m_slots[index];
+        m_freeHead = -2 - slot.use;
+        slot.use = 1;
+        ++m_inUse;
+        return index;
+    }
+    return allocOther(bytes);
+}
+
+inline OrvikBufferRef COrvikContext::allocDoubles(int64_t count)
+{
+    return count >= 0 && count <= INT32_MAX / 8 ? allocBuffer(count * 8) : refuseSize(count);
+}
+
 inline void COrvikContext::addRef(OrvikBufferRef ref)
 {
-    if (!checkRef(ref))
-        return;
     Slot& slot = m_slots[orvikSlotOf(ref)];
-    if (slot.use == INT32_MAX) {
-        note(Failure::tooManyUses, orvikSlotOf(ref));
-        return;
-    }
-    ++slot.use;
+    if (slot.use >= 1 && slot.use < INT32_MAX && offsetFits(ref, slot))
+        ++slot.use;
+    else
+        addRefOther(ref);
 }
 
 inline void COrvikContext::release(OrvikBufferRef ref)
 {
-    if (!checkRef(ref))
-        return;
-    const int32_t index = orvikSlotOf(ref);
-    if (m_slots[index].use == 1)
-        pushFree(index);
+    Slot& slot = m_slots[orvikSlotOf(ref)];
+    // Not the last use.
+    if (slot.use > 1 && offsetFits(ref, slot))
+        --slot.use;
     else
-        --m_slots[index].use;
+        releaseOther(ref);
 }
 
 inline int32_t COrvikContext::useCount(OrvikBufferRef ref) const
@@ -222,6 +253,17 @@ inline double* COrvikContext::data(OrvikBufferRef ref) const
         return nullptr;
     const Slot& slot = m_slots[orvikSlotOf(ref)];
     return reinterpret_cast<double*>(reinterpret_cast<char*>(slot.block) + orvikByteOffsetOf(ref));
+}
+
+inline bool COrvikContext::resolve(OrvikBufferRef ref, double*& data, int64_t& bytes)
+{
+    const Slot& slot = m_slots[orvikSlotOf(ref)];
+    if (!(slot.use >= 1 && offsetFits(ref, slot)))
+        return resolveOther(ref, data, bytes);
+    const int32_t offset = orvikByteOffsetOf(ref);
+    data = reinterpret_cast<double*>(reinterpret_cast<char*>(slot.block) + offset);
+    bytes = int64_t(slot.capacity) - offset;
+    return true;
 }
 
 } // namespace zyn

@@ -7,6 +7,7 @@
 #include "Tests/Audio/OrvikTestSupport.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace zyn {
@@ -155,20 +156,33 @@ TEST_F(ContextTest, HandlesNamingNoAllocatedBlockAreRefused)
         {"offset beyond the block", held + 5 * 32768},
         {"offset inside a double", held + 3 * 4096},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(ctx->data(c.ref), nullptr);
-        EXPECT_EQ(ctx->useCount(c.ref), 0);
-        EXPECT_EQ(ctx->capacity(c.ref), 0);
-        ctx->addRef(c.ref);
-        ctx->release(c.ref);
-        EXPECT_FALSE(ctx->submit(Orvik_copy, 1, 0.0, held, c.ref));
-        const std::string text = failureText();
-        EXPECT_EQ(text.rfind("Invalid DSP buffer reference", 0), 0u) << text;
+    // Once with the last use held and once with another one: a use that is
+    // not the last takes the short way.
+    for (int32_t uses : {1, 2}) {
+        if (uses == 2)
+            ctx->addRef(held);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", uses " + std::to_string(uses));
+            EXPECT_EQ(ctx->data(c.ref), nullptr);
+            EXPECT_EQ(ctx->useCount(c.ref), 0);
+            EXPECT_EQ(ctx->capacity(c.ref), 0);
+            double* data = ctx->data(held);
+            int64_t bytes = 1;
+            EXPECT_FALSE(ctx->resolve(c.ref, data, bytes));
+            EXPECT_EQ(data, nullptr);
+            EXPECT_EQ(bytes, 0);
+            EXPECT_EQ(failureText().rfind("Invalid DSP buffer reference", 0), 0u);
+            ctx->addRef(c.ref);
+            ctx->release(c.ref);
+            EXPECT_FALSE(ctx->submit(Orvik_copy, 1, 0.0, held, c.ref));
+            const std::string text = failureText();
+            EXPECT_EQ(text.rfind("Invalid DSP buffer reference", 0), 0u) << text;
+            // None of it touched the real buffer or the free list.
+            EXPECT_EQ(ctx->useCount(held), uses);
+            EXPECT_EQ(ctx->buffersInUse(), 1);
+        }
     }
-    // None of it touched the real buffer or the free list.
-    EXPECT_EQ(ctx->useCount(held), 1);
-    EXPECT_EQ(ctx->buffersInUse(), 1);
+    ctx->release(held);
     EXPECT_EQ(ctx->allocDoubles(1), freed);
     ctx->release(freed);
     ctx->release(held);

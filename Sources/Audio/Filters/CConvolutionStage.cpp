@@ -143,9 +143,9 @@ bool CConvolutionStage::reload(CConvolverTapCursor& cursor)
     return ok;
 }
 
-void CConvolutionStage::prime(OrvikBufferRef input)
+void CConvolutionStage::primeNow(OrvikBufferRef input)
 {
-    if (!m_primeRequest || !m_setup)
+    if (!m_setup)
         return;
     const int32_t p = m_partitionLength;
     // The DC bin of 2P samples all equal to the first input sample, and the
@@ -174,8 +174,7 @@ void CConvolutionStage::process(OrvikBufferRef input, OrvikBufferRef output, int
     if (!m_setup)
         return;
     // A stage never runs on from a state it was asked to leave.
-    if (m_primeRequest)
-        prime(input);
+    prime(input);
     if (length <= 0)
         return;
     double* in = nullptr;

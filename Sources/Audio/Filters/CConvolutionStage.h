@@ -47,7 +47,11 @@ public:
     // When a restart is pending: the stage continues as if the input had
     // been its first sample forever, and emits that constant's response
     // during its first P samples.
-    void prime(OrvikBufferRef input);
+    void prime(OrvikBufferRef input)
+    {
+        if (m_primeRequest)
+            primeNow(input);
+    }
     // length samples of input into output (written by the first stage, added
     // to by the others); partition boundaries may fall anywhere in the call.
     void process(OrvikBufferRef input, OrvikBufferRef output, int32_t length);
@@ -60,6 +64,7 @@ public:
     bool isFirst() const { return m_first; }
 
 private:
+    void primeNow(OrvikBufferRef input);
     // A new node holding 2P doubles; null when the context refuses.
     ConvolutionNode* makeNode();
     OrvikBufferRef nodeRef(const ConvolutionNode* node, int32_t offset = 0) const;

@@ -15,19 +15,19 @@ void CConvolverHolder::handOver(std::unique_ptr<CPartitionedConvolver> convolver
     {
         CCriticalSectionLock hold(m_lock);
         m_next.swap(convolver);
-        m_pending = 1;
+        m_pending.store(1, std::memory_order_release);
     }
     // `convolver` now holds what was waiting, if anything: it goes unlocked.
 }
 
-CPartitionedConvolver* CConvolverHolder::take()
+CPartitionedConvolver* CConvolverHolder::takePending()
 {
     std::unique_ptr<CPartitionedConvolver> taken;
     {
         CCriticalSectionLock hold(m_lock);
-        if (m_pending) {
+        if (m_pending.load(std::memory_order_relaxed)) {
             taken = std::move(m_next);
-            m_pending = 0;
+            m_pending.store(0, std::memory_order_relaxed);
         }
     }
     if (taken)
@@ -41,7 +41,7 @@ void CConvolverHolder::clear()
     {
         CCriticalSectionLock hold(m_lock);
         waiting = std::move(m_next);
-        m_pending = 0;
+        m_pending.store(0, std::memory_order_relaxed);
     }
     m_current.reset();
 }
@@ -49,7 +49,7 @@ void CConvolverHolder::clear()
 CPartitionedConvolver* CConvolverHolder::latest()
 {
     CCriticalSectionLock hold(m_lock);
-    return m_pending ? m_next.get() : m_current.get();
+    return m_pending.load(std::memory_order_relaxed) ? m_next.get() : m_current.get();
 }
 
 } // namespace zyn

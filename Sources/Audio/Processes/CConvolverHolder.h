@@ -2,6 +2,7 @@
 
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -12,7 +13,9 @@ class CPartitionedConvolver;
 // Hands a newly designed convolver from the FIR filter module's update to its
 // block step: the design puts it down under the lock, the next block takes it
 // up under the lock and runs it from then on. The lock guards only that
-// hand-over; designing and running take it for no longer.
+// hand-over; designing and running take it for no longer, and a block with
+// nothing handed over takes no lock at all: the pending flag, set after the
+// convolver is put down, says whether there is anything to take.
 class CConvolverHolder
 {
 public:
@@ -26,7 +29,10 @@ public:
     void handOver(std::unique_ptr<CPartitionedConvolver> convolver);
     // Takes up a convolver handed over since the last block (the running one
     // then goes) and returns the one to run, null for none.
-    CPartitionedConvolver* take();
+    CPartitionedConvolver* take()
+    {
+        return m_pending.load(std::memory_order_acquire) ? takePending() : m_current.get();
+    }
     // Drops both: the module passes audio through.
     void clear();
     // The convolver the next block runs: the one waiting, else the running
@@ -34,11 +40,13 @@ public:
     CPartitionedConvolver* latest();
 
     CPartitionedConvolver* current() const { return m_current.get(); }
-    bool isPending() const { return m_pending != 0; }
+    bool isPending() const { return m_pending.load(std::memory_order_acquire) != 0; }
 
 private:
+    CPartitionedConvolver* takePending();
+
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
-    uint8_t m_pending = 0;
+    std::atomic<uint8_t> m_pending{0};
     std::unique_ptr<CPartitionedConvolver> m_next;
     std::unique_ptr<CPartitionedConvolver> m_current;
 };
