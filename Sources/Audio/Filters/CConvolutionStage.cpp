@@ -91,7 +91,9 @@ CError* CConvolutionStage::build(int32_t order, int32_t count, bool first, uint8
         return noBuffers();
     if (!m_dcSum.allocDoubles(1) || !m_firstValue.allocDoubles(1) || !m_dcResponse.allocDoubles(1))
         return noBuffers();
-    m_batch.reset(new (std::nothrow) OrvikOp[size_t(count) + 5]);
+    m_boundaryRecords = count + 5;
+    m_batchRoom = 2 * m_boundaryRecords + 2;
+    m_batch.reset(new (std::nothrow) OrvikOp[size_t(m_batchRoom)]);
     m_partitions.reset(new (std::nothrow) ConvolutionNode*[size_t(count)]());
     m_pastSize = count > 1 ? count - 1 : 1;
     m_past.reset(new (std::nothrow) ConvolutionNode*[size_t(m_pastSize)]());
@@ -160,15 +162,6 @@ void CConvolutionStage::primeNow(OrvikBufferRef input)
     m_primeRequest = false;
 }
 
-OrvikOp& CConvolutionStage::batchOp(int32_t i, const OrvikPrimitiveDesc& desc, int32_t count, double scalar)
-{
-    OrvikOp& op = m_batch[size_t(i)];
-    op.descriptor = &desc;
-    op.count = count;
-    op.scalar = scalar;
-    return op;
-}
-
 void CConvolutionStage::process(OrvikBufferRef input, OrvikBufferRef output, int32_t length)
 {
     if (!m_setup)
@@ -185,30 +178,40 @@ void CConvolutionStage::process(OrvikBufferRef input, OrvikBufferRef output, int
     const int32_t p = m_partitionLength;
     const int64_t nodeBytes = 16 * int64_t(p);
     int32_t done = 0;
+    // The pieces' records wait in the batch, in order: each record holds
+    // the addresses it works on, so those the next piece's records name are
+    // the ones a boundary left, whether or not its records ran yet.
+    int32_t k = 0;
     while (length > 0) {
         const int32_t n = length < m_samplesToTransform ? length : m_samplesToTransform;
+        const bool atBoundary = n == m_samplesToTransform;
+        if (k + (atBoundary ? m_boundaryRecords : 2) > m_batchRoom) {
+            m_context->submitPrepared(m_batch.get(), k);
+            k = 0;
+        }
         const int32_t position = p - m_samplesToTransform;
         const int32_t emitted = p - m_samplesToOutput;
         // A buffer shorter than the block leaves the primitives too few bytes:
         // they refuse, and the refusal is kept.
         // The input block's first half; its second half, the block before,
         // was set when the node became the input block.
-        OrvikOp& acquire = batchOp(0, Orvik_copy, n, 0.0);
+        OrvikOp& acquire = batchOp(k, Orvik_copy, n, 0.0);
         acquire.setBuffer(0, m_inputNode->data + position, nodeBytes - 8 * int64_t(position));
         acquire.setBuffer(1, in + done, inBytes - 8 * int64_t(done));
-        OrvikOp& emit = batchOp(1, *m_outputOp, n, 0.0);
+        OrvikOp& emit = batchOp(k + 1, *m_outputOp, n, 0.0);
         emit.setBuffer(0, out + done, outBytes - 8 * int64_t(done));
         emit.setBuffer(1, m_outputNode->data + emitted, nodeBytes - 8 * int64_t(emitted));
-        if (n != m_samplesToTransform) {
-            m_context->submitPrepared(m_batch.get(), 2);
+        k += 2;
+        if (atBoundary) {
+            k = boundary(k);
+        } else {
             m_samplesToTransform -= n;
             m_samplesToOutput -= n;
-        } else {
-            boundary(2);
         }
         length -= n;
         done += n;
     }
+    m_context->submitPrepared(m_batch.get(), k);
 }
 
 ConvolutionNode* CConvolutionStage::spectrumDue(int32_t j) const
@@ -232,7 +235,7 @@ void CConvolutionStage::batchProducts(int32_t i, bool first, int32_t j, int32_t 
     }
 }
 
-void CConvolutionStage::boundary(int32_t prepared)
+int32_t CConvolutionStage::boundary(int32_t prepared)
 {
     // The output block is summed from the last partition's product on, each
     // partition with the spectrum of the block it is due with, so that every
@@ -286,7 +289,6 @@ void CConvolutionStage::boundary(int32_t prepared)
     inverse.setBuffer(0, m_outputNode->data, nodeBytes);
     inverse.setBuffer(1, m_description, m_descriptionBytes);
     inverse.setBuffer(2, m_work, m_workBytes);
-    m_context->submitPrepared(m_batch.get(), k);
 
     m_past[size_t(freeSlot)] = spectrum;
     m_newest = freeSlot;
@@ -295,6 +297,7 @@ void CConvolutionStage::boundary(int32_t prepared)
         ++m_pastSpectra;
     m_samplesToTransform = p;
     m_samplesToOutput = p;
+    return k;
 }
 
 } // namespace zyn

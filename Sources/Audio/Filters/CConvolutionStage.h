@@ -69,7 +69,14 @@ private:
     ConvolutionNode* makeNode();
     OrvikBufferRef nodeRef(const ConvolutionNode* node, int32_t offset = 0) const;
     // Node i of the batch: its descriptor, count and scalar.
-    OrvikOp& batchOp(int32_t i, const OrvikPrimitiveDesc& desc, int32_t count, double scalar);
+    OrvikOp& batchOp(int32_t i, const OrvikPrimitiveDesc& desc, int32_t count, double scalar)
+    {
+        OrvikOp& op = m_batch[size_t(i)];
+        op.descriptor = &desc;
+        op.count = count;
+        op.scalar = scalar;
+        return op;
+    }
     // The spectrum partition j is due with at this boundary: the block just
     // completed for 0, the one j blocks before it otherwise.
     ConvolutionNode* spectrumDue(int32_t j) const;
@@ -80,8 +87,10 @@ private:
     // A partition boundary, after the batch's first `prepared` records: the
     // block just completed is transformed and the next output block is the
     // sum of every partition's product with the spectrum it is due with.
-    // Sends the batch.
-    void boundary(int32_t prepared);
+    // Adds the records to the batch without sending them; returns how many
+    // it holds then: the piece's own, from its acquisition on, are never
+    // more than m_boundaryRecords.
+    int32_t boundary(int32_t prepared);
     // The cursor's next taps into the partition's spectrum, added to the DC
     // sum.
     bool loadPartition(ConvolutionNode* partition, CConvolverTapCursor& cursor);
@@ -108,10 +117,15 @@ private:
     int64_t m_descriptionBytes = 0;
     double* m_work = nullptr;
     int64_t m_workBytes = 0;
-    // Room for one partition's batch: the input's acquisition, the output,
-    // a product per partition, the constant's terms after a restart (one per
-    // partition without a spectrum since), the carried block, the forward
-    // transform and the inverse.
+    // The records of a piece that ends at a boundary: the input's
+    // acquisition, the output, a product per partition, the constant's terms
+    // after a restart (one per partition without a spectrum since), the
+    // carried block, the forward transform and the inverse. The batch has
+    // room for two such pieces and one more without a boundary, so that a
+    // call of up to two partitions sends one batch whatever its phase; a
+    // longer one sends what waits whenever the next piece would not fit.
+    int32_t m_boundaryRecords = 0;
+    int32_t m_batchRoom = 0;
     std::unique_ptr<OrvikOp[]> m_batch;
     double* m_firstValueData = nullptr;
 
