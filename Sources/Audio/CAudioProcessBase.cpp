@@ -159,6 +159,7 @@ CError* CAudioProcessBase::addInputForward(int32_t portIndex, CAudioProcessBase*
 
 void CAudioProcessBase::removeInputForward(int32_t portIndex, CAudioProcessBase* consumer, int32_t consumerPort)
 {
+    m_inputs.dropHop();
     CAudioProcessPort* port = m_inputs.find(portIndex);
     if (!port)
         return;
@@ -212,6 +213,7 @@ void CAudioProcessBase::disconnect()
         removeLink(link.destination, link.destinationPort, link.sourcePort);
     }
     m_outputs.clearSources();
+    m_inputs.dropHop();
     for (int32_t p = 0; p < m_inputs.count(); ++p) {
         CAudioProcessPort* port = m_inputs.port(p);
         for (int32_t i = 0; i < port->forwardCount; ++i)
@@ -223,11 +225,13 @@ void CAudioProcessBase::disconnect()
 
 void CAudioProcessBase::reset()
 {
+    m_inputs.dropHop();
     m_inputs.reset();
 }
 
 void CAudioProcessBase::prepareChannels(int32_t channels)
 {
+    m_inputs.dropHop();
     m_inputs.prepareDelays(channels);
     // A routing may feed one channel to every output of a port; an epoch is
     // still read while the next one fills: two per link.

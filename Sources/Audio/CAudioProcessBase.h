@@ -152,6 +152,19 @@ public:
     // Block preparation: 1 when a block of the runnable length may run, 0
     // while some active input has no data (or none has any).
     int32_t prepareRun();
+    // prepareRun for a container whose inner reader reads its input (the
+    // hop): without due events of its own only the input's epoch, layout
+    // and data are checked; anything else takes the full preparation, whose
+    // cut of the block drops the hop.
+    int32_t prepareHop()
+    {
+        if (!m_params.eventsPending()) {
+            const int32_t held = m_inputs.scanHop();
+            if (held >= 0)
+                return held;
+        }
+        return prepareRun();
+    }
     // After the run: forwards pass the block on, inputs give up the runnable
     // length. True when every input is drained.
     bool publishOutputs() { return m_inputs.publish(); }
@@ -189,6 +202,8 @@ public:
 
     // The parts, for inspection.
     const CAudioProcessInputPorts& inputPorts() const { return m_inputs; }
+    // A container hands its sole inner reader its input through this.
+    CAudioProcessInputPorts& inputPorts() { return m_inputs; }
     const CAudioProcessOutputLinks& outputLinks() const { return m_outputs; }
     const CAudioProcessParamBinder& paramBinder() const { return m_params; }
 

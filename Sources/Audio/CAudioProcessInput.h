@@ -11,6 +11,7 @@
 namespace zyn {
 
 class CAudioInputDelay;
+class CAudioProcessInputPorts;
 class COrvikContext;
 
 // The end of one link inside a port of its consumer: the link's format epochs
@@ -54,6 +55,15 @@ public:
     bool consume(int32_t n);
     // Keeps only the newest epoch, emptied.
     void reset();
+    // An input whose reader epoch is read to its end while a newer one waits
+    // gives way to the newer one; true when it did.
+    bool advanceEpoch()
+    {
+        if (queues.count() < 2 || (reader()->liveChannels() & 1 && !reader()->channel(0)->isEmpty()))
+            return false;
+        nextEpoch();
+        return true;
+    }
     // Frames queued for a channel key over every epoch.
     int64_t queuedFrames(int32_t key) const;
     // The lead-in buffers that a time shift put ahead of the channels, by
@@ -83,6 +93,14 @@ public:
     int32_t newChannelCount = 0;
     double newSampleRate = 44100.0;
     int32_t* portCounter;
+    // A container's forward input whose consumer reads `alias` (the
+    // container's own input) in its place, and the container's ports that
+    // set it up; on the consumer side.
+    CAudioProcessInput* alias = nullptr;
+    CAudioProcessInputPorts* aliasHost = nullptr;
+    // Read by an inner consumer in place of the container: that consumer
+    // stops at the end of an epoch, the container moves it on.
+    uint8_t shared = 0;
     // Latency-alignment delays by channel number.
     std::unique_ptr<CAudioInputDelay> delays[kDelayChannels];
 
@@ -140,7 +158,7 @@ inline __attribute__((always_inline)) bool CAudioProcessInput::consume(int32_t n
         }
         drained = first->isEmpty();
     }
-    if (drained && queues.count() > 1)
+    if (drained && queues.count() > 1 && !shared)
         return nextEpoch();
     bias = 0;
     mask = 0;

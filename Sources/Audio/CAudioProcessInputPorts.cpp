@@ -41,6 +41,13 @@ CAudioProcessPort* CAudioProcessInputPorts::get(int32_t index)
 CAudioProcessInput* CAudioProcessInputPorts::openInput(int32_t portIndex, int32_t sourcePort, double timeDifference,
                                                        double rate)
 {
+    // A reader that gains an input no longer reads its container's input
+    // alone: the container must pass its blocks on again before this new
+    // input can hold the reader back.
+    for (CAudioProcessPort* existing : m_ports)
+        for (CAudioProcessInput* input : existing->inputs)
+            if (input->aliasHost)
+                input->aliasHost->dropHop();
     CAudioProcessPort* port = get(portIndex);
     port->used = 1;
     auto* input = new CAudioProcessInput(m_context, sourcePort, timeDifference, &port->changeCounter, rate);
@@ -94,12 +101,14 @@ const CAudioProcessInput* soleInputOf(const CAudioProcessPort& port)
 
 void CAudioProcessInputPorts::rebuildForwardList()
 {
+    dropHop();
     m_flatForwards.clear();
     for (CAudioProcessPort* port : m_ports) {
         const CAudioProcessInput* sole = soleInputOf(*port);
         for (int32_t i = 0; i < port->forwardCount; ++i)
             m_flatForwards.add(ForwardEntry{port->forwards[i].queue, port, sole});
     }
+    m_hopCandidate = m_flatForwards.count() == 1 && m_flatForwards[0].sole && m_flatForwards[0].queue;
 }
 
 void CAudioProcessInputPorts::gatherPortChannels(CAudioProcessPort& port, bool& layoutChanged, bool& rateTaken,
@@ -170,6 +179,8 @@ void CAudioProcessInputPorts::gatherPortChannels(CAudioProcessPort& port, bool& 
 
 bool CAudioProcessInputPorts::updateFormats(bool useTimeShift)
 {
+    // Before a drained input goes: the hop names it.
+    dropHop();
     if (m_timeShiftChanges > 0) {
         m_timeShiftChanges = 0;
         m_alignment.addLeadIns(m_ports, m_runnableLength);
@@ -237,10 +248,17 @@ void CAudioProcessInputPorts::rebuildFlatLists()
     if (!m_fastPath)
         return;
     for (CAudioProcessPort* port : m_ports) {
+        // A forward whose container hands it its own input reads that one.
+        const CAudioProcessInput* from = port->inputs.count() == 1 ? port->inputs[0] : nullptr;
+        CAudioProcessInput* alias = from ? from->alias : nullptr;
         for (CAudioProcessInput* input : port->inputs)
-            m_flatInputs.add(input);
-        for (int32_t k = 0; k < port->channelCount && k < port->sourceEntries.count(); ++k)
-            m_flatPairs.add(SourcePair{port->sourceEntries[k], &port->slots[k]});
+            m_flatInputs.add(input->alias ? input->alias : input);
+        for (int32_t k = 0; k < port->channelCount && k < port->sourceEntries.count(); ++k) {
+            CAudioBufferNode** source = port->sourceEntries[k];
+            if (alias)
+                source = alias->heads + (source - from->heads);
+            m_flatPairs.add(SourcePair{source, &port->slots[k]});
+        }
     }
 }
 

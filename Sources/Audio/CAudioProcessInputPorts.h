@@ -107,6 +107,56 @@ public:
     // After the block: the forwards pass it on, the inputs give up the
     // runnable length. True when every input is drained.
     bool publish();
+    // The container's hop into its sole inner reader: while it holds, the
+    // reader reads the container's input in place of the forward and the
+    // container neither passes the block on nor consumes it. After the
+    // children ran, settleHop moves the shared input to its next epoch and
+    // tells whether the container's loop goes on (true: a new epoch waits,
+    // which the next preparation takes in). The reader has taken all the
+    // old epoch held by then; should it not have run, the loop still ends
+    // rather than wait on it. Without the hop, takeUpHop starts it when it
+    // may.
+    bool settleHop() { return m_hopOuter->advanceEpoch(); }
+    void takeUpHop()
+    {
+        if (m_hopCandidate)
+            startHop();
+    }
+    // Gives the forward back its own input (before any change of the ports'
+    // layout or forwards).
+    void dropHop();
+    bool hopActive() const { return m_hopOuter != nullptr; }
+    // Block preparation while the hop holds: the inner reader reads the
+    // input's heads itself, so the container only checks that its input is
+    // still in the epoch and layout last read, unchanged in its ports, and
+    // holds data. 1 when it does, 0 while its link stays but it holds
+    // nothing, -1 when the full preparation must look (a new epoch or
+    // layout, a removed link, a new input of a port).
+    int32_t scanHop()
+    {
+        const CAudioProcessInput* input = m_hopOuter;
+        CAudioBufferQueue* queue = input->reader();
+        if ((input->mask | m_inputChanges) != 0 || !m_fastPath || queue != input->headsQueue ||
+            queue->layout() != input->headsLayout || queue->channelCount() != input->headCount)
+            return -1;
+        if (!(queue->liveChannels() & 1))
+            return input->active ? 0 : -1;
+        const int32_t frames = queue->channel(0)->head()->frames;
+        if (frames <= 0)
+            return input->active ? 0 : -1;
+        m_runnableLength = frames;
+        return 1;
+    }
+    // The frames the inner reader takes while the hop holds: all its
+    // reader epoch holds.
+    int32_t hopFrames() const
+    {
+        CAudioBufferQueue* queue = m_hopOuter->reader();
+        if (!(queue->liveChannels() & 1))
+            return m_runnableLength;
+        CAudioChannelQueue* channel = queue->channel(0);
+        return channel->queuedCount() == 1 ? channel->head()->frames : int32_t(channel->queuedFrames());
+    }
     // Drops every queued buffer of every input.
     void reset();
     // Gives every input room for format changes of up to `channels`
@@ -155,6 +205,7 @@ private:
     }
     // scanInput for an input in a new epoch (a < 0) or without data.
     bool scanChangedInput(CAudioProcessInput* input, int32_t a);
+    void startHop();
     // Gives a forward's new epoch one channel per channel of the port.
     static void announceChannels(CAudioBufferQueue* queue, const CAudioProcessPort& port);
     // Rebuilds a port's channel records from its inputs' heads.
@@ -167,6 +218,11 @@ private:
 
     COrvikContext* m_context = nullptr;
     CPtrArray<CAudioProcessPort> m_ports;
+    // The hop: candidate decided with the forward list, live pair.
+    uint8_t m_hopCandidate = 0;
+    CAudioProcessInput* m_hopOuter = nullptr;
+    CAudioProcessInput* m_hopInner = nullptr;
+    CAudioProcessInputPorts* m_hopReader = nullptr;
     int32_t m_runnableLength = kNotRunnable;
     double m_sampleRate = 44100.0;
     double m_samplePeriod = 1.0 / 44100.0;

@@ -1,5 +1,7 @@
 #include "Audio/CAudioProcessInputPorts.h"
 
+#include "Audio/CAudioProcessBase.h"
+
 #include "Audio/CAudioRound.h"
 #include "Audio/COrvikContext.h"
 #include "Audio/OrvikPrimitives.h"
@@ -32,6 +34,11 @@ bool CAudioProcessInputPorts::scanChangedInput(CAudioProcessInput* input, int32_
 void CAudioProcessInputPorts::cutRun(double seconds)
 {
     const int32_t frames = CAudioRound::toInt32(seconds * m_sampleRate);
+    // The inner reader of a hop takes everything queued at once; a cut
+    // within that must reach it, so the container passes this block on
+    // itself.
+    if (m_hopOuter && frames < hopFrames())
+        dropHop();
     if (frames < 2)
         m_runnableLength = 1;
     else if (frames < m_runnableLength)
@@ -130,6 +137,10 @@ bool CAudioProcessInputPorts::publish()
     const int32_t n = m_runnableLength;
     bool drained = true;
     if (m_fastPath) {
+        // The inner reader takes the block straight from the input; the
+        // loop goes on only for a new epoch (settleHop).
+        if (m_hopOuter)
+            return false;
         for (const ForwardEntry& entry : m_flatForwards)
             pushPortBlock(entry.queue, *entry.port, entry.sole ? entry.sole->reader()->liveChannels() : ~uint32_t(0));
         for (CAudioProcessInput* input : m_flatInputs)
@@ -146,6 +157,77 @@ bool CAudioProcessInputPorts::publish()
                 drained = false;
     }
     return drained;
+}
+
+void CAudioProcessInputPorts::startHop()
+{
+    if (!m_fastPath || m_flatInputs.count() != 1 || m_flatForwards.count() != 1 || m_alignment.delayCount() != 0) {
+        m_hopCandidate = 0;
+        return;
+    }
+    CAudioProcessPort& port = *m_flatForwards[0].port;
+    const CAudioProcessPort::SForward& forward = port.forwards[0];
+    CAudioProcessInput* outer = m_flatInputs[0];
+    CAudioProcessInput* inner = forward.input;
+    // A container that itself reads its input through its own container's
+    // hop (its flat input is not its port's) keeps its forward: one
+    // container alone moves an input's epochs.
+    if (!forward.consumer || port.forwardCount != 1 || m_flatForwards[0].sole != outer) {
+        m_hopCandidate = 0;
+        return;
+    }
+    CAudioProcessInputPorts& reader = forward.consumer->inputPorts();
+    if (!reader.m_fastPath || reader.m_flatInputs.count() != 1 || reader.m_flatInputs[0] != inner ||
+        !reader.m_flatForwards.isEmpty() || reader.m_alignment.delayCount() != 0 || reader.m_ports.count() != 1 ||
+        reader.m_ports[0]->inputs.count() != 1) {
+        m_hopCandidate = 0;
+        return;
+    }
+    // The reader must have taken the forward's epoch in and read it empty,
+    // and the container's input be in its only epoch, read as well.
+    const CAudioBufferQueue* innerQueue = inner->reader();
+    const CAudioBufferQueue* outerQueue = outer->reader();
+    if (inner->queues.count() != 1 || innerQueue != forward.queue || inner->headsQueue != innerQueue ||
+        inner->mask != 0 || outer->queues.count() != 1 || outer->mask != 0)
+        return;
+    const CAudioProcessPort& readerPort = *reader.m_ports[0];
+    if (innerQueue->channelCount() != outerQueue->channelCount() ||
+        readerPort.channelCount != innerQueue->channelCount()) {
+        m_hopCandidate = 0;
+        return;
+    }
+    for (int32_t k = 0; k < innerQueue->channelCount(); ++k) {
+        const CAudioChannelQueue* a = innerQueue->channel(k);
+        const CAudioChannelQueue* b = outerQueue->channel(k);
+        if (a && !a->isEmpty())
+            return;
+        if (!a || !b || a->key() != b->key() || a->id() != b->id() || a->latency() != b->latency() ||
+            readerPort.channels[k].sources != 1 || readerPort.sourceEntries[k] != &inner->heads[k]) {
+            m_hopCandidate = 0;
+            return;
+        }
+    }
+    inner->alias = outer;
+    inner->aliasHost = this;
+    outer->shared = 1;
+    m_hopOuter = outer;
+    m_hopInner = inner;
+    m_hopReader = &reader;
+    reader.rebuildFlatLists();
+}
+
+void CAudioProcessInputPorts::dropHop()
+{
+    if (!m_hopOuter)
+        return;
+    m_hopInner->alias = nullptr;
+    m_hopInner->aliasHost = nullptr;
+    m_hopOuter->shared = 0;
+    CAudioProcessInputPorts* reader = m_hopReader;
+    m_hopOuter = nullptr;
+    m_hopInner = nullptr;
+    m_hopReader = nullptr;
+    reader->rebuildFlatLists();
 }
 
 } // namespace zyn

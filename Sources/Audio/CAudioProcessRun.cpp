@@ -5,16 +5,26 @@ namespace zyn {
 void CAudioProcess::process()
 {
     // One piece per pass: forward what the inputs allow, then let every
-    // child run what reached it, until the inputs are drained.
-    while (prepareRun()) {
+    // child run what reached it, until the inputs are drained. With the hop
+    // the first child takes every piece queued at once from the input
+    // itself; a pass that relinks the children prepares the full way, since
+    // relinking may drop the hop before the block is passed on.
+    CAudioProcessInputPorts& inputs = inputPorts();
+    while (inputs.hopActive() && !m_resequence ? prepareHop() : prepareRun()) {
         if (m_resequence) {
             m_resequence = 0;
             rebuildSequence();
         }
-        advanceTime(runnableLength() / sampleRate());
+        advanceTime((inputs.hopActive() ? inputs.hopFrames() : runnableLength()) / sampleRate());
         const bool drained = publishOutputs();
         for (CAudioProcessBase* child : m_sequence)
             child->process();
+        if (inputs.hopActive()) {
+            if (inputs.settleHop())
+                continue;
+            return;
+        }
+        inputs.takeUpHop();
         if (drained)
             return;
     }

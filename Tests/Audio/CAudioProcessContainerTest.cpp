@@ -90,6 +90,150 @@ TEST_F(ContainerTest, EveryQueuedPieceRunsEveryChildAndAnEmptyInputRunsNone)
     EXPECT_EQ(log.resets, sequenceNames(*chain));
 }
 
+// Once running, the first child reads the container's input itself and
+// takes every queued piece in one run: the container's time must still move
+// by all of them, since later links take their lead-ins from it.
+TEST_F(ContainerTest, QueuedPiecesTheFirstChildTakesAtOnceMoveTheContainersTimeByAll)
+{
+    CAudioProcess* chain = build("chain");
+    ASSERT_NE(chain, nullptr);
+    feed(192, ramp, 64);
+    feed(320, ramp, 64);
+    const double seconds = 512 / chain->sampleRate();
+    EXPECT_NEAR(chain->processTime(), seconds, 1e-12);
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_NEAR(child(*chain, name)->process->processTime(), seconds, 1e-12) << name;
+    EXPECT_EQ(static_cast<CGraphModule*>(child(*chain, "a")->process.get())->blocks, std::vector<int32_t>(8, 64));
+    EXPECT_EQ(left(), scaled(512, 6.0));
+}
+
+// A new format on the container's input, met while its first child reads
+// that input itself, still reaches the container and that child.
+TEST_F(ContainerTest, ARateChangeWhileTheFirstChildReadsTheContainersInputReachesBoth)
+{
+    CAudioProcess* chain = build("chain");
+    ASSERT_NE(chain, nullptr);
+    feed(192, ramp, 64);
+    const double first = chain->sampleRate();
+    // The new epoch opens behind pieces still queued in the old one.
+    auto emit = [this](int32_t n) {
+        const int64_t at = fed;
+        source->emit(n, [at](int32_t c, int32_t i) { return (c ? -1.0 : 1.0) * ramp(int32_t(at + i)); });
+        fed += n;
+    };
+    emit(64);
+    source->setOutputRate(2 * first);
+    source->openOutputQueues();
+    emit(64);
+    feed(0, ramp, 64);
+    const double seconds = 256 / first + 64 / (2 * first);
+    EXPECT_EQ(chain->sampleRate(), 2 * first);
+    EXPECT_NEAR(chain->processTime(), seconds, 1e-12);
+    // The first child takes the rate from its input; the others from its
+    // outputs, which keep theirs.
+    const CAudioProcessBase* a = child(*chain, "a")->process.get();
+    EXPECT_EQ(a->sampleRate(), 2 * first);
+    EXPECT_NEAR(a->processTime(), seconds, 1e-12);
+    EXPECT_EQ(left(), scaled(320, 6.0));
+}
+
+// Sets a wake-up on any process, as a container of a kind that binds
+// parameters or wakes itself would.
+struct WakeUpAccess : CAudioProcessBase
+{
+    static void add(CAudioProcessBase& process, double time, uint8_t* flag)
+    {
+        (process.*&WakeUpAccess::addWakeUp)(time, flag);
+    }
+};
+
+// A container that cuts its own block must split its children's there,
+// though its first child otherwise takes the whole piece from the input.
+TEST_F(ContainerTest, AContainersOwnCutSplitsTheBlockOfTheChildReadingItsInput)
+{
+    CAudioProcess* chain = build("chain");
+    ASSERT_NE(chain, nullptr);
+    feed(192, ramp, 64);
+    ASSERT_TRUE(chain->inputPorts().hopActive());
+    uint8_t woken = 0;
+    WakeUpAccess::add(*chain, chain->processTime() + 100 / chain->sampleRate(), &woken);
+    feed(256, ramp, 256);
+    EXPECT_EQ(woken, 1);
+    auto* a = static_cast<CGraphModule*>(child(*chain, "a")->process.get());
+    EXPECT_EQ(a->blocks, (std::vector<int32_t>{64, 64, 64, 100, 156}));
+    EXPECT_NEAR(chain->processTime(), 448 / chain->sampleRate(), 1e-12);
+    EXPECT_EQ(left(), scaled(448, 6.0));
+    // Past the cut the child reads the input itself again.
+    EXPECT_TRUE(chain->inputPorts().hopActive());
+}
+
+// Links coming and going at the container's input while its first child
+// reads that input itself: each reaches the container's ports.
+TEST_F(ContainerTest, LinksChangedAtTheInputTheFirstChildReadsReachTheContainer)
+{
+    CAudioProcess* chain = build("chain");
+    ASSERT_NE(chain, nullptr);
+    feed(128, ramp, 64);
+    ASSERT_TRUE(chain->inputPorts().hopActive());
+    // A removed link still hands on what it queued.
+    feed(64, ramp);
+    source->removeLink(chain, 0, 0);
+    chain->process();
+    sink->process();
+    EXPECT_EQ(left(), scaled(192, 6.0));
+
+    // Two sources in step, the second linked while the hop holds: the
+    // container sums them.
+    auto first = std::make_unique<test::CTestSource>(ctx.get(), "first");
+    auto second = std::make_unique<test::CTestSource>(ctx.get(), "second");
+    for (auto* extra : {first.get(), second.get()}) {
+        extra->declareOutputs(2);
+        extra->emitConstant(192, 0.0);
+    }
+    ASSERT_EQ(first->addLink(chain, 0, 0), nullptr);
+    auto emitRamp = [&](int32_t from, int32_t n) {
+        first->emit(n, [from](int32_t c, int32_t i) { return (c ? -1.0 : 1.0) * ramp(from + i); });
+    };
+    for (int32_t at = 192; at < 320; at += 64) {
+        emitRamp(at, 64);
+        chain->process();
+    }
+    ASSERT_TRUE(chain->inputPorts().hopActive());
+    ASSERT_EQ(second->addLink(chain, 0, 0), nullptr);
+    emitRamp(320, 64);
+    second->emitConstant(64, 1.0);
+    chain->process();
+    sink->process();
+    std::vector<double> expected = scaled(320, 6.0);
+    for (int32_t i = 0; i < 64; ++i)
+        expected.push_back(6.0 * (ramp(320 + i) + 1.0));
+    EXPECT_EQ(left(), expected);
+    first->disconnect();
+    second->disconnect();
+}
+
+// Relinking that feeds the first child from a sibling as well makes a ring
+// nothing in it can run: the container must still pass its input on and keep
+// its time by what it took, not wait on that child.
+TEST_F(ContainerTest, ARingIntoTheFirstChildLeavesTheContainerPassingItsInputOn)
+{
+    CTraceCapture trace;
+    CAudioProcess* container = build("switchA");
+    ASSERT_NE(container, nullptr);
+    feed(128, ramp, 64);
+    ASSERT_TRUE(container->inputPorts().hopActive());
+    container->setDefinition(def("switchRing"));
+    container->rebuildSequence();
+    EXPECT_TRUE(trace.saw("process seq err"));
+    EXPECT_EQ(container->sequenceCount(), 0);
+    feed(64, ramp);
+    feed(64, ramp);
+    EXPECT_NEAR(container->processTime(), 256 / container->sampleRate(), 1e-12);
+    EXPECT_EQ(static_cast<CGraphModule*>(child(*container, "p")->process.get())->blocks,
+              (std::vector<int32_t>{64, 64}));
+    EXPECT_EQ(left(), scaled(128, 6.0));
+}
+
 TEST_F(ContainerTest, StatedLinksOrderFeedersFirstAndIgnoreWhatTheyCannotReach)
 {
     CTraceCapture trace;
