@@ -508,8 +508,8 @@ void CAudioWrapper::restartProcessing()
     }
     m_input->finishPiece(1);
     m_rootProcess->process();
-    int32_t counters[kMaxChannels] = {};
-    drainOutput(nullptr, false, 1, 0, counters);
+    SDrained drained;
+    drainOutput(nullptr, false, 1, 0, drained);
     m_env->time += 1.0 / m_env->sampleRate;
     if (m_env->latency != latency)
         onLatencyChange();
@@ -653,12 +653,6 @@ void CAudioWrapper::writeHeldHostValues()
     m_heldHostValueCount = kept;
 }
 
-CAudioWrapper::CProcessCallScope::CProcessCallScope(CAudioWrapper& wrapper) : m_wrapper(wrapper)
-{
-    m_wrapper.m_inProcessCall = true;
-    m_wrapper.writeHeldHostValues();
-}
-
 void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32_t offset, int32_t frames)
 {
     // A channel no process reads is not published: it costs no conversion,
@@ -670,37 +664,39 @@ void CAudioWrapper::feedPiece(const void* const* inputs, bool doubleInput, int32
     const int32_t channels = m_input->channels();
     OrvikBufferRef silence = kOrvikNoBuffer;
     bool silenceMade = false;
-    const auto publishChannel = [&](int32_t c, bool isRead) {
-        const void* channel = inputs && isRead ? inputs[c] : nullptr;
-        if (!channel) {
-            if (!silenceMade) {
-                silenceMade = true;
-                silence = m_context->allocDoubles(frames);
-                if (double* data = m_context->data(silence))
-                    std::fill(data, data + frames, 0.0);
+    // Walked by their set bits, in order, 64 channels at a time (past the
+    // first 64 every channel counts as read): with most channels unread,
+    // testing each one cost more than publishing the few that are. One
+    // loop, so the publishing stays inline.
+    for (int32_t base = 0; base < channels; base += 64) {
+        const int32_t left = channels - base;
+        uint64_t pending = left >= 64 ? ~uint64_t(0) : (uint64_t(1) << left) - 1;
+        if (base == 0)
+            pending &= read | 1u;
+        for (; pending; pending &= pending - 1) {
+            const int32_t c = base + std::countr_zero(pending);
+            const bool isRead = base > 0 || ((read >> c) & 1) != 0;
+            const void* channel = inputs && isRead ? inputs[c] : nullptr;
+            if (!channel) {
+                if (!silenceMade) {
+                    silenceMade = true;
+                    silence = m_context->allocDoubles(frames);
+                    if (double* data = m_context->data(silence))
+                        std::fill(data, data + frames, 0.0);
+                }
+                m_input->publish(c, silence, frames);
+                continue;
             }
-            m_input->publish(c, silence, frames);
-            return;
+            const OrvikBufferRef buffer = m_context->allocDoubles(frames);
+            if (double* data = m_context->data(buffer)) {
+                if (doubleInput)
+                    std::memcpy(data, static_cast<const double*>(channel) + offset, size_t(frames) * sizeof(double));
+                else
+                    widenHostSamples(static_cast<const float*>(channel) + offset, data, frames);
+            }
+            m_input->publishTaking(c, buffer, frames);
         }
-        const OrvikBufferRef buffer = m_context->allocDoubles(frames);
-        if (double* data = m_context->data(buffer)) {
-            if (doubleInput)
-                std::memcpy(data, static_cast<const double*>(channel) + offset, size_t(frames) * sizeof(double));
-            else
-                widenHostSamples(static_cast<const float*>(channel) + offset, data, frames);
-        }
-        m_input->publishTaking(c, buffer, frames);
-    };
-    // Walked by their set bits, in order: with most channels unread, testing
-    // each one cost more than publishing the few that are.
-    uint64_t published = channels >= 64 ? ~uint64_t(0) : (uint64_t(1) << channels) - 1;
-    published &= read | 1u;
-    for (; published; published &= published - 1) {
-        const int32_t c = std::countr_zero(published);
-        publishChannel(c, ((read >> c) & 1) != 0);
     }
-    for (int32_t c = 64; c < channels; ++c)
-        publishChannel(c, true);
     if (silenceMade)
         m_context->release(silence);
     m_input->finishPiece(frames);
@@ -714,26 +710,40 @@ void CAudioWrapper::advanceTime(int32_t frames)
 
 void CAudioWrapper::writeOutputs(void* const* outputs, int32_t frames, int32_t offset)
 {
-    int32_t counters[kMaxChannels] = {};
-    drainOutput(outputs, true, frames, offset, counters);
+    SDrained drained;
+    drainOutput(outputs, true, frames, offset, drained);
     if (!outputs)
         return;
     // Zero bytes are 0.0 in either sample type: one plain clear per channel
-    // the graph left short, most of them in the default arrangement.
+    // the graph left short, most of them in the default arrangement, walked
+    // by their bits.
     const size_t sampleBytes = m_output->isDoublePrecision() ? sizeof(double) : sizeof(float);
     const int32_t channels = std::min(m_output->outputChannelCount(), kMaxChannels);
-    for (int32_t c = 0; c < channels; ++c) {
-        const int32_t from = counters[c];
-        if (from < frames && outputs[c])
-            std::memset(static_cast<char*>(outputs[c]) + size_t(offset + from) * sampleBytes, 0,
-                        size_t(frames - from) * sampleBytes);
+    const uint32_t all = channels <= 0 ? 0 : ~uint32_t(0) >> (32 - channels);
+    // Channels the graph fed in part: the rest of the piece.
+    for (uint32_t part = all & drained.touched & ~drained.full; part; part &= part - 1) {
+        const int32_t c = std::countr_zero(part);
+        if (outputs[c])
+            std::memset(static_cast<char*>(outputs[c]) + size_t(offset + drained.frames[c]) * sampleBytes, 0,
+                        size_t(frames - drained.frames[c]) * sampleBytes);
+    }
+    // Channels it did not feed: the whole piece.
+    const size_t start = size_t(offset) * sampleBytes;
+    const size_t bytes = size_t(frames) * sampleBytes;
+    for (uint32_t unfed = all & ~drained.touched; unfed; unfed &= unfed - 1) {
+        const int32_t c = std::countr_zero(unfed);
+        if (outputs[c])
+            std::memset(static_cast<char*>(outputs[c]) + start, 0, bytes);
     }
 }
 
-void CAudioWrapper::drainOutput(void* const* outputs, bool copy, int32_t frames, int32_t offset, int32_t counters[])
+void CAudioWrapper::drainOutput(void* const* outputs, bool copy, int32_t frames, int32_t offset, SDrained& drained)
 {
+    static_assert(kMaxChannels <= 32, "one bit per host output channel");
     const bool doubleOutput = m_output->isDoublePrecision();
     const int32_t channels = std::min(m_output->outputChannelCount(), kMaxChannels);
+    uint32_t touched = drained.touched;
+    uint32_t full = drained.full;
     while (m_output->prepareRun()) {
         const int32_t run = m_output->runnableLength();
         m_context->flush();
@@ -742,21 +752,29 @@ void CAudioWrapper::drainOutput(void* const* outputs, bool copy, int32_t frames,
             const int32_t c = port->channels[k].key;
             if (c < 0 || c >= channels)
                 continue;
-            const int32_t n = std::min(frames - counters[c], run);
+            const uint32_t bit = uint32_t(1) << c;
+            const int32_t done = (touched & bit) != 0 ? drained.frames[c] : 0;
+            const int32_t n = std::min(frames - done, run);
+            if (n <= 0)
+                continue;
             const double* data = port->slots[k] ? m_context->data(port->slots[k]->buffer) : nullptr;
-            if (n > 0 && data && outputs && outputs[c]) {
-                const int32_t at = offset + counters[c];
+            if (data && outputs && outputs[c]) {
+                const int32_t at = offset + done;
                 if (doubleOutput)
                     std::memcpy(static_cast<double*>(outputs[c]) + at, data, size_t(n) * sizeof(double));
                 else
                     narrowToHostSamples(data, static_cast<float*>(outputs[c]) + at, n);
             }
-            if (n > 0)
-                counters[c] += n;
+            drained.frames[c] = done + n;
+            touched |= bit;
+            if (done + n == frames)
+                full |= bit;
         }
         if (m_output->finishRun())
             break;
     }
+    drained.touched = touched;
+    drained.full = full;
 }
 
 CError* CAudioWrapper::getChunkData(CMemoryBlock& block, bool preset, bool header)

@@ -192,7 +192,12 @@ protected:
     class CProcessCallScope
     {
     public:
-        explicit CProcessCallScope(CAudioWrapper& wrapper);
+        explicit CProcessCallScope(CAudioWrapper& wrapper) : m_wrapper(wrapper)
+        {
+            m_wrapper.m_inProcessCall = true;
+            if (m_wrapper.m_heldHostValueCount > 0)
+                m_wrapper.writeHeldHostValues();
+        }
         ~CProcessCallScope() { m_wrapper.m_inProcessCall = false; }
         CProcessCallScope(const CProcessCallScope&) = delete;
         CProcessCallScope& operator=(const CProcessCallScope&) = delete;
@@ -298,8 +303,18 @@ private:
     HeldHostValue m_heldHostValues[kMaxHeldHostValues] = {};
     int32_t m_heldHostValueCount = 0;
 
+    // What a drain of the output process wrote into the host's channels of
+    // one piece: frames[c] counts only for a channel in `touched`; `full`
+    // holds the channels that got the whole piece.
+    struct SDrained
+    {
+        uint32_t touched = 0;
+        uint32_t full = 0;
+        int32_t frames[kMaxChannels];
+    };
+
     ZYN_MUST_CHECK CError* createProcesses();
-    void drainOutput(void* const* outputs, bool copy, int32_t frames, int32_t offset, int32_t counters[]);
+    void drainOutput(void* const* outputs, bool copy, int32_t frames, int32_t offset, SDrained& drained);
 
 protected:
     // For the host framework's output writer: runs the output process over

@@ -20,16 +20,6 @@ void CAudioWrapperInput::configure(double sampleRate, int32_t channels)
     m_rate = sampleRate;
 }
 
-void CAudioWrapperInput::publish(int32_t channel, OrvikBufferRef buffer, int32_t frames)
-{
-    publishBuffer(channel, buffer, frames);
-}
-
-void CAudioWrapperInput::publishTaking(int32_t channel, OrvikBufferRef buffer, int32_t frames)
-{
-    publishTakingBuffer(channel, buffer, frames);
-}
-
 uint64_t CAudioWrapperInput::readChannels() const
 {
     uint64_t channels = 0;

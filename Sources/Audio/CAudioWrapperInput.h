@@ -20,9 +20,12 @@ public:
     // stays queued in order downstream.
     void configure(double sampleRate, int32_t channels);
     // Passes a filled context buffer of `frames` frames on as channel c.
-    void publish(int32_t channel, OrvikBufferRef buffer, int32_t frames);
+    void publish(int32_t channel, OrvikBufferRef buffer, int32_t frames) { publishBuffer(channel, buffer, frames); }
     // The same, the caller's use of the buffer going with it.
-    void publishTaking(int32_t channel, OrvikBufferRef buffer, int32_t frames);
+    void publishTaking(int32_t channel, OrvikBufferRef buffer, int32_t frames)
+    {
+        publishTakingBuffer(channel, buffer, frames);
+    }
     // The channels (bit c for channel c) some process the input feeds reads
     // now or at its next block. The others need not be published: every
     // process drains its inputs within the piece it is fed, so a channel

@@ -19,8 +19,21 @@ public:
     static constexpr uint32_t kValue = 0x0008001F;
     static constexpr uint32_t kMask = 0x0008031F;
 
-    CFloatControlGuard();
-    ~CFloatControlGuard();
+    // Inline: every host entry, a process call among them, pays it.
+    CFloatControlGuard() : m_caller(CFloatUnits::current()), m_changed(false)
+    {
+        // Both units, whatever the runtime's word shows: a caller may have
+        // changed either one alone.
+        const CFloatUnits guarded = m_caller.guarded();
+        m_changed = !guarded.sameModes(m_caller);
+        if (m_changed)
+            guarded.load();
+    }
+    ~CFloatControlGuard()
+    {
+        if (m_changed)
+            m_caller.load();
+    }
     CFloatControlGuard(const CFloatControlGuard&) = delete;
     CFloatControlGuard& operator=(const CFloatControlGuard&) = delete;
 

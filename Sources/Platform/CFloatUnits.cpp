@@ -25,16 +25,6 @@ CFloatUnits CFloatUnits::current()
     return CFloatUnits(storeMxcsr(), storeX87Control());
 }
 
-CFloatUnits CFloatUnits::guarded() const
-{
-    return CFloatUnits((m_mxcsr | kMxcsrMasks) & ~kMxcsrRounding, uint16_t((m_x87 | kX87Masks) & ~kX87Rounding));
-}
-
-bool CFloatUnits::sameModes(const CFloatUnits& other) const
-{
-    return ((m_mxcsr ^ other.m_mxcsr) & ~kMxcsrFlags) == 0 && m_x87 == other.m_x87;
-}
-
 void CFloatUnits::load() const
 {
     const CFloatUnits now = current();

@@ -31,10 +31,16 @@ public:
     // Every exception masked and rounding to nearest in both units; the
     // other modes (flush-to-zero, denormals-are-zero, the x87 precision and
     // infinity bits) as they are here.
-    CFloatUnits guarded() const;
+    constexpr CFloatUnits guarded() const
+    {
+        return CFloatUnits((m_mxcsr | kMxcsrMasks) & ~kMxcsrRounding, uint16_t((m_x87 | kX87Masks) & ~kX87Rounding));
+    }
     // Equal but for MXCSR's exception flags, which record what the work
     // raised rather than a mode.
-    bool sameModes(const CFloatUnits& other) const;
+    constexpr bool sameModes(const CFloatUnits& other) const
+    {
+        return ((m_mxcsr ^ other.m_mxcsr) & ~kMxcsrFlags) == 0 && m_x87 == other.m_x87;
+    }
 
     // Writes the modes into each register that holds others; MXCSR's
     // exception flags stay as the processor has them, and the x87 unit's
