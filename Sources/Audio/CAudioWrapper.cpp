@@ -508,8 +508,7 @@ void CAudioWrapper::restartProcessing()
     }
     m_input->finishPiece(1);
     m_rootProcess->process();
-    SDrained drained;
-    drainOutput(nullptr, false, 1, 0, drained);
+    writeOutputs(nullptr, 1, 0);
     m_env->time += 1.0 / m_env->sampleRate;
     if (m_env->latency != latency)
         onLatencyChange();
@@ -710,50 +709,25 @@ void CAudioWrapper::advanceTime(int32_t frames)
 
 void CAudioWrapper::writeOutputs(void* const* outputs, int32_t frames, int32_t offset)
 {
-    SDrained drained;
-    drainOutput(outputs, true, frames, offset, drained);
-    if (!outputs)
-        return;
-    // Zero bytes are 0.0 in either sample type: one plain clear per channel
-    // the graph left short, most of them in the default arrangement, walked
-    // by their bits.
-    const size_t sampleBytes = m_output->isDoublePrecision() ? sizeof(double) : sizeof(float);
-    const int32_t channels = std::min(m_output->outputChannelCount(), kMaxChannels);
-    const uint32_t all = channels <= 0 ? 0 : ~uint32_t(0) >> (32 - channels);
-    // Channels the graph fed in part: the rest of the piece.
-    for (uint32_t part = all & drained.touched & ~drained.full; part; part &= part - 1) {
-        const int32_t c = std::countr_zero(part);
-        if (outputs[c])
-            std::memset(static_cast<char*>(outputs[c]) + size_t(offset + drained.frames[c]) * sampleBytes, 0,
-                        size_t(frames - drained.frames[c]) * sampleBytes);
-    }
-    // Channels it did not feed: the whole piece.
-    const size_t start = size_t(offset) * sampleBytes;
-    const size_t bytes = size_t(frames) * sampleBytes;
-    for (uint32_t unfed = all & ~drained.touched; unfed; unfed &= unfed - 1) {
-        const int32_t c = std::countr_zero(unfed);
-        if (outputs[c])
-            std::memset(static_cast<char*>(outputs[c]) + start, 0, bytes);
-    }
-}
-
-void CAudioWrapper::drainOutput(void* const* outputs, bool copy, int32_t frames, int32_t offset, SDrained& drained)
-{
     static_assert(kMaxChannels <= 32, "one bit per host output channel");
     const bool doubleOutput = m_output->isDoublePrecision();
     const int32_t channels = std::min(m_output->outputChannelCount(), kMaxChannels);
-    uint32_t touched = drained.touched;
-    uint32_t full = drained.full;
+    // The frames written into each host channel of the piece: written[c]
+    // counts only for a channel in `touched`; `full` holds the channels that
+    // got the whole piece.
+    int32_t written[kMaxChannels];
+    uint32_t touched = 0;
+    uint32_t full = 0;
     while (m_output->prepareRun()) {
         const int32_t run = m_output->runnableLength();
         m_context->flush();
-        const CAudioProcessPort* port = copy ? m_output->findPort(0) : nullptr;
+        const CAudioProcessPort* port = m_output->findPort(0);
         for (int32_t k = 0; port && k < port->channelCount; ++k) {
             const int32_t c = port->channels[k].key;
             if (c < 0 || c >= channels)
                 continue;
             const uint32_t bit = uint32_t(1) << c;
-            const int32_t done = (touched & bit) != 0 ? drained.frames[c] : 0;
+            const int32_t done = (touched & bit) != 0 ? written[c] : 0;
             const int32_t n = std::min(frames - done, run);
             if (n <= 0)
                 continue;
@@ -765,7 +739,7 @@ void CAudioWrapper::drainOutput(void* const* outputs, bool copy, int32_t frames,
                 else
                     narrowToHostSamples(data, static_cast<float*>(outputs[c]) + at, n);
             }
-            drained.frames[c] = done + n;
+            written[c] = done + n;
             touched |= bit;
             if (done + n == frames)
                 full |= bit;
@@ -773,8 +747,28 @@ void CAudioWrapper::drainOutput(void* const* outputs, bool copy, int32_t frames,
         if (m_output->finishRun())
             break;
     }
-    drained.touched = touched;
-    drained.full = full;
+    if (!outputs)
+        return;
+    // Zero bytes are 0.0 in either sample type: one plain clear per channel
+    // the graph left short, most of them in the default arrangement, walked
+    // by their bits.
+    const size_t sampleBytes = doubleOutput ? sizeof(double) : sizeof(float);
+    const uint32_t all = channels <= 0 ? 0 : ~uint32_t(0) >> (32 - channels);
+    // Channels the graph fed in part: the rest of the piece.
+    for (uint32_t part = all & touched & ~full; part; part &= part - 1) {
+        const int32_t c = std::countr_zero(part);
+        if (outputs[c])
+            std::memset(static_cast<char*>(outputs[c]) + size_t(offset + written[c]) * sampleBytes, 0,
+                        size_t(frames - written[c]) * sampleBytes);
+    }
+    // Channels it did not feed: the whole piece.
+    const size_t start = size_t(offset) * sampleBytes;
+    const size_t bytes = size_t(frames) * sampleBytes;
+    for (uint32_t unfed = all & ~touched; unfed; unfed &= unfed - 1) {
+        const int32_t c = std::countr_zero(unfed);
+        if (outputs[c])
+            std::memset(static_cast<char*>(outputs[c]) + start, 0, bytes);
+    }
 }
 
 CError* CAudioWrapper::getChunkData(CMemoryBlock& block, bool preset, bool header)

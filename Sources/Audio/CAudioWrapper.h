@@ -303,24 +303,14 @@ private:
     HeldHostValue m_heldHostValues[kMaxHeldHostValues] = {};
     int32_t m_heldHostValueCount = 0;
 
-    // What a drain of the output process wrote into the host's channels of
-    // one piece: frames[c] counts only for a channel in `touched`; `full`
-    // holds the channels that got the whole piece.
-    struct SDrained
-    {
-        uint32_t touched = 0;
-        uint32_t full = 0;
-        int32_t frames[kMaxChannels];
-    };
-
     ZYN_MUST_CHECK CError* createProcesses();
-    void drainOutput(void* const* outputs, bool copy, int32_t frames, int32_t offset, SDrained& drained);
 
 protected:
     // For the host framework's output writer: runs the output process over
     // what the graph has delivered, writing into the host's channels (float
     // or double by the output module's flag) from offset on; frames the
-    // graph did not deliver are zero.
+    // graph did not deliver are zero. Without outputs the delivered frames
+    // are only taken.
     void writeOutputs(void* const* outputs, int32_t frames, int32_t offset);
 };
 
