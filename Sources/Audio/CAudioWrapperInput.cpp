@@ -32,9 +32,4 @@ uint64_t CAudioWrapperInput::readChannels() const
     return channels;
 }
 
-void CAudioWrapperInput::finishPiece(int32_t frames)
-{
-    advanceTime(frames / m_rate);
-}
-
 } // namespace zyn

@@ -33,7 +33,7 @@ public:
     // rest. Channel 0, which paces each link's reader, must always be.
     uint64_t readChannels() const;
     // After every channel of a piece: the input's time moves on.
-    void finishPiece(int32_t frames);
+    void finishPiece(int32_t frames) { advanceTime(frames / m_rate); }
 
     int32_t channels() const { return m_channels; }
     double rate() const { return m_rate; }
