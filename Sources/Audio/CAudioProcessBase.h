@@ -242,8 +242,16 @@ protected:
     void reserveWakeUps(int32_t count) { m_params.reserveWakeUps(count); }
 
     // The preparation's steps after the input scan: format update, due
-    // events, input delays.
-    void finishPreparation();
+    // events, input delays. A steady block has neither of the first two:
+    // that test is inline, the steps out of line.
+    void finishPreparation()
+    {
+        if (m_inputs.hasInputChanges() || m_params.eventsPending())
+            takeChanges();
+        m_inputs.applyDelays();
+    }
+    // The format update and the due events of finishPreparation.
+    void takeChanges();
     // Applies what falls due at this block's start and cuts the block at
     // what is pending.
     void applyDueEvents();

@@ -23,7 +23,7 @@ int32_t CAudioProcessBase::prepareRun()
     return 1;
 }
 
-void CAudioProcessBase::finishPreparation()
+void CAudioProcessBase::takeChanges()
 {
     if (m_inputs.hasInputChanges() && m_inputs.updateFormats(m_flags.useTimeShift)) {
         m_formatChanged = 1;
@@ -32,7 +32,6 @@ void CAudioProcessBase::finishPreparation()
     } else if (m_params.eventsPending()) {
         applyDueEvents();
     }
-    m_inputs.applyDelays();
 }
 
 void CAudioProcessBase::applyDueEvents()
