@@ -1,6 +1,7 @@
 #include "Tests/Audio/CAudioProcessTestSupport.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace zyn {
@@ -110,6 +111,52 @@ TEST_F(RunTest, SourceOfAnotherChannelIdIsNotSummed)
     ASSERT_EQ(sink->received.size(), 2u);
     EXPECT_EQ(sink->received[0], std::vector<double>(4, 1.0));
     EXPECT_EQ(sink->ids, (std::vector<int32_t>{3, 3}));
+    EXPECT_TRUE(sink->inputPorts().fastPath());
+}
+
+// A wide link (a host's, most of whose channels may carry nothing) whose
+// blocks carry another set of channels each time, across a new format:
+// every block reads exactly what it carries, and nothing where it carries
+// nothing.
+TEST_F(RunTest, WideLinkReadsTheChannelsEachBlockCarries)
+{
+    constexpr int32_t kWide = 12;
+    constexpr int32_t kFrames = 4;
+    auto* source = make<CTestSource>("src");
+    auto* sink = make<CTestSink>("sink");
+    source->declareOutputs(kWide);
+    link(source, sink);
+    // Bit c: channel c carries a block; channel 0 paces the link.
+    const uint32_t carried[] = {0x003, 0x023, 0x821, 0x001, 0x009, 0xFFF, 0x481, 0x003, 0x002};
+    // The source opens a new format before this block.
+    constexpr int32_t kNewFormatAt = 5;
+    for (int32_t b = 0; b < int32_t(std::size(carried)); ++b) {
+        if (b == kNewFormatAt) {
+            source->clearOutputs();
+            source->declareOutputs(kWide);
+            source->openOutputQueues();
+        }
+        // The last block carries no channel 0: it waits.
+        const uint32_t mask = carried[b];
+        for (int32_t c = 0; c < kWide; ++c) {
+            if (!(mask >> c & 1))
+                continue;
+            const OrvikBufferRef buffer = ctx->allocDoubles(kFrames);
+            for (int32_t i = 0; i < kFrames; ++i)
+                ctx->data(buffer)[i] = 100.0 * b + c;
+            EXPECT_TRUE(source->publishTakingBuffer(c, buffer, kFrames));
+        }
+        sink->received.clear();
+        sink->process();
+        if (!(mask & 1)) {
+            EXPECT_TRUE(sink->received.empty()) << "block " << b;
+            continue;
+        }
+        ASSERT_EQ(sink->received.size(), size_t(kWide)) << "block " << b;
+        for (int32_t c = 0; c < kWide; ++c)
+            EXPECT_EQ(sink->received[c], std::vector<double>(kFrames, mask >> c & 1 ? 100.0 * b + c : -999.0))
+                << "block " << b << ", channel " << c;
+    }
     EXPECT_TRUE(sink->inputPorts().fastPath());
 }
 
