@@ -186,10 +186,14 @@ private:
 // Inline: the graph takes and gives back uses of every buffer it passes on,
 // several times per channel and block, and the modules take a block each.
 // Each inline path handles only the common case and leaves every other one
-// to its checked path.
+// to its checked path. The graph passes whole blocks, whose handles carry no
+// offset: such a handle is its slot's index, and one unsigned comparison
+// proves both that and that it indexes the table.
 inline bool COrvikContext::isValid(OrvikBufferRef ref) const
 {
     static_assert((kOrvikNoBuffer & kOrvikSlotMask) >= kSlotCount, "no buffer names no slot");
+    if (uint32_t(ref) <= uint32_t(kOrvikSlotMask))
+        return m_slots[ref].use >= 1;
     const Slot& slot = m_slots[orvikSlotOf(ref)];
     return slot.use >= 1 && offsetFits(ref, slot);
 }
@@ -207,7 +211,8 @@ inline OrvikBufferRef COrvikContext::allocBuffer(int64_t bytes)
     // The next ready slot holds the block as it is, and no short slot that
     // would fit comes first.
     const int32_t index = m_freeHead;
-    if (index >= 0 && bytes >= 0 && bytes <= m_slots[index].capacity &&
+    // A negative size fails the unsigned comparison.
+    if (index >= 0 && uint64_t(bytes) <= uint64_t(m_slots[index].capacity) &&
         (m_shortHead < 0 || m_slots[m_shortHead].capacity < bytes)) {
         Slot& slot = m_slots[index];
         m_freeHead = -2 - slot.use;
@@ -220,26 +225,36 @@ inline OrvikBufferRef COrvikContext::allocBuffer(int64_t bytes)
 
 inline OrvikBufferRef COrvikContext::allocDoubles(int64_t count)
 {
-    return count >= 0 && count <= INT32_MAX / 8 ? allocBuffer(count * 8) : refuseSize(count);
+    return uint64_t(count) <= uint64_t(INT32_MAX / 8) ? allocBuffer(count * 8) : refuseSize(count);
 }
 
 inline void COrvikContext::addRef(OrvikBufferRef ref)
 {
-    Slot& slot = m_slots[orvikSlotOf(ref)];
-    if (slot.use >= 1 && slot.use < INT32_MAX && offsetFits(ref, slot))
-        ++slot.use;
-    else
-        addRefOther(ref);
+    if (uint32_t(ref) <= uint32_t(kOrvikSlotMask)) {
+        Slot& slot = m_slots[ref];
+        // From 1 to INT32_MAX - 1: allocated, with room for one more use.
+        if (uint32_t(slot.use) - 1u < uint32_t(INT32_MAX - 1)) {
+            ++slot.use;
+            return;
+        }
+    }
+    addRefOther(ref);
 }
 
 inline void COrvikContext::release(OrvikBufferRef ref)
 {
-    Slot& slot = m_slots[orvikSlotOf(ref)];
-    // Not the last use.
-    if (slot.use > 1 && offsetFits(ref, slot))
-        --slot.use;
-    else
-        releaseOther(ref);
+    if (uint32_t(ref) <= uint32_t(kOrvikSlotMask)) {
+        Slot& slot = m_slots[ref];
+        if (slot.use > 1) {
+            --slot.use;
+            return;
+        }
+        if (slot.use == 1) {
+            pushFree(ref);
+            return;
+        }
+    }
+    releaseOther(ref);
 }
 
 inline int32_t COrvikContext::useCount(OrvikBufferRef ref) const
@@ -257,13 +272,13 @@ inline double* COrvikContext::data(OrvikBufferRef ref) const
 
 inline bool COrvikContext::resolve(OrvikBufferRef ref, double*& data, int64_t& bytes)
 {
-    const Slot& slot = m_slots[orvikSlotOf(ref)];
-    if (!(slot.use >= 1 && offsetFits(ref, slot)))
-        return resolveOther(ref, data, bytes);
-    const int32_t offset = orvikByteOffsetOf(ref);
-    data = reinterpret_cast<double*>(reinterpret_cast<char*>(slot.block) + offset);
-    bytes = int64_t(slot.capacity) - offset;
-    return true;
+    if (uint32_t(ref) <= uint32_t(kOrvikSlotMask) && m_slots[ref].use >= 1) {
+        const Slot& slot = m_slots[ref];
+        data = slot.block;
+        bytes = slot.capacity;
+        return true;
+    }
+    return resolveOther(ref, data, bytes);
 }
 
 } // namespace zyn

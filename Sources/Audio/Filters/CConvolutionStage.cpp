@@ -162,18 +162,11 @@ void CConvolutionStage::primeNow(OrvikBufferRef input)
     m_primeRequest = false;
 }
 
-void CConvolutionStage::process(OrvikBufferRef input, OrvikBufferRef output, int32_t length)
+void CConvolutionStage::process(double* in, int64_t inBytes, double* out, int64_t outBytes, int32_t length)
 {
-    if (!m_setup)
-        return;
-    // A stage never runs on from a state it was asked to leave.
-    prime(input);
-    if (length <= 0)
-        return;
-    double* in = nullptr;
-    double* out = nullptr;
-    int64_t inBytes = 0, outBytes = 0;
-    if (!m_context->resolve(input, in, inBytes) || !m_context->resolve(output, out, outBytes))
+    // A stage never runs on from a state it was asked to leave: one not
+    // primed (or never built) writes nothing.
+    if (m_primeRequest || !m_setup)
         return;
     const int32_t p = m_partitionLength;
     const int64_t nodeBytes = 16 * int64_t(p);

@@ -54,7 +54,10 @@ public:
     }
     // length samples of input into output (written by the first stage, added
     // to by the others); partition boundaries may fall anywhere in the call.
-    void process(OrvikBufferRef input, OrvikBufferRef output, int32_t length);
+    // The caller primed the stage and resolved both buffers, holding a use of
+    // each: in and out with the bytes that remain of their blocks, which the
+    // primitives check each record against.
+    void process(double* in, int64_t inBytes, double* out, int64_t outBytes, int32_t length);
     // The next prime restarts the stage.
     void requestPrime() { m_primeRequest = true; }
 

@@ -88,19 +88,10 @@ bool CPartitionedConvolver::reload(const ConvolverSegmentList& segments)
     return ok;
 }
 
-void CPartitionedConvolver::run(OrvikBufferRef input, OrvikBufferRef output, int32_t length)
+void CPartitionedConvolver::silence(OrvikBufferRef output, int32_t length)
 {
-    if (length <= 0)
-        return;
-    if (m_stages.isEmpty()) {
-        // Whatever the output buffer held before must not reach the host.
-        m_context->submit(Orvik_fill0, length, 0.0, output);
-        return;
-    }
-    for (CConvolutionStage* stage : m_stages)
-        stage->prime(input);
-    for (CConvolutionStage* stage : m_stages)
-        stage->process(input, output, length);
+    // Whatever the output buffer held before must not reach the host.
+    m_context->submit(Orvik_fill0, length, 0.0, output);
 }
 
 void CPartitionedConvolver::restart()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/COrvikContext.h"
 #include "Audio/Filters/CConvolutionStage.h"
 #include "Audio/Filters/ConvolverSegmentList.h"
 #include "Audio/OrvikBufferRef.h"
@@ -60,11 +61,38 @@ public:
 
 private:
     CPartitionedConvolver(COrvikContext* context, int32_t firstBlock) : m_context(context), m_firstBlock(firstBlock) {}
+    void silence(OrvikBufferRef output, int32_t length);
 
     COrvikContext* m_context;
     int32_t m_firstBlock;
     int32_t m_totalTaps = 0;
     CPtrArray<CConvolutionStage> m_stages; // in plan order, shortest partitions first
 };
+
+// Inline into the module's block step, which runs it for every channel and
+// block.
+inline __attribute__((always_inline)) void CPartitionedConvolver::run(OrvikBufferRef input, OrvikBufferRef output,
+                                                                     int32_t length)
+{
+    if (length <= 0)
+        return;
+    CConvolutionStage* const* stages = m_stages.data();
+    const int32_t count = m_stages.count();
+    if (count == 0) {
+        silence(output, length);
+        return;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        stages[i]->prime(input);
+    // Once for every stage: each record then carries the addresses and
+    // the bytes left from them, which its primitive checks.
+    double* in = nullptr;
+    double* out = nullptr;
+    int64_t inBytes = 0, outBytes = 0;
+    if (!m_context->resolve(input, in, inBytes) || !m_context->resolve(output, out, outBytes))
+        return;
+    for (int32_t i = 0; i < count; ++i)
+        stages[i]->process(in, inBytes, out, outBytes, length);
+}
 
 } // namespace zyn
