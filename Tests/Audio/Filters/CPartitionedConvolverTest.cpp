@@ -351,6 +351,82 @@ TEST_F(CPartitionedConvolverTest, FirstBlockSizesAreKeptToThePlannersRange)
         EXPECT_EQ(CPartitionedConvolver::firstBlockSize(c.exponent), c.block) << c.exponent;
 }
 
+// The block's buffers are checked once per run for all stages: a handle with
+// an offset is as good as the block it names, while one naming no buffer, or
+// a buffer one double short of the block, is refused and the refusal kept,
+// with nothing beyond the buffers read or written.
+TEST_F(CPartitionedConvolverTest, BlocksTheirBuffersDoNotHoldAreRefused)
+{
+    auto filter = load(test::randomDoubles(1500, 9)); // two stages
+    constexpr int32_t n = 300;
+    const std::vector<double> input = test::randomDoubles(n, 10);
+    std::vector<double> expected;
+    {
+        auto reference = plan(*filter, 128);
+        ASSERT_GE(reference->stageCount(), 2);
+        expected = run(*reference, input, {n});
+    }
+    // A short buffer is the last n - 1 doubles of its slot's block (a slot
+    // keeps the largest block it ever had).
+    const struct
+    {
+        const char* what;
+        int32_t inOffset, outOffset;
+        bool inShort, outShort, inFreed, outFreed, refused;
+    } cases[] = {
+        {"whole blocks", 0, 0, false, false, false, false, false},
+        {"offset handles", 3, 5, false, false, false, false, false},
+        {"input one short", 0, 0, true, false, false, false, true},
+        {"output one short", 0, 0, false, true, false, false, true},
+        {"input freed", 0, 0, false, false, true, false, true},
+        {"output freed", 0, 0, false, false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto convolver = plan(*filter, 128);
+        const OrvikBufferRef in = ctx->allocDoubles(n + c.inOffset), out = ctx->allocDoubles(n + c.outOffset);
+        const auto offset = [&](OrvikBufferRef ref, int32_t wanted, bool shortOne) {
+            return shortOne ? ctx->capacity(ref) / 8 - (n - 1) : wanted;
+        };
+        const int32_t inOffset = offset(in, c.inOffset, c.inShort), outOffset = offset(out, c.outOffset, c.outShort);
+        std::memcpy(ctx->data(in) + inOffset, input.data(), size_t(c.inShort ? n - 1 : n) * 8);
+        for (int32_t i = 0; i < ctx->capacity(out) / 8; ++i)
+            ctx->data(out)[i] = 12345.0;
+        if (c.inFreed)
+            ctx->release(in);
+        if (c.outFreed)
+            ctx->release(out);
+        convolver->run(orvikAdvance(in, inOffset), orvikAdvance(out, outOffset), n);
+        if (c.refused) {
+            EXPECT_NE(failureText(), "");
+        } else {
+            EXPECT_EQ(failureText(), "");
+            EXPECT_EQ(std::memcmp(ctx->data(out) + outOffset, expected.data(), size_t(n) * 8), 0);
+            for (int32_t i = 0; i < outOffset; ++i)
+                EXPECT_EQ(ctx->data(out)[i], 12345.0) << i; // nothing before the offset
+        }
+        if (!c.inFreed)
+            ctx->release(in);
+        if (!c.outFreed)
+            ctx->release(out);
+    }
+    // Whole blocks one double short of the run.
+    for (const bool inputShort : {true, false}) {
+        SCOPED_TRACE(inputShort ? "input block one short" : "output block one short");
+        auto convolver = plan(*filter, 128);
+        constexpr int32_t length = 2000;
+        const OrvikBufferRef in = ctx->allocDoubles(inputShort ? length - 1 : length + 100);
+        const OrvikBufferRef out = ctx->allocDoubles(inputShort ? length + 100 : length - 1);
+        ASSERT_EQ(ctx->capacity(inputShort ? in : out), (length - 1) * 8);
+        std::memset(ctx->data(in), 0, size_t(ctx->capacity(in)));
+        convolver->run(in, out, length);
+        EXPECT_NE(failureText(), "");
+        ctx->release(in);
+        ctx->release(out);
+    }
+    unload(filter);
+}
+
 TEST_F(CPartitionedConvolverTest, RefusesWhatItCannotRunAndReturnsEveryBuffer)
 {
     auto filter = load(test::randomDoubles(300, 1));
