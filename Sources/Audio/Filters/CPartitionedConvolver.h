@@ -72,7 +72,7 @@ private:
 // Inline into the module's block step, which runs it for every channel and
 // block.
 inline __attribute__((always_inline)) void CPartitionedConvolver::run(OrvikBufferRef input, OrvikBufferRef output,
-                                                                     int32_t length)
+                                                                      int32_t length)
 {
     if (length <= 0)
         return;
