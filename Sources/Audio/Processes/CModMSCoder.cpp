@@ -256,6 +256,15 @@ int32_t CModMSCoder::code(const SCoding& coding, int32_t n, OrvikBufferRef out[]
     return madeCount;
 }
 
+void CModMSCoder::passChannels(const CAudioProcessPort* port, int32_t count, int32_t n)
+{
+    // Its own small function: the publishing stays inline here, where in
+    // the whole run it would be one call per channel.
+    for (int32_t k = 0; k < count; ++k)
+        if (const CAudioChannelDesc* slot = port->slots[k]; slot && slot->buffer != kOrvikNoBuffer)
+            publishBuffer(port->channels[k].key, slot->buffer, n);
+}
+
 void CModMSCoder::process()
 {
     COrvikContext* ctx = context();
@@ -266,9 +275,7 @@ void CModMSCoder::process()
         if (m_coding.pairCount == 0 && m_fadeRemaining <= 0) {
             // Nothing coded, nothing fading (the pairs off, as by default):
             // every channel passes by reference, in one walk.
-            for (int32_t k = 0; k < count; ++k)
-                if (const CAudioChannelDesc* slot = port->slots[k]; slot && slot->buffer != kOrvikNoBuffer)
-                    publishBuffer(port->channels[k].key, slot->buffer, n);
+            passChannels(port, count, n);
             m_framesRun += n;
             advanceTime(n / sampleRate());
             if (publishOutputs())

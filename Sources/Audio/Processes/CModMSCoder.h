@@ -86,6 +86,8 @@ private:
     // This block's buffer of every port position under the coding: a fresh
     // one for each pair member (listed in `made`), the input's otherwise.
     int32_t code(const SCoding& coding, int32_t n, OrvikBufferRef out[], OrvikBufferRef made[]) const;
+    // Every channel of the port on by reference, as no coding is set.
+    void passChannels(const CAudioProcessPort* port, int32_t count, int32_t n);
 
     CAudioProcessParam* m_pairsParam = nullptr;
     uint32_t m_pairsChanged = 0;
