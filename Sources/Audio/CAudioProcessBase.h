@@ -149,6 +149,13 @@ public:
         return m_outputs.publishTaking(key, buffer, frames);
     }
 
+    // The same with the use `owner` holds handed on where one link carries
+    // the channel (owner is then left without it).
+    bool publishHandingBuffer(int32_t key, OrvikBufferRef& owner, int32_t frames)
+    {
+        return m_outputs.publishHanding(key, owner, frames);
+    }
+
     // Block preparation: 1 when a block of the runnable length may run, 0
     // while some active input has no data (or none has any).
     int32_t prepareRun();

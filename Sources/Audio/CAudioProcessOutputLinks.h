@@ -93,6 +93,22 @@ public:
                 return true;
         return publishTakingOnLinks(key, buffer, frames);
     }
+    // The same with the use `owner` holds handed on when one link carries
+    // the channel and takes the block: owner is then left without it, and
+    // the buffer's use count ends where publishing and giving that use back
+    // would leave it. Otherwise as publish, owner keeping its use.
+    bool publishHanding(int32_t key, OrvikBufferRef& owner, int32_t frames)
+    {
+        if (CAudioChannelQueue* channel = soleChannel(key)) {
+            if (channel->push(owner, frames)) {
+                owner = kOrvikNoBuffer;
+                return true;
+            }
+            ++m_refusedBuffers;
+            return false;
+        }
+        return publishOnLinks(key, owner, frames);
+    }
     int32_t refusedBuffers() const { return m_refusedBuffers; }
 
     // Output sources of a container.

@@ -136,6 +136,8 @@ private:
     {
         CAudioChannelDesc* const* slot;
         int32_t key;
+        // No other output passes the same slot: its use may be handed on.
+        uint8_t handOn;
     };
 
     uint8_t m_formatPending = 0;
@@ -321,9 +323,20 @@ void CAudioProcessTerminal<TModule>::process()
         const int32_t n = runnableLength();
         if (m_passing) {
             // Identity: each input buffer goes on as it is, one use per link.
-            for (int32_t k = 0; k < m_passCount; ++k)
-                if (const CAudioChannelDesc* slot = *m_passList[k].slot; slot && slot->buffer != kOrvikNoBuffer)
-                    publishBuffer(m_passList[k].key, slot->buffer, n);
+            // An input block read to its end this block (its slot is then
+            // its queue's node) hands its own use on: the consume after the
+            // block finds the node empty and has nothing to give back.
+            const bool nodes = inputs().fastPath();
+            for (int32_t k = 0; k < m_passCount; ++k) {
+                const SPass& pass = m_passList[k];
+                CAudioChannelDesc* slot = *pass.slot;
+                if (!slot || slot->buffer == kOrvikNoBuffer)
+                    continue;
+                if (nodes && pass.handOn && static_cast<const CAudioBufferNode*>(slot)->frames == n)
+                    publishHandingBuffer(pass.key, slot->buffer, n);
+                else
+                    publishBuffer(pass.key, slot->buffer, n);
+            }
         } else if (!m_runList.isEmpty()) {
             for (TModule* module : m_runList) {
                 module->m_blockLength = n;
@@ -931,8 +944,12 @@ void CAudioProcessTerminal<TModule>::rebuildPassList()
                 m_passCount = 0;
                 return;
             }
-            m_passList[m_passCount++] = {slot, module->m_outputs[0].key};
+            m_passList[m_passCount++] = {slot, module->m_outputs[0].key, 1};
         }
+        for (int32_t k = 0; k < m_passCount; ++k)
+            for (int32_t j = 0; j < k; ++j)
+                if (m_passList[j].slot == m_passList[k].slot)
+                    m_passList[j].handOn = m_passList[k].handOn = 0;
         m_passing = 1;
     }
 }

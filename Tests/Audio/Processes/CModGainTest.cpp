@@ -125,6 +125,38 @@ TEST_F(ModuleFixture, ChangeBackToUnityFadesThenPasses)
     EXPECT_FALSE(gain->currentModule(0)->needsProcessing());
 }
 
+// A channel at unity hands its input block on; a parameter event within
+// the block cuts it, and the part before the event must then leave the rest
+// queued, on every channel, without a use left over or given back twice.
+TEST_F(ModuleFixture, UnityPassesABlockCutByAnEventInTwoParts)
+{
+    makeSource({0, 0});
+    auto* gain = add<CModGain>("gain");
+    close();
+    const auto input = [](int32_t c, int64_t f) { return 0.5 * double(c + 1) + 0.001 * double(f); };
+    run(64, input);
+    CAudioParam* param = collector->getParam("plugin.gain.gain");
+    CTestChange change(param->info().layout(), 0, 0, {1.0});
+    CAudioParamChangeContext at;
+    at.immediate = true;
+    at.time = 100 / 44100.0;
+    param->setValues(change.record, nullptr, at);
+    run(192, input);
+    EXPECT_EQ(gain->pendingCount(), 0);
+    EXPECT_FALSE(gain->currentModule(0)->needsProcessing());
+    for (int32_t c = 0; c < 2; ++c) {
+        const std::vector<double> o = out(c);
+        ASSERT_EQ(o.size(), 256u) << c;
+        // The same value again still fades from the event on, by 1 within
+        // rounding.
+        for (int32_t f = 0; f < 256; ++f)
+            if (f < 100)
+                ASSERT_EQ(o[size_t(f)], input(c, f)) << c << " " << f;
+            else
+                ASSERT_NEAR(o[size_t(f)], input(c, f), 1e-12) << c << " " << f;
+    }
+}
+
 // A second change during a fade waits for it to end, then one fade goes from
 // the faded-in value to the latest one; a retired module is reused.
 TEST_F(ModuleFixture, ChangeDuringFadeWaitsForTheFade)
