@@ -135,12 +135,7 @@ TEST_F(ModuleFixture, UnityPassesABlockCutByAnEventInTwoParts)
     close();
     const auto input = [](int32_t c, int64_t f) { return 0.5 * double(c + 1) + 0.001 * double(f); };
     run(64, input);
-    CAudioParam* param = collector->getParam("plugin.gain.gain");
-    CTestChange change(param->info().layout(), 0, 0, {1.0});
-    CAudioParamChangeContext at;
-    at.immediate = true;
-    at.time = 100 / 44100.0;
-    param->setValues(change.record, nullptr, at);
+    set("gain.gain", 0, {1.0}, 0, 100 / 44100.0);
     run(192, input);
     EXPECT_EQ(gain->pendingCount(), 0);
     EXPECT_FALSE(gain->currentModule(0)->needsProcessing());

@@ -102,15 +102,17 @@ protected:
         EXPECT_EQ(takeMessage(last->addLink(sink.get(), 0, 0)), "");
     }
 
-    // Sets "plugin.<name>" at the start of the next block.
-    void set(const std::string& name, int32_t group, std::vector<double> values, int32_t first = 0)
+    // Sets "plugin.<name>" at the start of the next block, or at `seconds`
+    // of the stream where that is given.
+    void set(const std::string& name, int32_t group, std::vector<double> values, int32_t first = 0,
+             double seconds = -1.0)
     {
         CAudioParam* param = collector->getParam(CString(("plugin." + name).c_str()));
         ASSERT_GT(param->info().layout().elementSize, 0) << name;
         CTestChange change(param->info().layout(), group, first, std::move(values));
         CAudioParamChangeContext at;
         at.immediate = true;
-        at.time = source ? source->processTime() : 0.0;
+        at.time = seconds >= 0.0 ? seconds : source ? source->processTime() : 0.0;
         param->setValues(change.record, nullptr, at);
     }
 
