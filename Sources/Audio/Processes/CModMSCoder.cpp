@@ -1,5 +1,6 @@
 #include "Audio/Processes/CModMSCoder.h"
 
+#include "Audio/CAudioBufferNode.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CAudioRound.h"
 #include "Audio/COrvikContext.h"
@@ -260,9 +261,20 @@ void CModMSCoder::passChannels(const CAudioProcessPort* port, int32_t count, int
 {
     // Its own small function: the publishing stays inline here, where in
     // the whole run it would be one call per channel.
-    for (int32_t k = 0; k < count; ++k)
-        if (const CAudioChannelDesc* slot = port->slots[k]; slot && slot->buffer != kOrvikNoBuffer)
+    // Where the slots are the input's queue nodes (the fast path), a node
+    // this block reads to its end hands its own use on: the consume after
+    // the block pops it without a give-back. Each channel passes its own
+    // slot, so nothing else reads the node's buffer this block.
+    const bool nodes = inputs().fastPath();
+    for (int32_t k = 0; k < count; ++k) {
+        CAudioChannelDesc* slot = port->slots[k];
+        if (!slot || slot->buffer == kOrvikNoBuffer)
+            continue;
+        if (nodes && static_cast<const CAudioBufferNode*>(slot)->frames == n)
+            publishHandingBuffer(port->channels[k].key, slot->buffer, n);
+        else
             publishBuffer(port->channels[k].key, slot->buffer, n);
+    }
 }
 
 void CModMSCoder::process()

@@ -1,5 +1,6 @@
 #include "Audio/Processes/CModRouter.h"
 
+#include "Audio/CAudioBufferNode.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CAudioRound.h"
 #include "Audio/COrvikContext.h"
@@ -110,8 +111,15 @@ void CModRouter::update()
             }
         }
     }
+    // How many sources read each slot of the port: in output mode several
+    // channels may take one input channel.
+    uint8_t readers[CAudioProcessPort::kMaxChannels] = {};
+    for (int32_t i = 0; i < m_routeCount; ++i)
+        for (int32_t s = 0; s < m_routes[i].sourceCount; ++s)
+            ++readers[m_routes[i].sources[s] - port->slots];
     for (int32_t i = 0; i < m_routeCount; ++i) {
         CModRouterRoute& route = m_routes[i];
+        route.handOn = route.sourceCount == 1 && readers[route.sources[0] - port->slots] == 1;
         route.scale = 1.0 / route.sourceCount;
         route.group = groupOf(route.channel);
         CModRouterRoute*& list = route.sourceCount == 1 ? m_single : m_multi;
@@ -209,9 +217,21 @@ void CModRouter::process()
             ctx->submit(Orvik_fill0, n, 0.0, silence);
             publishTakingBuffer(0, silence, n);
         }
-        for (const CModRouterRoute* route = m_single; route; route = route->next)
-            if (const CAudioChannelDesc* slot = *route->sources[0])
+        // Where the slots are the input's queue nodes (the fast path), a
+        // node this block reads to its end that no other route reads hands
+        // its own use on: the consume after the block pops it without a
+        // give-back.
+        const bool nodes = inputs().fastPath();
+        for (const CModRouterRoute* route = m_single; route; route = route->next) {
+            CAudioChannelDesc* slot = *route->sources[0];
+            if (!slot)
+                continue;
+            if (nodes && route->handOn && slot->buffer != kOrvikNoBuffer &&
+                static_cast<const CAudioBufferNode*>(slot)->frames == n)
+                publishHandingBuffer(route->channel, slot->buffer, n);
+            else
                 publishBuffer(route->channel, slot->buffer, n);
+        }
         for (const CModRouterRoute* route = m_multi; route; route = route->next)
             mix(*route, n);
         advanceTime(n / sampleRate());

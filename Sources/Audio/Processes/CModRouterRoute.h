@@ -18,6 +18,8 @@ struct CModRouterRoute
     int32_t sourceCount = 0;
     double scale = 1.0;
     CAudioChannelDesc* const* sources[kMaxSources] = {};
+    // A single source no other route reads: its block's use may be handed on.
+    bool handOn = false;
     CModRouterRoute* next = nullptr;
 };
 
