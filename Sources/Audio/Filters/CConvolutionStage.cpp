@@ -8,6 +8,7 @@
 #include "Audio/OrvikPrimitives.h"
 #include "Core/CError.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -23,6 +24,24 @@ constexpr int32_t kMaxPartitions = 1 << 16;
 int32_t packed(int32_t count, int32_t order)
 {
     return count | (order << 24);
+}
+
+// to[i] + from[i] into to[i], as Orvik_add2i adds: four at a time where the
+// two lie apart, so that the compiler may use vector instructions.
+void addInto(double* to, const double* from, int32_t n)
+{
+    int32_t i = 0;
+    if (from + n <= to || from >= to + n) {
+        for (; i + 4 <= n; i += 4) {
+            double v[4];
+            for (int32_t k = 0; k < 4; ++k)
+                v[k] = to[i + k] + from[i + k];
+            for (int32_t k = 0; k < 4; ++k)
+                to[i + k] = v[k];
+        }
+    }
+    for (; i < n; ++i)
+        to[i] = to[i] + from[i];
 }
 
 } // namespace
@@ -76,7 +95,6 @@ CError* CConvolutionStage::build(int32_t order, int32_t count, bool first, uint8
     m_partitionCount = count;
     m_first = first;
     m_binCount = m_partitionLength + 1;
-    m_outputOp = first ? &Orvik_copy : &Orvik_add2i;
     const int32_t p = m_partitionLength;
     auto noBuffers = [&]() {
         return CError::add(nullptr, ZYN_HERE, CString(),
@@ -91,9 +109,7 @@ CError* CConvolutionStage::build(int32_t order, int32_t count, bool first, uint8
         return noBuffers();
     if (!m_dcSum.allocDoubles(1) || !m_firstValue.allocDoubles(1) || !m_dcResponse.allocDoubles(1))
         return noBuffers();
-    m_boundaryRecords = count + 5;
-    m_batchRoom = 2 * m_boundaryRecords + 2;
-    m_batch.reset(new (std::nothrow) OrvikOp[size_t(m_batchRoom)]);
+    m_batch.reset(new (std::nothrow) OrvikOp[size_t(count + 3)]);
     m_partitions.reset(new (std::nothrow) ConvolutionNode*[size_t(count)]());
     m_pastSize = count > 1 ? count - 1 : 1;
     m_past.reset(new (std::nothrow) ConvolutionNode*[size_t(m_pastSize)]());
@@ -154,8 +170,7 @@ void CConvolutionStage::primeNow(OrvikBufferRef input)
     // stage's response to that constant.
     m_context->submit(Orvik_mulc, 1, 1.0 / m_setup->inverseLength(), m_firstValue.ref(), input);
     m_context->submit(Orvik_mul2, 1, 0.0, m_dcResponse.ref(), m_firstValue.ref(), m_dcSum.ref());
-    m_samplesToTransform = p;
-    m_samplesToOutput = p;
+    m_samplesLeft = p;
     m_context->submit(Orvik_filld, p, 0.0, nodeRef(m_inputNode, p), input);
     m_context->submit(Orvik_filld, p, 0.0, m_outputNode->buffer.ref(), m_dcResponse.ref());
     m_pastSpectra = 0;
@@ -169,42 +184,50 @@ void CConvolutionStage::process(double* in, int64_t inBytes, double* out, int64_
     if (m_primeRequest || !m_setup)
         return;
     const int32_t p = m_partitionLength;
-    const int64_t nodeBytes = 16 * int64_t(p);
     int32_t done = 0;
-    // The pieces' records wait in the batch, in order: each record holds
-    // the addresses it works on, so those the next piece's records name are
-    // the ones a boundary left, whether or not its records ran yet.
-    int32_t k = 0;
+    // Each piece moves its samples at once, so a boundary's records run
+    // before the next piece: that piece's input goes into the node whose
+    // spectrum the boundary's products read last.
     while (length > 0) {
-        const int32_t n = length < m_samplesToTransform ? length : m_samplesToTransform;
-        const bool atBoundary = n == m_samplesToTransform;
-        if (k + (atBoundary ? m_boundaryRecords : 2) > m_batchRoom) {
-            m_context->submitPrepared(m_batch.get(), k);
-            k = 0;
-        }
-        const int32_t position = p - m_samplesToTransform;
-        const int32_t emitted = p - m_samplesToOutput;
-        // A buffer shorter than the block leaves the primitives too few bytes:
-        // they refuse, and the refusal is kept.
-        // The input block's first half; its second half, the block before,
-        // was set when the node became the input block.
-        OrvikOp& acquire = batchOp(k, Orvik_copy, n, 0.0);
-        acquire.setBuffer(0, m_inputNode->data + position, nodeBytes - 8 * int64_t(position));
-        acquire.setBuffer(1, in + done, inBytes - 8 * int64_t(done));
-        OrvikOp& emit = batchOp(k + 1, *m_outputOp, n, 0.0);
-        emit.setBuffer(0, out + done, outBytes - 8 * int64_t(done));
-        emit.setBuffer(1, m_outputNode->data + emitted, nodeBytes - 8 * int64_t(emitted));
-        k += 2;
-        if (atBoundary) {
-            k = boundary(k);
+        const int32_t left = m_samplesLeft;
+        const int32_t n = length < left ? length : left;
+        // The piece takes and emits the same samples of the partition: the
+        // input block's first half (its second half, the block before, was
+        // set when the node became the input block), and the output block.
+        const int32_t position = p - left;
+        const int64_t end = 8 * int64_t(done + n);
+        if (end <= inBytes && end <= outBytes) {
+            std::memmove(m_inputNode->data + position, in + done, size_t(n) * sizeof(double));
+            if (m_first)
+                std::memmove(out + done, m_outputNode->data + position, size_t(n) * sizeof(double));
+            else
+                addInto(out + done, m_outputNode->data + position, n);
         } else {
-            m_samplesToTransform -= n;
-            m_samplesToOutput -= n;
+            refusePiece(in + done, inBytes - 8 * int64_t(done), out + done, outBytes - 8 * int64_t(done), position, n);
         }
+        if (n == left)
+            m_context->submitPrepared(m_batch.get(), boundary());
+        else
+            m_samplesLeft -= n;
         length -= n;
         done += n;
     }
-    m_context->submitPrepared(m_batch.get(), k);
+}
+
+void CConvolutionStage::refusePiece(double* in, int64_t inBytes, double* out, int64_t outBytes, int32_t position,
+                                    int32_t n)
+{
+    // A buffer shorter than the block: the piece's moves go to their
+    // primitives, which refuse the one whose buffer is short, and the
+    // context keeps the refusal.
+    const int64_t nodeBytes = 16 * int64_t(m_partitionLength) - 8 * int64_t(position);
+    OrvikOp& acquire = batchOp(0, Orvik_copy, n, 0.0);
+    acquire.setBuffer(0, m_inputNode->data + position, nodeBytes);
+    acquire.setBuffer(1, in, inBytes);
+    OrvikOp& emit = batchOp(1, m_first ? Orvik_copy : Orvik_add2i, n, 0.0);
+    emit.setBuffer(0, out, outBytes);
+    emit.setBuffer(1, m_outputNode->data + position, nodeBytes);
+    m_context->submitPrepared(m_batch.get(), 2);
 }
 
 ConvolutionNode* CConvolutionStage::spectrumDue(int32_t j) const
@@ -228,7 +251,7 @@ void CConvolutionStage::batchProducts(int32_t i, bool first, int32_t j, int32_t 
     }
 }
 
-int32_t CConvolutionStage::boundary(int32_t prepared)
+int32_t CConvolutionStage::boundary()
 {
     // The output block is summed from the last partition's product on, each
     // partition with the spectrum of the block it is due with, so that every
@@ -241,7 +264,7 @@ int32_t CConvolutionStage::boundary(int32_t prepared)
     const int64_t nodeBytes = 16 * int64_t(p);
     const int32_t count = m_partitionCount;
     const int32_t past = m_pastSpectra;
-    int32_t k = prepared;
+    int32_t k = 0;
     // The node of the oldest spectrum, once its product is in, or one that
     // holds no spectrum, takes the next input block, whose second half is the
     // block just completed, copied before the transform overwrites it.
@@ -288,8 +311,7 @@ int32_t CConvolutionStage::boundary(int32_t prepared)
     m_inputNode = fresh;
     if (m_pastSpectra < count - 1)
         ++m_pastSpectra;
-    m_samplesToTransform = p;
-    m_samplesToOutput = p;
+    m_samplesLeft = p;
     return k;
 }
 

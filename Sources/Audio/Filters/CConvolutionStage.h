@@ -24,9 +24,10 @@ struct OrvikPrimitiveDesc;
 // convolver writes its output, later stages add to it.
 //
 // Every buffer the stage needs is taken when it is built: a running stage
-// allocates nothing. Its operations go to the context prepared, one batch
-// per partition of input: the buffers it holds are resolved when taken, the
-// block's input and output once per call.
+// allocates nothing. A piece of a call moves its samples itself; each
+// partition boundary goes to the context as one prepared batch. The buffers
+// the stage holds are resolved when taken, the block's input and output once
+// per call.
 class CConvolutionStage
 {
 public:
@@ -55,8 +56,8 @@ public:
     // length samples of input into output (written by the first stage, added
     // to by the others); partition boundaries may fall anywhere in the call.
     // The caller primed the stage and resolved both buffers, holding a use of
-    // each: in and out with the bytes that remain of their blocks, which the
-    // primitives check each record against.
+    // each: in and out with the bytes that remain of their blocks, which
+    // every piece is checked against.
     void process(double* in, int64_t inBytes, double* out, int64_t outBytes, int32_t length);
     // The next prime restarts the stage.
     void requestPrime() { m_primeRequest = true; }
@@ -87,13 +88,14 @@ private:
     // spectra they are due with, into the output block's spectrum as batch
     // node i: the first product of a block sets it, later ones add.
     void batchProducts(int32_t i, bool first, int32_t j, int32_t terms);
-    // A partition boundary, after the batch's first `prepared` records: the
-    // block just completed is transformed and the next output block is the
-    // sum of every partition's product with the spectrum it is due with.
-    // Adds the records to the batch without sending them; returns how many
-    // it holds then: the piece's own, from its acquisition on, are never
-    // more than m_boundaryRecords.
-    int32_t boundary(int32_t prepared);
+    // A partition boundary: the block just completed is transformed and the
+    // next output block is the sum of every partition's product with the
+    // spectrum it is due with. Fills the batch without sending it; returns
+    // how many records it holds, never more than the partition count + 3.
+    int32_t boundary();
+    // A piece whose input or output buffer is short of it: its moves as
+    // records, so that the primitives refuse what does not fit.
+    void refusePiece(double* in, int64_t inBytes, double* out, int64_t outBytes, int32_t position, int32_t n);
     // The cursor's next taps into the partition's spectrum, added to the DC
     // sum.
     bool loadPartition(ConvolutionNode* partition, CConvolverTapCursor& cursor);
@@ -102,13 +104,13 @@ private:
     uint8_t m_planFlag = 1;
     bool m_primeRequest = false;
     bool m_first = false;
-    const OrvikPrimitiveDesc* m_outputOp = nullptr;
     int32_t m_order = 0;
     int32_t m_partitionLength = 0;
     int32_t m_partitionCount = 0;
     int32_t m_binCount = 0;
-    int32_t m_samplesToTransform = 0;
-    int32_t m_samplesToOutput = 0;
+    // Samples of the partition before its boundary, in the input and the
+    // output alike.
+    int32_t m_samplesLeft = 0;
 
     COrvikRealDFTWorkspace* m_workspace = nullptr;
     OrvikRealDFTSetup* m_setup = nullptr;
@@ -120,15 +122,10 @@ private:
     int64_t m_descriptionBytes = 0;
     double* m_work = nullptr;
     int64_t m_workBytes = 0;
-    // The records of a piece that ends at a boundary: the input's
-    // acquisition, the output, a product per partition, the constant's terms
-    // after a restart (one per partition without a spectrum since), the
-    // carried block, the forward transform and the inverse. The batch has
-    // room for two such pieces and one more without a boundary, so that a
-    // call of up to two partitions sends one batch whatever its phase; a
-    // longer one sends what waits whenever the next piece would not fit.
-    int32_t m_boundaryRecords = 0;
-    int32_t m_batchRoom = 0;
+    // Room for the records of a boundary: a product per partition, the
+    // constant's terms after a restart (one per partition without a
+    // spectrum since), the carried block, the forward transform and the
+    // inverse.
     std::unique_ptr<OrvikOp[]> m_batch;
     double* m_firstValueData = nullptr;
 
