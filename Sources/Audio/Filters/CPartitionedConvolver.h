@@ -43,7 +43,8 @@ public:
 
     // One block: every stage primes (when asked to) and then processes, in
     // order, so that output holds the filtered input delayed by latency().
-    // Without stages output is silence.
+    // Without stages output is silence. Input and output are different
+    // buffers: the later stages read the input after the first one wrote.
     void run(OrvikBufferRef input, OrvikBufferRef output, int32_t length);
     // Every stage restarts at the next block as if the input had been
     // constant at that block's first sample before.
@@ -82,17 +83,22 @@ inline __attribute__((always_inline)) void CPartitionedConvolver::run(OrvikBuffe
         silence(output, length);
         return;
     }
-    for (int32_t i = 0; i < count; ++i)
-        stages[i]->prime(input);
-    // Once for every stage: each record then carries the addresses and
-    // the bytes left from them, which its primitive checks.
+    // Once for every stage: each piece is then checked against the bytes
+    // left from these addresses.
     double* in = nullptr;
     double* out = nullptr;
     int64_t inBytes = 0, outBytes = 0;
-    if (!m_context->resolve(input, in, inBytes) || !m_context->resolve(output, out, outBytes))
+    if (!m_context->resolve(input, in, inBytes) || !m_context->resolve(output, out, outBytes)) {
+        for (int32_t i = 0; i < count; ++i)
+            stages[i]->prime(input);
         return;
-    for (int32_t i = 0; i < count; ++i)
+    }
+    // A stage primes just before it runs: priming reads the input alone,
+    // which no stage writes.
+    for (int32_t i = 0; i < count; ++i) {
+        stages[i]->prime(input);
         stages[i]->process(in, inBytes, out, outBytes, length);
+    }
 }
 
 } // namespace zyn
