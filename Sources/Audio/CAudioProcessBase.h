@@ -157,8 +157,21 @@ public:
     }
 
     // Block preparation: 1 when a block of the runnable length may run, 0
-    // while some active input has no data (or none has any).
-    int32_t prepareRun();
+    // while some active input has no data (or none has any). Every process
+    // prepares each block: a steady block on the flat lists (no format
+    // update, no due events) is prepared inline, the rest out of line.
+    __attribute__((always_inline)) int32_t prepareRun()
+    {
+        if (!m_inputs.fastPath())
+            return prepareOnPorts();
+        if (!m_inputs.scanFlat())
+            return 0;
+        if (m_inputs.hasInputChanges() || m_params.eventsPending())
+            return prepareChanged();
+        m_inputs.applyDelays();
+        m_inputs.fillFlatSlots();
+        return 1;
+    }
     // prepareRun for a container whose inner reader reads its input (the
     // hop): without due events of its own only the input's epoch, layout
     // and data are checked; anything else takes the full preparation, whose
@@ -248,17 +261,12 @@ protected:
     // Room for `count` wake-ups, so that adding them later allocates nothing.
     void reserveWakeUps(int32_t count) { m_params.reserveWakeUps(count); }
 
-    // The preparation's steps after the input scan: format update, due
-    // events, input delays. A steady block has neither of the first two:
-    // that test is inline, the steps out of line.
-    void finishPreparation()
-    {
-        if (m_inputs.hasInputChanges() || m_params.eventsPending())
-            takeChanges();
-        m_inputs.applyDelays();
-    }
-    // The format update and the due events of finishPreparation.
+    // The preparation's format update and due events, when there are any.
     void takeChanges();
+    // prepareRun's general way over the ports, and its end for a scanned
+    // block that takes changes in.
+    int32_t prepareOnPorts();
+    int32_t prepareChanged();
     // Applies what falls due at this block's start and cuts the block at
     // what is pending.
     void applyDueEvents();

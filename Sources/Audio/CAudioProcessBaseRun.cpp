@@ -2,18 +2,21 @@
 
 namespace zyn {
 
-int32_t CAudioProcessBase::prepareRun()
+int32_t CAudioProcessBase::prepareOnPorts()
 {
-    if (!m_inputs.fastPath()) {
-        if (!m_inputs.scanPorts())
-            return 0;
-        finishPreparation();
-        fillChannelSlots();
-        return 1;
-    }
-    if (!m_inputs.scanFlat())
+    if (!m_inputs.scanPorts())
         return 0;
-    finishPreparation();
+    if (m_inputs.hasInputChanges() || m_params.eventsPending())
+        takeChanges();
+    m_inputs.applyDelays();
+    fillChannelSlots();
+    return 1;
+}
+
+int32_t CAudioProcessBase::prepareChanged()
+{
+    takeChanges();
+    m_inputs.applyDelays();
     // A format update may have ended the fast path (a channel gained a
     // second source): the channels are then filled the general way.
     if (!m_inputs.fastPath())

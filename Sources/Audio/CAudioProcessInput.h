@@ -59,7 +59,7 @@ public:
     // gives way to the newer one; true when it did.
     bool advanceEpoch()
     {
-        if (queues.count() < 2 || (reader()->liveChannels() & 1 && !reader()->channel(0)->isEmpty()))
+        if (queues.count() < 2 || (reader()->liveChannels() & 1 && !reader()->liveChannel(0)->isEmpty()))
             return false;
         nextEpoch();
         return true;
@@ -132,7 +132,7 @@ inline int32_t CAudioProcessInput::readHeads()
     // as its head does.
     for (uint32_t live = queue->liveChannels(); live; live &= live - 1) {
         const int32_t i = std::countr_zero(live);
-        heads[i] = queue->channel(i)->head();
+        heads[i] = queue->liveChannel(i)->head();
     }
     return takeAvailable(queue);
 }
@@ -143,14 +143,14 @@ inline __attribute__((always_inline)) bool CAudioProcessInput::consume(int32_t n
     bool drained = true;
     const uint32_t live = queue->liveChannels();
     if (live & 1) {
-        CAudioChannelQueue* first = queue->channel(0);
+        CAudioChannelQueue* first = queue->liveChannel(0);
         if (n > first->head()->frames)
             n = first->head()->frames;
         const bool left = first->consume(n);
         // Every channel of a link moves in step with the first one; a
         // channel its producer leaves unpublished stays empty.
         for (uint32_t others = live & ~uint32_t(1); others; others &= others - 1) {
-            CAudioChannelQueue* other = queue->channel(std::countr_zero(others));
+            CAudioChannelQueue* other = queue->liveChannel(std::countr_zero(others));
             if (left)
                 other->pop();
             else

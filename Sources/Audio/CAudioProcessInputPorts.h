@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/CAudioProcessInput.h"
 #include "Audio/CAudioProcessInputAlignment.h"
 #include "Audio/CAudioProcessPort.h"
 #include "Audio/OrvikBufferRef.h"
@@ -105,8 +106,20 @@ public:
             *pair.slot = *pair.source;
     }
     // After the block: the forwards pass it on, the inputs give up the
-    // runnable length. True when every input is drained.
-    bool publish();
+    // runnable length. True when every input is drained. A process without
+    // forwards on the flat lists (every leaf in a steady format) only
+    // consumes its inputs, inline.
+    __attribute__((always_inline)) bool publish()
+    {
+        if (!m_fastPath || !m_flatForwards.isEmpty() || m_hopOuter)
+            return publishOnPorts();
+        const int32_t n = m_runnableLength;
+        bool drained = true;
+        for (CAudioProcessInput* input : m_flatInputs)
+            if (!input->consume(n))
+                drained = false;
+        return drained;
+    }
     // The container's hop into its sole inner reader: while it holds, the
     // reader reads the container's input in place of the forward and the
     // container neither passes the block on nor consumes it. After the
@@ -141,7 +154,7 @@ public:
             return -1;
         if (!(queue->liveChannels() & 1))
             return input->active ? 0 : -1;
-        const int32_t frames = queue->channel(0)->head()->frames;
+        const int32_t frames = queue->liveChannel(0)->head()->frames;
         if (frames <= 0)
             return input->active ? 0 : -1;
         m_runnableLength = frames;
@@ -154,7 +167,7 @@ public:
         CAudioBufferQueue* queue = m_hopOuter->reader();
         if (!(queue->liveChannels() & 1))
             return m_runnableLength;
-        CAudioChannelQueue* channel = queue->channel(0);
+        CAudioChannelQueue* channel = queue->liveChannel(0);
         return channel->queuedCount() == 1 ? channel->head()->frames : int32_t(channel->queuedFrames());
     }
     // Drops every queued buffer of every input.
@@ -194,6 +207,8 @@ private:
         const CAudioProcessInput* sole;
     };
 
+    // publish with forwards, a hop or over the ports.
+    bool publishOnPorts();
     bool scanInput(CAudioProcessInput* input)
     {
         const int32_t a = input->readHeads();

@@ -132,7 +132,7 @@ void CAudioProcessInputPorts::pushPortBlock(CAudioBufferQueue* queue, const CAud
     }
 }
 
-bool CAudioProcessInputPorts::publish()
+bool CAudioProcessInputPorts::publishOnPorts()
 {
     const int32_t n = m_runnableLength;
     bool drained = true;
