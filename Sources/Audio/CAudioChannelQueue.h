@@ -47,6 +47,9 @@ public:
     bool consume(int32_t n);
     // Releases the head buffer and moves on.
     void pop();
+    // pop for a ring its owner reached through its bit in the live set:
+    // it holds a buffer and is tracked.
+    void popLive();
     // Releases every queued buffer.
     void clear();
     // Releases every queued buffer and gives every node the channel's new
@@ -107,6 +110,18 @@ inline void CAudioChannelQueue::pop()
     node.frames = 0;
     m_head = following(m_head);
     if (m_head == m_end && m_liveMask)
+        *m_liveMask &= ~m_liveBit;
+}
+
+inline void CAudioChannelQueue::popLive()
+{
+    CAudioBufferNode& node = m_nodes[m_head];
+    if (node.buffer != kOrvikNoBuffer && m_context)
+        m_context->release(node.buffer);
+    node.buffer = kOrvikNoBuffer;
+    node.frames = 0;
+    m_head = following(m_head);
+    if (m_head == m_end)
         *m_liveMask &= ~m_liveBit;
 }
 

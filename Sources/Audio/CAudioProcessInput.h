@@ -144,17 +144,21 @@ inline __attribute__((always_inline)) bool CAudioProcessInput::consume(int32_t n
     const uint32_t live = queue->liveChannels();
     if (live & 1) {
         CAudioChannelQueue* first = queue->liveChannel(0);
-        if (n > first->head()->frames)
-            n = first->head()->frames;
-        const bool left = first->consume(n);
         // Every channel of a link moves in step with the first one; a
         // channel its producer leaves unpublished stays empty.
-        for (uint32_t others = live & ~uint32_t(1); others; others &= others - 1) {
-            CAudioChannelQueue* other = queue->liveChannel(std::countr_zero(others));
-            if (left)
-                other->pop();
-            else
-                other->consume(n);
+        if (n >= first->head()->frames) {
+            // The common block: every head is read to its end.
+            for (uint32_t all = live; all; all &= all - 1)
+                queue->liveChannel(std::countr_zero(all))->popLive();
+        } else {
+            const bool left = first->consume(n);
+            for (uint32_t others = live & ~uint32_t(1); others; others &= others - 1) {
+                CAudioChannelQueue* other = queue->liveChannel(std::countr_zero(others));
+                if (left)
+                    other->pop();
+                else
+                    other->consume(n);
+            }
         }
         drained = first->isEmpty();
     }
