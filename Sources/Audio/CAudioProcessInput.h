@@ -125,7 +125,9 @@ private:
 inline int32_t CAudioProcessInput::readHeads()
 {
     CAudioBufferQueue* queue = reader();
-    if (queue != headsQueue || queue->layout() != headsLayout || queue->channelCount() != headCount)
+    // Every channel an epoch gains or drops moves its layout on, so the
+    // epoch and its layout stand for the channel count as well.
+    if (queue != headsQueue || queue->layout() != headsLayout)
         return readAllHeads();
     // Only a ring that holds data moves its head. An empty ring's entry may
     // still name the place its last buffer left, which reads as empty just

@@ -150,7 +150,7 @@ public:
         const CAudioProcessInput* input = m_hopOuter;
         CAudioBufferQueue* queue = input->reader();
         if ((input->mask | m_inputChanges) != 0 || !m_fastPath || queue != input->headsQueue ||
-            queue->layout() != input->headsLayout || queue->channelCount() != input->headCount)
+            queue->layout() != input->headsLayout)
             return -1;
         if (!(queue->liveChannels() & 1))
             return input->active ? 0 : -1;
