@@ -102,6 +102,10 @@ public:
     void fillChannelSlots(bool weighted);
     void fillFlatSlots()
     {
+        if (m_prefixFill) {
+            fillFlatPrefix();
+            return;
+        }
         for (const SourcePair& pair : m_flatPairs)
             *pair.slot = *pair.source;
     }
@@ -226,6 +230,11 @@ private:
     // Rebuilds a port's channel records from its inputs' heads.
     void gatherPortChannels(CAudioProcessPort& port, bool& layoutChanged, bool& rateTaken, bool& candidate);
     void rebuildFlatLists();
+    // fillFlatSlots for a wide port of one input whose channels mostly stay
+    // empty (a host's unread inputs): only the slots up to its last channel
+    // that holds data, the only heads that moved since the last fill, as
+    // long as the heads were not read anew in full and the lists stayed.
+    void fillFlatPrefix();
     // Sums a channel's sources into a fresh buffer of the runnable length.
     OrvikBufferRef sumSources(CAudioBufferNode** const* sources, int32_t count, bool weighted);
     // Passes on the port's channels in `channels` (bit k for channel k).
@@ -251,6 +260,14 @@ private:
     CArray<CAudioProcessInput*> m_flatInputs;
     CArray<SourcePair> m_flatPairs;
     CArray<ForwardEntry> m_flatForwards;
+    // fillFlatSlots' prefix: the flat pairs are channel k of the one flat
+    // input in order, and wider than kPrefixFillPairs; the slots hold what
+    // the heads held at the last fill, read from that epoch and layout.
+    static constexpr int32_t kPrefixFillPairs = 4;
+    uint8_t m_prefixFill = 0;
+    uint8_t m_slotsCurrent = 0;
+    const CAudioBufferQueue* m_filledQueue = nullptr;
+    uint32_t m_filledLayout = 0;
     CAudioProcessInputAlignment m_alignment;
 };
 
