@@ -61,16 +61,14 @@ public:
     // each (a null mask keeps nothing). The ring must be empty.
     void trackIn(uint32_t* mask, uint32_t bit)
     {
-        m_liveMask = mask;
-        m_liveBit = bit;
+        // An untracked ring keeps its bits in a word of its own, so that
+        // queueing and consuming need not test for a mask.
+        m_liveMask = mask ? mask : &m_untracked;
+        m_liveBit = mask ? bit : 0;
     }
 
 private:
-    void markLive()
-    {
-        if (m_liveMask)
-            *m_liveMask |= m_liveBit;
-    }
+    void markLive() { *m_liveMask |= m_liveBit; }
 
     static int32_t following(int32_t i) { return (i + 1) & (kNodes - 1); }
 
@@ -80,8 +78,9 @@ private:
     int32_t m_head = 0;
     int32_t m_end = 0;
     COrvikContext* m_context;
-    uint32_t* m_liveMask = nullptr;
+    uint32_t* m_liveMask = &m_untracked;
     uint32_t m_liveBit = 0;
+    uint32_t m_untracked = 0;
     CAudioBufferNode m_nodes[kNodes];
 };
 
@@ -109,7 +108,7 @@ inline void CAudioChannelQueue::pop()
     node.buffer = kOrvikNoBuffer;
     node.frames = 0;
     m_head = following(m_head);
-    if (m_head == m_end && m_liveMask)
+    if (m_head == m_end)
         *m_liveMask &= ~m_liveBit;
 }
 
