@@ -159,8 +159,10 @@ public:
     // Block preparation: 1 when a block of the runnable length may run, 0
     // while some active input has no data (or none has any). Every process
     // prepares each block: a steady block on the flat lists (no format
-    // update, no due events) is prepared inline, the rest out of line.
-    __attribute__((always_inline)) int32_t prepareRun()
+    // update, no due events) takes the short way here, the rest out of
+    // line. Not forced inline: a copy in every process's loop measured
+    // slower than the calls it saves.
+    int32_t prepareRun()
     {
         if (!m_inputs.fastPath())
             return prepareOnPorts();

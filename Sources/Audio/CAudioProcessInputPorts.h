@@ -112,8 +112,8 @@ public:
     // After the block: the forwards pass it on, the inputs give up the
     // runnable length. True when every input is drained. A process without
     // forwards on the flat lists (every leaf in a steady format) only
-    // consumes its inputs, inline.
-    __attribute__((always_inline)) bool publish()
+    // consumes its inputs, on the short way here.
+    bool publish()
     {
         if (!m_fastPath || !m_flatForwards.isEmpty() || m_hopOuter)
             return publishOnPorts();
