@@ -245,6 +245,9 @@ public:
         zyn::CHost::SSettings settings;
         settings.sampleRate = run.sampleRate;
         settings.blockSize = run.frames;
+        // The plug-in asks the host something every block; a log of it would
+        // time the log's lock as the plug-in's, and grow as its memory.
+        settings.recordsCalls = false;
         m_host = std::make_unique<zyn::CHost>(settings);
         m_plugin = std::make_unique<zyn::CHostPlugin>(*m_host);
         if (!preparePlugin(*m_plugin, m_module, run, error, [&](zyn::CHostPlugin& plugin) {
@@ -286,9 +289,6 @@ public:
             process(m_inFloat, m_outFloat, m_insFloat);
         const double elapsed = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         const double cpu = withCpu ? threadMicroseconds() - cpuStart : 0.0;
-        // The host's record of the plug-in's calls would grow with every
-        // block and count as the plug-in's memory.
-        m_host->clearCalls();
         return {elapsed, cpu};
     }
 

@@ -89,7 +89,8 @@ void CHost::record(AEffect* effect, int32_t opcode, int32_t index, intptr_t valu
 intptr_t CHost::answer(AEffect* effect, int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     const char* question = opcode == audioMasterCanDo && ptr ? static_cast<const char*>(ptr) : nullptr;
-    record(effect, opcode, index, value, opt, question);
+    if (m_settings.recordsCalls)
+        record(effect, opcode, index, value, opt, question);
     switch (opcode) {
     case audioMasterVersion:
         return m_settings.version;

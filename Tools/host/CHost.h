@@ -36,6 +36,10 @@ public:
         double sampleRate = 44100.0;           // audioMasterGetSampleRate
         int32_t blockSize = 512;               // audioMasterGetBlockSize
         std::vector<std::string> canDo = {"sendVstTimeInfo", "acceptIOChanges", "sizeWindow", "startStopProcess"};
+        // false: calls are answered without being counted or recorded, as a
+        // host that keeps no log answers them (a benchmark's timed blocks
+        // would otherwise carry the log's lock and counter).
+        bool recordsCalls = true;
     };
 
     // One call of the plug-in. text: the question of audioMasterCanDo.
