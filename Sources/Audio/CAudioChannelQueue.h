@@ -100,16 +100,8 @@ inline bool CAudioChannelQueue::push(OrvikBufferRef buffer, int32_t frames)
 
 inline void CAudioChannelQueue::pop()
 {
-    if (isEmpty())
-        return;
-    CAudioBufferNode& node = m_nodes[m_head];
-    if (node.buffer != kOrvikNoBuffer && m_context)
-        m_context->release(node.buffer);
-    node.buffer = kOrvikNoBuffer;
-    node.frames = 0;
-    m_head = following(m_head);
-    if (m_head == m_end)
-        *m_liveMask &= ~m_liveBit;
+    if (!isEmpty())
+        popLive();
 }
 
 inline void CAudioChannelQueue::popLive()
