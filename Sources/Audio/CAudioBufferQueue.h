@@ -34,9 +34,6 @@ public:
     {
         return index >= 0 && index < m_channelCount ? m_channels[index] : nullptr;
     }
-    // The channel queue of a bit of liveChannels(), which only channels in
-    // the table carry: without the bounds check.
-    CAudioChannelQueue* liveChannel(int32_t index) const { return m_channels[index]; }
     // The channel queue of a key; null when none has it. Every buffer a
     // producer publishes looks its channel up here, so small keys (channel
     // numbers) are found by index.

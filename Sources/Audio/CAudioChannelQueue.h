@@ -47,9 +47,6 @@ public:
     bool consume(int32_t n);
     // Releases the head buffer and moves on.
     void pop();
-    // pop for a ring its owner reached through its bit in the live set:
-    // it holds a buffer and is tracked.
-    void popLive();
     // Releases every queued buffer.
     void clear();
     // Releases every queued buffer and gives every node the channel's new
@@ -61,14 +58,16 @@ public:
     // each (a null mask keeps nothing). The ring must be empty.
     void trackIn(uint32_t* mask, uint32_t bit)
     {
-        // An untracked ring keeps its bits in a word of its own, so that
-        // queueing and consuming need not test for a mask.
-        m_liveMask = mask ? mask : &m_untracked;
-        m_liveBit = mask ? bit : 0;
+        m_liveMask = mask;
+        m_liveBit = bit;
     }
 
 private:
-    void markLive() { *m_liveMask |= m_liveBit; }
+    void markLive()
+    {
+        if (m_liveMask)
+            *m_liveMask |= m_liveBit;
+    }
 
     static int32_t following(int32_t i) { return (i + 1) & (kNodes - 1); }
 
@@ -78,9 +77,8 @@ private:
     int32_t m_head = 0;
     int32_t m_end = 0;
     COrvikContext* m_context;
-    uint32_t* m_liveMask = &m_untracked;
+    uint32_t* m_liveMask = nullptr;
     uint32_t m_liveBit = 0;
-    uint32_t m_untracked = 0;
     CAudioBufferNode m_nodes[kNodes];
 };
 
@@ -100,19 +98,15 @@ inline bool CAudioChannelQueue::push(OrvikBufferRef buffer, int32_t frames)
 
 inline void CAudioChannelQueue::pop()
 {
-    if (!isEmpty())
-        popLive();
-}
-
-inline void CAudioChannelQueue::popLive()
-{
+    if (isEmpty())
+        return;
     CAudioBufferNode& node = m_nodes[m_head];
     if (node.buffer != kOrvikNoBuffer && m_context)
         m_context->release(node.buffer);
     node.buffer = kOrvikNoBuffer;
     node.frames = 0;
     m_head = following(m_head);
-    if (m_head == m_end)
+    if (m_head == m_end && m_liveMask)
         *m_liveMask &= ~m_liveBit;
 }
 

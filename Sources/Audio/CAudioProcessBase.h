@@ -157,23 +157,8 @@ public:
     }
 
     // Block preparation: 1 when a block of the runnable length may run, 0
-    // while some active input has no data (or none has any). Every process
-    // prepares each block: a steady block on the flat lists (no format
-    // update, no due events) takes the short way here, the rest out of
-    // line. Not forced inline: a copy in every process's loop measured
-    // slower than the calls it saves.
-    int32_t prepareRun()
-    {
-        if (!m_inputs.fastPath())
-            return prepareOnPorts();
-        if (!m_inputs.scanFlat())
-            return 0;
-        if (m_inputs.hasInputChanges() || m_params.eventsPending())
-            return prepareChanged();
-        m_inputs.applyDelays();
-        m_inputs.fillFlatSlots();
-        return 1;
-    }
+    // while some active input has no data (or none has any).
+    int32_t prepareRun();
     // prepareRun for a container whose inner reader reads its input (the
     // hop): without due events of its own only the input's epoch, layout
     // and data are checked; anything else takes the full preparation, whose
@@ -263,12 +248,17 @@ protected:
     // Room for `count` wake-ups, so that adding them later allocates nothing.
     void reserveWakeUps(int32_t count) { m_params.reserveWakeUps(count); }
 
-    // The preparation's format update and due events, when there are any.
+    // The preparation's steps after the input scan: format update, due
+    // events, input delays. A steady block has neither of the first two:
+    // that test is inline, the steps out of line.
+    void finishPreparation()
+    {
+        if (m_inputs.hasInputChanges() || m_params.eventsPending())
+            takeChanges();
+        m_inputs.applyDelays();
+    }
+    // The format update and the due events of finishPreparation.
     void takeChanges();
-    // prepareRun's general way over the ports, and its end for a scanned
-    // block that takes changes in.
-    int32_t prepareOnPorts();
-    int32_t prepareChanged();
     // Applies what falls due at this block's start and cuts the block at
     // what is pending.
     void applyDueEvents();

@@ -2,21 +2,18 @@
 
 namespace zyn {
 
-int32_t CAudioProcessBase::prepareOnPorts()
+int32_t CAudioProcessBase::prepareRun()
 {
-    if (!m_inputs.scanPorts())
+    if (!m_inputs.fastPath()) {
+        if (!m_inputs.scanPorts())
+            return 0;
+        finishPreparation();
+        fillChannelSlots();
+        return 1;
+    }
+    if (!m_inputs.scanFlat())
         return 0;
-    if (m_inputs.hasInputChanges() || m_params.eventsPending())
-        takeChanges();
-    m_inputs.applyDelays();
-    fillChannelSlots();
-    return 1;
-}
-
-int32_t CAudioProcessBase::prepareChanged()
-{
-    takeChanges();
-    m_inputs.applyDelays();
+    finishPreparation();
     // A format update may have ended the fast path (a channel gained a
     // second source): the channels are then filled the general way.
     if (!m_inputs.fastPath())

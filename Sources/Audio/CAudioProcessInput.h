@@ -59,7 +59,7 @@ public:
     // gives way to the newer one; true when it did.
     bool advanceEpoch()
     {
-        if (queues.count() < 2 || (reader()->liveChannels() & 1 && !reader()->liveChannel(0)->isEmpty()))
+        if (queues.count() < 2 || (reader()->liveChannels() & 1 && !reader()->channel(0)->isEmpty()))
             return false;
         nextEpoch();
         return true;
@@ -125,16 +125,14 @@ private:
 inline int32_t CAudioProcessInput::readHeads()
 {
     CAudioBufferQueue* queue = reader();
-    // Every channel an epoch gains or drops moves its layout on, so the
-    // epoch and its layout stand for the channel count as well.
-    if (queue != headsQueue || queue->layout() != headsLayout)
+    if (queue != headsQueue || queue->layout() != headsLayout || queue->channelCount() != headCount)
         return readAllHeads();
     // Only a ring that holds data moves its head. An empty ring's entry may
     // still name the place its last buffer left, which reads as empty just
     // as its head does.
     for (uint32_t live = queue->liveChannels(); live; live &= live - 1) {
         const int32_t i = std::countr_zero(live);
-        heads[i] = queue->liveChannel(i)->head();
+        heads[i] = queue->channel(i)->head();
     }
     return takeAvailable(queue);
 }
@@ -145,22 +143,18 @@ inline __attribute__((always_inline)) bool CAudioProcessInput::consume(int32_t n
     bool drained = true;
     const uint32_t live = queue->liveChannels();
     if (live & 1) {
-        CAudioChannelQueue* first = queue->liveChannel(0);
+        CAudioChannelQueue* first = queue->channel(0);
+        if (n > first->head()->frames)
+            n = first->head()->frames;
+        const bool left = first->consume(n);
         // Every channel of a link moves in step with the first one; a
         // channel its producer leaves unpublished stays empty.
-        if (n >= first->head()->frames) {
-            // The common block: every head is read to its end.
-            for (uint32_t all = live; all; all &= all - 1)
-                queue->liveChannel(std::countr_zero(all))->popLive();
-        } else {
-            const bool left = first->consume(n);
-            for (uint32_t others = live & ~uint32_t(1); others; others &= others - 1) {
-                CAudioChannelQueue* other = queue->liveChannel(std::countr_zero(others));
-                if (left)
-                    other->pop();
-                else
-                    other->consume(n);
-            }
+        for (uint32_t others = live & ~uint32_t(1); others; others &= others - 1) {
+            CAudioChannelQueue* other = queue->channel(std::countr_zero(others));
+            if (left)
+                other->pop();
+            else
+                other->consume(n);
         }
         drained = first->isEmpty();
     }

@@ -260,11 +260,6 @@ void CAudioProcessInputPorts::rebuildFlatLists()
             m_flatPairs.add(SourcePair{source, &port->slots[k]});
         }
     }
-    m_slotsCurrent = 0;
-    m_prefixFill = m_flatInputs.count() == 1 && m_flatPairs.count() > kPrefixFillPairs;
-    for (int32_t k = 0; m_prefixFill && k < m_flatPairs.count(); ++k)
-        if (m_flatPairs[k].source != &m_flatInputs[0]->heads[k])
-            m_prefixFill = 0;
 }
 
 void CAudioProcessInputPorts::reserveQueues(int32_t channels, int32_t epochs)

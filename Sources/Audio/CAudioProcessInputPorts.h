@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Audio/CAudioProcessInput.h"
 #include "Audio/CAudioProcessInputAlignment.h"
 #include "Audio/CAudioProcessPort.h"
 #include "Audio/OrvikBufferRef.h"
@@ -102,28 +101,12 @@ public:
     void fillChannelSlots(bool weighted);
     void fillFlatSlots()
     {
-        if (m_prefixFill) {
-            fillFlatPrefix();
-            return;
-        }
         for (const SourcePair& pair : m_flatPairs)
             *pair.slot = *pair.source;
     }
     // After the block: the forwards pass it on, the inputs give up the
-    // runnable length. True when every input is drained. A process without
-    // forwards on the flat lists (every leaf in a steady format) only
-    // consumes its inputs, on the short way here.
-    bool publish()
-    {
-        if (!m_fastPath || !m_flatForwards.isEmpty() || m_hopOuter)
-            return publishOnPorts();
-        const int32_t n = m_runnableLength;
-        bool drained = true;
-        for (CAudioProcessInput* input : m_flatInputs)
-            if (!input->consume(n))
-                drained = false;
-        return drained;
-    }
+    // runnable length. True when every input is drained.
+    bool publish();
     // The container's hop into its sole inner reader: while it holds, the
     // reader reads the container's input in place of the forward and the
     // container neither passes the block on nor consumes it. After the
@@ -154,11 +137,11 @@ public:
         const CAudioProcessInput* input = m_hopOuter;
         CAudioBufferQueue* queue = input->reader();
         if ((input->mask | m_inputChanges) != 0 || !m_fastPath || queue != input->headsQueue ||
-            queue->layout() != input->headsLayout)
+            queue->layout() != input->headsLayout || queue->channelCount() != input->headCount)
             return -1;
         if (!(queue->liveChannels() & 1))
             return input->active ? 0 : -1;
-        const int32_t frames = queue->liveChannel(0)->head()->frames;
+        const int32_t frames = queue->channel(0)->head()->frames;
         if (frames <= 0)
             return input->active ? 0 : -1;
         m_runnableLength = frames;
@@ -171,7 +154,7 @@ public:
         CAudioBufferQueue* queue = m_hopOuter->reader();
         if (!(queue->liveChannels() & 1))
             return m_runnableLength;
-        CAudioChannelQueue* channel = queue->liveChannel(0);
+        CAudioChannelQueue* channel = queue->channel(0);
         return channel->queuedCount() == 1 ? channel->head()->frames : int32_t(channel->queuedFrames());
     }
     // Drops every queued buffer of every input.
@@ -211,8 +194,6 @@ private:
         const CAudioProcessInput* sole;
     };
 
-    // publish with forwards, a hop or over the ports.
-    bool publishOnPorts();
     bool scanInput(CAudioProcessInput* input)
     {
         const int32_t a = input->readHeads();
@@ -230,11 +211,6 @@ private:
     // Rebuilds a port's channel records from its inputs' heads.
     void gatherPortChannels(CAudioProcessPort& port, bool& layoutChanged, bool& rateTaken, bool& candidate);
     void rebuildFlatLists();
-    // fillFlatSlots for a wide port of one input whose channels mostly stay
-    // empty (a host's unread inputs): only the slots up to its last channel
-    // that holds data, the only heads that moved since the last fill, as
-    // long as the heads were not read anew in full and the lists stayed.
-    void fillFlatPrefix();
     // Sums a channel's sources into a fresh buffer of the runnable length.
     OrvikBufferRef sumSources(CAudioBufferNode** const* sources, int32_t count, bool weighted);
     // Passes on the port's channels in `channels` (bit k for channel k).
@@ -260,14 +236,6 @@ private:
     CArray<CAudioProcessInput*> m_flatInputs;
     CArray<SourcePair> m_flatPairs;
     CArray<ForwardEntry> m_flatForwards;
-    // fillFlatSlots' prefix: the flat pairs are channel k of the one flat
-    // input in order, and wider than kPrefixFillPairs; the slots hold what
-    // the heads held at the last fill, read from that epoch and layout.
-    static constexpr int32_t kPrefixFillPairs = 4;
-    uint8_t m_prefixFill = 0;
-    uint8_t m_slotsCurrent = 0;
-    const CAudioBufferQueue* m_filledQueue = nullptr;
-    uint32_t m_filledLayout = 0;
     CAudioProcessInputAlignment m_alignment;
 };
 

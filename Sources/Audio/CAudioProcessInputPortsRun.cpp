@@ -45,26 +45,8 @@ void CAudioProcessInputPorts::cutRun(double seconds)
         m_runnableLength = frames;
 }
 
-void CAudioProcessInputPorts::fillFlatPrefix()
-{
-    const SourcePair* pair = m_flatPairs.begin();
-    const SourcePair* end = m_flatPairs.end();
-    const CAudioProcessInput* input = m_flatInputs[0];
-    if (m_slotsCurrent && input->headsQueue == m_filledQueue && input->headsLayout == m_filledLayout) {
-        const int32_t moved = 32 - std::countl_zero(input->headsQueue->liveChannels());
-        if (moved < end - pair)
-            end = pair + moved;
-    }
-    m_slotsCurrent = 1;
-    m_filledQueue = input->headsQueue;
-    m_filledLayout = input->headsLayout;
-    for (; pair != end; ++pair)
-        *pair->slot = *pair->source;
-}
-
 void CAudioProcessInputPorts::fillChannelSlots(bool weighted)
 {
-    m_slotsCurrent = 0;
     for (CAudioProcessPort* port : m_ports) {
         CAudioBufferNode** const* sources = port->sourceEntries.data();
         for (int32_t k = 0; k < port->channelCount; ++k) {
@@ -150,7 +132,7 @@ void CAudioProcessInputPorts::pushPortBlock(CAudioBufferQueue* queue, const CAud
     }
 }
 
-bool CAudioProcessInputPorts::publishOnPorts()
+bool CAudioProcessInputPorts::publish()
 {
     const int32_t n = m_runnableLength;
     bool drained = true;
@@ -225,8 +207,6 @@ void CAudioProcessInputPorts::startHop()
             return;
         }
     }
-    // The reader moves the heads the container's slots were filled from.
-    m_slotsCurrent = 0;
     inner->alias = outer;
     inner->aliasHost = this;
     outer->shared = 1;
@@ -240,7 +220,6 @@ void CAudioProcessInputPorts::dropHop()
 {
     if (!m_hopOuter)
         return;
-    m_slotsCurrent = 0;
     m_hopInner->alias = nullptr;
     m_hopInner->aliasHost = nullptr;
     m_hopOuter->shared = 0;

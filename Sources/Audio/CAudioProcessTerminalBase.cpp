@@ -4,6 +4,24 @@
 
 namespace zyn {
 
+int32_t CAudioProcessTerminalBase::prepareRun()
+{
+    CAudioProcessInputPorts& in = inputs();
+    if (!in.fastPath())
+        return CAudioProcessBase::prepareRun();
+    if (!in.scanFlat())
+        return 0;
+    finishPreparation();
+    // A format update may have ended the fast path (a channel gained a
+    // second source): the channels are then filled the general way.
+    if (!in.fastPath()) {
+        fillChannelSlots();
+        return 1;
+    }
+    in.fillFlatSlots();
+    return 1;
+}
+
 void CAudioProcessTerminalBase::regModuleParam(uint32_t key, CAudioProcessParam** param)
 {
     if (key < uint32_t(kMaxModuleKeys) && m_moduleParams[key]) {

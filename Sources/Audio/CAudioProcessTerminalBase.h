@@ -8,13 +8,18 @@ namespace zyn {
 
 class CAudioParamAllocDef;
 
-// The base of the processes whose modules read their inputs through
-// channel slots: module parameter keys and the modules' input lookup.
+// The base of the modules that read their inputs through channel slots
+// fed by exactly one link each in the common case: their preparation then
+// walks the flat lists instead of the ports.
 class CAudioProcessTerminalBase : public CAudioProcessBase
 {
 public:
     // Module parameter keys are below this.
     static constexpr int32_t kMaxModuleKeys = 32;
+
+    // The block preparation, through the flat lists while the fast path
+    // holds; the same result as the general one.
+    int32_t prepareRun();
 
     // Gives the binding of the module parameter under the key; a key without
     // one is written to the trace and leaves `param` alone.
