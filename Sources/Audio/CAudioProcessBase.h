@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Audio/CAudioBufferNode.h"
 #include "Audio/CAudioProcessInputPorts.h"
 #include "Audio/CAudioProcessOutputLinks.h"
 #include "Audio/CAudioProcessParam.h"
@@ -149,11 +150,18 @@ public:
         return m_outputs.publishTaking(key, buffer, frames);
     }
 
-    // The same with the use `owner` holds handed on where one link carries
-    // the channel (owner is then left without it).
-    bool publishHandingBuffer(int32_t key, OrvikBufferRef& owner, int32_t frames)
+    // An input block passed on unchanged, from the slot that holds it. With
+    // mayHandOn (the slot is its input's queue node, on the flat path, and
+    // no other output passes it) a node this block reads to its end hands
+    // its own use on where one link carries the channel: the consume after
+    // the block then pops it without a give-back. Otherwise as
+    // publishBuffer.
+    void passInputBlock(int32_t key, CAudioChannelDesc* slot, int32_t frames, bool mayHandOn)
     {
-        return m_outputs.publishHanding(key, owner, frames);
+        if (mayHandOn && static_cast<const CAudioBufferNode*>(slot)->frames == frames)
+            m_outputs.publishHanding(key, slot->buffer, frames);
+        else
+            m_outputs.publish(key, slot->buffer, frames);
     }
 
     // Block preparation: 1 when a block of the runnable length may run, 0

@@ -102,7 +102,17 @@ bool copy(const OrvikOp& op)
 }
 
 ZYN_ELEMENTWISE(add2, 3, n, b1[i] + b2[i])
-ZYN_ELEMENTWISE(add2i, 2, n, b0[i] + b1[i])
+bool add2i(const OrvikOp& op)
+{
+    const int32_t n = op.count;
+    if (n <= 0)
+        return true;
+    if (!allHold(op, 2, n))
+        return false;
+    orvikAddInto(op.data[0], op.data[1], n);
+    return true;
+}
+
 ZYN_ELEMENTWISE(add3, 4, n, (b1[i] + b2[i]) + b3[i])
 ZYN_ELEMENTWISE(add4, 5, n, ((b1[i] + b2[i]) + b3[i]) + b4[i])
 ZYN_ELEMENTWISE(add2mul1c, 3, n, b1[i] * s + b2[i])
@@ -374,6 +384,24 @@ bool xfade(const OrvikOp& op)
 }
 
 } // namespace
+
+void orvikAddInto(double* to, const double* from, int32_t n)
+{
+    // Four at a time where the two lie apart (or are one), as the other
+    // element loops.
+    int32_t i = 0;
+    if (from == to || from + n <= to || from >= to + n) {
+        for (; i + 4 <= n; i += 4) {
+            double v[4];
+            for (int32_t k = 0; k < 4; ++k)
+                v[k] = to[i + k] + from[i + k];
+            for (int32_t k = 0; k < 4; ++k)
+                to[i + k] = v[k];
+        }
+    }
+    for (; i < n; ++i)
+        to[i] = to[i] + from[i];
+}
 
 const OrvikPrimitiveDesc Orvik_copy = {copy, 2, 0x1, "Orvik_copy"};
 const OrvikPrimitiveDesc Orvik_addcid = {addcid, 2, 0x1, "Orvik_addcid"};

@@ -50,4 +50,8 @@ extern const OrvikPrimitiveDesc Orvik_xfadei;
 // b0[i] = (0.5 - x) x b2[i] + (x + 0.5) x b3[i], the state in b1 advancing.
 extern const OrvikPrimitiveDesc Orvik_xfade;
 
+// Orvik_add2i's element loop without the record: for a user that checked
+// both buffers against n itself.
+void orvikAddInto(double* to, const double* from, int32_t n);
+
 } // namespace zyn

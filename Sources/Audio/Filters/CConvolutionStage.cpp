@@ -26,24 +26,6 @@ int32_t packed(int32_t count, int32_t order)
     return count | (order << 24);
 }
 
-// to[i] + from[i] into to[i], as Orvik_add2i adds: four at a time where the
-// two lie apart, so that the compiler may use vector instructions.
-void addInto(double* to, const double* from, int32_t n)
-{
-    int32_t i = 0;
-    if (from + n <= to || from >= to + n) {
-        for (; i + 4 <= n; i += 4) {
-            double v[4];
-            for (int32_t k = 0; k < 4; ++k)
-                v[k] = to[i + k] + from[i + k];
-            for (int32_t k = 0; k < 4; ++k)
-                to[i + k] = v[k];
-        }
-    }
-    for (; i < n; ++i)
-        to[i] = to[i] + from[i];
-}
-
 } // namespace
 
 CConvolutionStage::CConvolutionStage(COrvikContext* context)
@@ -201,7 +183,7 @@ void CConvolutionStage::process(double* in, int64_t inBytes, double* out, int64_
             if (m_first)
                 std::memmove(out + done, m_outputNode->data + position, size_t(n) * sizeof(double));
             else
-                addInto(out + done, m_outputNode->data + position, n);
+                orvikAddInto(out + done, m_outputNode->data + position, n);
         } else {
             refusePiece(in + done, inBytes - 8 * int64_t(done), out + done, outBytes - 8 * int64_t(done), position, n);
         }

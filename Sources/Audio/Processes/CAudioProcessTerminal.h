@@ -322,20 +322,12 @@ void CAudioProcessTerminal<TModule>::process()
     while (prepareRun()) {
         const int32_t n = runnableLength();
         if (m_passing) {
-            // Identity: each input buffer goes on as it is, one use per link.
-            // An input block read to its end this block (its slot is then
-            // its queue's node) hands its own use on: the consume after the
-            // block finds the node empty and has nothing to give back.
+            // Identity: each input buffer goes on as it is.
             const bool nodes = inputs().fastPath();
             for (int32_t k = 0; k < m_passCount; ++k) {
                 const SPass& pass = m_passList[k];
-                CAudioChannelDesc* slot = *pass.slot;
-                if (!slot || slot->buffer == kOrvikNoBuffer)
-                    continue;
-                if (nodes && pass.handOn && static_cast<const CAudioBufferNode*>(slot)->frames == n)
-                    publishHandingBuffer(pass.key, slot->buffer, n);
-                else
-                    publishBuffer(pass.key, slot->buffer, n);
+                if (CAudioChannelDesc* slot = *pass.slot; slot && slot->buffer != kOrvikNoBuffer)
+                    passInputBlock(pass.key, slot, n, nodes && pass.handOn);
             }
         } else if (!m_runList.isEmpty()) {
             for (TModule* module : m_runList) {

@@ -1,6 +1,5 @@
 #include "Audio/Processes/CModMSCoder.h"
 
-#include "Audio/CAudioBufferNode.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CAudioRound.h"
 #include "Audio/COrvikContext.h"
@@ -260,21 +259,12 @@ int32_t CModMSCoder::code(const SCoding& coding, int32_t n, OrvikBufferRef out[]
 void CModMSCoder::passChannels(const CAudioProcessPort* port, int32_t count, int32_t n)
 {
     // Its own small function: the publishing stays inline here, where in
-    // the whole run it would be one call per channel.
-    // Where the slots are the input's queue nodes (the fast path), a node
-    // this block reads to its end hands its own use on: the consume after
-    // the block pops it without a give-back. Each channel passes its own
-    // slot, so nothing else reads the node's buffer this block.
+    // the whole run it would be one call per channel. Each channel passes
+    // its own slot, so on the fast path its node's use may go on.
     const bool nodes = inputs().fastPath();
-    for (int32_t k = 0; k < count; ++k) {
-        CAudioChannelDesc* slot = port->slots[k];
-        if (!slot || slot->buffer == kOrvikNoBuffer)
-            continue;
-        if (nodes && static_cast<const CAudioBufferNode*>(slot)->frames == n)
-            publishHandingBuffer(port->channels[k].key, slot->buffer, n);
-        else
-            publishBuffer(port->channels[k].key, slot->buffer, n);
-    }
+    for (int32_t k = 0; k < count; ++k)
+        if (CAudioChannelDesc* slot = port->slots[k]; slot && slot->buffer != kOrvikNoBuffer)
+            passInputBlock(port->channels[k].key, slot, n, nodes);
 }
 
 void CModMSCoder::process()

@@ -1,6 +1,5 @@
 #include "Audio/Processes/CModRouter.h"
 
-#include "Audio/CAudioBufferNode.h"
 #include "Audio/CAudioProcessDefBase.h"
 #include "Audio/CAudioRound.h"
 #include "Audio/COrvikContext.h"
@@ -217,21 +216,12 @@ void CModRouter::process()
             ctx->submit(Orvik_fill0, n, 0.0, silence);
             publishTakingBuffer(0, silence, n);
         }
-        // Where the slots are the input's queue nodes (the fast path), a
-        // node this block reads to its end that no other route reads hands
-        // its own use on: the consume after the block pops it without a
-        // give-back.
+        // On the fast path a channel no other route reads may hand its
+        // node's use on.
         const bool nodes = inputs().fastPath();
-        for (const CModRouterRoute* route = m_single; route; route = route->next) {
-            CAudioChannelDesc* slot = *route->sources[0];
-            if (!slot)
-                continue;
-            if (nodes && route->handOn && slot->buffer != kOrvikNoBuffer &&
-                static_cast<const CAudioBufferNode*>(slot)->frames == n)
-                publishHandingBuffer(route->channel, slot->buffer, n);
-            else
-                publishBuffer(route->channel, slot->buffer, n);
-        }
+        for (const CModRouterRoute* route = m_single; route; route = route->next)
+            if (CAudioChannelDesc* slot = *route->sources[0])
+                passInputBlock(route->channel, slot, n, nodes && route->handOn && slot->buffer != kOrvikNoBuffer);
         for (const CModRouterRoute* route = m_multi; route; route = route->next)
             mix(*route, n);
         advanceTime(n / sampleRate());
