@@ -73,6 +73,26 @@ TEST(HostCallbackTest, AnswersAsConfiguredAndRecordsEachCall)
     EXPECT_EQ(host.count(audioMasterCanDo), 2);
 }
 
+// A host that keeps no log (the timed benchmark's) answers as one that
+// does, and neither records nor counts the calls.
+TEST(HostCallbackTest, AHostWithoutALogAnswersTheSameAndRecordsNothing)
+{
+    CHost::SSettings settings;
+    settings.sampleRate = 48000.0;
+    settings.blockSize = 256;
+    settings.recordsCalls = false;
+    CHost host(settings);
+    AEffect effect{};
+    host.attach(&effect);
+    EXPECT_EQ(CHost::callback(&effect, audioMasterGetSampleRate, 0, 0, nullptr, 0.0f), 48000);
+    EXPECT_EQ(CHost::callback(&effect, audioMasterGetBlockSize, 0, 0, nullptr, 0.0f), 256);
+    char question[] = "sendVstTimeInfo";
+    EXPECT_EQ(CHost::callback(&effect, audioMasterCanDo, 0, 0, question, 0.0f), 1);
+    EXPECT_NE(CHost::callback(&effect, audioMasterGetTime, 0, kVstTempoValid, nullptr, 0.0f), 0);
+    EXPECT_TRUE(host.calls().empty());
+    EXPECT_EQ(host.count(audioMasterGetTime), 0);
+}
+
 TEST(HostCallbackTest, CallsWithoutARecordGoToTheHostCreatingOnThisThread)
 {
     CHost creating;
