@@ -225,6 +225,7 @@ void CAudioProcessBase::disconnect()
 
 void CAudioProcessBase::reset()
 {
+    m_passPlan.forget();
     m_inputs.dropHop();
     m_inputs.reset();
 }

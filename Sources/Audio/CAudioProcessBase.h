@@ -5,6 +5,7 @@
 #include "Audio/CAudioProcessOutputLinks.h"
 #include "Audio/CAudioProcessParam.h"
 #include "Audio/CAudioProcessParamBinder.h"
+#include "Audio/CAudioProcessPassPlan.h"
 #include "Audio/CAudioProcessPort.h"
 #include "Core/CCheckedObject.h"
 #include "Core/CError.h"
@@ -221,6 +222,8 @@ public:
     CAudioProcessInputPorts& inputPorts() { return m_inputs; }
     const CAudioProcessOutputLinks& outputLinks() const { return m_outputs; }
     const CAudioProcessParamBinder& paramBinder() const { return m_params; }
+    // Whether a pass plan is made, to serve the next steady block.
+    bool passPlanned() const { return m_passPlan.input() != nullptr; }
 
 protected:
     // A container makes no buffers of its own.
@@ -273,6 +276,25 @@ protected:
     // Points every channel slot at what the channel reads this block.
     void fillChannelSlots() { m_inputs.fillChannelSlots(m_flags.weightedInput); }
 
+    // The pass plan of a process that hands its inputs on unchanged. After
+    // a passing block prepared the full way, while passPlanWanted, the
+    // process opens a plan and names every block it would pass, in its
+    // order: the slot, the output channel, whether the node's use may go on,
+    // and whether a slot without a buffer passes nothing. runPassPlan then
+    // runs the next block through the plan as prepareRun, those passes,
+    // the time step and publishOutputs would: 1 when the inputs are
+    // drained, 2 when more is queued, 0 when the input holds nothing yet
+    // (the call is done), -1 when the plan does not hold and the general
+    // block must run. The plan is forgotten with every update and reset.
+    bool passPlanWanted() const { return m_passPlan.wanted(m_inputs.flatSerial()); }
+    void beginPassPlan() { m_passPlan.begin(m_inputs.planInput(), m_inputs.flatSerial()); }
+    void planPass(CAudioChannelDesc* const* slot, int32_t key, bool handOn, bool skipEmpty)
+    {
+        if (m_passPlan.input())
+            m_passPlan.add(m_inputs.flatHeadOf(slot), key, handOn, skipEmpty);
+    }
+    int32_t runPassPlan();
+
     // Counts a time shift in the consumer of a new input when the two run at
     // different times.
     void countTimeShift(CAudioProcessBase* consumer) const;
@@ -299,6 +321,7 @@ private:
     int32_t m_refusedBuffers = 0;
     CAudioProcessInputPorts m_inputs;
     CAudioProcessOutputLinks m_outputs;
+    CAudioProcessPassPlan m_passPlan;
     // Declared last: it detaches the collector from the copies first.
     CAudioProcessParamBinder m_params;
 };

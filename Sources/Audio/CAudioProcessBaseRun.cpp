@@ -34,10 +34,35 @@ void CAudioProcessBase::takeChanges()
     }
 }
 
+int32_t CAudioProcessBase::runPassPlan()
+{
+    CAudioProcessInput* input = m_passPlan.input();
+    // Due events take the general way, whose update forgets the plan.
+    if (!input || m_params.eventsPending())
+        return -1;
+    const int32_t n = m_inputs.scanPlanned(input, m_passPlan.queue(), m_passPlan.layout(), m_passPlan.serial());
+    if (n < 0) {
+        m_passPlan.forget();
+        return -1;
+    }
+    if (n == 0)
+        return 0;
+    for (int32_t e = 0; e < m_passPlan.count(); ++e) {
+        const CAudioProcessPassPlan::SEntry& entry = m_passPlan.entry(e);
+        CAudioChannelDesc* slot = input->heads[entry.head];
+        if (!slot || (entry.skipEmpty && slot->buffer == kOrvikNoBuffer))
+            continue;
+        passInputBlock(entry.key, slot, n, entry.handOn && slot->buffer != kOrvikNoBuffer);
+    }
+    advanceTime(n / sampleRate());
+    return input->consume(n) ? 1 : 2;
+}
+
 void CAudioProcessBase::applyDueEvents()
 {
     const double timeShift = m_inputs.eventTimeShift();
     m_params.takeDueChanges(m_time + m_inputs.samplePeriod(), timeShift);
+    m_passPlan.forget();
     update();
     m_formatChanged = 0;
     double next = 0.0;

@@ -1,6 +1,7 @@
 #include "Audio/CAudioProcessInputPorts.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace zyn {
 
@@ -102,6 +103,7 @@ const CAudioProcessInput* soleInputOf(const CAudioProcessPort& port)
 void CAudioProcessInputPorts::rebuildForwardList()
 {
     dropHop();
+    ++m_flatSerial;
     m_flatForwards.clear();
     for (CAudioProcessPort* port : m_ports) {
         const CAudioProcessInput* sole = soleInputOf(*port);
@@ -260,6 +262,28 @@ void CAudioProcessInputPorts::rebuildFlatLists()
             m_flatPairs.add(SourcePair{source, &port->slots[k]});
         }
     }
+}
+
+CAudioProcessInput* CAudioProcessInputPorts::planInput() const
+{
+    if (!m_fastPath || m_flatInputs.count() != 1 || !m_flatForwards.isEmpty() || m_hopOuter ||
+        m_alignment.delayCount() != 0 || m_inputChanges != 0)
+        return nullptr;
+    return m_flatInputs[0];
+}
+
+int32_t CAudioProcessInputPorts::flatHeadOf(CAudioChannelDesc* const* slot) const
+{
+    const CAudioProcessInput* input = planInput();
+    if (!input)
+        return -1;
+    for (const SourcePair& pair : m_flatPairs) {
+        if (pair.slot != slot)
+            continue;
+        const std::ptrdiff_t head = pair.source - input->heads;
+        return head >= 0 && head < CAudioProcessInput::kMaxChannels ? int32_t(head) : -1;
+    }
+    return -1;
 }
 
 void CAudioProcessInputPorts::reserveQueues(int32_t channels, int32_t epochs)

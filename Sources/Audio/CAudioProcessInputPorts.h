@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Audio/CAudioProcessInput.h"
 #include "Audio/CAudioProcessInputAlignment.h"
 #include "Audio/CAudioProcessPort.h"
 #include "Audio/OrvikBufferRef.h"
 #include "Core/CArray.h"
 #include "Core/CPtrArray.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace zyn {
@@ -157,6 +159,40 @@ public:
         CAudioChannelQueue* channel = queue->channel(0);
         return channel->queuedCount() == 1 ? channel->head()->frames : int32_t(channel->queuedFrames());
     }
+    // Changes whenever the flat lists, the forwards or the hop change: a
+    // pass plan made over them knows itself stale.
+    uint32_t flatSerial() const { return m_flatSerial; }
+    // The one input a pass plan can be made over: the fast path's only flat
+    // input, with no forward, hop, delay or pending change; else null.
+    CAudioProcessInput* planInput() const;
+    // The index of the head entry of the plan input that fills the channel
+    // slot; -1 when none does.
+    int32_t flatHeadOf(CAudioChannelDesc* const* slot) const;
+    // Block preparation through a pass plan over `input`: what readHeads
+    // and the flat scan do for that one input, once the plan is found to
+    // hold. The runnable length (above 0) when a block may run, 0 while the
+    // input stays active but holds nothing, -1 when the plan does not hold
+    // or the general preparation must look.
+    int32_t scanPlanned(CAudioProcessInput* input, const CAudioBufferQueue* queue, uint32_t layout, uint32_t serial)
+    {
+        if (serial != m_flatSerial || !m_fastPath || m_inputChanges != 0 || m_alignment.delayCount() != 0)
+            return -1;
+        CAudioBufferQueue* reader = input->reader();
+        if (reader != queue || input->headsQueue != queue || reader->layout() != layout ||
+            input->headsLayout != layout || reader->channelCount() != input->headCount || (input->bias | input->mask) != 0)
+            return -1;
+        const uint32_t live = reader->liveChannels();
+        for (uint32_t rest = live; rest; rest &= rest - 1) {
+            const int32_t i = std::countr_zero(rest);
+            input->heads[i] = reader->channel(i)->head();
+        }
+        const int32_t frames = live & 1 ? input->heads[0]->frames : 0;
+        input->available = frames;
+        if (frames <= 0)
+            return input->active ? 0 : -1;
+        m_runnableLength = frames;
+        return frames;
+    }
     // Drops every queued buffer of every input.
     void reset();
     // Gives every input room for format changes of up to `channels`
@@ -231,6 +267,7 @@ private:
     int32_t m_timeShiftChanges = 0;
     int32_t m_inputChanges = 0;
     uint8_t m_fastPath = 0;
+    uint32_t m_flatSerial = 0;
     int32_t m_refusedBuffers = 0;
     // Flat lists of the fast path, rebuilt with every format update.
     CArray<CAudioProcessInput*> m_flatInputs;

@@ -210,6 +210,7 @@ void CAudioProcessInputPorts::startHop()
     inner->alias = outer;
     inner->aliasHost = this;
     outer->shared = 1;
+    ++m_flatSerial;
     m_hopOuter = outer;
     m_hopInner = inner;
     m_hopReader = &reader;
@@ -223,6 +224,7 @@ void CAudioProcessInputPorts::dropHop()
     m_hopInner->alias = nullptr;
     m_hopInner->aliasHost = nullptr;
     m_hopOuter->shared = 0;
+    ++m_flatSerial;
     CAudioProcessInputPorts* reader = m_hopReader;
     m_hopOuter = nullptr;
     m_hopInner = nullptr;

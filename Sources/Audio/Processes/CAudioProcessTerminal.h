@@ -319,11 +319,23 @@ void CAudioProcessTerminal<TModule>::update()
 template <class TModule>
 void CAudioProcessTerminal<TModule>::process()
 {
+    // Steady identity blocks go through the pass plan.
+    int32_t step = 0;
+    while ((step = runPassPlan()) > 0)
+        if (step == 1)
+            return;
+    if (step == 0)
+        return;
     while (prepareRun()) {
         const int32_t n = runnableLength();
         if (m_passing) {
             // Identity: each input buffer goes on as it is.
             const bool nodes = inputs().fastPath();
+            if (passPlanWanted()) {
+                beginPassPlan();
+                for (int32_t k = 0; k < m_passCount; ++k)
+                    planPass(m_passList[k].slot, m_passList[k].key, m_passList[k].handOn, true);
+            }
             for (int32_t k = 0; k < m_passCount; ++k) {
                 const SPass& pass = m_passList[k];
                 if (CAudioChannelDesc* slot = *pass.slot; slot && slot->buffer != kOrvikNoBuffer)

@@ -269,14 +269,28 @@ void CModMSCoder::passChannels(const CAudioProcessPort* port, int32_t count, int
 
 void CModMSCoder::process()
 {
+    // Steady blocks with nothing coded go through the pass plan.
+    int32_t step = 0;
+    while ((step = runPassPlan()) > 0) {
+        m_framesRun += runnableLength();
+        if (step == 1)
+            return;
+    }
+    if (step == 0)
+        return;
     COrvikContext* ctx = context();
     while (prepareRun()) {
         const int32_t n = runnableLength();
-        const CAudioProcessPort* port = findPort(0);
+        CAudioProcessPort* port = findPort(0);
         const int32_t count = port ? port->channelCount : 0;
         if (m_coding.pairCount == 0 && m_fadeRemaining <= 0) {
             // Nothing coded, nothing fading (the pairs off, as by default):
             // every channel passes by reference, in one walk.
+            if (passPlanWanted()) {
+                beginPassPlan();
+                for (int32_t k = 0; k < count; ++k)
+                    planPass(&port->slots[k], port->channels[k].key, true, true);
+            }
             passChannels(port, count, n);
             m_framesRun += n;
             advanceTime(n / sampleRate());

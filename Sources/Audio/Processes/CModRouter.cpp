@@ -208,9 +208,22 @@ void CModRouter::mix(const CModRouterRoute& route, int32_t n)
 
 void CModRouter::process()
 {
+    // Steady blocks where every route has one source go through the pass
+    // plan.
+    int32_t step = 0;
+    while ((step = runPassPlan()) > 0)
+        if (step == 1)
+            return;
+    if (step == 0)
+        return;
     COrvikContext* ctx = context();
     while (prepareRun()) {
         const int32_t n = runnableLength();
+        if (m_routeCount > 0 && !m_multi && passPlanWanted()) {
+            beginPassPlan();
+            for (const CModRouterRoute* route = m_single; route; route = route->next)
+                planPass(route->sources[0], route->channel, route->handOn, false);
+        }
         if (m_routeCount == 0) {
             const OrvikBufferRef silence = ctx->allocDoubles(n);
             ctx->submit(Orvik_fill0, n, 0.0, silence);
