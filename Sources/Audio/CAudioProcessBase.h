@@ -278,14 +278,14 @@ protected:
 
     // The pass plan of a process that hands its inputs on unchanged. After
     // a passing block prepared the full way, while passPlanWanted, the
-    // process opens a plan and names every block it would pass, in its
+    // process opens a plan and names every channel it passes, in its own
     // order: the slot, the output channel, whether the node's use may go on,
     // and whether a slot without a buffer passes nothing. runPassPlan then
     // runs the next block through the plan as prepareRun, those passes,
     // the time step and publishOutputs would: 1 when the inputs are
     // drained, 2 when more is queued, 0 when the input holds nothing yet
     // (the call is done), -1 when the plan does not hold and the general
-    // block must run. The plan is forgotten with every update and reset.
+    // block must run. Due events (before the update) and reset forget it.
     bool passPlanWanted() const { return m_passPlan.wanted(m_inputs.flatSerial()); }
     void beginPassPlan() { m_passPlan.begin(m_inputs.planInput(), m_inputs.flatSerial()); }
     void planPass(CAudioChannelDesc* const* slot, int32_t key, bool handOn, bool skipEmpty)
