@@ -320,11 +320,7 @@ template <class TModule>
 void CAudioProcessTerminal<TModule>::process()
 {
     // Steady identity blocks go through the pass plan.
-    int32_t step = 0;
-    while ((step = runPassPlan()) > 0)
-        if (step == 1)
-            return;
-    if (step == 0)
+    if (runPlannedBlocks())
         return;
     while (prepareRun()) {
         const int32_t n = runnableLength();

@@ -270,13 +270,7 @@ void CModMSCoder::passChannels(const CAudioProcessPort* port, int32_t count, int
 void CModMSCoder::process()
 {
     // Steady blocks with nothing coded go through the pass plan.
-    int32_t step = 0;
-    while ((step = runPassPlan()) > 0) {
-        m_framesRun += runnableLength();
-        if (step == 1)
-            return;
-    }
-    if (step == 0)
+    if (runPlannedBlocks(&m_framesRun))
         return;
     COrvikContext* ctx = context();
     while (prepareRun()) {

@@ -210,11 +210,7 @@ void CModRouter::process()
 {
     // Steady blocks where every route has one source go through the pass
     // plan.
-    int32_t step = 0;
-    while ((step = runPassPlan()) > 0)
-        if (step == 1)
-            return;
-    if (step == 0)
+    if (runPlannedBlocks())
         return;
     COrvikContext* ctx = context();
     while (prepareRun()) {
