@@ -55,8 +55,7 @@ int32_t CAudioProcessBase::runPassPlan()
         passInputBlock(entry.key, slot, n, entry.handOn && slot->buffer != kOrvikNoBuffer);
     }
     advanceTime(n / sampleRate());
-    // The block is the first channel's head buffer whole.
-    return input->consumeHeads() ? 1 : 2;
+    return input->consume(n) ? 1 : 2;
 }
 
 void CAudioProcessBase::applyDueEvents()

@@ -7,7 +7,6 @@
 #include "Core/CArray.h"
 #include "Core/CPtrArray.h"
 
-#include <bit>
 #include <cstdint>
 
 namespace zyn {
@@ -159,8 +158,9 @@ public:
         CAudioChannelQueue* channel = queue->channel(0);
         return channel->queuedCount() == 1 ? channel->head()->frames : int32_t(channel->queuedFrames());
     }
-    // Changes whenever the flat lists, the forwards or the hop change: a
-    // pass plan made over them knows itself stale.
+    // Changes whenever the flat or forward lists are rebuilt (a hop taken
+    // or dropped rebuilds its reader's): a pass plan made over them knows
+    // itself stale.
     uint32_t flatSerial() const { return m_flatSerial; }
     // The one input a pass plan can be made over: the fast path's only flat
     // input, with no forward, hop, delay or pending change; else null.
@@ -177,17 +177,13 @@ public:
     {
         if (serial != m_flatSerial || !m_fastPath || m_inputChanges != 0 || m_alignment.delayCount() != 0)
             return -1;
-        CAudioBufferQueue* reader = input->reader();
+        const CAudioBufferQueue* reader = input->reader();
         if (reader != queue || input->headsQueue != queue || reader->layout() != layout ||
             input->headsLayout != layout || reader->channelCount() != input->headCount || (input->bias | input->mask) != 0)
             return -1;
-        const uint32_t live = reader->liveChannels();
-        for (uint32_t rest = live; rest; rest &= rest - 1) {
-            const int32_t i = std::countr_zero(rest);
-            input->heads[i] = reader->channel(i)->head();
-        }
-        const int32_t frames = live & 1 ? input->heads[0]->frames : 0;
-        input->available = frames;
+        // The heads follow this epoch and layout: the reading is the
+        // steady one, never a format change.
+        const int32_t frames = input->readHeads();
         if (frames <= 0)
             return input->active ? 0 : -1;
         m_runnableLength = frames;

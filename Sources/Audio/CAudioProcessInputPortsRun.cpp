@@ -210,7 +210,6 @@ void CAudioProcessInputPorts::startHop()
     inner->alias = outer;
     inner->aliasHost = this;
     outer->shared = 1;
-    ++m_flatSerial;
     m_hopOuter = outer;
     m_hopInner = inner;
     m_hopReader = &reader;
@@ -224,7 +223,6 @@ void CAudioProcessInputPorts::dropHop()
     m_hopInner->alias = nullptr;
     m_hopInner->aliasHost = nullptr;
     m_hopOuter->shared = 0;
-    ++m_flatSerial;
     CAudioProcessInputPorts* reader = m_hopReader;
     m_hopOuter = nullptr;
     m_hopInner = nullptr;
