@@ -55,7 +55,8 @@ int32_t CAudioProcessBase::runPassPlan()
         passInputBlock(entry.key, slot, n, entry.handOn && slot->buffer != kOrvikNoBuffer);
     }
     advanceTime(n / sampleRate());
-    return input->consume(n) ? 1 : 2;
+    // The block is the first channel's head buffer whole.
+    return input->consumeHeads() ? 1 : 2;
 }
 
 void CAudioProcessBase::applyDueEvents()

@@ -53,6 +53,9 @@ public:
     // end gives way to the next one, which the consumer then sees as a
     // format change. True when the input holds nothing more to read.
     bool consume(int32_t n);
+    // consume for a block as long as the first channel's head buffer (which
+    // holds data): every channel that holds data gives up its head buffer.
+    bool consumeHeads();
     // Keeps only the newest epoch, emptied.
     void reset();
     // An input whose reader epoch is read to its end while a newer one waits
@@ -158,6 +161,19 @@ inline __attribute__((always_inline)) bool CAudioProcessInput::consume(int32_t n
         }
         drained = first->isEmpty();
     }
+    if (drained && queues.count() > 1 && !shared)
+        return nextEpoch();
+    bias = 0;
+    mask = 0;
+    return drained;
+}
+
+inline bool CAudioProcessInput::consumeHeads()
+{
+    CAudioBufferQueue* queue = reader();
+    for (uint32_t live = queue->liveChannels(); live; live &= live - 1)
+        queue->channel(std::countr_zero(live))->pop();
+    const bool drained = queue->channel(0)->isEmpty();
     if (drained && queues.count() > 1 && !shared)
         return nextEpoch();
     bias = 0;

@@ -7,6 +7,7 @@
 #include "Core/CArray.h"
 #include "Core/CPtrArray.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace zyn {
@@ -177,13 +178,19 @@ public:
     {
         if (serial != m_flatSerial || !m_fastPath || m_inputChanges != 0 || m_alignment.delayCount() != 0)
             return -1;
-        const CAudioBufferQueue* reader = input->reader();
+        CAudioBufferQueue* reader = input->reader();
         if (reader != queue || input->headsQueue != queue || reader->layout() != layout ||
             input->headsLayout != layout || reader->channelCount() != input->headCount || (input->bias | input->mask) != 0)
             return -1;
-        // The heads follow this epoch and layout: the reading is the
-        // steady one, never a format change.
-        const int32_t frames = input->readHeads();
+        // readHeads' steady branch, written out: the checks above already
+        // hold, and the planned block is timed against every instruction.
+        const uint32_t live = reader->liveChannels();
+        for (uint32_t rest = live; rest; rest &= rest - 1) {
+            const int32_t i = std::countr_zero(rest);
+            input->heads[i] = reader->channel(i)->head();
+        }
+        const int32_t frames = live & 1 ? input->heads[0]->frames : 0;
+        input->available = frames;
         if (frames <= 0)
             return input->active ? 0 : -1;
         m_runnableLength = frames;
