@@ -8,6 +8,9 @@
 
 namespace zyn {
 
+CAudioProcessInputAlignment::CAudioProcessInputAlignment() = default;
+CAudioProcessInputAlignment::~CAudioProcessInputAlignment() = default;
+
 void CAudioProcessInputAlignment::addLeadIns(const CPtrArray<CAudioProcessPort>& ports, int32_t& runnableLength)
 {
     for (CAudioProcessPort* port : ports) {

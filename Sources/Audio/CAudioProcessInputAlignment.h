@@ -25,7 +25,9 @@ public:
     // Longest lead-in a late input is given (the reach of a buffer handle).
     static constexpr int32_t kMaxLeadInFrames = 65536;
 
-    CAudioProcessInputAlignment() = default;
+    // Out of line: the delays it owns are only declared here.
+    CAudioProcessInputAlignment();
+    ~CAudioProcessInputAlignment();
     CAudioProcessInputAlignment(const CAudioProcessInputAlignment&) = delete;
     CAudioProcessInputAlignment& operator=(const CAudioProcessInputAlignment&) = delete;
 

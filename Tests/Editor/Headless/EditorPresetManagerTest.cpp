@@ -33,6 +33,7 @@
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CValueList.h"
+#include "UI/CViewArea.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CPresetManager.h"
