@@ -812,8 +812,16 @@ CError* CAudioWrapper::setChunkData(const void* data, int32_t size, bool preset,
         return CError::add(nullptr, ZYN_HERE, CString(), CString("No chunk data."));
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (header) {
-        if (size <= kChunkHeadBytes)
+        // An empty chunk is a host with nothing stored; anything up to the
+        // head's end is a cut state that cannot hold a record, and saying it
+        // loaded would tell the host a state it never got was restored.
+        if (size == 0)
             return nullptr;
+        if (size <= kChunkHeadBytes)
+            return CError::add(nullptr, ZYN_HERE, CString(),
+                               CString("@zynstr_CAudioWrapper_setChunkData_ChunkTooShort The chunk holds %1 bytes, "
+                                       "too few for a state record."),
+                               CString::fromInt(size));
         bytes += kChunkHeadBytes;
         size -= kChunkHeadBytes;
     }

@@ -266,7 +266,7 @@ TEST_P(HostChecksTest, ProgramAndBankChunksRestoreTheStateInAFreshInstance)
     }
 }
 
-TEST_P(HostChecksTest, AGarbageChunkIsRefusedAndKeepsTheState)
+TEST_P(HostChecksTest, GarbageAndCutChunksAreRefusedAndKeepTheState)
 {
     for (int32_t i = 0; i < m_plugin->numParams(); ++i)
         m_plugin->setParameter(i, 0.3f);
@@ -279,7 +279,14 @@ TEST_P(HostChecksTest, AGarbageChunkIsRefusedAndKeepsTheState)
     }
     std::vector<uint8_t> headerThenGarbage = garbage;
     std::memset(headerThenGarbage.data(), 0, 16);
-    for (const std::vector<uint8_t>& chunk : {garbage, headerThenGarbage}) {
+    // Chunks cut inside or right after the 16-byte head hold no record.
+    const std::vector<uint8_t> oneByte(1, 0);
+    const std::vector<uint8_t> headOnly(16, 0);
+    std::vector<uint8_t> headAndTag(16, 0);
+    for (char letter : {'a', 'p', 'r', 's'})
+        headAndTag.push_back(uint8_t(letter));
+    for (const std::vector<uint8_t>& chunk : {garbage, headerThenGarbage, oneByte, headOnly, headAndTag}) {
+        SCOPED_TRACE(chunk.size());
         for (bool program : {true, false}) {
             EXPECT_EQ(m_plugin->setChunk(program, chunk), 0);
             EXPECT_EQ(parameters(*m_plugin), before);

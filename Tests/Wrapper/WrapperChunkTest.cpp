@@ -156,6 +156,36 @@ TEST(WrapperChunkTest, ChunksWrittenBeforeTheyCarriedProgramAndBypassStillLoad)
     }
 }
 
+// An empty chunk is a host with nothing stored and changes nothing; one cut
+// inside the head or right after it holds no record and is refused, as any
+// unreadable chunk is, without touching a value or the program.
+TEST(WrapperChunkTest, AnEmptyChunkChangesNothingAndACutOneIsRefused)
+{
+    auto wrapper = makeInstance();
+    ASSERT_TRUE(wrapper);
+    markPrograms(*wrapper);
+    wrapper->paramRegistry()->setCurrentProgram(2, nullptr);
+    const uint8_t zeros[17] = {};
+    struct Case
+    {
+        int32_t size;
+        bool applied;
+    };
+    const Case cases[] = {{0, true}, {1, false}, {15, false}, {16, false}, {17, false}};
+    for (const Case& c : cases) {
+        for (bool preset : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.size << " bytes, " << (preset ? "program" : "bank"));
+            CError* e = wrapper->setChunkData(zeros, c.size, preset, true);
+            EXPECT_EQ(e == nullptr, c.applied);
+            delete e;
+            EXPECT_EQ(wrapper->paramRegistry()->getCurrentProgram(), 2);
+            for (int32_t p : {0, 2, 5})
+                EXPECT_DOUBLE_EQ(markOf(*wrapper, p), 0.5 + 0.1 * p) << p;
+            wrapper->paramRegistry()->setCurrentProgram(2, nullptr);
+        }
+    }
+}
+
 TEST(WrapperChunkTest, TheProgramAfterTheBankRecordIsTakenOnlyWhereItFits)
 {
     auto saved = makeInstance();
