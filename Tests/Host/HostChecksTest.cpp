@@ -266,7 +266,7 @@ TEST_P(HostChecksTest, ProgramAndBankChunksRestoreTheStateInAFreshInstance)
     }
 }
 
-TEST_P(HostChecksTest, GarbageAndCutChunksAreRefusedAndKeepTheState)
+TEST_P(HostChecksTest, AGarbageChunkIsRefusedAndKeepsTheState)
 {
     for (int32_t i = 0; i < m_plugin->numParams(); ++i)
         m_plugin->setParameter(i, 0.3f);
@@ -279,14 +279,7 @@ TEST_P(HostChecksTest, GarbageAndCutChunksAreRefusedAndKeepTheState)
     }
     std::vector<uint8_t> headerThenGarbage = garbage;
     std::memset(headerThenGarbage.data(), 0, 16);
-    // Chunks cut inside or right after the 16-byte head hold no record.
-    const std::vector<uint8_t> oneByte(1, 0);
-    const std::vector<uint8_t> headOnly(16, 0);
-    std::vector<uint8_t> headAndTag(16, 0);
-    for (char letter : {'a', 'p', 'r', 's'})
-        headAndTag.push_back(uint8_t(letter));
-    for (const std::vector<uint8_t>& chunk : {garbage, headerThenGarbage, oneByte, headOnly, headAndTag}) {
-        SCOPED_TRACE(chunk.size());
+    for (const std::vector<uint8_t>& chunk : {garbage, headerThenGarbage}) {
         for (bool program : {true, false}) {
             EXPECT_EQ(m_plugin->setChunk(program, chunk), 0);
             EXPECT_EQ(parameters(*m_plugin), before);
@@ -748,7 +741,12 @@ TEST_F(PluginAnswersTest, ChunksCarryTheirHeadAndTagAndRefuseWhatDoesNotFit)
     const std::vector<Case> cases = {
         // No bytes at all come as a null pointer, which no chunk can be.
         {"empty", true, {}, 0, 0.25f},
-        {"head only", true, std::vector<uint8_t>(16, 0), 1, 0.25f},
+        // Cut inside or right after the head: no record to load, refused
+        // like any other unreadable chunk.
+        {"one byte", true, std::vector<uint8_t>(1, 0), 0, 0.25f},
+        {"head only", true, std::vector<uint8_t>(16, 0), 0, 0.25f},
+        {"head only, bank", false, std::vector<uint8_t>(16, 0), 0, 0.25f},
+        {"head and tag", true, std::vector<uint8_t>(changed.begin(), changed.begin() + 20), 0, 0.25f},
         {"no complete record", true, std::vector<uint8_t>(17, 0), 0, 0.25f},
         {"preset as bank", false, changed, 0, 0.25f},
         {"size checksum altered", true, checksum, 0, 0.25f},
