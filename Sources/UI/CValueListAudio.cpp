@@ -438,13 +438,17 @@ CError* CValueListAudio::buildRoutingLabels(CPtrArray<CString>& texts)
     for (int32_t i = 0; i < in.inputCount; ++i)
         in.inputNames.add(new CString(roleText(kRoleInChannelNames, i, 0, false)));
 
-    auto readInts = [](CUIParam* param, CArray<int32_t>& out) {
-        const int32_t n = param ? clampCount(param->getElementCount(), kMaxValueCount) : 0;
+    // A table may hold fewer elements than there are channels (a grouping
+    // gives the first eight); the channels past it read what the audio side
+    // reads there, so every internal channel is labelled.
+    auto readInts = [](CUIParam* param, CArray<int32_t>& out, int32_t atLeast = 0) {
+        const int32_t stored = param ? param->getElementCount() : 0;
+        const int32_t n = param ? clampCount(stored > atLeast ? stored : atLeast, kMaxValueCount) : 0;
         for (int32_t e = 0; e < n; ++e)
             out.add(CAudioRound::toInt32(param->getPlainValue(e).v[0]));
     };
     readInts(roleParam(kRoleInRouting), in.inputRouting);
-    readInts(roleParam(kRoleGrouping), in.grouping);
+    readInts(roleParam(kRoleGrouping), in.grouping, client ? client->internalChannelCount() : 0);
     if (CUIParam* pairs = activeRoleParam(kRoleMsPairs)) {
         in.hasPairs = true;
         readInts(pairs, in.pairs);

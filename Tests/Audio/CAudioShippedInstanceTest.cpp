@@ -81,6 +81,19 @@ protected:
         return std::vector<double>(values.values(group), values.values(group) + values.elementCount(group));
     }
 
+    // What every reader takes for the 16 channels: the stored elements, and
+    // past them what the definition gives.
+    std::vector<double> channelReads(const char* name) const
+    {
+        const CAudioParamStorage& values = param(name)->values();
+        std::vector<double> reads;
+        for (int32_t e = 0; e < 16; ++e) {
+            const double* value = values.readElement(0, e);
+            reads.push_back(value ? *value : -1.0);
+        }
+        return reads;
+    }
+
     CAudioInstanceHarness harness;
     CObject* plugin = nullptr;
 };
@@ -425,8 +438,10 @@ TEST_F(ShippedInstance, SideBassRemovalPairsMidAndSideInTheirOwnGroups)
     EXPECT_EQ(elements("plugin.modMain.io-params.ms-pairs"), std::vector<double>(16, 0.0));
     EXPECT_EQ(elements("plugin.modMain.io-params.in-routing"),
               (std::vector<double>{1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(elements("plugin.modMain.io-params.grouping"),
-              (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}));
+    // Channels A to H in pairs through four groups, I to P in the first.
+    EXPECT_EQ(elements("plugin.modMain.io-params.grouping"), (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3}));
+    EXPECT_EQ(channelReads("plugin.modMain.io-params.grouping"),
+              (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 // The embedded default of the global item "routing-presets": one unnamed
@@ -502,10 +517,13 @@ TEST_F(ShippedInstance, RoutingPresetsMeanWhatTheirNamesSay)
         const std::vector<double> pairs = elements("plugin.modMain.io-params.ms-pairs");
         const bool paired = std::any_of(pairs.begin(), pairs.end(), [](double v) { return v != 0.0; });
         EXPECT_EQ(paired, c.midSide);
-        // Every channel table says all 16 channels, as the routing window
-        // shows them.
-        for (const char* table : {"in-routing", "out-routing", "grouping", "ms-pairs"})
+        // The routing and mid/side tables say all 16 channels, as the
+        // routing window shows them; a grouping gives the first eight and
+        // leaves the rest in the first group.
+        for (const char* table : {"in-routing", "out-routing", "ms-pairs"})
             EXPECT_EQ(elements((std::string("plugin.modMain.io-params.") + table).c_str()).size(), 16u) << table;
+        const std::vector<double> groups = channelReads("plugin.modMain.io-params.grouping");
+        EXPECT_EQ(std::vector<double>(groups.begin() + 8, groups.end()), std::vector<double>(8, 0.0));
     }
     const auto inRoutingOf = [&](int32_t index) {
         EXPECT_EQ(routing->applyPreset(*bank.preset(index), false, false, CAudioParamChangeContext(), -1, -1, false),

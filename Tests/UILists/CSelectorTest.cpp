@@ -74,12 +74,12 @@ protected:
 
 TEST_F(CSelectorTest, GroupRowsFollowTheirSelectors)
 {
-    // Eight active groups; the rows follow the selectors' groups 0 and 1.
-    EXPECT_EQ(column(edit, "title"), (Texts{"1", "2", "3", "4", "5", "6", "7", "8"}));
-    EXPECT_EQ(column(edit, "real-title"), (Texts{"1;1", "2;2", "3;3", "4;4", "5;5", "6;6", "7;7", "8;8"}));
+    // Four active groups; the rows follow the selectors' groups 0 and 1.
+    EXPECT_EQ(column(edit, "title"), (Texts{"1", "2", "3", "4"}));
+    EXPECT_EQ(column(edit, "real-title"), (Texts{"1;1", "2;2", "3;3", "4;4"}));
     EXPECT_EQ(edit->activeIndex(), 0);
     EXPECT_EQ(underlay->activeIndex(), 1);
-    EXPECT_EQ(column(edit, "is-active"), (Texts{"1", "0", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(column(edit, "is-active"), (Texts{"1", "0", "0", "0"}));
     // Each button carries its index back to the row on a click.
     for (int32_t i = 0; i < edit->buttonCount(); ++i) {
         CObject* params = edit->button(i)->findChild(CString("run-event-params"));
@@ -91,19 +91,19 @@ TEST_F(CSelectorTest, GroupRowsFollowTheirSelectors)
     EXPECT_EQ(edit->activeIndex(), 2);
     EXPECT_EQ(attr(find<CView>("ui.main-window.group-label"), "title"), "Group");
     // The selector's own change moves the row.
-    ASSERT_EQ(takeMessage(groupsel->selectGroup(7)), "");
-    EXPECT_EQ(edit->activeIndex(), 7);
+    ASSERT_EQ(takeMessage(groupsel->selectGroup(3)), "");
+    EXPECT_EQ(edit->activeIndex(), 3);
     // A group no button carries leaves the row as it is.
     CAttrMap none;
-    none.setInt(CString("index"), 9);
+    none.setInt(CString("index"), 7);
     ASSERT_EQ(takeMessage(edit->runEvent(CString("group-change"), none)), "");
-    EXPECT_EQ(edit->activeIndex(), 7);
+    EXPECT_EQ(edit->activeIndex(), 3);
     // The extra mouse buttons step through the row and wrap around.
     ASSERT_EQ(takeMessage(buttonEvent(edit, 0, "xbutton", 1)), "");
     EXPECT_EQ(edit->activeIndex(), 0);
     ASSERT_EQ(takeMessage(buttonEvent(edit, 0, "xbutton", 2)), "");
-    EXPECT_EQ(edit->activeIndex(), 7);
-    EXPECT_EQ(groupsel->currentGroup(), 7);
+    EXPECT_EQ(edit->activeIndex(), 3);
+    EXPECT_EQ(groupsel->currentGroup(), 3);
 }
 
 TEST_F(CSelectorTest, TheRightButtonActsOnTheOppositeRow)
@@ -157,7 +157,7 @@ TEST_F(CSelectorTest, RebuildsKeepTheSelectionWhileItsItemKeepsItsIdentity)
     ASSERT_EQ(groupsel->currentGroup(), 1);
     // Group names change: the same groups, the selection stays.
     setText("ui.group-names-bridge", 1, "Rear {x}");
-    EXPECT_EQ(column(edit, "title"), (Texts{"1", "Rear {x}", "3", "4", "5", "6", "7", "8"}));
+    EXPECT_EQ(column(edit, "title"), (Texts{"1", "Rear {x}", "3", "4"}));
     EXPECT_EQ(edit->activeIndex(), 1);
     // Rebuilt twice before the old buttons' releases are handled: one row.
     ASSERT_EQ(takeMessage(edit->runEvent(CString("rebuild-buttons"))), "");
@@ -166,7 +166,7 @@ TEST_F(CSelectorTest, RebuildsKeepTheSelectionWhileItsItemKeepsItsIdentity)
     int32_t views = 0;
     for (int32_t i = 0; i < edit->getChildCount(); ++i)
         views += dynamic_cast<CView*>(edit->getChild(i)) != nullptr;
-    EXPECT_EQ(views, 8);
+    EXPECT_EQ(views, 4);
     EXPECT_EQ(edit->activeIndex(), 1);
     ASSERT_EQ(takeMessage(buttonEvent(edit, 3, "release")), "");
     EXPECT_EQ(groupsel->currentGroup(), 3);

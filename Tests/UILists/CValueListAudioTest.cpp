@@ -51,9 +51,10 @@ TEST_F(CValueListAudioTest, TextsOfTheInstance)
         {"ins", {"L"}},
         {"outs", {"OUT1"}},
         {"full", {"L[SUP]A[/SUP]"}},
+        // One entry per internal channel, also past the grouping's eight.
         {"per-channel",
          {"0", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1"}},
-        {"disable-current", {"[N/A]1;1", "2;2", "3;3", "4;4", "5;5", "6;6", "7;7", "8;8"}},
+        {"disable-current", {"[N/A]1;1", "2;2", "3;3", "4;4"}},
         {"min-max", {"-12.0 dB", "-6.0 dB", "0.0 dB", "6.0 dB", "12.0 dB"}},
         // A format with more than one conversion is refused, not run.
         {"min-max-bad-format", {"", ""}},
@@ -94,10 +95,13 @@ TEST_F(CValueListAudioTest, RoutingLabelsFollowTheRoutingParameters)
     EXPECT_EQ(listTexts("full"), (Texts{"(L+R)[SUP]A[/SUP]", "Left {x}[SUP]B[/SUP]"}));
     setPlain("ui.ms-pairs-bridge", {1, 1});
     EXPECT_EQ(listTexts("full"), (Texts{"m(L+R & Left {x})[SUP]A[/SUP]", "s(L+R & Left {x})[SUP]B[/SUP]"}));
-    // Every group of an unmuted channel is active, routed or not: the 16
-    // channels go in pairs through the 8 groups.
-    EXPECT_EQ(texts(find<CValueList>("ui.active-groups")->values()),
-              (Texts{"Front;1", "2;2", "3;3", "4;4", "5;5", "6;6", "7;7", "8;8"}));
+    // Every group of an unmuted channel is active, routed or not.
+    EXPECT_EQ(texts(find<CValueList>("ui.active-groups")->values()), (Texts{"Front;1", "2;2", "3;3", "4;4"}));
+    // A channel past the grouping's eight elements is in the first group,
+    // as the audio side reads it: input 3 into channel I is labelled there.
+    setPlain("ui.in-routing-bridge", {1, 1, 9, 0});
+    EXPECT_EQ(listTexts("full"), (Texts{"(L+R)[SUP]A[/SUP]", "Left {x}[SUP]I[/SUP]"}));
+    setPlain("ui.in-routing-bridge", {1, 1, 2, 0});
     setPlain("ui.grouping-bridge", {0, 3});
     EXPECT_EQ(listTexts("per-channel"),
               (Texts{"0", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1", "-1"}));
@@ -111,7 +115,7 @@ TEST_F(CValueListAudioTest, ListsFollowTheGroupSelector)
     ASSERT_NE(selector, nullptr);
     ASSERT_EQ(takeMessage(selector->selectGroup(2)), "");
     EXPECT_EQ(listTexts("curgroup"), Texts{"3"});
-    EXPECT_EQ(listTexts("disable-current"), (Texts{"1;1", "2;2", "[N/A]3;3", "4;4", "5;5", "6;6", "7;7", "8;8"}));
+    EXPECT_EQ(listTexts("disable-current"), (Texts{"1;1", "2;2", "[N/A]3;3", "4;4"}));
     // Channel A sits in group 0: no label while group 2 is edited.
     EXPECT_EQ(listTexts("full"), Texts{});
     auto* curgroup = dynamic_cast<CValueListAudio*>(list("curgroup"));
@@ -169,8 +173,7 @@ TEST_F(CValueListAudioTest, GroupColoursComeFromADynamicListOnly)
         } else {
             EXPECT_EQ(message, "");
             // The edit group's value 0 picks the first colour text, "Low".
-            EXPECT_EQ(texts(made->values()),
-                      (Texts{"Low 1;1", "Low 2;2", "Low 3;3", "Low 4;4", "Low 5;5", "Low 6;6", "Low 7;7", "Low 8;8"}));
+            EXPECT_EQ(texts(made->values()), (Texts{"Low 1;1", "Low 2;2", "Low 3;3", "Low 4;4"}));
         }
     }
 }

@@ -109,8 +109,7 @@ TEST(WrapperRoutingTest, EachInputReachesTheOutputsTheTablesRouteItTo)
     const std::vector<double> routing = {1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(instance.table("io-params.in-routing"), routing);
     EXPECT_EQ(instance.table("io-params.out-routing"), routing);
-    EXPECT_EQ(instance.table("io-params.grouping"),
-              (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7}));
+    EXPECT_EQ(instance.table("io-params.grouping"), (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3}));
     EXPECT_EQ(instance.table("io-params.ms-pairs"), std::vector<double>(16, 0.0));
     for (int32_t input = 0; input < 16; ++input) {
         SCOPED_TRACE("input " + std::to_string(input + 1));
@@ -129,9 +128,10 @@ TEST(WrapperRoutingTest, EachInputReachesTheOutputsTheTablesRouteItTo)
 // A program chunk saved while the routing tables held 8 elements: input 3
 // fed channel I, which played on output 3 in the first group (the channel
 // had no grouping element, and a missing one meant group 0 then). Loaded
-// now, the tables hold 16 elements with the missing ones at 0, and output 3
-// still carries input 3 through the first group's curve (+12 dB), not
-// through group 5's flat one.
+// now, the routing tables hold 16 elements with the missing ones at 0, and
+// output 3 still carries input 3 through the first group's curve (+12 dB),
+// not through another group's flat one. A new instance routed the same way
+// agrees: channels I to P are in the first group there too.
 TEST(WrapperRoutingTest, AChunkSavedWhenTheTablesHeldEightElementsSoundsAsItDid)
 {
     CRoutingInstance saved;
@@ -151,13 +151,21 @@ TEST(WrapperRoutingTest, AChunkSavedWhenTheTablesHeldEightElementsSoundsAsItDid)
     const std::vector<double> routing = {1, 2, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(loaded.table("io-params.in-routing"), routing);
     EXPECT_EQ(loaded.table("io-params.out-routing"), routing);
-    EXPECT_EQ(loaded.table("io-params.grouping"),
-              (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(loaded.table("io-params.grouping"), (std::vector<double>{0, 0, 1, 1, 2, 2, 3, 3}));
     EXPECT_EQ(loaded.table("io-params.ms-pairs"), std::vector<double>(16, 0.0));
 
     const std::vector<double> levels = loaded.render({2});
     EXPECT_EQ(carrying(levels), std::vector<int32_t>{2});
     EXPECT_NEAR(20.0 * std::log10(levels[2] / kSineRms), 12.0, 0.5);
+
+    CRoutingInstance fresh;
+    ASSERT_TRUE(fresh.open());
+    fresh.write("io-params.in-routing", 0, routing);
+    fresh.write("io-params.out-routing", 0, routing);
+    fresh.write("modBrisalBSQ.gains", 0, std::vector<double>(16, std::pow(10.0, 12.0 / 20.0)));
+    const std::vector<double> freshLevels = fresh.render({2});
+    EXPECT_EQ(carrying(freshLevels), std::vector<int32_t>{2});
+    EXPECT_NEAR(freshLevels[2], levels[2], kSineRms * 1e-6);
 }
 
 } // namespace

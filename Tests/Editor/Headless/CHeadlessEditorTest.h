@@ -284,6 +284,18 @@ protected:
         return values.values(group)[element];
     }
 
+    // What the audio side's readers (router, mid/side coder) take for an
+    // element: the stored one, else what the definition gives there.
+    double audioReadValue(const char* name, int32_t element, int32_t group = 0) const
+    {
+        CAudioParam* param = audioParam(name);
+        if (!param)
+            return std::nan("");
+        CCriticalSectionLock hold(param->lock());
+        const double* value = param->values().readElement(group, element);
+        return value ? *value : std::nan("");
+    }
+
     // The A/B switch's state as the audio side holds it.
     double abState() const
     {

@@ -664,7 +664,8 @@ TEST_F(EditorSettingsRoutingTest, TheRoutingWindowShowsTheRoutesTheAudioTakes)
         const int32_t channel = e < 2 ? e + 1 : -1;
         EXPECT_EQ(shown(".body.inputs.in-routing", e, false), channel);
         EXPECT_EQ(shown(".body.outputs.out-routing", e, false), channel);
-        EXPECT_EQ(shown(".body.groups.grouping", e, true), e / 2);
+        // A to H in pairs through four groups, I to P in the first.
+        EXPECT_EQ(shown(".body.groups.grouping", e, true), e < 8 ? e / 2 : 0);
         EXPECT_EQ(path.outputsOf(e), routedTo(e)) << "input " << e + 1;
     }
 
@@ -698,7 +699,7 @@ TEST_F(EditorSettingsRoutingTest, TheRoutingWindowShowsTheRoutesTheAudioTakes)
         if (router->route(r).channel == 8)
             group = router->route(r).group;
     EXPECT_EQ(group, shown(".body.groups.grouping", 8, true));
-    EXPECT_EQ(group, 4);
+    EXPECT_EQ(group, 0);
     writePicture(routing, "routing-sixteen-channels.png", "the routing window after input 9 and output 9 went to I");
     base->setDataProvider(&instance->provider);
 }

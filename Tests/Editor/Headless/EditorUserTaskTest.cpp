@@ -101,6 +101,7 @@ public:
     using CHeadlessEditorTest::abState;
     using CHeadlessEditorTest::audioParam;
     using CHeadlessEditorTest::audioValue;
+    using CHeadlessEditorTest::audioReadValue;
     using CHeadlessEditorTest::doubleClickAt;
     using CHeadlessEditorTest::find;
     using CHeadlessEditorTest::instance;
@@ -1175,8 +1176,8 @@ void seeTheRoutesTheAudioHas(EditorUserTaskTest& t)
             if (!picker)
                 break;
             SCOPED_TRACE(std::string(column.column) + " " + std::to_string(element + 1));
-            const double value = t.audioValue(column.param, element);
-            ASSERT_FALSE(std::isnan(value)) << "the audio side holds the element";
+            const double value = t.audioReadValue(column.param, element);
+            ASSERT_FALSE(std::isnan(value)) << "the audio side reads the element";
             ASSERT_GE(value, 0.0);
             ASSERT_LT(value, choices->count());
             EXPECT_EQ(narrowText(picker->getAttrString("title")), narrowText(choices->item(int32_t(value))));
