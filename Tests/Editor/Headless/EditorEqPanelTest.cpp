@@ -591,8 +591,9 @@ TEST_F(EditorEqPanelTest, TheGroupRowsSwitchTheEditedGroup)
     auto* underlayRow = eq<CSelectorGroup>("bands.groups.underlay.selector");
     ASSERT_NE(editRow, nullptr);
     ASSERT_NE(underlayRow, nullptr);
-    // The groups that have channels: the fixture's routing gives four.
-    ASSERT_GE(editRow->buttonCount(), 2);
+    // The groups that have channels: by default channels A to H go in pairs
+    // through four groups and I to P sit in the first.
+    ASSERT_EQ(editRow->buttonCount(), 4);
     ASSERT_EQ(underlayRow->buttonCount(), editRow->buttonCount());
     auto* edited = dynamic_cast<CParamGroupSelector*>(root->findObject(CString("ui.groupsel")));
     auto* underlay = dynamic_cast<CParamGroupSelector*>(root->findObject(CString("ui.groupsel2")));
