@@ -294,18 +294,15 @@ protected:
             m_passPlan.add(m_inputs.flatHeadOf(slot), key, handOn, skipEmpty);
     }
     int32_t runPassPlan();
-    // Runs the blocks the pass plan serves, adding their frames to
-    // framesRun where given. True when the call is done (the inputs drained,
-    // or holding nothing yet); false when the general block must run.
-    bool runPlannedBlocks(int64_t* framesRun = nullptr)
+    // Runs the blocks the pass plan serves. True when the call is done (the
+    // inputs drained, or holding nothing yet); false when the general block
+    // must run.
+    bool runPlannedBlocks()
     {
         int32_t step = 0;
-        while ((step = runPassPlan()) > 0) {
-            if (framesRun)
-                *framesRun += runnableLength();
+        while ((step = runPassPlan()) > 0)
             if (step == 1)
                 return true;
-        }
         return step == 0;
     }
 

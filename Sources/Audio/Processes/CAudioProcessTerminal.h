@@ -26,11 +26,10 @@ namespace zyn {
 // made with the new values, and the output moves from the old module to the
 // new one along a raised cosine over "xfade-length" seconds, after a delay
 // when the new module's latency is larger. A change that arrives during a
-// fade waits for it to end. A new input format that only moves channels to
-// other groups (a routing change upstream, one channel per instance, at the
-// rate and latency the modules were built for) is such a change of every
-// parameter: the channels fade to their new groups' modules rather than
-// starting anew.
+// fade waits for it to end. A change of a module's output layout (its
+// channels or their groups, a routing change upstream among them) switches
+// at once at its frame: a new input format cancels the fades, and every
+// module takes its channel's group and all values in place.
 //
 // Runs on the graph's thread without locks. Retired modules wait among the
 // spare modules for reuse and fade states and block buffers are context
@@ -100,12 +99,6 @@ private:
     static void mirrorInputs(CAudioModule* module, const CAudioModule& from);
     static int32_t largestLatency(const CAudioModule& module);
     bool cancelCrossfades();
-    // Whether the new input format of port 0 differs from the running one
-    // in some channel's group and in nothing else, the channels in their
-    // places.
-    bool onlyGroupsChanged(const CAudioProcessPort* port) const;
-    // Every instance's current module takes its channel's new group.
-    void regroupInstances(const CAudioProcessPort* port);
     void rebuildInstances();
     // The module takes the running one's place: its group, channel, rates,
     // latency and inputs, its outputs mirroring them at the base latency,
@@ -222,14 +215,7 @@ void CAudioProcessTerminal<TModule>::update()
     const CAudioProcessDefBase* def = definition();
     bool changed = false;
     bool smooth = false;
-    // The graph marks every parameter changed in every group with a new
-    // format: regrouped, the modules take them as a change of them all.
-    const bool regrouped = formatChanged() && onlyGroupsChanged(findPort(0));
-    if (regrouped) {
-        regroupInstances(findPort(0));
-        m_formatPending = 1;
-    }
-    if (formatChanged() && !regrouped) {
+    if (formatChanged()) {
         cancelCrossfades();
         rebuildInstances();
         // The flags of the cancelled fades may go with their instances.
@@ -280,8 +266,7 @@ void CAudioProcessTerminal<TModule>::update()
         for (CTerminalInstance* instance : m_instances)
             clearKeys(instance->current.get());
     }
-    // Regrouped modules keep their layout: the spares stay ready.
-    if (m_formatPending && !regrouped)
+    if (m_formatPending)
         prepareSpares();
 
     for (int32_t i = 0; i < m_pending.count();) {
@@ -560,43 +545,6 @@ bool CAudioProcessTerminal<TModule>::cancelCrossfades()
     if (any)
         m_runListDirty = 1;
     return any;
-}
-
-template <class TModule>
-bool CAudioProcessTerminal<TModule>::onlyGroupsChanged(const CAudioProcessPort* port) const
-{
-    const CAudioProcessDefBase* def = definition();
-    if (!port || (def && def->isTerminalWhole()) || m_instances.isEmpty() || port->channelCount != m_instances.count())
-        return false;
-    bool regrouped = false;
-    for (const CTerminalInstance* instance : m_instances) {
-        const CAudioModule* module = instance->current.get();
-        int32_t place = -1;
-        for (int32_t k = 0; k < port->channelCount && place < 0; ++k)
-            if (port->channels[k].key == module->m_channelIndex && module->m_inputs[0] == &port->slots[k])
-                place = k;
-        if (place < 0 || module->m_inputCount != 1 || module->m_buildRate != sampleRate() ||
-            module->m_baseLatency != inputLatency())
-            return false;
-        regrouped = regrouped || port->channels[place].id != module->m_group;
-    }
-    return regrouped;
-}
-
-template <class TModule>
-void CAudioProcessTerminal<TModule>::regroupInstances(const CAudioProcessPort* port)
-{
-    for (CTerminalInstance* instance : m_instances) {
-        CAudioModule* module = instance->current.get();
-        for (int32_t k = 0; k < port->channelCount; ++k) {
-            if (module->m_inputs[0] != &port->slots[k])
-                continue;
-            module->m_group = port->channels[k].id;
-            for (int32_t c = 0; c < module->m_outputCount; ++c)
-                module->m_outputs[c].id = module->m_group;
-        }
-    }
-    m_channelListDirty = 1;
 }
 
 template <class TModule>

@@ -272,50 +272,38 @@ TEST_F(ModuleFixture, InputFormatChangeCancelsFades)
     EXPECT_EQ(out(0).back(), 2.0);
 }
 
-// A new input format that only moves a channel to another group (a routing
-// change upstream) fades that channel to its new group's values rather than
-// switching; a fade already running on it plays on, and the regroup waits
-// for it. The channel that stays in its group keeps its output.
-TEST_F(ModuleFixture, RegroupedChannelFadesToItsNewGroup)
+// A routing change upstream that moves a channel to another group is a new
+// input format: it switches at its own frame, inside a block, without a
+// fade. It cancels the fade running on both channels: from that frame the
+// moved channel has its new group's gain and the other one the gain its
+// fade was heading for.
+TEST_F(ModuleFixture, RegroupedChannelSwitchesAtTheRoutingChangesFrame)
 {
-    makeSource({0, 0, 0});
+    makeSource({0, 0});
+    add<CAudioProcessBase>("inRouter");
     auto* gain = add<CModGain>("gain");
     close();
+    set("inRouter.grouping", 0, {0, 0});
     set("gain.gain", 1, {0.5});
-    runConstant(64, 1.0);
-    set("gain.gain", 0, {2.0});
-    runConstant(16, 1.0, 16);
-    ASSERT_EQ(gain->pendingCount(), 3);
-    // Channel 1 to group 1 now, channel 2 once nothing fades any more.
-    source->clearOutputs();
-    source->addOutputChannel(0, 0, 0);
-    source->addOutputChannel(1, 1, 0);
-    source->addOutputChannel(2, 0, 0);
-    source->openOutputQueues();
-    runConstant(128, 1.0, 16);
-    ASSERT_EQ(gain->pendingCount(), 0);
-    source->clearOutputs();
-    for (int32_t c = 0; c < 3; ++c)
-        source->addOutputChannel(c, c == 0 ? 0 : 1, 0);
-    source->openOutputQueues();
-    runConstant(128, 1.0, 16);
-    ASSERT_EQ(gain->instanceCount(), 3);
-    const std::vector<double> moved = out(1);
-    const std::vector<double> late = out(2);
-    // The group change came 16 frames into the fade to 2: that fade ends
-    // first, then the channel fades from 2 to group 1's 0.5.
-    for (int32_t k = 0; k < 44; ++k)
-        ASSERT_NEAR(moved[size_t(64 + k)], faded(1.0, 2.0, k, 44), 1e-12) << k;
-    for (int32_t k = 0; k < 44; ++k)
-        ASSERT_NEAR(moved[size_t(108 + k)], faded(2.0, 0.5, k, 44), 1e-12) << k;
-    EXPECT_EQ(late[207], 2.0);
-    for (int32_t k = 0; k < 44; ++k)
-        ASSERT_NEAR(late[size_t(208 + k)], faded(2.0, 0.5, k, 44), 1e-12) << k;
-    EXPECT_EQ(moved.back(), 0.5);
-    EXPECT_EQ(late.back(), 0.5);
-    EXPECT_NEAR(out(0).back(), 2.0, 1e-15);
+    runConstant(512, 1.0, 512);
+    set("gain.gain", 0, {2.0}, 0, (512 + 280) / 44100.0);
+    set("inRouter.grouping", 0, {0, 1}, 0, (512 + 300) / 44100.0);
+    runConstant(1024, 1.0, 512);
+
+    EXPECT_EQ(gain->pendingCount(), 0);
     EXPECT_EQ(gain->currentModule(1)->group(), 1);
-    EXPECT_EQ(sink->ids, (std::vector<int32_t>{0, 1, 1}));
+    EXPECT_EQ(sink->ids, (std::vector<int32_t>{0, 1}));
+    const double settled[] = {2.0, 0.5};
+    for (int32_t c = 0; c < 2; ++c) {
+        const std::vector<double> o = out(c);
+        ASSERT_EQ(o.size(), 1536u) << c;
+        for (int32_t f = 0; f < 792; ++f)
+            ASSERT_EQ(o[size_t(f)], 1.0) << c << " " << f;
+        for (int32_t k = 0; k < 20; ++k)
+            ASSERT_NEAR(o[size_t(792 + k)], faded(1.0, 2.0, k, 44), 1e-12) << c << " " << k;
+        for (int32_t f = 812; f < 1536; ++f)
+            ASSERT_EQ(o[size_t(f)], settled[c]) << c << " " << f;
+    }
 }
 
 // In whole mode one module serves every channel: the gain module works on

@@ -2,7 +2,7 @@
 
 #include "Tests/Audio/Processes/CModuleTestSupport.h"
 
-#include <cmath>
+#include <ostream>
 #include <random>
 #include <utility>
 
@@ -124,9 +124,8 @@ TEST_F(ModuleFixture, EncodeThenDecodeGivesTheInputBack)
         for (int32_t i = 0; i < 256; ++i)
             ASSERT_NEAR(out(c)[size_t(i)], input[size_t(c)][size_t(i)], 1e-15) << c << " " << i;
 
-    // Once audio flows the new operation fades in (25 ms by default).
     set("encoder.mode", 0, {1.0});
-    runConstant(64 * 20, 0.5);
+    runConstant(64, 0.5);
     EXPECT_TRUE(encoder->isDecoder());
     EXPECT_EQ(encoder->pairCount(), 1);
     // Decoded twice: (0.5, 0.5) becomes (1, 0), then (1, 1).
@@ -134,99 +133,105 @@ TEST_F(ModuleFixture, EncodeThenDecodeGivesTheInputBack)
     EXPECT_EQ(out(2).back(), 1.0);
 }
 
-constexpr double kCoderTestPi = 3.14159265358979323846;
-
-// The raised-cosine fade from a to b, k samples into a fade of n.
-double coderFaded(double a, double b, int32_t k, int32_t n)
+// How the coder codes the three channels of the tests below.
+struct Coding
 {
-    const double c = 0.5 * std::cos(kCoderTestPi * k / n);
-    return (0.5 - c) * b + (0.5 + c) * a;
+    std::vector<double> pairs;
+    double mode = 0.0;
+    double bypass = 0.0;
+};
+
+// What the coding gives channel c at frame f of coderInput: the first two
+// channels with one pair number are coded, the others pass.
+double codedSample(const Coding& coding, int32_t c, int64_t f)
+{
+    if (coding.bypass >= 0.5 || coding.pairs[size_t(c)] == 0)
+        return coderInput(c, f);
+    int32_t first = 0;
+    while (coding.pairs[size_t(first)] != coding.pairs[size_t(c)])
+        ++first;
+    int32_t second = first + 1;
+    while (second < int32_t(coding.pairs.size()) && coding.pairs[size_t(second)] != coding.pairs[size_t(c)])
+        ++second;
+    if (second == int32_t(coding.pairs.size()) || (c != first && c != second))
+        return coderInput(c, f);
+    const double a = coderInput(first, f), b = coderInput(second, f);
+    if (coding.mode == 0.0)
+        return c == first ? (a + b) / 2 : (a - b) / 2;
+    return c == first ? a + b : a - b;
 }
 
-// Once audio flows, new pairs fade in along the raised cosine from where the
-// change applies (25 ms: 1103 samples at 44100 Hz); a change during the fade
-// waits for its end, then fades from the coding reached; the channels that
-// no coding touches pass on untouched.
-TEST_F(ModuleFixture, NewPairsFadeInAndAChangeDuringTheFadeWaits)
+struct SwitchCase
 {
-    makeSource({0, 0, 0});
-    auto* coder = add<CModMSCoder>("encoder");
-    close();
-    const auto input = [](int32_t c, int64_t) { return c == 0 ? 1.0 : c == 1 ? 0.5 : 0.25; };
-    run(128, input);
-    set("encoder.pairs", 0, {1, 1, 0});
-    run(64, input);
-    EXPECT_EQ(coder->crossfadeLength(), 1103);
-    EXPECT_EQ(coder->crossfadeFramesLeft(), 1103 - 64);
-    // Channels 1 and 2 instead, while the first fade runs.
-    set("encoder.pairs", 0, {0, 1, 1});
-    run(2 * 1103 + 64, input);
-    EXPECT_EQ(coder->crossfadeFramesLeft(), 0);
-    ASSERT_EQ(coder->pairCount(), 1);
-    EXPECT_EQ(coder->pair(0).first.channel, 1);
+    const char* what;
+    Coding before;
+    // The frames, within the 512-frame blocks after the first, from which
+    // each new coding holds.
+    std::vector<std::pair<int32_t, Coding>> changes;
+    // Of the coder's input (a decoder behind a filter).
+    int32_t latency;
+};
 
-    const std::vector<double> o0 = out(0), o1 = out(1), o2 = out(2);
-    for (int32_t k = 0; k < 1103; ++k) {
-        ASSERT_NEAR(o0[size_t(128 + k)], coderFaded(1.0, 0.75, k, 1103), 1e-12) << k;
-        ASSERT_NEAR(o1[size_t(128 + k)], coderFaded(0.5, 0.25, k, 1103), 1e-12) << k;
-        ASSERT_EQ(o2[size_t(128 + k)], 0.25) << k;
-    }
-    const size_t second = 128 + 1103;
-    for (int32_t k = 0; k < 1103; ++k) {
-        ASSERT_NEAR(o0[second + size_t(k)], coderFaded(0.75, 1.0, k, 1103), 1e-12) << k;
-        ASSERT_NEAR(o1[second + size_t(k)], coderFaded(0.25, 0.375, k, 1103), 1e-12) << k;
-        ASSERT_NEAR(o2[second + size_t(k)], coderFaded(0.25, 0.125, k, 1103), 1e-12) << k;
-    }
-    EXPECT_EQ(o0.back(), 1.0);
-    EXPECT_EQ(o1.back(), 0.375);
-    EXPECT_EQ(o2.back(), 0.125);
+void PrintTo(const SwitchCase& c, std::ostream* out)
+{
+    *out << c.what;
 }
 
-// Behind a latency (a decoder after the filter) the fade starts where the
-// signal the change concerns arrives: that many frames after the change.
-TEST_F(ModuleFixture, AFadeBehindALatencyStartsWhereItsSignalArrives)
+class SwitchTable : public ModuleFixture, public ::testing::WithParamInterface<SwitchCase>
 {
+};
+
+// A change of the pairs, the mode or the bypass due inside a block takes
+// effect at its own frame: every channel gives the old coding up to the
+// frame before and the new coding from that frame on, whatever the input's
+// latency, and a second change ten frames later does the same at its frame.
+TEST_P(SwitchTable, ACodingChangeSwitchesAtItsFrame)
+{
+    const SwitchCase& c = GetParam();
     source = std::make_unique<test::CTestSource>(ctx.get(), "source");
     source->setOutputRate(44100.0);
-    source->addOutputChannel(0, 0, 100);
-    source->addOutputChannel(1, 0, 100);
-    auto* coder = add<CModMSCoder>("encoder");
+    for (int32_t ch = 0; ch < 3; ++ch)
+        source->addOutputChannel(ch, 0, c.latency);
+    add<CModMSCoder>("encoder");
     close();
-    const auto input = [](int32_t c, int64_t) { return c == 0 ? 1.0 : 0.5; };
-    run(256, input);
-    set("encoder.pairs", 0, {1, 1});
-    run(100 + 1103 + 64, input, 16);
-    EXPECT_EQ(coder->pairCount(), 1);
-    const std::vector<double> o = out(0);
-    EXPECT_EQ(o[256 + 99], 1.0);
-    for (int32_t k = 0; k < 1103; ++k)
-        ASSERT_NEAR(o[size_t(256 + 100 + k)], coderFaded(1.0, 0.75, k, 1103), 1e-12) << k;
-    EXPECT_EQ(o.back(), 0.75);
+    const auto apply = [&](const Coding& coding, double seconds) {
+        set("encoder.pairs", 0, coding.pairs, 0, seconds);
+        set("encoder.mode", 0, {coding.mode}, 0, seconds);
+        set("encoder.bypass", 0, {coding.bypass}, 0, seconds);
+    };
+    apply(c.before, 0.0);
+    run(512, coderInput, 512);
+    for (const auto& [frame, coding] : c.changes)
+        apply(coding, (512 + frame) / 44100.0);
+    run(1024, coderInput, 512);
+
+    for (int32_t ch = 0; ch < 3; ++ch) {
+        const std::vector<double> o = out(ch);
+        ASSERT_EQ(o.size(), 1536u) << ch;
+        const Coding* coding = &c.before;
+        size_t next = 0;
+        for (int32_t f = 0; f < 1536; ++f) {
+            if (next < c.changes.size() && f == 512 + c.changes[next].first)
+                coding = &c.changes[next++].second;
+            ASSERT_NEAR(o[size_t(f)], codedSample(*coding, ch, f), 1e-12) << "channel " << ch << " frame " << f;
+        }
+    }
 }
 
-// Before audio flows, for a new channel set and after a reset, new pairs
-// apply at once: there is no old coding of those channels to fade from.
-TEST_F(ModuleFixture, NewChannelsAndResetSwitchPairsAtOnce)
-{
-    makeSource({0, 0, 0});
-    auto* coder = add<CModMSCoder>("encoder");
-    close();
-    const auto input = [](int32_t c, int64_t) { return c == 0 ? 1.0 : c == 1 ? 0.5 : 0.25; };
-    run(64, input);
-    source->clearOutputs();
-    source->addOutputChannel(0, 0, 0);
-    source->addOutputChannel(1, 0, 0);
-    source->openOutputQueues();
-    set("encoder.pairs", 0, {1, 1});
-    run(64, input);
-    EXPECT_EQ(coder->crossfadeFramesLeft(), 0);
-    EXPECT_EQ(out(0)[64], 0.75);
-    coder->reset();
-    set("encoder.pairs", 0, {0, 0});
-    run(64, input);
-    EXPECT_EQ(coder->crossfadeFramesLeft(), 0);
-    EXPECT_EQ(out(0).back(), 1.0);
-}
+const Coding kUncoded{{0, 0, 0}};
+const Coding kFirstTwo{{1, 1, 0}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SwitchTable,
+    ::testing::Values(
+        SwitchCase{"a pair made", kUncoded, {{300, kFirstTwo}}, 0},
+        SwitchCase{"the pair undone", kFirstTwo, {{300, kUncoded}}, 0},
+        SwitchCase{"the pair moved", kFirstTwo, {{300, Coding{{0, 1, 1}}}}, 0},
+        SwitchCase{"decoding instead", kFirstTwo, {{300, Coding{{1, 1, 0}, 1.0}}}, 0},
+        SwitchCase{"bypassed", kFirstTwo, {{300, Coding{{1, 1, 0}, 0.0, 1.0}}}, 0},
+        SwitchCase{"behind a latency", kUncoded, {{300, kFirstTwo}}, 100},
+        SwitchCase{"two changes ten frames apart", kUncoded, {{300, kFirstTwo}, {310, Coding{{0, 1, 1}}}}, 0}),
+    [](const auto& info) { return std::string("Case") + std::to_string(info.index); });
 
 } // namespace
 } // namespace zyn

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
         SteadyPassCase{"input router, channels swapped", "inRouter", "routing", {1, 2}, {2, 1}, 0, swapped, true},
         SteadyPassCase{"output router, one input twice", "outRouter", "routing", {1, 2}, {2, 2}, 0, secondTwice, true},
         SteadyPassCase{"gain moved off unity", "gain", "gain", {1}, {2}, 46, doubled, false},
-        SteadyPassCase{"coder, a pair made", "encoder", "pairs", {0, 0}, {1, 1}, 1105, midSide, false},
+        SteadyPassCase{"coder, a pair made", "encoder", "pairs", {0, 0}, {1, 1}, 0, midSide, false},
         SteadyPassCase{"coder switched without pairs", "encoder", "mode", {0}, {1}, 0, passedSample, true},
         SteadyPassCase{"coder bypassed without pairs", "encoder", "bypass", {0}, {1}, 0, passedSample, true}),
     [](const auto& info) { return std::string("Case") + std::to_string(info.index); });

@@ -195,8 +195,9 @@ public:
     }
 
     // Queues a change of "plugin.<name>" for the next host block, as the
-    // editor or the host does from their thread.
-    void setParam(const std::string& name, int32_t group, const std::vector<double>& values, int32_t first = 0)
+    // editor or the host does from their thread; due `seconds` into it.
+    void setParam(const std::string& name, int32_t group, const std::vector<double>& values, int32_t first = 0,
+                  double seconds = 0.0)
     {
         CAudioParam* param = m_collector->getParam(CString(("plugin." + name).c_str()));
         CAudioParamChange change;
@@ -208,7 +209,9 @@ public:
             change.layout = param->info().layout();
         }
         change.values = values.data();
-        param->setValues(change, nullptr, CAudioParamChangeContext());
+        CAudioParamChangeContext at;
+        at.time = seconds;
+        param->setValues(change, nullptr, at);
     }
 
     // A process of the graph by its path below "plugin.modMain" (children
