@@ -308,6 +308,23 @@ public:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << faults;
     }
+    // The host followed each parameter named with automation alone, and no
+    // parameter's edit was begun or ended.
+    ::testing::AssertionResult hostFollowedWithoutAnEdit(std::initializer_list<const char*> names) const
+    {
+        std::string faults;
+        for (const char* name : names)
+            if (hostSequence(name) != "automate")
+                faults += std::string(faults.empty() ? "" : "; ") + name + " heard \"" + hostSequence(name) + "\"";
+        for (const test::CEditorHostLog::Call& call : hostLog.calls)
+            if (call.kind != "automate") {
+                faults += std::string(faults.empty() ? "" : "; ") + call.kind + " " + call.name;
+                break;
+            }
+        if (faults.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << faults;
+    }
     // The number of colours a window shows inside a view's rectangle: one
     // for an empty box, more where a text is drawn in it.
     static size_t coloursIn(const CWindowRenderer* window, const CView* view)
@@ -385,8 +402,8 @@ void saveAPresetToAFileAndLoadItBack(EditorUserTaskTest& t)
     EXPECT_EQ(CHeadlessFileDialogs::asked().back().mode, CSysFileDialog::Mode::kOpen);
     EXPECT_NEAR(t.bandDb(3), saved, 0.01) << "the loaded preset brought the curve back";
     EXPECT_NEAR(t.bandDb(2), 0.0, 0.01);
-    // The host's band parameter follows the loaded value.
-    EXPECT_NE(t.hostSequence("1EQ3").find("automate"), std::string::npos) << t.hostSequence("1EQ3");
+    // The host's band parameter follows the loaded value, without an edit.
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ3"}));
     t.picture("loaded");
 }
 
@@ -448,7 +465,7 @@ void addAPresetAndNameIt(EditorUserTaskTest& t)
 }
 
 // A factory preset picked in the manager and activated becomes the curve,
-// as one undo step the host follows.
+// as one undo step the host follows without an edit.
 void activateAFactoryPreset(EditorUserTaskTest& t)
 {
     CPresetManager* manager = t.openPresetManager();
@@ -467,7 +484,8 @@ void activateAFactoryPreset(EditorUserTaskTest& t)
     }
     EXPECT_FALSE(flat) << presets[2] << " shapes the curve";
     EXPECT_EQ(t.lastStep(), "ROM preset activate");
-    EXPECT_FALSE(!t.hostAutomatedAnything());
+    EXPECT_TRUE(t.hostAutomatedAnything());
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({}));
     t.picture("activated");
 }
 
@@ -715,7 +733,7 @@ void compareAWithBAndCopy(EditorUserTaskTest& t)
     t.click(t.main, ab);
     EXPECT_TRUE(ab->isStateA());
     EXPECT_NEAR(t.bandDb(3), onA, 0.01) << "A kept its own edit";
-    EXPECT_NE(t.hostSequence("1EQ3").find("automate"), std::string::npos) << "the host follows the swap";
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ3"})) << "the host follows the swap";
     EXPECT_EQ(t.lastStep().rfind("Band gains change", 0), 0u) << "A's own history: " << t.lastStep();
     t.picture("side-a");
     t.click(t.main, ab);
@@ -727,8 +745,8 @@ void compareAWithBAndCopy(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(3), onB, 0.01) << "A took B's state";
 }
 
-// The master reset: every band back to 0 dB in one undo step, each band's
-// host parameter touched for it.
+// The master reset: every band back to 0 dB in one undo step; the host
+// follows each band's value without an edit of it.
 void resetEveryParameter(EditorUserTaskTest& t)
 {
     t.setBandDb(3, 6.0);
@@ -738,7 +756,7 @@ void resetEveryParameter(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(3), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(9), 0.0, 0.01);
     EXPECT_EQ(t.lastStep(), "Master reset");
-    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ3", "1EQ9"}));
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ3", "1EQ9"}));
     t.picture("reset");
 }
 
@@ -754,7 +772,7 @@ void undoAndRedoAnEdit(EditorUserTaskTest& t)
     t.click(t.main, t.button("history.button-undo"));
     EXPECT_NEAR(t.bandDb(7), 0.0, 0.01);
     EXPECT_NE(t.lastStep(), step);
-    EXPECT_NE(t.hostSequence("1EQ7").find("automate"), std::string::npos);
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ7"}));
     t.picture("undone");
     t.click(t.main, t.button("history.button-redo"));
     EXPECT_NEAR(t.bandDb(7), edited, 0.01);
@@ -837,8 +855,8 @@ void invertTheCurve(EditorUserTaskTest& t)
     t.picture("inverted");
 }
 
-// "Reset group" flattens the edited group only, one undo step the host sees
-// bracketed.
+// "Reset group" flattens the edited group only, one undo step the host
+// follows without an edit.
 void resetTheEditedGroup(EditorUserTaskTest& t)
 {
     t.setBandDb(1, 6.0);
@@ -848,7 +866,7 @@ void resetTheEditedGroup(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(1), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(1, 1), 4.0, 0.01);
     EXPECT_EQ(t.lastStep(), "Group 1 reset");
-    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ1"}));
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ1"}));
     t.picture("reset");
 }
 
@@ -932,7 +950,7 @@ void typeABandGain(EditorUserTaskTest& t)
 }
 
 // A double click on a band's knob resets that band, one undo step the host
-// sees bracketed.
+// follows without an edit.
 void doubleClickResetsABand(EditorUserTaskTest& t)
 {
     t.setBandDb(6, 5.0);
@@ -948,7 +966,7 @@ void doubleClickResetsABand(EditorUserTaskTest& t)
     t.settle();
     EXPECT_NEAR(t.bandDb(6), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(7), 2.0, 0.01);
-    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ6"}));
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ6"}));
     t.picture("reset");
 }
 
