@@ -181,7 +181,7 @@ void CAudioExtParam::notify(const CBridgeNotification* data)
         return;
     m_last.store(normalised, std::memory_order_relaxed);
     if (m_hostBridge && n->scope)
-        n->scope->addHostNotification(m_hostBridge, m_hostIndex, normalised, m_param, m_group, m_element);
+        n->scope->addHostNotification(m_hostBridge, m_hostIndex, normalised);
 }
 
 } // namespace zyn

@@ -1,7 +1,6 @@
 #include "Audio/CAudioParamLockScope.h"
 
 #include "Audio/CAudioExtParamHostBridge.h"
-#include "Audio/CAudioParamHostEditSink.h"
 #include "Platform/CCriticalSection.h"
 
 namespace zyn {
@@ -29,20 +28,15 @@ void CAudioParamLockScope::close()
     }
     // A notification may open further scopes on other parameters; this one
     // is closed by now, so nothing it triggers lands here.
-    CAudioParamHostEditSink* sink = m_pending.isEmpty() ? nullptr : CAudioParamHostEditSink::current();
     for (int32_t i = 0; i < m_pending.count(); ++i) {
         const HostNotification n = m_pending[i];
-        if (!n.target)
-            continue;
-        if (sink && n.param)
-            sink->willAutomate(n.param, n.group, n.element);
-        n.target->automateParam(n.hostIndex, n.value);
+        if (n.target)
+            n.target->automateParam(n.hostIndex, n.value);
     }
     m_pending.clear();
 }
 
-void CAudioParamLockScope::addHostNotification(CAudioExtParamHostBridge* target, int32_t hostIndex, double value,
-                                               CAudioParam* param, int32_t group, int32_t element)
+void CAudioParamLockScope::addHostNotification(CAudioExtParamHostBridge* target, int32_t hostIndex, double value)
 {
     CAudioParamLockScope& root = outermost();
     for (HostNotification& n : root.m_pending) {
@@ -51,7 +45,7 @@ void CAudioParamLockScope::addHostNotification(CAudioExtParamHostBridge* target,
             return;
         }
     }
-    root.m_pending.add({target, hostIndex, value, param, group, element});
+    root.m_pending.add({target, hostIndex, value});
 }
 
 } // namespace zyn

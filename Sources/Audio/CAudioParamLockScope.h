@@ -7,15 +7,13 @@
 namespace zyn {
 
 class CAudioExtParamHostBridge;
-class CAudioParam;
 class CCriticalSection;
 
 // The lock scope of one operation on a parameter. The outermost scope holds
 // the lock; nested scopes join it without locking. Host notifications
 // gathered anywhere inside go to the outermost scope and are delivered when
 // it closes, after its lock has been left, so the host's callback never runs
-// under the lock of the parameter it reports. A host edit sink installed on
-// the thread (CAudioParamHostEditSink) hears of each one just before.
+// under the lock of the parameter it reports.
 class CAudioParamLockScope
 {
 public:
@@ -36,11 +34,8 @@ public:
     CAudioParamLockScope& outermost() { return m_root ? *m_root : *this; }
     bool isOutermost() const { return m_root == nullptr; }
 
-    // Reports (target, index) once per scope, with the latest value; param,
-    // group and element name what the host parameter stands for, when it
-    // stands for one.
-    void addHostNotification(CAudioExtParamHostBridge* target, int32_t hostIndex, double value,
-                             CAudioParam* param = nullptr, int32_t group = 0, int32_t element = 0);
+    // Reports (target, index) once per scope, with the latest value.
+    void addHostNotification(CAudioExtParamHostBridge* target, int32_t hostIndex, double value);
     int32_t pendingCount() const { return m_pending.count(); }
 
 private:
@@ -49,9 +44,6 @@ private:
         CAudioExtParamHostBridge* target;
         int32_t hostIndex;
         double value;
-        CAudioParam* param;
-        int32_t group;
-        int32_t element;
     };
 
     CAudioParamLockScope* m_root = nullptr;

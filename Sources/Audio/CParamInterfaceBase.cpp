@@ -11,7 +11,6 @@
 #include "Audio/CAudioParamStorage.h"
 #include "Audio/CAudioParamUndoEntry.h"
 #include "Audio/CAudioParamUndoItem.h"
-#include "Audio/CParamInterfaceHostEdits.h"
 #include "Core/CError.h"
 #include "Core/CInputStream.h"
 #include "Core/CMemoryReader.h"
@@ -199,8 +198,6 @@ CError* CParamInterfaceBase::setUndoHistoryPos()
     uint32_t position = 0;
     if (CError* e = messageReader().readInt(position))
         return readError(e, __LINE__);
-    // An undo or redo in the editor is the user's edit too.
-    CParamInterfaceHostEdits hostEdits(*this, nullptr);
     setHistoryPos(int32_t(position), true);
     return nullptr;
 }
@@ -346,13 +343,11 @@ CError* CParamInterfaceBase::changeParam()
     if (!node)
         return nullptr;
     CAudioParam* param = node->value->param();
-    auto* open = m_openSteps.find(int32_t(undoId));
-    CAudioParamUndoItem* step = open ? open->value : nullptr;
-    // A change outside a step is an edit of its own for the host.
-    CParamInterfaceHostEdits hostEdits(*this, step);
     CAudioParamLockScope scope(nullptr, param->lock());
     if (!fitsDescription(*param, change))
         return nullptr;
+    auto* open = m_openSteps.find(int32_t(undoId));
+    CAudioParamUndoItem* step = open ? open->value : nullptr;
     if (step) {
         // The host sees the edit of each element begin once per step,
         // before it learns the new value.
@@ -384,15 +379,14 @@ CError* CParamInterfaceBase::resetParam()
     if (!node)
         return nullptr;
     CAudioParam* param = node->value->param();
-    auto* open = m_openSteps.find(int32_t(fields[3]));
-    CAudioParamChangeContext context;
-    context.undoItem = open ? open->value : nullptr;
-    // Which elements a reset changes is known only as it goes: each host
-    // parameter among them begins its edit as the host is told.
-    CParamInterfaceHostEdits hostEdits(*this, context.undoItem);
     CAudioParamLockScope scope(nullptr, param->lock());
     if (!param->info().isValid())
         return nullptr;
+    auto* open = m_openSteps.find(int32_t(fields[3]));
+    CAudioParamChangeContext context;
+    context.undoItem = open ? open->value : nullptr;
+    // A reset opens no host edit, even within a step: the host follows the
+    // defaults as automation, as it follows undo, A/B and presets.
     param->resetToDefault(int32_t(fields[1]), int32_t(fields[2]), &scope, context, fields[4] != 0);
     return nullptr;
 }
@@ -578,7 +572,6 @@ CError* CParamInterfaceBase::activateFactoryPreset()
         return readError(e, __LINE__);
     // The registry has set the name and recorded the step; a damaged factory
     // preset is reported to the trace, as the sender learns of no failure.
-    CParamInterfaceHostEdits hostEdits(*this, nullptr);
     if (CError* e = registry->activateFactoryPreset(int32_t(index)))
         CError::logAndDelete(CError::add(e, ZYN_HERE, getFullName()));
     return nullptr;
@@ -592,7 +585,6 @@ CError* CParamInterfaceBase::activatePreset()
         return CError::add(e, ZYN_HERE, getFullName());
     if (CError* e = messageReader().readInt(group))
         return readError(e, __LINE__);
-    CParamInterfaceHostEdits hostEdits(*this, nullptr);
     if (CError* e = registry->activatePreset(messageReader(), false, int32_t(group)))
         return CError::add(e, ZYN_HERE, getFullName());
     return nullptr;
@@ -612,9 +604,6 @@ CError* CParamInterfaceBase::activateDefaultPreset()
     CAudioParamRegistry* registry = nullptr;
     if (CError* e = readRegistry(registry))
         return CError::add(e, ZYN_HERE, getFullName());
-    // The master reset is the user's edit: the host parameters it changes
-    // are bracketed for the host, one edit each.
-    CParamInterfaceHostEdits hostEdits(*this, nullptr);
     registry->activateDefaultPreset();
     return nullptr;
 }
@@ -624,7 +613,6 @@ CError* CParamInterfaceBase::exchangeShadowPreset()
     CAudioParamRegistry* registry = nullptr;
     if (CError* e = readRegistry(registry))
         return CError::add(e, ZYN_HERE, getFullName());
-    CParamInterfaceHostEdits hostEdits(*this, nullptr);
     registry->exchangeShadowPreset();
     return nullptr;
 }

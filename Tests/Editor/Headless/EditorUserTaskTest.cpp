@@ -5,7 +5,7 @@
 // what the audio side and the host see (values, undo steps, the begin,
 // automate and end calls of the host's parameters).
 
-#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
+#include "Tests/Editor/Headless/CMainWindowUserTest.h"
 
 #include "Audio/CAudioInterfaceClient.h"
 #include "Audio/CAudioParam.h"
@@ -17,11 +17,9 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/CSharedAttribute.h"
-#include "Platform/CCursor.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CVirtualKey.h"
 #include "Platform/CWindowMessageId.h"
-#include "Platform/CWindowTimer.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "Platform/Posix/CHeadlessFileDialogs.h"
 #include "UI/CFileDialog.h"
@@ -35,7 +33,6 @@
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CButtonAB.h"
-#include "UI/Controls/CControlSurface.h"
 #include "UI/Controls/CPresetManager.h"
 
 #include "Tests/Platform/CTempFolder.h"
@@ -55,7 +52,6 @@ namespace zyn {
 namespace {
 
 const char16_t* const kUserTaskHostClass = u"ZynEditorUserTaskHostWindow";
-constexpr const char* kEqPanel = "ui.main-window.background.eq-panel.eq";
 constexpr const char* kGains = "plugin.modMain.modBrisalBSQ.gains";
 
 class EditorUserTaskTest;
@@ -93,7 +89,7 @@ CApplicationData& storeOf(const StoredItem& item)
                        : static_cast<CApplicationData&>(CLocalData::instance());
 }
 
-class EditorUserTaskTest : public CHeadlessEditorTest, public ::testing::WithParamInterface<UserTask>
+class EditorUserTaskTest : public CMainWindowUserTest, public ::testing::WithParamInterface<UserTask>
 {
 public:
     // The tasks are plain functions of the rows; they drive the fixture's
@@ -133,7 +129,7 @@ public:
         settle();
         client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
         ASSERT_NE(client, nullptr);
-        bands = find<CControlSurface>(std::string(kEqPanel) + ".bands.graph.control-surface");
+        findBands();
         ASSERT_NE(bands, nullptr);
         ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
     }
@@ -162,14 +158,6 @@ public:
 
     // --- what the user does ---
 
-    CView* button(const std::string& name) const { return find(std::string(kMainButtonRow) + "." + name); }
-    CView* eq(const std::string& path) const { return find(std::string(kEqPanel) + "." + path); }
-    void click(CWindowRenderer* window, const CView* view)
-    {
-        ASSERT_NE(view, nullptr);
-        clickMiddle(window, view);
-        settle();
-    }
     // A click that opens a window: the window, or null when none opened.
     CWindowRenderer* clickToOpen(CWindowRenderer* window, const CView* opener)
     {
@@ -200,68 +188,6 @@ public:
         CMessageQueue::pump();
         settle();
     }
-    // The knob of a band slider, in screen pixels.
-    void knob(int32_t band, double& x, double& y) const
-    {
-        const CControlSurfaceSliderBar& bar = bands->sliderBars()[band];
-        x = main->actualX() + bands->lastTotalRect().x + bar.rect.x + bar.rect.width / 2.0;
-        y = main->actualY() + bar.pixelPos[1];
-    }
-    // Time passing as it does between two moves of a hand: the timers that
-    // fall due in it tick (the surface writes what a drag moved at its
-    // update timer).
-    static void letTimePass(uint32_t ms)
-    {
-        CWindowTimer::advanceTestClock(ms);
-        CMessageQueue::pump();
-    }
-    // A band's knob dragged by dy pixels (up is negative) in steps, 40 ms
-    // apart.
-    void dragBand(int32_t band, double dy, int32_t steps = 8, const std::function<void(int32_t)>& atStep = {})
-    {
-        double x = 0.0;
-        double y = 0.0;
-        knob(band, x, y);
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x), int32_t(y)));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, int32_t(x), int32_t(y)));
-        for (int32_t i = 1; i <= steps; ++i) {
-            EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x),
-                                                int32_t(std::lround(y + dy * i / steps))));
-            letTimePass(40);
-            settle();
-            if (atStep)
-                atStep(i);
-        }
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, int32_t(x), int32_t(std::lround(y + dy))));
-        settle();
-    }
-    // A drag as a mouse makes it, in screen pixels: every step goes on from
-    // where the pointer is, so a pointer the editor put back or hid goes on
-    // from there; the release comes where the pointer ends.
-    void dragFollowingThePointer(double x, double y, double dy, int32_t steps)
-    {
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x), int32_t(y)));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, int32_t(x), int32_t(y)));
-        CMessageQueue::pump();
-        for (int32_t i = 0; i < steps; ++i) {
-            int32_t cx = 0;
-            int32_t cy = 0;
-            CCursor::getPosition(cx, cy);
-            const int32_t step = int32_t(std::lround(dy * (i + 1) / steps) - std::lround(dy * i / steps));
-            CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, cx, cy + step);
-            CMessageQueue::pump();
-            settle();
-        }
-        int32_t cx = 0;
-        int32_t cy = 0;
-        CCursor::getPosition(cx, cy);
-        CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, cx, cy);
-        CMessageQueue::pump();
-        settle();
-    }
-    // The plot's pixels per dB: its height spans -12 to 12 dB.
-    double pixelsPerDb() const { return bands->graphHeight() / 24.0; }
-
     // The preset manager, opened with its button and drawn.
     CPresetManager* openPresetManager()
     {
@@ -292,13 +218,6 @@ public:
         CMessageQueue::pump();
         settle();
     }
-    // Erases the text of the field with the keyboard focus, then types.
-    void eraseAndType(const std::string& text)
-    {
-        for (int32_t i = 0; i < 32; ++i)
-            pressKey(CVirtualKey::kBack);
-        typeText(text);
-    }
     // A new bank in the manager, named as typed.
     void addBank(const std::string& name) { addToList(false, name); }
     // The live state as a new preset of the selected bank, named as typed.
@@ -315,27 +234,6 @@ public:
         pressKey(CVirtualKey::kReturn);
         settle();
     }
-    // The value label under a band.
-    CView* gainLabel(int32_t band) const
-    {
-        std::vector<CView*> labels;
-        CObject* ruler = find(std::string(kEqPanel) + ".bands.graph.ruler-values");
-        for (int32_t i = 0; ruler && i < ruler->getChildCount(); ++i)
-            if (auto* view = dynamic_cast<CView*>(ruler->getChild(i)); view && view->getTag() == CString("ui:readout"))
-                labels.push_back(view);
-        std::sort(labels.begin(), labels.end(),
-                  [](const CView* a, const CView* b) { return a->lastTotalRect().x < b->lastTotalRect().x; });
-        return band < int32_t(labels.size()) ? labels[size_t(band)] : nullptr;
-    }
-
-    // The edit box a list or field opened, once the layout made it.
-    CTextView* editBoxOf(const CView* view) const
-    {
-        return view ? dynamic_cast<CTextView*>(root->findObject(
-                          CString((narrowText(view->getFullName()) + ".temp-editbox.readout").c_str())))
-                    : nullptr;
-    }
-
     // --- what the user sees ---
 
     static std::vector<std::string> shown(const CTextView* list)
@@ -377,17 +275,6 @@ public:
         find<CParamBridge>("ui.gains-bridge")->formatPlainValue(text, value, 0, 3);
         return std::atof(narrowText(text).c_str());
     }
-    // Sets a band's gain as an edit of the editor's own (one undo step).
-    void setBandDb(int32_t band, double db, int32_t group = 0)
-    {
-        auto* gains = find<CParamBridge>("ui.gains-bridge");
-        CParamValue plain;
-        plain.v[0] = gains->parsePlainValue(CString(std::to_string(db).c_str()), 0);
-        ASSERT_TRUE(gains->beginUndo(group, false, -1, nullptr));
-        gains->setPlainValue(group, band, plain);
-        gains->submitUndo();
-        settle();
-    }
     std::vector<std::string> undoTitles() const
     {
         std::vector<std::string> titles;
@@ -422,6 +309,23 @@ public:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << faults;
     }
+    // The host followed each parameter named with automation alone, and no
+    // parameter's edit was begun or ended.
+    ::testing::AssertionResult hostFollowedWithoutAnEdit(std::initializer_list<const char*> names) const
+    {
+        std::string faults;
+        for (const char* name : names)
+            if (hostSequence(name) != "automate")
+                faults += std::string(faults.empty() ? "" : "; ") + name + " heard \"" + hostSequence(name) + "\"";
+        for (const test::CEditorHostLog::Call& call : hostLog.calls)
+            if (call.kind != "automate") {
+                faults += std::string(faults.empty() ? "" : "; ") + call.kind + " " + call.name;
+                break;
+            }
+        if (faults.empty())
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << faults;
+    }
     // The number of colours a window shows inside a view's rectangle: one
     // for an empty box, more where a text is drawn in it.
     static size_t coloursIn(const CWindowRenderer* window, const CView* view)
@@ -451,7 +355,6 @@ public:
     void forgetHost() { hostLog.calls.clear(); }
 
     CAudioInterfaceClient* client = nullptr;
-    CControlSurface* bands = nullptr;
     CWindowRenderer* managerWindow = nullptr;
     CTempFolder folder;
     // What the host hears of the edits.
@@ -500,8 +403,8 @@ void saveAPresetToAFileAndLoadItBack(EditorUserTaskTest& t)
     EXPECT_EQ(CHeadlessFileDialogs::asked().back().mode, CSysFileDialog::Mode::kOpen);
     EXPECT_NEAR(t.bandDb(3), saved, 0.01) << "the loaded preset brought the curve back";
     EXPECT_NEAR(t.bandDb(2), 0.0, 0.01);
-    // The host's band parameter follows the loaded value.
-    EXPECT_NE(t.hostSequence("1EQ3").find("automate"), std::string::npos) << t.hostSequence("1EQ3");
+    // The host's band parameter follows the loaded value, without an edit.
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ3"}));
     t.picture("loaded");
 }
 
@@ -563,7 +466,7 @@ void addAPresetAndNameIt(EditorUserTaskTest& t)
 }
 
 // A factory preset picked in the manager and activated becomes the curve,
-// as one undo step the host follows.
+// as one undo step the host follows without an edit.
 void activateAFactoryPreset(EditorUserTaskTest& t)
 {
     CPresetManager* manager = t.openPresetManager();
@@ -582,7 +485,8 @@ void activateAFactoryPreset(EditorUserTaskTest& t)
     }
     EXPECT_FALSE(flat) << presets[2] << " shapes the curve";
     EXPECT_EQ(t.lastStep(), "ROM preset activate");
-    EXPECT_FALSE(!t.hostAutomatedAnything());
+    EXPECT_TRUE(t.hostAutomatedAnything());
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({}));
     t.picture("activated");
 }
 
@@ -830,7 +734,7 @@ void compareAWithBAndCopy(EditorUserTaskTest& t)
     t.click(t.main, ab);
     EXPECT_TRUE(ab->isStateA());
     EXPECT_NEAR(t.bandDb(3), onA, 0.01) << "A kept its own edit";
-    EXPECT_NE(t.hostSequence("1EQ3").find("automate"), std::string::npos) << "the host follows the swap";
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ3"})) << "the host follows the swap";
     EXPECT_EQ(t.lastStep().rfind("Band gains change", 0), 0u) << "A's own history: " << t.lastStep();
     t.picture("side-a");
     t.click(t.main, ab);
@@ -842,8 +746,8 @@ void compareAWithBAndCopy(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(3), onB, 0.01) << "A took B's state";
 }
 
-// The master reset: every band back to 0 dB in one undo step, each band's
-// host parameter touched for it.
+// The master reset: every band back to 0 dB in one undo step; the host
+// follows each band's value without an edit of it.
 void resetEveryParameter(EditorUserTaskTest& t)
 {
     t.setBandDb(3, 6.0);
@@ -853,7 +757,7 @@ void resetEveryParameter(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(3), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(9), 0.0, 0.01);
     EXPECT_EQ(t.lastStep(), "Master reset");
-    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ3", "1EQ9"}));
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ3", "1EQ9"}));
     t.picture("reset");
 }
 
@@ -869,7 +773,7 @@ void undoAndRedoAnEdit(EditorUserTaskTest& t)
     t.click(t.main, t.button("history.button-undo"));
     EXPECT_NEAR(t.bandDb(7), 0.0, 0.01);
     EXPECT_NE(t.lastStep(), step);
-    EXPECT_NE(t.hostSequence("1EQ7").find("automate"), std::string::npos);
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ7"}));
     t.picture("undone");
     t.click(t.main, t.button("history.button-redo"));
     EXPECT_NEAR(t.bandDb(7), edited, 0.01);
@@ -952,8 +856,8 @@ void invertTheCurve(EditorUserTaskTest& t)
     t.picture("inverted");
 }
 
-// "Reset group" flattens the edited group only, one undo step the host sees
-// bracketed.
+// "Reset group" flattens the edited group only, one undo step the host
+// follows without an edit.
 void resetTheEditedGroup(EditorUserTaskTest& t)
 {
     t.setBandDb(1, 6.0);
@@ -963,7 +867,7 @@ void resetTheEditedGroup(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(1), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(1, 1), 4.0, 0.01);
     EXPECT_EQ(t.lastStep(), "Group 1 reset");
-    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ1"}));
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ1"}));
     t.picture("reset");
 }
 
@@ -1047,7 +951,7 @@ void typeABandGain(EditorUserTaskTest& t)
 }
 
 // A double click on a band's knob resets that band, one undo step the host
-// sees bracketed.
+// follows without an edit.
 void doubleClickResetsABand(EditorUserTaskTest& t)
 {
     t.setBandDb(6, 5.0);
@@ -1063,7 +967,7 @@ void doubleClickResetsABand(EditorUserTaskTest& t)
     t.settle();
     EXPECT_NEAR(t.bandDb(6), 0.0, 0.01);
     EXPECT_NEAR(t.bandDb(7), 2.0, 0.01);
-    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ6"}));
+    EXPECT_TRUE(t.hostFollowedWithoutAnEdit({"1EQ6"}));
     t.picture("reset");
 }
 

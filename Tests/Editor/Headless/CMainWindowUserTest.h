@@ -1,0 +1,149 @@
+#pragma once
+
+// The hands of a user on the editor's main window, for the tests that drive
+// the shipped editor end to end: its buttons clicked, band knobs dragged and
+// their values typed with mouse and key messages on the headless desktop,
+// time let pass between the moves so that the editor's timers tick, and band
+// gains set as an edit of the editor's own.
+
+#include "Tests/Editor/Headless/CHeadlessEditorTest.h"
+
+#include "Platform/CCursor.h"
+#include "Platform/CMessageQueue.h"
+#include "Platform/CVirtualKey.h"
+#include "Platform/CWindowMessageId.h"
+#include "Platform/CWindowTimer.h"
+#include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CParamBridge.h"
+#include "UI/CTextView.h"
+#include "UI/Controls/CControlSurface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zyn {
+
+class CMainWindowUserTest : public CHeadlessEditorTest
+{
+public:
+    static constexpr const char* kEqPanelPath = "ui.main-window.background.eq-panel.eq";
+
+    // A button of the row along the main window.
+    CView* button(const std::string& name) const { return find(std::string(kMainButtonRow) + "." + name); }
+    void click(CWindowRenderer* window, const CView* view)
+    {
+        ASSERT_NE(view, nullptr);
+        clickMiddle(window, view);
+        settle();
+    }
+    // A view of the equaliser panel, by its path below the panel.
+    CView* eq(const std::string& path) const { return find(std::string(kEqPanelPath) + "." + path); }
+    // The band sliders; call once the main window is open.
+    void findBands() { bands = find<CControlSurface>(std::string(kEqPanelPath) + ".bands.graph.control-surface"); }
+
+    // The knob of a band slider, in screen pixels.
+    void knob(int32_t band, double& x, double& y) const
+    {
+        const CControlSurfaceSliderBar& bar = bands->sliderBars()[band];
+        x = main->actualX() + bands->lastTotalRect().x + bar.rect.x + bar.rect.width / 2.0;
+        y = main->actualY() + bar.pixelPos[1];
+    }
+    // The plot's pixels per dB: its height spans -12 to 12 dB.
+    double pixelsPerDb() const { return bands->graphHeight() / 24.0; }
+    // Time passing as it does between two moves of a hand: the timers that
+    // fall due in it tick (the surface writes what a drag moved at its
+    // update timer).
+    static void letTimePass(uint32_t ms)
+    {
+        CWindowTimer::advanceTestClock(ms);
+        CMessageQueue::pump();
+    }
+    // A band's knob dragged by dy pixels (up is negative) in steps, 40 ms
+    // apart.
+    void dragBand(int32_t band, double dy, int32_t steps = 8, const std::function<void(int32_t)>& atStep = {})
+    {
+        double x = 0.0;
+        double y = 0.0;
+        knob(band, x, y);
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x), int32_t(y)));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, int32_t(x), int32_t(y)));
+        for (int32_t i = 1; i <= steps; ++i) {
+            EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x),
+                                                int32_t(std::lround(y + dy * i / steps))));
+            letTimePass(40);
+            settle();
+            if (atStep)
+                atStep(i);
+        }
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, int32_t(x), int32_t(std::lround(y + dy))));
+        settle();
+    }
+    // A drag as a mouse makes it, in screen pixels: every step goes on from
+    // where the pointer is, so a pointer the editor put back or hid goes on
+    // from there; the release comes where the pointer ends.
+    void dragFollowingThePointer(double x, double y, double dy, int32_t steps)
+    {
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x), int32_t(y)));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, int32_t(x), int32_t(y)));
+        CMessageQueue::pump();
+        for (int32_t i = 0; i < steps; ++i) {
+            int32_t cx = 0;
+            int32_t cy = 0;
+            CCursor::getPosition(cx, cy);
+            const int32_t step = int32_t(std::lround(dy * (i + 1) / steps) - std::lround(dy * i / steps));
+            CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, cx, cy + step);
+            CMessageQueue::pump();
+            settle();
+        }
+        int32_t cx = 0;
+        int32_t cy = 0;
+        CCursor::getPosition(cx, cy);
+        CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, cx, cy);
+        CMessageQueue::pump();
+        settle();
+    }
+    // The value label under a band.
+    CView* gainLabel(int32_t band) const
+    {
+        std::vector<CView*> labels;
+        CObject* ruler = find(std::string(kEqPanelPath) + ".bands.graph.ruler-values");
+        for (int32_t i = 0; ruler && i < ruler->getChildCount(); ++i)
+            if (auto* view = dynamic_cast<CView*>(ruler->getChild(i)); view && view->getTag() == CString("ui:readout"))
+                labels.push_back(view);
+        std::sort(labels.begin(), labels.end(),
+                  [](const CView* a, const CView* b) { return a->lastTotalRect().x < b->lastTotalRect().x; });
+        return band < int32_t(labels.size()) ? labels[size_t(band)] : nullptr;
+    }
+    // The edit box a list or field opened, once the layout made it.
+    CTextView* editBoxOf(const CView* view) const
+    {
+        return view ? dynamic_cast<CTextView*>(root->findObject(
+                          CString((narrowText(view->getFullName()) + ".temp-editbox.readout").c_str())))
+                    : nullptr;
+    }
+    // Erases the text of the field with the keyboard focus, then types.
+    static void eraseAndType(const std::string& text)
+    {
+        for (int32_t i = 0; i < 32; ++i)
+            pressKey(CVirtualKey::kBack);
+        typeText(text);
+    }
+    // Sets a band's gain as an edit of the editor's own (one undo step).
+    void setBandDb(int32_t band, double db, int32_t group = 0)
+    {
+        auto* gains = find<CParamBridge>("ui.gains-bridge");
+        CParamValue plain;
+        plain.v[0] = gains->parsePlainValue(CString(std::to_string(db).c_str()), 0);
+        ASSERT_TRUE(gains->beginUndo(group, false, -1, nullptr));
+        gains->setPlainValue(group, band, plain);
+        gains->submitUndo();
+        settle();
+    }
+
+    CControlSurface* bands = nullptr;
+};
+
+} // namespace zyn
