@@ -170,12 +170,9 @@ CError* CTextViewAutoScroll::onMouseEnter()
     CViewRunGuard guard(*this);
     if (CError* error = CTextView::onMouseEnter())
         return CError::add(error, ZYN_HERE, guard.isViewGone() ? CString() : getFullName());
-    if (guard.isViewGone())
-        return nullptr;
-    // Back over the text while it glides home: it follows the pointer again,
-    // and the timer stays until the pointer has left once more.
-    m_isLeaving = false;
-    if (m_scrollTimer)
+    // Back over the text while it glides home: the glide and its timer carry
+    // on, and the timer still goes once the text is home.
+    if (guard.isViewGone() || m_scrollTimer)
         return nullptr;
     CAttrMap attrs;
     attrs.setInt("fps", 50);

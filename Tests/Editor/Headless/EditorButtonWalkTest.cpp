@@ -1,7 +1,8 @@
 // Every enabled button of the shipped editor does something. The walk opens
 // each window of the document as a user reaches it, and for each button,
 // list button and opener in it, from the same prepared state, clicks it with
-// mouse messages and looks for what a user or the host would notice: a
+// mouse messages (and right-clicks it too where the document gives a right
+// click a command) and looks for what a user or the host would notice: a
 // window opened or closed, a value, an undo step or a registry of the audio
 // side changed, a setting or stored item changed, a window drawn otherwise,
 // a file dialog asked for, an address opened, the clipboard or the host's
@@ -46,6 +47,7 @@
 #include "UI/Controls/CButton.h"
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CRuler.h"
+#include "UI/Controls/CSelector.h"
 
 #include "Tests/Platform/CTempFolder.h"
 
@@ -79,12 +81,20 @@ const WalkExcuse kDoNothingByDesign[] = {
      "Scale acts on a vertical drag; a click without a move scales by nothing"},
     {"main", ".background.eq-panel.eq.bands.groups.edit-group.selector.button0", "group 1 is the edited group already"},
     {"main", ".background.eq-panel.eq.bands.groups.underlay.selector.button1", "group 2 is the underlay already"},
+    {"main", ".background.eq-panel.eq.bands.groups.edit-group.selector.button1 (right)",
+     "a right click marks the group on the other row: group 2 is the underlay already"},
+    {"main", ".background.eq-panel.eq.bands.groups.underlay.selector.button0 (right)",
+     "a right click marks the group on the other row: group 1 is the edited group already"},
     {"main, minimal interface", ".background.eq-panel.eq.bands.tools.scale.button",
      "Scale acts on a vertical drag; a click without a move scales by nothing"},
     {"main, minimal interface", ".background.eq-panel.eq.bands.groups.edit-group.selector.button0",
      "group 1 is the edited group already"},
     {"main, minimal interface", ".background.eq-panel.eq.bands.groups.underlay.selector.button1",
      "group 2 is the underlay already"},
+    {"main, minimal interface", ".background.eq-panel.eq.bands.groups.edit-group.selector.button1 (right)",
+     "a right click marks the group on the other row: group 2 is the underlay already"},
+    {"main, minimal interface", ".background.eq-panel.eq.bands.groups.underlay.selector.button0 (right)",
+     "a right click marks the group on the other row: group 1 is the edited group already"},
     {"settings", ".body.palette.selector.button0", "the colour scheme in use already"},
     {"settings", ".body.scale.selector.button1", "the display scale in use already"},
     {"keyboard", ".main.special.row2.tab", "the instance's name is the only field of its kind: Tab has no next one"},
@@ -361,6 +371,15 @@ public:
 
     using CHeadlessEditorTest::inWindow;
     using CHeadlessEditorTest::openFrom;
+    static void rightClickMiddle(CWindowRenderer* window, const CView* view)
+    {
+        const double x = view->lastTotalRect().width / 2;
+        const double y = view->lastTotalRect().height / 2;
+        mouseAt(CWindowMessageId::kMouseMove, window, view, x, y);
+        mouseAt(CWindowMessageId::kRButtonDown, window, view, x, y);
+        mouseAt(CWindowMessageId::kRButtonUp, window, view, x, y);
+        CMessageQueue::pump();
+    }
     void clickRow(CWindowRenderer* window, CTextView* list, int32_t row)
     {
         ASSERT_NE(list, nullptr);
@@ -406,12 +425,20 @@ public:
         return nullptr;
     }
 
+    // A click the walk makes: the view by its path below the window's root,
+    // and the button.
+    struct Click
+    {
+        std::string path;
+        bool right = false;
+    };
     // The buttons, list buttons and openers of a window: its views that are
     // buttons or run a command on a click, below its root and not in another
-    // window; paths below the root, in the document's order.
-    static std::vector<std::string> clickables(CWindowRenderer* window)
+    // window, in the document's order; a view whose commands answer the
+    // right button is clicked with it as well.
+    static std::vector<Click> clickables(CWindowRenderer* window)
     {
-        std::vector<std::string> paths;
+        std::vector<Click> paths;
         CView* content = window->contentView();
         const std::string prefix = narrowText(content->getFullName());
         std::vector<CObject*> pending{content};
@@ -421,12 +448,21 @@ public:
             if (object != content && object->getAttrBool("is-root-view"))
                 continue;
             bool runsOnClick = false;
+            bool runsOnRightClick = false;
             for (int32_t i = 0; i < object->getChildCount(); ++i) {
                 const std::string on = narrowText(object->getChild(i)->getAttrString("on-event"));
-                runsOnClick = runsOnClick || on == "mouse-press" || on == "mouse-release" || on == "mouse-release-r";
+                runsOnClick = runsOnClick || on == "mouse-press" || on == "mouse-release";
+                runsOnRightClick = runsOnRightClick || on == "mouse-press-r" || on == "mouse-release-r";
             }
-            if (dynamic_cast<CView*>(object) && (dynamic_cast<CButton*>(object) || runsOnClick))
-                paths.push_back(narrowText(object->getFullName()).substr(prefix.size()));
+            // A selector binds the right button on every button it makes;
+            // only a selector that lets the right button act promises it.
+            if (auto* selector = dynamic_cast<CSelector*>(object->getParent()))
+                runsOnRightClick = runsOnRightClick && selector->getAttrBool("is-right-click-allowed");
+            const std::string path = narrowText(object->getFullName()).substr(prefix.size());
+            if (dynamic_cast<CView*>(object) && (dynamic_cast<CButton*>(object) || runsOnClick || runsOnRightClick))
+                paths.push_back({path, false});
+            if (dynamic_cast<CView*>(object) && runsOnRightClick)
+                paths.push_back({path, true});
             std::vector<CObject*> children;
             for (int32_t i = 0; i < object->getChildCount(); ++i)
                 children.push_back(object->getChild(i));
@@ -734,15 +770,17 @@ TEST_F(EditorButtonWalkTest, EveryEnabledButtonDoesSomething)
         std::replace(picture.begin(), picture.end(), ' ', '-');
         picture.erase(std::remove(picture.begin(), picture.end(), '\''), picture.end());
         writePicture(window, picture);
-        const std::vector<std::string> paths = clickables(window);
-        EXPECT_FALSE(paths.empty());
+        const std::vector<Click> clicks = clickables(window);
+        EXPECT_FALSE(clicks.empty());
         std::printf("%s:\n", walked.name);
         // The windows as opened; a click that left them and the prepared
         // state as they were needs no new opening.
         std::vector<std::string> opened = openNames();
         bool reusable = true;
-        for (const std::string& path : paths) {
-            SCOPED_TRACE(path);
+        for (const Click& click : clicks) {
+            const std::string& path = click.path;
+            const std::string shownPath = click.right ? path + " (right)" : path;
+            SCOPED_TRACE(shownPath);
             if (reusable) {
                 closeWindowsBeyond(opened);
                 restoreSettings();
@@ -760,11 +798,11 @@ TEST_F(EditorButtonWalkTest, EveryEnabledButtonDoesSomething)
             auto* view = dynamic_cast<CView*>(window->contentView()->findObject(CString(path.c_str())));
             ASSERT_NE(view, nullptr);
             if (!view->isShown() || view->lastClipRect().width < 1.0 || view->lastClipRect().height < 1.0) {
-                std::printf("  %-70s hidden\n", path.c_str());
+                std::printf("  %-70s hidden\n", shownPath.c_str());
                 continue;
             }
             if (view->isDisabledInTree()) {
-                std::printf("  %-70s disabled\n", path.c_str());
+                std::printf("  %-70s disabled\n", shownPath.c_str());
                 continue;
             }
             // The pointer passes over the button before both states, so that
@@ -773,7 +811,10 @@ TEST_F(EditorButtonWalkTest, EveryEnabledButtonDoesSomething)
                     view->lastTotalRect().height / 2);
             settleAway();
             const WalkState before = state(view, window);
-            clickMiddle(window, view);
+            if (click.right)
+                rightClickMiddle(window, view);
+            else
+                clickMiddle(window, view);
             // The click may have closed the window, and the button with it.
             settleAway(windowName);
             window = openWindowNamed(windowName);
@@ -784,11 +825,11 @@ TEST_F(EditorButtonWalkTest, EveryEnabledButtonDoesSomething)
             reusable = window && effect.find("what a window shows") == std::string::npos &&
                        effect.find("changed the windows") == std::string::npos;
             const char* byDesign =
-                excuseFor(std::begin(kDoNothingByDesign), std::end(kDoNothingByDesign), walked.name, path);
-            std::printf("  %-70s %s\n", path.c_str(),
+                excuseFor(std::begin(kDoNothingByDesign), std::end(kDoNothingByDesign), walked.name, shownPath);
+            std::printf("  %-70s %s\n", shownPath.c_str(),
                         effect.empty() ? (byDesign ? "nothing, by design" : "NOTHING") : effect.c_str());
             if (byDesign)
-                excusesUsed.insert(std::string(walked.name) + path);
+                excusesUsed.insert(std::string(walked.name) + shownPath);
             if (byDesign)
                 EXPECT_EQ(effect, "") << "listed as doing nothing: " << byDesign;
             else

@@ -5,9 +5,10 @@
 // cannot be stored, are reported in the document's message popup. Every
 // confirmation is answered as the user answers it (its buttons, Enter,
 // Escape), and the stored banks and the audio side are checked after it;
-// the status line shows the buttons' hints; the on-screen keyboard for a new
-// name leaves the field in view. The windows are drawn to PNG files to be
-// looked at.
+// the status line shows the buttons' hints; "Add" with either mouse button
+// stores the new entry where the button says and opens its name; the
+// on-screen keyboard for a new name leaves the field in view. The windows
+// are drawn to PNG files to be looked at.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
@@ -156,6 +157,23 @@ protected:
         out.getData(bytes, true);
         storeItem(CLocalData::instance(), "shared-banks", bytes);
     }
+    // Banks of presets by their full names, as the item of a store.
+    static void seedBanks(CApplicationData& store, const char* item,
+                          const std::vector<std::pair<const char*, std::vector<const char*>>>& banks)
+    {
+        CMemoryWriteBuffer out;
+        EXPECT_EQ(takeMessage(out.writeInt(uint32_t(banks.size()))), "");
+        for (const auto& [name, presets] : banks) {
+            CAudioPresetBank bank;
+            bank.setName(CString(name));
+            for (const char* preset : presets)
+                bank.insertPreset(bank.count())->assign(seededPreset(preset));
+            EXPECT_EQ(takeMessage(bank.write(out)), "");
+        }
+        CMemoryBlock bytes;
+        out.getData(bytes, true);
+        storeItem(store, item, bytes);
+    }
     // The routing presets as shipped: no file of the user's, so the next
     // forced read (a routing window's opening) takes the embedded default.
     static void forgetRoutingPresets()
@@ -168,10 +186,10 @@ protected:
                                 ignored);
     }
     // The live state of the master registry as a preset of that name.
-    std::string liveState(const char* name) const
+    std::string liveState(const char* name) const { return liveState("plugin.param-registry", name); }
+    std::string liveState(const char* registryPath, const char* name) const
     {
-        auto* registry =
-            dynamic_cast<CAudioParamRegistry*>(instance->audioRoot->findObject(CString("plugin.param-registry")));
+        auto* registry = dynamic_cast<CAudioParamRegistry*>(instance->audioRoot->findObject(CString(registryPath)));
         EXPECT_NE(registry, nullptr);
         CAudioPreset live;
         if (registry)
@@ -182,8 +200,12 @@ protected:
     // A user preset as the store holds it.
     static std::string storedPreset(int32_t bank, int32_t preset)
     {
+        return storedPreset(CLocalData::instance(), "shared-banks", bank, preset);
+    }
+    static std::string storedPreset(CApplicationData& store, const char* item, int32_t bank, int32_t preset)
+    {
         CMemoryBlock bytes;
-        CLocalData::instance().read(CString("shared-banks"), bytes, CApplicationData::kTypeList, false);
+        store.read(CString(item), bytes, CApplicationData::kTypeList, false);
         CPtrArray<CAudioPresetBank> banks;
         EXPECT_EQ(takeMessage(CPresetUserBanks::parse(bytes, banks)), "");
         if (bank >= banks.count() || preset >= banks[bank]->count())
@@ -607,6 +629,130 @@ TEST_F(EditorPresetManagerTest, UserBanksThatCannotBeStoredShowTheStoreErrorPopu
     EXPECT_EQ(answerConfirmation(manager, "c.presets.buttons.delete", EAnswer::kConfirmButton), "Delete preset?");
     EXPECT_EQ(storedBanks(CLocalData::instance(), "shared-banks", true), "Mine[] Other[168a:Third]");
     EXPECT_EQ(lastWindow(), managerWindow) << "no error this time";
+}
+
+// A right click on "Add" of the preset or bank row inserts the new entry
+// before the selected one (a left click appends it): the live state the
+// audio side answers with is stored in its place, the list selects it and
+// its rename box opens on it, and the name typed there is stored.
+TEST_F(EditorPresetManagerTest, ARightClickOnAddInsertsBeforeTheSelectedEntryAndNamesIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool routing;
+        bool presets; // the preset row's "Add", else the bank row's
+        bool right;   // right button, else left
+        int32_t bank; // selected in the bank list, -1 for none
+        int32_t preset;
+        const char* banks; // the stored banks after the add
+        int32_t at;        // the new entry's row
+        const char* named; // the stored banks once it is named "New One"
+    };
+    const Case cases[] = {
+        {"preset, middle selected", false, true, true, 2, 1,
+         "Mine[168a:First,168a:Preset,168a:Second,168a:Third] Empty[] Other[168a:Fourth]", 1,
+         "Mine[168a:First,168a:New One,168a:Second,168a:Third] Empty[] Other[168a:Fourth]"},
+        {"preset, top selected", false, true, true, 2, 0,
+         "Mine[168a:Preset,168a:First,168a:Second,168a:Third] Empty[] Other[168a:Fourth]", 0,
+         "Mine[168a:New One,168a:First,168a:Second,168a:Third] Empty[] Other[168a:Fourth]"},
+        {"preset, none selected in an empty bank", false, true, true, 3, -1,
+         "Mine[168a:First,168a:Second,168a:Third] Empty[168a:Preset] Other[168a:Fourth]", 0,
+         "Mine[168a:First,168a:Second,168a:Third] Empty[168a:New One] Other[168a:Fourth]"},
+        {"preset, left click", false, true, false, 2, 1,
+         "Mine[168a:First,168a:Second,168a:Third,168a:Preset] Empty[] Other[168a:Fourth]", 3,
+         "Mine[168a:First,168a:Second,168a:Third,168a:New One] Empty[] Other[168a:Fourth]"},
+        {"bank, middle selected", false, false, true, 3, -1,
+         "Mine[168a:First,168a:Second,168a:Third] Bank[] Empty[] Other[168a:Fourth]", 3,
+         "Mine[168a:First,168a:Second,168a:Third] New One[] Empty[] Other[168a:Fourth]"},
+        {"bank, top user bank selected", false, false, true, 2, -1,
+         "Bank[] Mine[168a:First,168a:Second,168a:Third] Empty[] Other[168a:Fourth]", 2,
+         "New One[] Mine[168a:First,168a:Second,168a:Third] Empty[] Other[168a:Fourth]"},
+        {"bank, session bank selected", false, false, true, 0, -1,
+         "Bank[] Mine[168a:First,168a:Second,168a:Third] Empty[] Other[168a:Fourth]", 2,
+         "New One[] Mine[168a:First,168a:Second,168a:Third] Empty[] Other[168a:Fourth]"},
+        {"bank, none selected", false, false, true, -1, -1,
+         "Bank[] Mine[168a:First,168a:Second,168a:Third] Empty[] Other[168a:Fourth]", 2,
+         "New One[] Mine[168a:First,168a:Second,168a:Third] Empty[] Other[168a:Fourth]"},
+        {"bank, left click", false, false, false, 3, -1,
+         "Mine[168a:First,168a:Second,168a:Third] Empty[] Other[168a:Fourth] Bank[]", 5,
+         "Mine[168a:First,168a:Second,168a:Third] Empty[] Other[168a:Fourth] New One[]"},
+        {"routing preset, middle selected", true, true, true, -1, 1,
+         "[ZYIO:First,ZYIO:Preset,ZYIO:Second,ZYIO:Third]", 1, "[ZYIO:First,ZYIO:New One,ZYIO:Second,ZYIO:Third]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.routing)
+            seedBanks(CGlobalData::instance(), "routing-presets", {{"", {"ZYIO:First", "ZYIO:Second", "ZYIO:Third"}}});
+        else
+            seedBanks(CLocalData::instance(), "shared-banks",
+                      {{"Mine", {"168a:First", "168a:Second", "168a:Third"}},
+                       {"Empty", {}},
+                       {"Other", {"168a:Fourth"}}});
+        CApplicationData& store = c.routing ? static_cast<CApplicationData&>(CGlobalData::instance())
+                                            : static_cast<CApplicationData&>(CLocalData::instance());
+        const char* item = c.routing ? "routing-presets" : "shared-banks";
+        CPresetManager* manager = c.routing ? openRoutingManager() : openManager();
+        ASSERT_NE(manager, nullptr);
+        CWindowRenderer* managerWindow = drawnLastWindow();
+        if (c.bank >= 0)
+            select(manager->bankList(), c.bank);
+        if (c.preset >= 0)
+            select(manager->presetList(), c.preset);
+        settle();
+        // No preset to select: a user meets it in an empty bank. No bank
+        // selected: the list's own selection is cleared.
+        if (c.bank < 0 && !c.routing)
+            manager->bankList()->wrapper()->setSelectedParagraph(-1);
+        if (c.presets && c.preset < 0) {
+            ASSERT_EQ(shown(manager->presetList()), std::vector<std::string>{});
+        }
+        CView* add = managerView(manager, c.presets ? "c.presets.buttons.add" : "c.banks.buttons.add");
+        ASSERT_NE(add, nullptr);
+        const double x = add->lastTotalRect().width / 2;
+        const double y = add->lastTotalRect().height / 2;
+        mouseAt(CWindowMessageId::kMouseMove, managerWindow, add, x, y);
+        mouseAt(c.right ? CWindowMessageId::kRButtonDown : CWindowMessageId::kLButtonDown, managerWindow, add, x, y);
+        mouseAt(c.right ? CWindowMessageId::kRButtonUp : CWindowMessageId::kLButtonUp, managerWindow, add, x, y);
+        CMessageQueue::pump();
+        settle();
+        settle();
+        EXPECT_EQ(storedBanks(store, item), c.banks);
+        EXPECT_EQ(manager->pendingRequestCount(), 0);
+        CTextView* list = c.presets ? manager->presetList() : manager->bankList();
+        EXPECT_EQ(list->wrapper()->selectedParagraph(), c.at) << "the new entry is selected";
+        if (c.presets) {
+            // The audio side's live state, under the new name.
+            const int32_t bank = c.routing ? 0 : c.bank - CPresetUserBanks::kFirstUserBank;
+            EXPECT_TRUE(storedPreset(store, item, bank, c.at) ==
+                        liveState(c.routing ? "plugin.param-registry-io" : "plugin.param-registry",
+                                  c.routing ? "ZYIO:Preset" : "168a:Preset"))
+                << "the new preset holds the live state";
+        }
+        // The rename box opened over the new row.
+        auto* field = dynamic_cast<CView*>(
+            root->findObject(CString((narrowText(list->getFullName()) + ".temp-editbox.readout").c_str())));
+        ASSERT_NE(field, nullptr) << "the rename box opened";
+        EXPECT_EQ(windowData()->getKeyFocusView(), field);
+        const CTextParagraph& row = list->wrapper()->getParagraph(c.at);
+        const double rowMiddle = list->lastTotalRect().y + row.y + row.height / 2;
+        EXPECT_LE(field->lastTotalRect().y, rowMiddle);
+        EXPECT_GE(field->lastTotalRect().y + field->lastTotalRect().height, rowMiddle);
+        std::string picture = std::string("zyn-editor-add-") + c.name + ".png";
+        std::replace(picture.begin(), picture.end(), ' ', '-');
+        picture.erase(std::remove(picture.begin(), picture.end(), ','), picture.end());
+        writeDesktopPicture(picture, c.name);
+        for (int32_t i = 0; i < 32; ++i)
+            pressKey(CVirtualKey::kBack);
+        typeText("New One");
+        pressKey(CVirtualKey::kReturn);
+        settle();
+        EXPECT_EQ(storedBanks(store, item), c.named);
+        ASSERT_EQ(takeMessage(managerWindow->contentView()->runEvent(CString("close-window"))), "");
+        settle();
+        ASSERT_EQ(windowData()->openWindows().count(), 1);
+    }
+    forgetRoutingPresets();
 }
 
 // A new bank or preset opens its rename box with the on-screen keyboard:

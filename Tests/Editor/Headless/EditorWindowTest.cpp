@@ -4,6 +4,9 @@
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
+#include "Core/CApplication.h"
+#include "Core/LibraryStartup.h"
+
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Platform/CBitmapSurface.h"
@@ -23,6 +26,13 @@
 #include "UI/Controls/CPluginInfoList.h"
 #include "UI/Controls/CSelector.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+
 namespace zyn {
 namespace {
 
@@ -32,7 +42,62 @@ class EditorWindowTest : public CHeadlessEditorTest
 {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kEditorHostClass, 100, 50)); }
-    void TearDown() override { closeHostWindow(); }
+    void TearDown() override
+    {
+        closeHostWindow();
+        if (uiScale() != 1.0)
+            restartAt(1.0);
+    }
+
+    // As a host starts the module at a scale: the shared tree, with its
+    // fonts and pictures, built again at that scale.
+    static void restartAt(double scale)
+    {
+        CApplication::destroySharedObject();
+        setUiScaleForTests(scale);
+        ASSERT_EQ(takeMessage(CApplication::initSharedObject(CString(CApplication::kSharedDefinition))), "");
+    }
+    // The editor opened in the host's window at the scale set, its main
+    // window shown at the size it takes itself and drawn.
+    CWindowRenderer* openScaledMainWindow()
+    {
+        EXPECT_EQ(open(host), "");
+        auto* renderer = dynamic_cast<CWindowRenderer*>(
+            root ? root->findObject(CString("ui.main-window.window-renderer")) : nullptr);
+        if (!renderer)
+            return nullptr;
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+            CMessageQueue::pump();
+        }
+        main = renderer;
+        return renderer->windowHandle() ? renderer : nullptr;
+    }
+    // A part of a window's picture with a margin, four times as large, as a
+    // PNG file of the screenshot folder.
+    static void writeEnlarged(const CWindowRenderer* window, const CViewRect& part, const std::string& file)
+    {
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
+        ASSERT_NE(surface, nullptr);
+        constexpr int32_t kZoom = 4;
+        const int32_t left = std::max(0, int32_t(part.x) - 4);
+        const int32_t top = std::max(0, int32_t(part.y) - 4);
+        const int32_t right = std::min(surface->width(), int32_t(part.x + part.width) + 4);
+        const int32_t bottom = std::min(surface->height(), int32_t(part.y + part.height) + 4);
+        const int32_t width = (right - left) * kZoom;
+        const int32_t height = (bottom - top) * kZoom;
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                std::memcpy(&pixels[(size_t(y) * size_t(width) + size_t(x)) * 4],
+                            surface->pixels() +
+                                (size_t(top + y / kZoom) * size_t(surface->width()) + size_t(left + x / kZoom)) * 4,
+                            4);
+        std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
+        const std::string png = std::string(ZYN_SCREENSHOT_DIR "/") + file;
+        std::ofstream(png, std::ios::binary) << CSurfacePng::encode(pixels.data(), width, height);
+        std::printf("enlarged: %s\n", png.c_str());
+    }
 
     // "r g b" of a pixel of a window's surface.
     static std::string pixel(const CBitmapSurface& surface, int32_t x, int32_t y)
@@ -102,7 +167,7 @@ TEST_F(EditorWindowTest, TheQuickListsButtonsShowTheirArrow)
 }
 
 // The button row of the shipped document: the A/B button swaps the sides of
-// the audio side and shows the live one, drawn in its "B" faces; the settings
+// the audio side and shows the live one, its letter turned bold; the settings
 // button opens the settings window, whose checkbox switches the minimal
 // interface, where the compact group selector takes the place of A/B and copy.
 TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInterface)
@@ -111,10 +176,17 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     ASSERT_NE(renderer, nullptr);
     auto* ab = find<CButtonAB>("ui.main-window.background.buttons-panel.buttons.ab");
     ASSERT_NE(ab, nullptr);
-    // A point of the face on the bar of its "A", inside the bowl of its "B".
-    const int32_t glyphX = int32_t(ab->lastTotalRect().x + 26);
-    const int32_t glyphY = int32_t(ab->lastTotalRect().y + 14);
-    const std::string sideA = pixel(*CHeadlessDesktop::surface(renderer->windowHandle()), glyphX, glyphY);
+    // The switch as drawn, pixel by pixel.
+    auto drawn = [&] {
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
+        const CViewRect& r = ab->lastTotalRect();
+        std::string pixels;
+        for (int32_t y = int32_t(r.y); y < int32_t(r.y + r.height); ++y)
+            for (int32_t x = int32_t(r.x); x < int32_t(r.x + r.width); ++x)
+                pixels += pixel(*surface, x, y) + ";";
+        return pixels;
+    };
+    const std::string sideA = drawn();
     clickMiddle(renderer, ab);
     EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, 500, 300));
     EXPECT_FALSE(ab->isStateA());
@@ -129,8 +201,7 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     EXPECT_TRUE(ab->isSettled());
     CUIClock::release();
     CMessageQueue::pump();
-    const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
-    EXPECT_NE(pixel(*surface, glyphX, glyphY), sideA);
+    EXPECT_NE(drawn(), sideA);
     writePicture(renderer, "zyn-editor-button-row-b.png", "button row, side B");
 
     clickMiddle(renderer, find(std::string(kMainButtonRow).append(".settings").c_str()));
@@ -152,6 +223,108 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     clickMiddle(settings, checkbox);
     EXPECT_FALSE(ab->getAttrBool("is-hidden"));
     EXPECT_TRUE(compact->getAttrBool("is-hidden"));
+}
+
+// The A/B switch at each interface scale, the fonts and pictures built at
+// that scale: its captions are text views reading "A" and "B", the live
+// side's in bold, each whole inside its half of the switch; a click swaps
+// the sides of the audio side and the bold letter with them; the face under
+// the captions draws no letter of its own. Each look is written, enlarged,
+// as a PNG.
+TEST_F(EditorWindowTest, TheABSwitchShowsBothLettersWithTheLiveOneInBold)
+{
+    for (const double scale : {0.8, 1.0, 1.25}) {
+        const std::string at = "@" + std::to_string(int32_t(std::lround(scale * 100)));
+        SCOPED_TRACE(at);
+        ASSERT_NO_FATAL_FAILURE(restartAt(scale));
+        CWindowRenderer* renderer = openScaledMainWindow();
+        ASSERT_NE(renderer, nullptr);
+        auto* ab = find<CButtonAB>(std::string(kMainButtonRow) + ".ab");
+        ASSERT_NE(ab, nullptr);
+        auto* labels = dynamic_cast<CView*>(ab->findObject(CString(".labels")));
+        auto* a = dynamic_cast<CTextView*>(ab->findObject(CString(".labels.a")));
+        auto* b = dynamic_cast<CTextView*>(ab->findObject(CString(".labels.b")));
+        ASSERT_NE(labels, nullptr);
+        ASSERT_NE(a, nullptr) << "the caption of A is a text view";
+        ASSERT_NE(b, nullptr) << "the caption of B is a text view";
+        // The pixels of a caption that differ from the face around its
+        // letter, the colour most of them show.
+        auto ink = [&](const CView* caption) {
+            const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
+            const CViewRect& r = caption->lastTotalRect();
+            std::map<std::string, int32_t> colours;
+            int32_t count = 0;
+            for (int32_t y = int32_t(r.y); y < int32_t(r.y + r.height); ++y)
+                for (int32_t x = int32_t(r.x); x < int32_t(r.x + r.width); ++x) {
+                    ++colours[pixel(*surface, x, y)];
+                    ++count;
+                }
+            int32_t face = 0;
+            for (const auto& [colour, seen] : colours)
+                face = std::max(face, seen);
+            return count - face;
+        };
+        std::map<std::string, int32_t> inked;
+        // Side A at first, then B and A again, each clicked as a user
+        // clicks.
+        for (const int32_t step : {0, 1, 2}) {
+            const bool isA = step != 1;
+            SCOPED_TRACE(isA ? "side A" : "side B");
+            if (step > 0)
+                clickMiddle(renderer, ab);
+            EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, 500, 300));
+            for (int32_t pass = 0; pass < 8 && (pass < 2 || !ab->isSettled()); ++pass) {
+                CUIClock::hold(CUIClock::now() + 1.0);
+                ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+            }
+            CUIClock::release();
+            CMessageQueue::pump();
+            EXPECT_EQ(ab->isStateA(), isA);
+            EXPECT_EQ(abState(), isA ? 0.0 : 1.0);
+            EXPECT_EQ(narrowText(a->getAttrString("title")), isA ? "[B]A[/B]" : "A");
+            EXPECT_EQ(narrowText(b->getAttrString("title")), isA ? "B" : "[B]B[/B]");
+            for (CTextView* caption : {a, b}) {
+                const std::string name = narrowText(caption->getAttrString("name"));
+                double width = 0.0;
+                double height = 0.0;
+                caption->wrapper()->getContentSize(width, height);
+                const CViewRect& r = caption->lastTotalRect();
+                const CViewRect& face = ab->lastTotalRect();
+                EXPECT_LE(width, r.width) << name << " cut";
+                EXPECT_LE(height, r.height) << name << " cut";
+                EXPECT_GE(r.x, face.x) << name;
+                EXPECT_LE(r.x + r.width, face.x + face.width) << name;
+                // The text stands centred in its caption, inside the face.
+                EXPECT_GE(r.y + (r.height - height) / 2, face.y) << name;
+                EXPECT_LE(r.y + (r.height + height) / 2, face.y + face.height) << name;
+                const int32_t drawn = ink(caption);
+                EXPECT_GT(drawn, 8) << name << " shows its letter";
+                const bool bold = (caption == a) == isA;
+                inked[name + (bold ? " bold" : " plain")] = drawn;
+            }
+            EXPECT_LT(a->lastTotalRect().x + a->lastTotalRect().width, b->lastTotalRect().x + 1);
+            writeEnlarged(renderer, ab->lastTotalRect(), "zyn-editor-ab-" + std::string(isA ? "a" : "b") + at + ".png");
+        }
+        for (const char* name : {"a", "b"})
+            EXPECT_GT(inked[std::string(name) + " bold"], inked[std::string(name) + " plain"])
+                << name << ": the live side's letter is bold";
+        // The face alone: a flat fill, no letter of its own beneath the
+        // captions.
+        ASSERT_EQ(takeMessage(labels->storeAttr(CString("is-hidden"), CString("true"), true)), "");
+        ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+        CMessageQueue::pump();
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(renderer->windowHandle());
+        const CViewRect& r = ab->lastTotalRect();
+        const int32_t inset = int32_t(std::ceil(4 * scale));
+        std::set<std::string> colours;
+        for (int32_t y = int32_t(r.y) + inset; y < int32_t(r.y + r.height) - inset; ++y)
+            for (int32_t x = int32_t(r.x) + inset; x < int32_t(r.x + r.width) - inset; ++x)
+                colours.insert(pixel(*surface, x, y));
+        EXPECT_LE(colours.size(), 3u) << "the face draws a letter or a mark of its own";
+        writeEnlarged(renderer, r, "zyn-editor-ab-face" + at + ".png");
+        closeHostWindow();
+        ASSERT_NO_FATAL_FAILURE(openHostWindow(kEditorHostClass, 100, 50));
+    }
 }
 
 // The information panels of the settings window: the plug-in list steps

@@ -409,8 +409,9 @@ TEST_F(CInfoPanelsTest, AWideLineFollowsThePointerAndGlidesBack)
     posts.deliver(root);
     EXPECT_EQ(label->findChild(CString("auto-scroll-timer")), nullptr);
 
-    // The pointer comes back while the text glides home, near the left
-    // edge: the text settles there and then follows the pointer again.
+    // The pointer comes back while the text glides home: the glide keeps
+    // its timer and its leaving mark, a move still steers the text, and the
+    // timer goes at the first tick that finds the text home, pointer or not.
     ASSERT_EQ(takeMessage(label->onMouseEnter()), "");
     ASSERT_EQ(takeMessage(label->onMouseMove(move)), "");
     for (int i = 0; i < 60; ++i)
@@ -419,18 +420,39 @@ TEST_F(CInfoPanelsTest, AWideLineFollowsThePointerAndGlidesBack)
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(takeMessage(label->runEvent("auto-scroll-timer")), "");
     ASSERT_LT(label->textOffsetX(), 0.0);
+    CObject* const returningTimer = label->scrollTimer();
+    ASSERT_NE(returningTimer, nullptr);
+    const double returningPosition = label->scrollPosition();
     ASSERT_EQ(takeMessage(label->onMouseEnter()), "");
-    EXPECT_FALSE(label->isLeaving());
+    EXPECT_TRUE(label->isLeaving()) << "re-entering does not stop the return";
+    EXPECT_EQ(label->scrollTimer(), returningTimer) << "no second timer";
+    EXPECT_EQ(label->scrollPosition(), returningPosition) << "no step on re-entry";
+    ASSERT_EQ(takeMessage(label->onMouseMove(move)), "");
+    ASSERT_EQ(takeMessage(label->runEvent("auto-scroll-timer")), "");
+    EXPECT_GT(label->scrollPosition(), returningPosition) << "the text follows the pointer again";
     CAttrMap atLeft;
     atLeft.findOrInsertCStr("x")->value.setDouble(0.0);
     atLeft.findOrInsertCStr("y")->value.setDouble(5.0);
     ASSERT_EQ(takeMessage(label->onMouseMove(atLeft)), "");
-    for (int i = 0; i < 200 && label->scrollPosition() >= 0.001; ++i)
+    ticks = 0;
+    while (label->scrollTimer() && ticks < 500) {
         ASSERT_EQ(takeMessage(label->runEvent("auto-scroll-timer")), "");
-    ASSERT_EQ(label->textOffsetX(), 0.0);
-    EXPECT_NE(label->scrollTimer(), nullptr) << "the pointer is still over the label";
+        ++ticks;
+    }
+    EXPECT_EQ(label->scrollTimer(), nullptr) << "released with the pointer still over the label";
+    EXPECT_FALSE(label->isLeaving());
+    EXPECT_LT(label->scrollPosition(), 0.001);
+    posts.deliver(root);
+    EXPECT_EQ(label->findChild(CString("auto-scroll-timer")), nullptr);
+    // Without a timer a move only sets the target; the next entry makes a
+    // new timer and the text follows the pointer again.
     ASSERT_EQ(takeMessage(label->onMouseMove(move)), "");
-    for (int i = 0; i < 60 && label->scrollTimer(); ++i)
+    EXPECT_EQ(label->scrollTarget(), 1.0);
+    EXPECT_EQ(label->textOffsetX(), 0.0);
+    ASSERT_EQ(takeMessage(label->onMouseEnter()), "");
+    ASSERT_NE(label->scrollTimer(), nullptr);
+    EXPECT_FALSE(label->isLeaving());
+    for (int i = 0; i < 60; ++i)
         ASSERT_EQ(takeMessage(label->runEvent("auto-scroll-timer")), "");
     EXPECT_DOUBLE_EQ(label->textOffsetX(), -label->scrollRange()) << "the end of the text follows the pointer";
     ASSERT_EQ(takeMessage(label->onMouseExit()), "");
