@@ -9,7 +9,9 @@
 // laid out, and each text is measured from the layout the text engine
 // computed: where its glyphs and pictures are drawn against where its view
 // may draw and against what other views draw; and every view against its
-// window.
+// window. Each window's status line is tried with the hint of every view the
+// window shows, and every confirmation and message a view of a window opens
+// is opened as its opener opens it, with the texts the opener gives.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
@@ -29,6 +31,7 @@
 #include "UI/CTextLine.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSlotRect.h"
+#include "UI/CViewCommand.h"
 #include "UI/Controls/CButton.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CPicture.h"
@@ -41,6 +44,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace zyn {
 namespace {
@@ -547,6 +551,105 @@ protected:
             m_faults.push_back(fault);
         }
         writePicture(window, "text-fit-" + label + ".png");
+        ASSERT_NO_FATAL_FAILURE(checkHints(window, label));
+        ASSERT_NO_FATAL_FAILURE(checkPopupsOpenedIn(window, label));
+    }
+
+    // Every hint the window's status line shows: the own hint of each view
+    // the window shows, as the pointer over that view sets it. A window
+    // without a status line keeps its hints in its title, which no view
+    // draws. The window is written showing its widest hint.
+    void checkHints(CWindowRenderer* window, const std::string& label)
+    {
+        CView* content = window->contentView();
+        const std::string statusPath = narrowText(content->getAttrString("window-status-path"));
+        if (statusPath.empty())
+            return;
+        auto* status = dynamic_cast<CTextView*>(content->findObject(CString(("." + statusPath).c_str())));
+        ASSERT_NE(status, nullptr) << label << ": " << statusPath;
+        std::set<std::string> tried;
+        CView* widest = nullptr;
+        double widestInk = 0.0;
+        std::vector<CObject*> pending{content};
+        while (!pending.empty()) {
+            CObject* object = pending.back();
+            pending.pop_back();
+            for (int32_t i = object->getChildCount() - 1; i >= 0; --i)
+                pending.push_back(object->getChild(i));
+            auto* view = dynamic_cast<CView*>(object);
+            const std::string hint = view ? narrowText(view->getAttrString("hint")) : std::string();
+            if (hint.empty() || !view->isShown() || !tried.insert(hint).second)
+                continue;
+            ASSERT_EQ(takeMessage(windowData()->setHintView(view, window)), "") << hint;
+            settle(1);
+            for (Fault& fault : textFitFaults(window))
+                if (fault.view == statusPath) {
+                    fault.view = label + ": " + fault.view;
+                    fault.detail += " showing the hint of " + narrowText(view->getFullName());
+                    m_faults.push_back(fault);
+                }
+            status->wrapper()->updateLayout();
+            for (int32_t i = 0; i < status->wrapper()->lineCount(); ++i) {
+                const CViewRect ink = status->lineInkRect(*status->wrapper()->lineAt(i));
+                if (ink.width > widestInk) {
+                    widestInk = ink.width;
+                    widest = view;
+                }
+            }
+        }
+        if (widest) {
+            ASSERT_EQ(takeMessage(windowData()->setHintView(widest, window)), "");
+            settle();
+            writePicture(window, "text-fit-" + label + "-widest-hint.png");
+        }
+        ASSERT_EQ(takeMessage(windowData()->setHintView(nullptr, window)), "");
+        settle(1);
+    }
+
+    // Every confirmation and message a view of the window opens, opened as
+    // its view command opens it: the commands bound to its event, run on its
+    // view as a click or the view's error does, so that the popup takes the
+    // texts the opener gives (title, message, the confirm and close
+    // captions).
+    void checkPopupsOpenedIn(CWindowRenderer* window, const std::string& label)
+    {
+        std::vector<CViewCommand*> openers;
+        std::vector<CObject*> pending{window->contentView()};
+        while (!pending.empty()) {
+            CObject* object = pending.back();
+            pending.pop_back();
+            for (int32_t i = object->getChildCount() - 1; i >= 0; --i)
+                pending.push_back(object->getChild(i));
+            auto* command = dynamic_cast<CViewCommand*>(object);
+            if (!command || !command->parentView() || !command->getAttrString("run-event").equals("popup-toggle"))
+                continue;
+            const CString& paramsPath = command->getAttrString("run-event-params");
+            CObject* params = paramsPath.isEmpty() ? nullptr : command->findObject(paramsPath);
+            const CString tag = params ? params->getAttrString("popup-tag") : CString();
+            if (tag.equals("ui:win-confirmation") || tag.equals("ui:win-message")) {
+                openers.push_back(command);
+                ++m_popupsOpened[narrowText(tag)];
+            }
+        }
+        const std::string prefix = narrowText(window->contentView()->getFullName()) + ".";
+        for (CViewCommand* command : openers) {
+            CView* opener = command->parentView();
+            std::string name = narrowText(opener->getFullName());
+            name = opener == window->contentView() ? "root"
+                   : name.rfind(prefix, 0) == 0    ? name.substr(prefix.size())
+                                                   : name;
+            const std::string popup =
+                narrowText(command->findObject(command->getAttrString("run-event-params"))->getFullName());
+            name += "-" + popup.substr(popup.rfind('.') + 1);
+            std::replace(name.begin(), name.end(), '.', '-');
+            const int32_t before = windowData()->openWindows().count();
+            ASSERT_EQ(takeMessage(opener->runCommand(command->registeredEvent(), nullptr)), "") << name;
+            settle();
+            ASSERT_EQ(windowData()->openWindows().count(), before + 1) << label << ": " << name << " opened nothing";
+            ASSERT_NO_FATAL_FAILURE(checkLastWindow(label + "-" + name));
+            ASSERT_EQ(takeMessage(windowData()->closeWindowTree(lastWindow())), "");
+            settle();
+        }
     }
     // Every window but the main one closed.
     void closeWindows()
@@ -623,6 +726,8 @@ protected:
     CWideDataProvider m_wide;
     CWindowRenderer* m_manager = nullptr;
     std::vector<Fault> m_faults;
+    // The confirmations and messages opened, by their template.
+    std::map<std::string, int32_t> m_popupsOpened;
 };
 
 TEST_F(EditorTextFitTest, EveryTextFitsInEveryWindowAtEveryScale)
@@ -644,7 +749,10 @@ TEST_F(EditorTextFitTest, EveryTextFitsInEveryWindowAtEveryScale)
             ASSERT_NO_FATAL_FAILURE(nameAll("ui.in-channel-names-bridge", 16, names.channel));
             ASSERT_NO_FATAL_FAILURE(addBankAndPreset(names));
             m_faults.clear();
+            m_popupsOpened.clear();
             ASSERT_NO_FATAL_FAILURE(checkEveryWindow(templates, at));
+            EXPECT_GT(m_popupsOpened["ui:win-confirmation"], 0) << at;
+            EXPECT_GT(m_popupsOpened["ui:win-message"], 0) << at;
             for (const Fault& fault : m_faults) {
                 const FitException* match = nullptr;
                 for (const FitException& exception : kLongNameExceptions)
