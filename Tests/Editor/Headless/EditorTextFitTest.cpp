@@ -4,7 +4,7 @@
 // scale), on an instance with sixteen inputs and outputs whose channels use
 // all eight groups, with a last check date, and with the names a user types
 // (group names, channel labels, a bank and a preset) four and twelve
-// characters long. Every window the
+// characters long and as long as their edit boxes take them. Every window the
 // document defines and the popup lists of the main and routing windows are
 // laid out, and each text is measured from the layout the text engine
 // computed: where its glyphs and pictures are drawn against where its view
@@ -74,22 +74,31 @@ struct TypedNames
     const char* bank;
     const char* preset;
 };
+// Four and twelve characters, then the longest each box takes: 24 for group
+// names and channel labels, 15 for a bank, 28 for a preset.
 const TypedNames kTypedNames[] = {{"4", false, "Bass", "Kick", "Live", "Warm"},
-                                  {"12", true, "Overhead Mic", "Snare Bottom", "Studio Takes", "Vocal Bright"}};
+                                  {"12", true, "Overhead Mic", "Snare Bottom", "Studio Takes", "Vocal Bright"},
+                                  {"max", true, "Drum Overheads and Rooms", "Overhead Microphone Left",
+                                   "Studio Sessions", "Warm Vocal With Bright Air 2"}};
 
 // Texts that do not fit by design, and how the document shows them: a long
 // name where the place cannot hold it.
 struct FitException
 {
     const char* kind;
-    const char* view; // wildcard on the view's name below its window
+    const char* window; // wildcard on the window's label
+    const char* view;   // wildcard on the view's name below its window
     const char* reason;
 };
 const FitException kLongNameExceptions[] = {
-    {"cut", "background.eq-panel.eq.bands.groups.*.selector.button*.caption",
+    {"cut", "main-window@*", "background.eq-panel.eq.bands.groups.*.selector.button*.caption",
      "a group button shows its name centred and cut clear of the button's sides: a row holds eight buttons"},
-    {"cut", "background.eq-panel.eq.bands.tools.group-label",
+    {"cut", "main-window@*", "background.eq-panel.eq.bands.tools.group-label",
      "the group label scrolls a text longer than itself while the pointer is over it"},
+    {"cut", "win-routing@*", "body.groups.grouping.object*.button.caption",
+     "a channel's group choice in the routing window shows the group's name centred and cut clear of its sides"},
+    {"cut", "routing-body-groups-grouping-object0-button@*", "frame.list",
+     "the list of groups a routing window's choice opens is as wide as the choice and cuts a name at its end"},
 };
 
 struct Box
@@ -708,10 +717,13 @@ protected:
             }
             ASSERT_NO_FATAL_FAILURE(closeWindows());
         }
-        // The routing window's lists of channels and of groups.
+        // The routing window's lists of channels, groups and pairs, each as
+        // wide as the button that opens it.
         ASSERT_NO_FATAL_FAILURE(clickIn(main, ".background.buttons-panel.buttons.routing"));
         CWindowRenderer* routing = lastWindow();
-        for (const char* path : {".body.inputs.in-routing.object0.button", ".body.groups.grouping.object0.button"}) {
+        for (const char* path :
+             {".body.inputs.in-routing.object0.button", ".body.groups.grouping.object0.button",
+              ".body.ms-pairs.ms-pairs.object0.button", ".body.outputs.out-routing.object0.button"}) {
             std::string label = std::string("routing") + path;
             std::replace(label.begin(), label.end(), '.', '-');
             ASSERT_NO_FATAL_FAILURE(clickIn(routing, path));
@@ -755,10 +767,12 @@ TEST_F(EditorTextFitTest, EveryTextFitsInEveryWindowAtEveryScale)
             EXPECT_GT(m_popupsOpened["ui:win-message"], 0) << at;
             for (const Fault& fault : m_faults) {
                 const FitException* match = nullptr;
+                const size_t split = fault.view.find(": ");
+                const CString window(fault.view.substr(0, split).c_str());
+                const CString view(fault.view.substr(split + 2).c_str());
                 for (const FitException& exception : kLongNameExceptions)
                     if (names.isLong && fault.kind == exception.kind &&
-                        CString(fault.view.substr(fault.view.find(": ") + 2).c_str())
-                            .matchWildcard(CString(exception.view)))
+                        window.matchWildcard(CString(exception.window)) && view.matchWildcard(CString(exception.view)))
                         match = &exception;
                 if (match)
                     ++excepted[match];
@@ -775,7 +789,7 @@ TEST_F(EditorTextFitTest, EveryTextFitsInEveryWindowAtEveryScale)
     // Each exception stands for something the document shows.
     for (const FitException& exception : kLongNameExceptions) {
         EXPECT_GT(excepted[&exception], 0) << exception.view;
-        std::printf("twelve-character names, %s: %s\n", exception.view, exception.reason);
+        std::printf("long names, %s %s: %s\n", exception.window, exception.view, exception.reason);
     }
 }
 
