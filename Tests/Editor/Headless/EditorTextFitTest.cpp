@@ -256,6 +256,21 @@ struct Painted
     size_t order = 0;
 };
 
+// An object and every object below it, each before its children.
+std::vector<CObject*> objectsFrom(CObject* top)
+{
+    std::vector<CObject*> objects;
+    std::vector<CObject*> pending{top};
+    while (!pending.empty()) {
+        CObject* object = pending.back();
+        pending.pop_back();
+        objects.push_back(object);
+        for (int32_t i = object->getChildCount() - 1; i >= 0; --i)
+            pending.push_back(object->getChild(i));
+    }
+    return objects;
+}
+
 // A view inside a container the layout gave no room (a scroller while
 // there is nothing to scroll) shows nothing.
 bool isCollapsed(const CView* view)
@@ -297,13 +312,9 @@ std::vector<Fault> textFitFaults(CWindowRenderer* window)
     const Box windowBox = boxOf(content->lastTotalRect());
     std::vector<Fault> faults;
     std::vector<Painted> painted;
-    std::vector<CObject*> pending{content};
-    for (size_t order = 0; !pending.empty(); ++order) {
-        CObject* object = pending.back();
-        pending.pop_back();
-        for (int32_t i = object->getChildCount() - 1; i >= 0; --i)
-            pending.push_back(object->getChild(i));
-        auto* view = dynamic_cast<CView*>(object);
+    const std::vector<CObject*> objects = objectsFrom(content);
+    for (size_t order = 0; order < objects.size(); ++order) {
+        auto* view = dynamic_cast<CView*>(objects[order]);
         if (!view || !view->isShown() || view->effectiveOpacity() <= 0.0 || view->effectiveDrawOpacity() <= 0.0 ||
             !view->area() || isCollapsed(view))
             continue;
@@ -579,12 +590,7 @@ protected:
         std::set<std::string> tried;
         CView* widest = nullptr;
         double widestInk = 0.0;
-        std::vector<CObject*> pending{content};
-        while (!pending.empty()) {
-            CObject* object = pending.back();
-            pending.pop_back();
-            for (int32_t i = object->getChildCount() - 1; i >= 0; --i)
-                pending.push_back(object->getChild(i));
+        for (CObject* object : objectsFrom(content)) {
             auto* view = dynamic_cast<CView*>(object);
             const std::string hint = view ? narrowText(view->getAttrString("hint")) : std::string();
             if (hint.empty() || !view->isShown() || !tried.insert(hint).second)
@@ -623,12 +629,7 @@ protected:
     void checkPopupsOpenedIn(CWindowRenderer* window, const std::string& label)
     {
         std::vector<CViewCommand*> openers;
-        std::vector<CObject*> pending{window->contentView()};
-        while (!pending.empty()) {
-            CObject* object = pending.back();
-            pending.pop_back();
-            for (int32_t i = object->getChildCount() - 1; i >= 0; --i)
-                pending.push_back(object->getChild(i));
+        for (CObject* object : objectsFrom(window->contentView())) {
             auto* command = dynamic_cast<CViewCommand*>(object);
             if (!command || !command->parentView() || !command->getAttrString("run-event").equals("popup-toggle"))
                 continue;
