@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -106,7 +107,7 @@ std::vector<SetCase> cases()
         {"popup", frameRanges(), {{1, 8}}, 2, frames},
         {"popup2", frameRanges(), {{1, 8}}, 2, frames},
         {"ruler", {{"", {0, 23}}}, {{0, 23}}, 2, all(40, 40)},
-        {"screenshots", {}, {{1, 10}}, 4, none},
+        {"screenshots", {}, {{1, 10}}, 4, all(180, 120)},
         {"scroller",
          {{"VBase", {0, 0}}, {"VBar", {1, 5}}, {"VButtonNext", {6, 6}}, {"VButtonPrev", {7, 7}},
           {"VButtonNextPushed", {8, 8}}, {"VButtonPrevPushed", {9, 9}}, {"HBase", {10, 10}}, {"HBar", {11, 15}},
@@ -181,8 +182,7 @@ TEST(AuthoredImageSetTest, EverySetHasItsRangesImagesLayersColoursKeysAndSizes)
             indexes.insert(index);
         EXPECT_EQ(indexes, expectedIndexes);
 
-        const std::vector<double> keys =
-            std::string(c.name) == "screenshots" ? std::vector<double>{1.0} : std::vector<double>{0.8, 1.0, 1.25};
+        const std::vector<double> keys{0.8, 1.0, 1.25};
         for (const auto& [index, layers] : file.images)
         {
             SCOPED_TRACE("image " + std::to_string(index));
@@ -212,11 +212,15 @@ TEST(AuthoredImageSetTest, EverySetHasItsRangesImagesLayersColoursKeysAndSizes)
             {
                 EXPECT_EQ(Size(atOne->width, atOne->height), *size);
             }
+            // A plug-in's picture fills its 180 x 120 place in the settings
+            // window at every scale.
             if (std::string(c.name) == "screenshots")
-            {
-                EXPECT_LE(atOne->width, 180u);
-                EXPECT_LE(atOne->height, 180u);
-            }
+                for (const CImageSetFile::Variant& variant : layers[0].variants)
+                {
+                    EXPECT_EQ(Size(variant.width, variant.height),
+                              Size(uint32_t(std::lround(180 * variant.key)), uint32_t(std::lround(120 * variant.key))))
+                        << "at " << variant.key;
+                }
         }
     }
 }

@@ -124,7 +124,7 @@ TEST_F(LibraryReadsEmbeddedGraphicsTest, ImageSetsKeepTheVariantOfTheScaleAndLen
                 {
                     const CImageLayer* layer = image->layer(l);
                     ASSERT_TRUE(layer->hasKeptVariant()) << index;
-                    EXPECT_EQ(layer->keptKey(), name == "screenshots" ? 1.0 : scale) << index;
+                    EXPECT_EQ(layer->keptKey(), scale) << index;
                     EXPECT_TRUE(layer->isLent()) << index;
                     EXPECT_FALSE(layer->ownsBlock()) << index;
                 }

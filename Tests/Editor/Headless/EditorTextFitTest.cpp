@@ -4,12 +4,14 @@
 // scale), on an instance with sixteen inputs and outputs whose channels use
 // all eight groups, with a last check date, and with the names a user types
 // (group names, channel labels, a bank and a preset) four and twelve
-// characters long. Every window the
+// characters long and as long as their edit boxes take them. Every window the
 // document defines and the popup lists of the main and routing windows are
 // laid out, and each text is measured from the layout the text engine
 // computed: where its glyphs and pictures are drawn against where its view
 // may draw and against what other views draw; and every view against its
-// window.
+// window. Each window's status line is tried with the hint of every view the
+// window shows, and every confirmation and message a view of a window opens
+// is opened as its opener opens it, with the texts the opener gives.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
@@ -29,6 +31,7 @@
 #include "UI/CTextLine.h"
 #include "UI/CViewArea.h"
 #include "UI/CViewColorSlotRect.h"
+#include "UI/CViewCommand.h"
 #include "UI/Controls/CButton.h"
 #include "UI/Controls/CFrame.h"
 #include "UI/Controls/CPicture.h"
@@ -41,6 +44,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace zyn {
 namespace {
@@ -70,22 +74,31 @@ struct TypedNames
     const char* bank;
     const char* preset;
 };
+// Four and twelve characters, then the longest each box takes: 24 for group
+// names and channel labels, 15 for a bank, 28 for a preset.
 const TypedNames kTypedNames[] = {{"4", false, "Bass", "Kick", "Live", "Warm"},
-                                  {"12", true, "Overhead Mic", "Snare Bottom", "Studio Takes", "Vocal Bright"}};
+                                  {"12", true, "Overhead Mic", "Snare Bottom", "Studio Takes", "Vocal Bright"},
+                                  {"max", true, "Drum Overheads and Rooms", "Overhead Microphone Left",
+                                   "Studio Sessions", "Warm Vocal With Bright Air 2"}};
 
 // Texts that do not fit by design, and how the document shows them: a long
 // name where the place cannot hold it.
 struct FitException
 {
     const char* kind;
-    const char* view; // wildcard on the view's name below its window
+    const char* window; // wildcard on the window's label
+    const char* view;   // wildcard on the view's name below its window
     const char* reason;
 };
 const FitException kLongNameExceptions[] = {
-    {"cut", "background.eq-panel.eq.bands.groups.*.selector.button*.caption",
+    {"cut", "main-window@*", "background.eq-panel.eq.bands.groups.*.selector.button*.caption",
      "a group button shows its name centred and cut clear of the button's sides: a row holds eight buttons"},
-    {"cut", "background.eq-panel.eq.bands.tools.group-label",
+    {"cut", "main-window@*", "background.eq-panel.eq.bands.tools.group-label",
      "the group label scrolls a text longer than itself while the pointer is over it"},
+    {"cut", "win-routing@*", "body.groups.grouping.object*.button.caption",
+     "a channel's group choice in the routing window shows the group's name centred and cut clear of its sides"},
+    {"cut", "routing-body-groups-grouping-object0-button@*", "frame.list",
+     "the list of groups a routing window's choice opens is as wide as the choice and cuts a name at its end"},
 };
 
 struct Box
@@ -243,6 +256,21 @@ struct Painted
     size_t order = 0;
 };
 
+// An object and every object below it, each before its children.
+std::vector<CObject*> objectsFrom(CObject* top)
+{
+    std::vector<CObject*> objects;
+    std::vector<CObject*> pending{top};
+    while (!pending.empty()) {
+        CObject* object = pending.back();
+        pending.pop_back();
+        objects.push_back(object);
+        for (int32_t i = object->getChildCount() - 1; i >= 0; --i)
+            pending.push_back(object->getChild(i));
+    }
+    return objects;
+}
+
 // A view inside a container the layout gave no room (a scroller while
 // there is nothing to scroll) shows nothing.
 bool isCollapsed(const CView* view)
@@ -284,13 +312,9 @@ std::vector<Fault> textFitFaults(CWindowRenderer* window)
     const Box windowBox = boxOf(content->lastTotalRect());
     std::vector<Fault> faults;
     std::vector<Painted> painted;
-    std::vector<CObject*> pending{content};
-    for (size_t order = 0; !pending.empty(); ++order) {
-        CObject* object = pending.back();
-        pending.pop_back();
-        for (int32_t i = object->getChildCount() - 1; i >= 0; --i)
-            pending.push_back(object->getChild(i));
-        auto* view = dynamic_cast<CView*>(object);
+    const std::vector<CObject*> objects = objectsFrom(content);
+    for (size_t order = 0; order < objects.size(); ++order) {
+        auto* view = dynamic_cast<CView*>(objects[order]);
         if (!view || !view->isShown() || view->effectiveOpacity() <= 0.0 || view->effectiveDrawOpacity() <= 0.0 ||
             !view->area() || isCollapsed(view))
             continue;
@@ -547,6 +571,95 @@ protected:
             m_faults.push_back(fault);
         }
         writePicture(window, "text-fit-" + label + ".png");
+        ASSERT_NO_FATAL_FAILURE(checkHints(window, label));
+        ASSERT_NO_FATAL_FAILURE(checkPopupsOpenedIn(window, label));
+    }
+
+    // Every hint the window's status line shows: the own hint of each view
+    // the window shows, as the pointer over that view sets it. A window
+    // without a status line keeps its hints in its title, which no view
+    // draws. The window is written showing its widest hint.
+    void checkHints(CWindowRenderer* window, const std::string& label)
+    {
+        CView* content = window->contentView();
+        const std::string statusPath = narrowText(content->getAttrString("window-status-path"));
+        if (statusPath.empty())
+            return;
+        auto* status = dynamic_cast<CTextView*>(content->findObject(CString(("." + statusPath).c_str())));
+        ASSERT_NE(status, nullptr) << label << ": " << statusPath;
+        std::set<std::string> tried;
+        CView* widest = nullptr;
+        double widestInk = 0.0;
+        for (CObject* object : objectsFrom(content)) {
+            auto* view = dynamic_cast<CView*>(object);
+            const std::string hint = view ? narrowText(view->getAttrString("hint")) : std::string();
+            if (hint.empty() || !view->isShown() || !tried.insert(hint).second)
+                continue;
+            ASSERT_EQ(takeMessage(windowData()->setHintView(view, window)), "") << hint;
+            settle(1);
+            for (Fault& fault : textFitFaults(window))
+                if (fault.view == statusPath) {
+                    fault.view = label + ": " + fault.view;
+                    fault.detail += " showing the hint of " + narrowText(view->getFullName());
+                    m_faults.push_back(fault);
+                }
+            status->wrapper()->updateLayout();
+            for (int32_t i = 0; i < status->wrapper()->lineCount(); ++i) {
+                const CViewRect ink = status->lineInkRect(*status->wrapper()->lineAt(i));
+                if (ink.width > widestInk) {
+                    widestInk = ink.width;
+                    widest = view;
+                }
+            }
+        }
+        if (widest) {
+            ASSERT_EQ(takeMessage(windowData()->setHintView(widest, window)), "");
+            settle();
+            writePicture(window, "text-fit-" + label + "-widest-hint.png");
+        }
+        ASSERT_EQ(takeMessage(windowData()->setHintView(nullptr, window)), "");
+        settle(1);
+    }
+
+    // Every confirmation and message a view of the window opens, opened as
+    // its view command opens it: the commands bound to its event, run on its
+    // view as a click or the view's error does, so that the popup takes the
+    // texts the opener gives (title, message, the confirm and close
+    // captions).
+    void checkPopupsOpenedIn(CWindowRenderer* window, const std::string& label)
+    {
+        std::vector<CViewCommand*> openers;
+        for (CObject* object : objectsFrom(window->contentView())) {
+            auto* command = dynamic_cast<CViewCommand*>(object);
+            if (!command || !command->parentView() || !command->getAttrString("run-event").equals("popup-toggle"))
+                continue;
+            const CString& paramsPath = command->getAttrString("run-event-params");
+            CObject* params = paramsPath.isEmpty() ? nullptr : command->findObject(paramsPath);
+            const CString tag = params ? params->getAttrString("popup-tag") : CString();
+            if (tag.equals("ui:win-confirmation") || tag.equals("ui:win-message")) {
+                openers.push_back(command);
+                ++m_popupsOpened[narrowText(tag)];
+            }
+        }
+        const std::string prefix = narrowText(window->contentView()->getFullName()) + ".";
+        for (CViewCommand* command : openers) {
+            CView* opener = command->parentView();
+            std::string name = narrowText(opener->getFullName());
+            name = opener == window->contentView() ? "root"
+                   : name.rfind(prefix, 0) == 0    ? name.substr(prefix.size())
+                                                   : name;
+            const std::string popup =
+                narrowText(command->findObject(command->getAttrString("run-event-params"))->getFullName());
+            name += "-" + popup.substr(popup.rfind('.') + 1);
+            std::replace(name.begin(), name.end(), '.', '-');
+            const int32_t before = windowData()->openWindows().count();
+            ASSERT_EQ(takeMessage(opener->runCommand(command->registeredEvent(), nullptr)), "") << name;
+            settle();
+            ASSERT_EQ(windowData()->openWindows().count(), before + 1) << label << ": " << name << " opened nothing";
+            ASSERT_NO_FATAL_FAILURE(checkLastWindow(label + "-" + name));
+            ASSERT_EQ(takeMessage(windowData()->closeWindowTree(lastWindow())), "");
+            settle();
+        }
     }
     // Every window but the main one closed.
     void closeWindows()
@@ -605,10 +718,13 @@ protected:
             }
             ASSERT_NO_FATAL_FAILURE(closeWindows());
         }
-        // The routing window's lists of channels and of groups.
+        // The routing window's lists of channels, groups and pairs, each as
+        // wide as the button that opens it.
         ASSERT_NO_FATAL_FAILURE(clickIn(main, ".background.buttons-panel.buttons.routing"));
         CWindowRenderer* routing = lastWindow();
-        for (const char* path : {".body.inputs.in-routing.object0.button", ".body.groups.grouping.object0.button"}) {
+        for (const char* path :
+             {".body.inputs.in-routing.object0.button", ".body.groups.grouping.object0.button",
+              ".body.ms-pairs.ms-pairs.object0.button", ".body.outputs.out-routing.object0.button"}) {
             std::string label = std::string("routing") + path;
             std::replace(label.begin(), label.end(), '.', '-');
             ASSERT_NO_FATAL_FAILURE(clickIn(routing, path));
@@ -623,6 +739,8 @@ protected:
     CWideDataProvider m_wide;
     CWindowRenderer* m_manager = nullptr;
     std::vector<Fault> m_faults;
+    // The confirmations and messages opened, by their template.
+    std::map<std::string, int32_t> m_popupsOpened;
 };
 
 TEST_F(EditorTextFitTest, EveryTextFitsInEveryWindowAtEveryScale)
@@ -644,13 +762,18 @@ TEST_F(EditorTextFitTest, EveryTextFitsInEveryWindowAtEveryScale)
             ASSERT_NO_FATAL_FAILURE(nameAll("ui.in-channel-names-bridge", 16, names.channel));
             ASSERT_NO_FATAL_FAILURE(addBankAndPreset(names));
             m_faults.clear();
+            m_popupsOpened.clear();
             ASSERT_NO_FATAL_FAILURE(checkEveryWindow(templates, at));
+            EXPECT_GT(m_popupsOpened["ui:win-confirmation"], 0) << at;
+            EXPECT_GT(m_popupsOpened["ui:win-message"], 0) << at;
             for (const Fault& fault : m_faults) {
                 const FitException* match = nullptr;
+                const size_t split = fault.view.find(": ");
+                const CString window(fault.view.substr(0, split).c_str());
+                const CString view(fault.view.substr(split + 2).c_str());
                 for (const FitException& exception : kLongNameExceptions)
                     if (names.isLong && fault.kind == exception.kind &&
-                        CString(fault.view.substr(fault.view.find(": ") + 2).c_str())
-                            .matchWildcard(CString(exception.view)))
+                        window.matchWildcard(CString(exception.window)) && view.matchWildcard(CString(exception.view)))
                         match = &exception;
                 if (match)
                     ++excepted[match];
@@ -667,7 +790,7 @@ TEST_F(EditorTextFitTest, EveryTextFitsInEveryWindowAtEveryScale)
     // Each exception stands for something the document shows.
     for (const FitException& exception : kLongNameExceptions) {
         EXPECT_GT(excepted[&exception], 0) << exception.view;
-        std::printf("twelve-character names, %s: %s\n", exception.view, exception.reason);
+        std::printf("long names, %s %s: %s\n", exception.window, exception.view, exception.reason);
     }
 }
 
