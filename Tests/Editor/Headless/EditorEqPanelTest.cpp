@@ -17,6 +17,7 @@
 #include "Platform/CMessageQueue.h"
 #include "Platform/CVirtualKey.h"
 #include "Platform/CWindowMessageId.h"
+#include "Platform/CWindowTimer.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CGlobalSettings.h"
 #include "UI/CParamBridge.h"
@@ -645,6 +646,148 @@ TEST_F(EditorEqPanelTest, AScaleDragCountsItsWholeLength)
         EXPECT_NEAR(bandDb(5), -3.0 * factor, 0.05);
         EXPECT_NEAR(bandDb(0), 0.0, 0.01);
         EXPECT_EQ(historySize(), before + 1);
+    }
+}
+
+// The panel's two kinds of slider: a band of the band sliders and the
+// output gain, each with the parameter and host parameter it edits.
+struct PanelSlider
+{
+    const char* picture;
+    const char* surface;
+    int32_t point;
+    const char* param;
+    const char* bridge;
+    const char* hostName;
+};
+
+// A slider drag goes on beyond the slider's view wherever the pointer goes,
+// a flick as much as a slow drag, and stops at the end of the track; a
+// release anywhere, outside the editor too, ends it as one undo step that
+// the host hears bracketed, with the pointer shown again, and a later move
+// without a button leaves the slider where the drag put it.
+TEST_F(EditorEqPanelTest, ASliderDragGoesOnBeyondItsViewAndEndsAtAnyRelease)
+{
+    ASSERT_NO_FATAL_FAILURE(openMain());
+    ASSERT_NO_FATAL_FAILURE(listenAsHost());
+    const PanelSlider sliders[] = {
+        {"band", "bands.graph.control-surface", 3, "plugin.modMain.modBrisalBSQ.gains", "gains-bridge", "1EQ3"},
+        {"output", "output.graph.control-surface", 0, "plugin.modMain.modOutGain.gain", "outgain-bridge", "1OGain"},
+    };
+    enum class Gesture { kFlick, kSteps, kReleaseOutside };
+    const struct
+    {
+        const char* how;
+        const char* file;
+        Gesture gesture;
+        double travel; // in plot heights, up is negative
+        double expectDb;
+    } cases[] = {
+        {"a flick up past the track", "flick-up", Gesture::kFlick, -2.0, 12.0},
+        {"a flick down past the track", "flick-down", Gesture::kFlick, 2.0, -12.0},
+        // Half the plot up to the track's top, and a sixth beyond it.
+        {"twelve steps to above the track", "steps-up", Gesture::kSteps, -2.0 / 3.0, 12.0},
+        {"released outside the editor", "released-outside", Gesture::kReleaseOutside, -0.25, 6.0},
+    };
+    // Time passing as between two moves of a hand: the surface's update
+    // timer writes what the drag moved.
+    const auto letTimePass = [this] {
+        CWindowTimer::advanceTestClock(40);
+        CMessageQueue::pump();
+        render();
+    };
+    const auto moveTo = [&](uint32_t message, int32_t x, int32_t y) {
+        CHeadlessDesktop::mouse(message, x, y);
+        CMessageQueue::pump();
+    };
+    for (const PanelSlider& slider : sliders) {
+        SCOPED_TRACE(slider.surface);
+        auto* surface = eq<CControlSurface>(slider.surface);
+        ASSERT_NE(surface, nullptr);
+        const auto valueDb = [&] {
+            CParamBridge* gains = bridge(slider.bridge);
+            CAudioParam* param = audioParam(slider.param);
+            if (!gains || !param)
+                return -999.0;
+            double value = 0.0;
+            {
+                CCriticalSectionLock hold(param->lock());
+                value = param->values().values(0)[slider.point];
+            }
+            CString text;
+            gains->formatPlainValue(text, value, 0, 3);
+            return std::atof(narrowText(text).c_str());
+        };
+        const double height = surface->graphHeight();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.how);
+            CParamValue zero;
+            zero.v[0] = bridge(slider.bridge)->parsePlainValue(CString("0"), 0);
+            bridge(slider.bridge)->setPlainValue(0, slider.point, zero);
+            render();
+            ASSERT_EQ(takeMessage(surface->unholdParams()), "");
+            render();
+            ASSERT_NEAR(valueDb(), 0.0, 0.01);
+            const CControlSurfaceSliderBar& bar = surface->sliderBars()[slider.point];
+            const int32_t x =
+                int32_t(renderer->actualX() + surface->lastTotalRect().x + bar.rect.x + bar.rect.width / 2.0);
+            const int32_t y = int32_t(renderer->actualY() + bar.pixelPos[1]);
+            hostLog.calls.clear();
+            const size_t before = historySize();
+
+            moveTo(CWindowMessageId::kMouseMove, x, y);
+            moveTo(CWindowMessageId::kLButtonDown, x, y);
+            const int32_t travel = int32_t(std::lround(c.travel * height));
+            if (c.gesture == Gesture::kFlick) {
+                moveTo(CWindowMessageId::kMouseMove, x, y + travel);
+                letTimePass();
+            } else {
+                // Each step goes on from where the pointer is: the surface
+                // may have put it back at the other edge of its view.
+                const int32_t steps = c.gesture == Gesture::kSteps ? 12 : 4;
+                for (int32_t i = 0; i < steps; ++i) {
+                    int32_t cx = 0;
+                    int32_t cy = 0;
+                    CCursor::getPosition(cx, cy);
+                    const int32_t step = int32_t(std::lround(double(travel) * (i + 1) / steps) -
+                                                 std::lround(double(travel) * i / steps));
+                    moveTo(CWindowMessageId::kMouseMove, cx, cy + step);
+                    letTimePass();
+                }
+            }
+            if (c.gesture == Gesture::kReleaseOutside) {
+                // Sideways off the editor's window, and released there.
+                const int32_t outsideX = int32_t(renderer->actualX()) - 30;
+                moveTo(CWindowMessageId::kMouseMove, outsideX, y + travel);
+                letTimePass();
+                moveTo(CWindowMessageId::kLButtonUp, outsideX, y + travel);
+            } else {
+                int32_t cx = 0;
+                int32_t cy = 0;
+                CCursor::getPosition(cx, cy);
+                moveTo(CWindowMessageId::kLButtonUp, cx, cy);
+            }
+            render();
+            ASSERT_EQ(takeMessage(surface->unholdParams()), "");
+            render();
+            writePicture(renderer, std::string("eqpanel-slider-") + slider.picture + "-" + c.file + ".png");
+            EXPECT_NEAR(valueDb(), c.expectDb, 0.15);
+            EXPECT_EQ(historySize(), before + 1);
+            EXPECT_EQ(hostLog.bracketFault(), "");
+            const std::string calls = hostLog.sequenceOf(slider.hostName);
+            EXPECT_EQ(calls.rfind("begin ", 0), 0u) << calls;
+            EXPECT_TRUE(calls.size() > 4 && calls.compare(calls.size() - 4, 4, " end") == 0) << calls;
+            EXPECT_GE(CHeadlessDesktop::cursorShowCount(), 0) << "the pointer is shown again";
+
+            // Moves without a button over the slider, above and below the
+            // knob.
+            for (const int32_t dy : {int32_t(height / 3.0), int32_t(-height / 3.0)}) {
+                moveTo(CWindowMessageId::kMouseMove, x, y + dy);
+                letTimePass();
+            }
+            EXPECT_NEAR(valueDb(), c.expectDb, 0.15);
+            EXPECT_EQ(historySize(), before + 1);
+        }
     }
 }
 

@@ -25,12 +25,14 @@
 #include "Platform/CMessageQueue.h"
 #include "Platform/CVirtualKey.h"
 #include "Platform/CWindowMessageId.h"
+#include "Platform/CWindowTimer.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
+#include "UI/Controls/CControlSurface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -382,6 +384,62 @@ TEST_F(EditorSettingsRoutingTest, SlidersAndCheckboxesWriteTheStoreAndResetBring
             EXPECT_EQ(setting(each.name), value);
     }
     EXPECT_FALSE(inWindow(window, ".body.tablet-mode.checkbox")->getAttrBool("is-active"));
+}
+
+// A precision slider's drag goes on beyond the slider, wherever the pointer
+// goes, and stops at the track's ends; a release anywhere ends it, and a
+// later move without a button leaves the setting.
+TEST_F(EditorSettingsRoutingTest, APrecisionSliderDragGoesOnBeyondTheSlider)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    CWindowRenderer* window = openGlobalSettings();
+    ASSERT_NE(window, nullptr);
+    auto* slider = inWindow<CControlSurface>(window, ".body.precisions.sliders.drag-precision");
+    ASSERT_NE(slider, nullptr);
+    const double width = slider->lastTotalRect().width;
+    const double y = slider->lastTotalRect().height / 2;
+    const struct
+    {
+        const char* how;
+        double travel;     // in track lengths
+        bool releaseBelow; // released below the window, off the editor
+        double expect;
+    } cases[] = {
+        {"a flick to the left past the track", -3.0, false, 0.0},
+        {"a flick to the right past the track", 4.0, false, 1.0},
+        {"released below the window", -0.5, true, 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const double from = std::stod(setting("drag-precision"));
+        // On the knob, inside the slider's view.
+        const double knob = std::clamp(width * from, 3.0, width - 3.0);
+        mouseAt(CWindowMessageId::kMouseMove, window, slider, knob, y);
+        mouseAt(CWindowMessageId::kLButtonDown, window, slider, knob, y);
+        CMessageQueue::pump();
+        const double travel = slider->graphWidth() * c.travel;
+        const int32_t steps = c.releaseBelow ? 4 : 1;
+        for (int32_t i = 1; i <= steps; ++i) {
+            mouseAt(CWindowMessageId::kMouseMove, window, slider, knob + travel * i / steps, y);
+            CWindowTimer::advanceTestClock(70);
+            CMessageQueue::pump();
+            settle(1);
+        }
+        const double releaseY = c.releaseBelow ? window->contentView()->lastTotalRect().height + 40.0 : y;
+        if (c.releaseBelow)
+            mouseAt(CWindowMessageId::kMouseMove, window, slider, knob + travel, releaseY);
+        mouseAt(CWindowMessageId::kLButtonUp, window, slider, knob + travel, releaseY);
+        CMessageQueue::pump();
+        settle();
+        EXPECT_NEAR(std::stod(setting("drag-precision")), c.expect, 0.02);
+        EXPECT_GE(CHeadlessDesktop::cursorShowCount(), 0) << "the pointer is shown again";
+        mouseAt(CWindowMessageId::kMouseMove, window, slider, width * 0.9, y);
+        CWindowTimer::advanceTestClock(70);
+        CMessageQueue::pump();
+        settle();
+        EXPECT_NEAR(std::stod(setting("drag-precision")), c.expect, 0.02) << "a move without a button";
+    }
+    writePicture(window, "settings-global-precision-drag.png", "global settings after the slider drags");
 }
 
 // The look switches of the settings window reach the style every view
