@@ -12,6 +12,7 @@
 #include "Core/CSharedAttribute.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CMessageQueue.h"
+#include "Platform/CScreenRect.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CVirtualKey.h"
 #include "Platform/CWindowGeometry.h"
@@ -25,6 +26,10 @@
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CReadOut.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace zyn {
 namespace {
@@ -361,6 +366,67 @@ TEST_F(EditorPopupTest, EscapeClosesEveryPopupAndEnterPressesAMessagesDefaultBut
         EXPECT_EQ(windowData()->openWindows().count(), 1) << "the key closed the popup";
         EXPECT_FALSE(main->contentView()->getAttrBool("is-blocked"));
         EXPECT_EQ(windowData()->getKeyFocusView(), nullptr);
+    }
+}
+
+
+// The on-screen keyboards of the main window's fields open centred under
+// the field's box, its top edge on the box's bottom edge, and are moved onto
+// the monitor where that leaves it: the instance name's letters, a band
+// gain's digits, with the host's window where the user put it.
+TEST_F(EditorPopupTest, AFieldsKeyboardOpensCentredUnderItsBoxOnTheMonitor)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    struct Case
+    {
+        const char* name;
+        int32_t band; // whose gain is typed; -1: the instance name
+        int32_t hostX, hostY;
+        const char* edge; // of the work area the keyboard is moved to, or ""
+    };
+    const Case cases[] = {
+        {"instance name", -1, 100, 50, ""},
+        {"instance name, the host at the monitor's right edge", -1, 1500, 50, "right"},
+        {"gain of band 5", 4, 100, 50, ""},
+        {"gain of band 1, the host at the monitor's left edge", 0, 0, 50, "left"},
+        {"gain of band 16, the host at the monitor's bottom", 15, 100, 650, "bottom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CWindowGeometry::setBounds(host, c.hostX, c.hostY, 0, 0,
+                                               CWindowGeometry::kNoSize | CWindowGeometry::kNoZOrder |
+                                                   CWindowGeometry::kNoActivate));
+        ASSERT_EQ(takeMessage(main->updateActualPosition()), "");
+        settle();
+        CView* field = c.band < 0 ? find("ui.main-window.background.title.title-panel.instance-frame.instance-name")
+                                  : gainLabel(c.band);
+        ASSERT_NE(field, nullptr);
+        if (c.band < 0)
+            clickMiddle(main, field);
+        else
+            doubleClickAt(main, field, field->lastTotalRect().width / 2, field->lastTotalRect().height / 2);
+        settle();
+        CTextView* box = editBoxOf(field);
+        ASSERT_NE(box, nullptr) << "the box opened";
+        ASSERT_EQ(windowData()->openWindows().count(), 2) << "the keyboard opened";
+        CWindowRenderer* keyboard = lastWindow();
+        std::string picture = std::string("zyn-editor-keyboard-") + c.name + ".png";
+        std::replace(picture.begin(), picture.end(), ' ', '-');
+        picture.erase(std::remove_if(picture.begin(), picture.end(), [](char ch) { return ch == ',' || ch == '\''; }),
+                      picture.end());
+        writeDesktopPicture(picture, c.name);
+        EXPECT_EQ(expectKeyboardUnderItsField(keyboard), box);
+        CScreenRect placed;
+        ASSERT_TRUE(CWindowGeometry::getScreenRect(keyboard->windowHandle(), placed));
+        const std::string edge = c.edge;
+        EXPECT_EQ(placed.left == 0, edge == "left") << placed.left;
+        EXPECT_EQ(placed.right == kWorkAreaRight, edge == "right") << placed.right;
+        EXPECT_EQ(placed.bottom == kWorkAreaBottom, edge == "bottom") << placed.bottom;
+        // Escape ends the typing; the keyboard goes with the box.
+        pressKey(CVirtualKey::kEscape);
+        settle();
+        EXPECT_EQ(windowData()->openWindows().count(), 1);
+        EXPECT_EQ(editBoxOf(field), nullptr);
     }
 }
 

@@ -6,7 +6,7 @@
 // confirmation is answered as the user answers it (its buttons, Enter,
 // Escape), and the stored banks and the audio side are checked after it;
 // the status line shows the buttons' hints; the on-screen keyboard for a new
-// name leaves the field in view. The windows are drawn to PNG files to be
+// name opens centred under its box. The windows are drawn to PNG files to be
 // looked at.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
@@ -213,44 +213,6 @@ protected:
         auto* status = dynamic_cast<CTextView*>(managerView(manager, "status-frame.status"));
         return status && status->wrapper()->paragraphCount() > 0 ? narrowText(status->wrapper()->getParagraph(0).text)
                                                                  : "";
-    }
-
-    // Every open window drawn at its place on one picture, the later over
-    // the earlier, written into the screenshot folder.
-    void writeDesktopPicture(const std::string& file, const char* what) const
-    {
-        struct Placed
-        {
-            const CBitmapSurface* surface;
-            int32_t x;
-            int32_t y;
-        };
-        std::vector<Placed> placed;
-        int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-        for (const CString* name : windowData()->openWindows()) {
-            auto* window = dynamic_cast<CWindowRenderer*>(root->findObject(*name));
-            const CBitmapSurface* surface = window ? CHeadlessDesktop::surface(window->windowHandle()) : nullptr;
-            if (!surface || surface->isEmpty())
-                continue;
-            placed.push_back({surface, int32_t(window->actualX()), int32_t(window->actualY())});
-            left = std::min(left, placed.back().x);
-            top = std::min(top, placed.back().y);
-            right = std::max(right, placed.back().x + surface->width());
-            bottom = std::max(bottom, placed.back().y + surface->height());
-        }
-        ASSERT_FALSE(placed.empty());
-        const int32_t width = right - left;
-        const int32_t height = bottom - top;
-        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0x40);
-        for (const Placed& p : placed)
-            for (int32_t y = 0; y < p.surface->height(); ++y)
-                std::memcpy(&pixels[(size_t(p.y - top + y) * size_t(width) + size_t(p.x - left)) * 4],
-                            p.surface->pixels() + size_t(y) * size_t(p.surface->width()) * 4,
-                            size_t(p.surface->width()) * 4);
-        std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
-        const std::string png = std::string(ZYN_SCREENSHOT_DIR "/") + file;
-        std::ofstream(png, std::ios::binary) << CSurfacePng::encode(pixels.data(), width, height);
-        std::printf("%s: %s\n", what, png.c_str());
     }
 
     // How the user answers a confirmation.
@@ -609,10 +571,12 @@ TEST_F(EditorPresetManagerTest, UserBanksThatCannotBeStoredShowTheStoreErrorPopu
     EXPECT_EQ(lastWindow(), managerWindow) << "no error this time";
 }
 
-// A new bank or preset opens its rename box with the on-screen keyboard:
-// the field being typed stays in view (the keyboard covers no part of it)
-// and the keyboard stays inside the editor's window.
-TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameLeavesTheFieldInViewInsideTheEditor)
+// A new bank or preset opens its rename box with the on-screen keyboard.
+// The box covers the row it names, and its list scrolls to show it whole;
+// the keyboard opens centred under the box and is kept on the monitor,
+// wherever that puts it: beyond the manager's window when the box is near
+// its edge, and moved in at the monitor's edge.
+TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameOpensCentredUnderTheBox)
 {
     seedUserBanks();
     struct Case
@@ -624,19 +588,26 @@ TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameLeavesTheFieldInViewInside
         const char* button;
         const char* list;
         const char* picture;
-        bool isAbove; // the keyboard opens above the field
+        int32_t windowX, windowY; // where the manager's window is moved first; INT_MIN: where it opened
     };
     const Case cases[] = {
-        // The bank list lies at the window's left edge.
         {"new bank", false, false, -1, "c.banks.buttons.add", "c.banks.frame.list", "zyn-editor-keyboard-bank.png",
-         false},
+         INT_MIN, INT_MIN},
         {"new preset", false, false, 3, "c.presets.buttons.add", "c.presets.frame.list",
-         "zyn-editor-keyboard-preset.png", false},
+         "zyn-editor-keyboard-preset.png", INT_MIN, INT_MIN},
         {"new preset at the bottom of a long bank", false, true, 2, "c.presets.buttons.add", "c.presets.frame.list",
-         "zyn-editor-keyboard-preset-long-bank.png", true},
+         "zyn-editor-keyboard-preset-long-bank.png", INT_MIN, INT_MIN},
         // The routing window is narrower than the keyboard.
         {"new routing preset", true, false, -1, "c.presets.buttons.add", "c.presets.frame.list",
-         "zyn-editor-keyboard-routing-preset.png", false},
+         "zyn-editor-keyboard-routing-preset.png", INT_MIN, INT_MIN},
+        // The bank list lies at the window's left edge: at the monitor's
+        // left edge the keyboard is moved right onto the monitor.
+        {"new bank, the manager at the monitor's left edge", false, false, -1, "c.banks.buttons.add",
+         "c.banks.frame.list", "zyn-editor-keyboard-bank-left-edge.png", 0, 200},
+        // At the monitor's bottom the keyboard is moved up, over the box.
+        {"new preset at the bottom of a long bank, the manager at the monitor's bottom", false, true, 2,
+         "c.presets.buttons.add", "c.presets.frame.list", "zyn-editor-keyboard-preset-bottom-edge.png", 600,
+         kWorkAreaBottom - 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -648,6 +619,15 @@ TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameLeavesTheFieldInViewInside
         CPresetManager* manager = c.routing ? openRoutingManager() : openManager();
         ASSERT_NE(manager, nullptr);
         CWindowRenderer* managerWindow = drawnLastWindow();
+        const double openedX = managerWindow->actualX();
+        const double openedY = managerWindow->actualY();
+        if (c.windowX != INT_MIN) {
+            ASSERT_EQ(takeMessage(managerWindow->setAttrReal("x", c.windowX, false)), "");
+            ASSERT_EQ(takeMessage(managerWindow->setAttrReal("y", c.windowY, true)), "");
+            ASSERT_EQ(takeMessage(managerWindow->updateActualPosition()), "");
+            ASSERT_EQ(managerWindow->actualX(), c.windowX);
+            ASSERT_EQ(managerWindow->actualY(), c.windowY);
+        }
         if (c.bank >= 0)
             select(manager->bankList(), c.bank);
         settle();
@@ -661,37 +641,27 @@ TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameLeavesTheFieldInViewInside
         CWindowRenderer* keyboard = lastWindow();
         ASSERT_NE(keyboard, managerWindow) << "the keyboard opened";
         writeDesktopPicture(c.picture, c.name);
+        EXPECT_EQ(expectKeyboardUnderItsField(keyboard), field);
         const CViewRect& box = field->lastTotalRect();
         // The list shows the whole field: it scrolls to a new row below its
         // last visible one.
         const CViewRect& shownRows = managerView(manager, c.list)->area()->clipRect();
         EXPECT_GE(box.y, shownRows.y);
         EXPECT_LE(box.y + box.height, shownRows.y + shownRows.height);
-        const double fieldLeft = managerWindow->actualX() + box.x;
-        const double fieldTop = managerWindow->actualY() + box.y;
-        const double keysLeft = keyboard->actualX();
-        const double keysTop = keyboard->actualY();
-        const CViewRect& keys = keyboard->contentView()->lastTotalRect();
-        const bool overlaps = keysLeft < fieldLeft + box.width && fieldLeft < keysLeft + keys.width &&
-                              keysTop < fieldTop + box.height && fieldTop < keysTop + keys.height;
-        EXPECT_FALSE(overlaps) << "field " << fieldLeft << "," << fieldTop << " " << box.width << "x" << box.height
-                               << ", keyboard " << keysLeft << "," << keysTop;
-        EXPECT_EQ(keysTop < fieldTop, c.isAbove);
         // The field covers the row it names, as wide as the list.
         auto* rows = dynamic_cast<CTextView*>(managerView(manager, c.list));
         ASSERT_NE(rows, nullptr);
         const CTextParagraph& named = rows->wrapper()->getParagraph(rows->wrapper()->selectedParagraph());
         EXPECT_GE(box.height, named.height);
         EXPECT_GT(box.width, 0.9 * rows->lastTotalRect().width);
-        const CViewRect& editor = main->contentView()->lastTotalRect();
-        EXPECT_GE(keysLeft, main->actualX());
-        EXPECT_GE(keysTop, main->actualY());
-        EXPECT_LE(keysLeft + keys.width, main->actualX() + editor.width);
-        EXPECT_LE(keysTop + keys.height, main->actualY() + editor.height);
         // Escape ends the naming and closes the keyboard with the box.
         pressKey(CVirtualKey::kEscape);
         settle();
         EXPECT_EQ(lastWindow(), managerWindow);
+        if (c.windowX != INT_MIN) {
+            ASSERT_EQ(takeMessage(managerWindow->setAttrReal("x", openedX, false)), "");
+            ASSERT_EQ(takeMessage(managerWindow->setAttrReal("y", openedY, true)), "");
+        }
         ASSERT_EQ(takeMessage(managerWindow->contentView()->runEvent(CString("close-window"))), "");
         settle();
     }

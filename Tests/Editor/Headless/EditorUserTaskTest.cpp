@@ -102,7 +102,10 @@ public:
     using CHeadlessEditorTest::audioParam;
     using CHeadlessEditorTest::audioValue;
     using CHeadlessEditorTest::doubleClickAt;
+    using CHeadlessEditorTest::editBoxOf;
+    using CHeadlessEditorTest::expectKeyboardUnderItsField;
     using CHeadlessEditorTest::find;
+    using CHeadlessEditorTest::gainLabel;
     using CHeadlessEditorTest::instance;
     using CHeadlessEditorTest::inWindow;
     using CHeadlessEditorTest::lastWindow;
@@ -314,27 +317,6 @@ public:
         pressKey(CVirtualKey::kReturn);
         settle();
     }
-    // The value label under a band.
-    CView* gainLabel(int32_t band) const
-    {
-        std::vector<CView*> labels;
-        CObject* ruler = find(std::string(kEqPanel) + ".bands.graph.ruler-values");
-        for (int32_t i = 0; ruler && i < ruler->getChildCount(); ++i)
-            if (auto* view = dynamic_cast<CView*>(ruler->getChild(i)); view && view->getTag() == CString("ui:readout"))
-                labels.push_back(view);
-        std::sort(labels.begin(), labels.end(),
-                  [](const CView* a, const CView* b) { return a->lastTotalRect().x < b->lastTotalRect().x; });
-        return band < int32_t(labels.size()) ? labels[size_t(band)] : nullptr;
-    }
-
-    // The edit box a list or field opened, once the layout made it.
-    CTextView* editBoxOf(const CView* view) const
-    {
-        return view ? dynamic_cast<CTextView*>(root->findObject(
-                          CString((narrowText(view->getFullName()) + ".temp-editbox.readout").c_str())))
-                    : nullptr;
-    }
-
     // --- what the user sees ---
 
     static std::vector<std::string> shown(const CTextView* list)
@@ -733,9 +715,9 @@ void answerAConfirmationWithKeys(EditorUserTaskTest& t)
 }
 
 // The box of a new name opened in a list of the manager window: it shows
-// what is typed, and the on-screen keyboard stays inside the editor and
-// leaves the box in view. Enter ends the naming.
-void expectTheBoxBesideTheKeyboard(EditorUserTaskTest& t, const char* list, const std::string& picture)
+// what is typed, and the on-screen keyboard opens centred under it. Enter
+// ends the naming.
+void expectTheKeyboardUnderTheBox(EditorUserTaskTest& t, const char* list, const std::string& picture)
 {
     auto* manager = dynamic_cast<CPresetManager*>(t.managerWindow->contentView());
     ASSERT_NE(manager, nullptr);
@@ -748,40 +730,27 @@ void expectTheBoxBesideTheKeyboard(EditorUserTaskTest& t, const char* list, cons
     CWindowRenderer* keyboard = t.lastWindow();
     ASSERT_NE(keyboard, t.managerWindow) << "the keyboard opened";
     t.picture(picture);
-    const CViewRect field = box->lastTotalRect();
-    const double fx = t.managerWindow->actualX() + field.x;
-    const double fy = t.managerWindow->actualY() + field.y;
-    const CViewRect keys = keyboard->contentView()->lastTotalRect();
-    const double kx = keyboard->actualX();
-    const double ky = keyboard->actualY();
-    const bool overlap =
-        kx < fx + field.width && fx < kx + keys.width && ky < fy + field.height && fy < ky + keys.height;
-    EXPECT_FALSE(overlap) << "keyboard at " << kx << "," << ky << " over the box at " << fx << "," << fy;
-    const CViewRect editor = t.main->contentView()->lastTotalRect();
-    EXPECT_GE(kx, t.main->actualX());
-    EXPECT_GE(ky, t.main->actualY());
-    EXPECT_LE(kx + keys.width, t.main->actualX() + editor.width);
-    EXPECT_LE(ky + keys.height, t.main->actualY() + editor.height);
+    EXPECT_EQ(t.expectKeyboardUnderItsField(keyboard), box);
     t.pressKey(CVirtualKey::kReturn);
     t.settle();
     EXPECT_EQ(t.lastWindow(), t.managerWindow) << "Enter closed the keyboard";
 }
 
-// While a new name is typed, its box shows it beside the on-screen keyboard:
-// a new bank, a new preset in a short bank and at the bottom of a long one,
-// a new routing preset in its narrower window.
-void typeANewNameBesideTheKeyboard(EditorUserTaskTest& t)
+// While a new name is typed, its box shows it and the on-screen keyboard
+// lies under it: a new bank, a new preset in a short bank and at the bottom
+// of a long one, a new routing preset in its narrower window.
+void typeANewNameWithTheKeyboardUnderIt(EditorUserTaskTest& t)
 {
     ASSERT_NE(t.openPresetManager(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "banks", "typing-bank"));
-    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-preset"));
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardUnderTheBox(t, "banks", "typing-bank"));
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardUnderTheBox(t, "presets", "typing-preset"));
     for (int32_t i = 0; i < 14; ++i)
         ASSERT_NO_FATAL_FAILURE(t.addPreset("P" + std::to_string(i)));
-    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-preset-long-bank"));
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardUnderTheBox(t, "presets", "typing-preset-long-bank"));
     t.click(t.managerWindow, t.inWindow(t.managerWindow, ".title-frame.close"));
 
     ASSERT_NE(t.openRoutingPresets(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-routing-preset"));
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardUnderTheBox(t, "presets", "typing-routing-preset"));
 }
 
 // The routing presets window: a new preset holds the live routing under the
@@ -1033,6 +1002,9 @@ void typeABandGain(EditorUserTaskTest& t)
     t.doubleClickAt(t.main, label, label->lastTotalRect().width / 2, label->lastTotalRect().height / 2);
     t.settle();
     ASSERT_NE(t.editBoxOf(label), nullptr) << "the double click opened the box";
+    CWindowRenderer* keyboard = t.lastWindow();
+    ASSERT_NE(keyboard, t.main) << "the digits' keyboard opened";
+    EXPECT_EQ(t.expectKeyboardUnderItsField(keyboard), t.editBoxOf(label));
     t.picture("typing");
     t.forgetHost();
     t.eraseAndType("-4.5");
@@ -1478,7 +1450,7 @@ const UserTask kTasks[] = {
     {"DeleteABank", deleteABank},
     {"SetTheDefaultPreset", setTheDefaultPreset},
     {"AnswerAConfirmationWithKeys", answerAConfirmationWithKeys},
-    {"TypeANewNameBesideTheKeyboard", typeANewNameBesideTheKeyboard},
+    {"TypeANewNameWithTheKeyboardUnderIt", typeANewNameWithTheKeyboardUnderIt},
     {"StoreARoutingPreset", storeARoutingPreset},
     {"CompareAWithBAndCopy", compareAWithBAndCopy},
     {"ResetEveryParameter", resetEveryParameter},
