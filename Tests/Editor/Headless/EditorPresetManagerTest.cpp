@@ -3,8 +3,8 @@
 // the master registry; the routing presets window lists the shipped routing
 // presets; a preset or bank file that cannot be written, and user banks that
 // cannot be stored, are reported in the document's message popup. Every
-// confirmation is answered as the user answers it (its buttons, Enter,
-// Escape), and the stored banks and the audio side are checked after it;
+// confirmation is answered with its buttons (Enter and Escape leave it
+// open), and the stored banks and the audio side are checked after it;
 // the status line shows the buttons' hints; the on-screen keyboard for a new
 // name opens centred under its box. The windows are drawn to PNG files to be
 // looked at.
@@ -215,20 +215,19 @@ protected:
                                                                  : "";
     }
 
-    // How the user answers a confirmation.
+    // How the user answers a confirmation: a button, or Enter and Escape,
+    // which leave it open, and then its cancel button.
     enum class EAnswer {
         kConfirmButton,
         kCancelButton,
-        kEnter,
-        kEscape,
+        kKeysThenCancel,
     };
     static const char* answerName(EAnswer answer)
     {
         switch (answer) {
         case EAnswer::kConfirmButton: return "confirm button";
         case EAnswer::kCancelButton: return "cancel button";
-        case EAnswer::kEnter: return "Enter";
-        case EAnswer::kEscape: return "Escape";
+        case EAnswer::kKeysThenCancel: return "Enter, Escape, then the cancel button";
         }
         return "";
     }
@@ -251,21 +250,30 @@ protected:
             return "";
         const std::string title = narrowText(popup->contentView()->getAttrString("title"));
         const CString confirmation = popup->getFullName();
-        EXPECT_EQ(windowData()->getKeyFocusView(), popup->contentView()) << "the confirmation holds the keyboard";
+        const auto isOpen = [&] {
+            bool open = false;
+            for (const CString* name : windowData()->openWindows())
+                open = open || *name == confirmation;
+            return open;
+        };
+        EXPECT_EQ(windowData()->getKeyFocusView(), nullptr) << "no view of the editor takes the keys";
         auto buttonOf = [&](const char* name) {
             return dynamic_cast<CView*>(popup->contentView()->findObject(CString(name)));
         };
         switch (answer) {
         case EAnswer::kConfirmButton: clickMiddle(popup, buttonOf(".body.buttons.confirm")); break;
         case EAnswer::kCancelButton: clickMiddle(popup, buttonOf(".body.buttons.close")); break;
-        case EAnswer::kEnter: pressKey(CVirtualKey::kReturn); break;
-        case EAnswer::kEscape: pressKey(CVirtualKey::kEscape); break;
+        case EAnswer::kKeysThenCancel:
+            pressKey(CVirtualKey::kReturn);
+            pressKey(CVirtualKey::kEscape);
+            settle();
+            EXPECT_TRUE(isOpen()) << title << ": a key closed the confirmation";
+            if (isOpen())
+                clickMiddle(popup, buttonOf(".body.buttons.close"));
+            break;
         }
         settle();
-        bool isOpen = false;
-        for (const CString* name : windowData()->openWindows())
-            isOpen = isOpen || *name == confirmation;
-        EXPECT_FALSE(isOpen) << title << ": the confirmation closed";
+        EXPECT_FALSE(isOpen()) << title << ": the confirmation closed";
         return title;
     }
 
@@ -427,25 +435,26 @@ TEST_F(EditorPresetManagerTest, EveryConfirmationRunsItsCommandOnTheManagerOrNot
     const Case cases[] = {
         {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kConfirmButton,
          "Mine[168a:Second] Other[168a:Third]", "none", false},
-        {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kEnter,
-         "Mine[168a:Second] Other[168a:Third]", "none", false},
         {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kCancelButton, seeded, "none", false},
-        {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kEscape, seeded, "none", false},
+        {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kKeysThenCancel, seeded, "none", false},
         {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kConfirmButton, seeded, "none", true},
-        {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kEnter, seeded, "none", true},
         {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kCancelButton, seeded, "none", false},
+        {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kKeysThenCancel, seeded, "none", false},
         {false, 3, 0, "c.banks.buttons.delete", "Delete bank?", EAnswer::kConfirmButton, "Mine[168a:First,168a:Second]",
          "none", false},
-        {false, 3, 0, "c.banks.buttons.delete", "Delete bank?", EAnswer::kEscape, seeded, "none", false},
+        {false, 3, 0, "c.banks.buttons.delete", "Delete bank?", EAnswer::kKeysThenCancel, seeded, "none", false},
         {false, 2, 1, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kConfirmButton, seeded,
          "168a:Second", false},
-        {false, 1, 2, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kEnter, seeded, "168a:Presence",
-         false},
+        {false, 1, 2, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kConfirmButton, seeded,
+         "168a:Presence", false},
         {false, 2, 1, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kCancelButton, seeded, "none",
+         false},
+        {false, 2, 1, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kKeysThenCancel, seeded, "none",
          false},
         {true, -1, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kConfirmButton, routingDeleted, "none",
          false},
-        {true, -1, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kEscape, routingShipped, "none", false},
+        {true, -1, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kKeysThenCancel, routingShipped, "none",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.routing ? "routing " : "") + c.button + " answered by " + answerName(c.answer));
@@ -559,7 +568,7 @@ TEST_F(EditorPresetManagerTest, UserBanksThatCannotBeStoredShowTheStoreErrorPopu
     EXPECT_LE(width, message->lastTotalRect().width) << "the message is cut off";
     EXPECT_EQ(shown(manager->presetList()), std::vector<std::string>{"Second"});
     writePicture(popup, "zyn-editor-user-banks-store-error.png", "user banks store error");
-    pressKey(CVirtualKey::kEscape);
+    clickMiddle(popup, dynamic_cast<CView*>(popup->contentView()->findObject(CString(".body.buttons.close"))));
     settle();
     EXPECT_EQ(lastWindow(), managerWindow);
 

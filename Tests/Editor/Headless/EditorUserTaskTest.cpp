@@ -37,6 +37,7 @@
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CControlSurface.h"
 #include "UI/Controls/CPresetManager.h"
+#include "UI/KeyboardHook.h"
 
 #include "Tests/Platform/CTempFolder.h"
 #include "Tests/Support/Instance/CEditorHostLog.h"
@@ -695,23 +696,25 @@ void setTheDefaultPreset(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(2), 6.0, 0.01) << "the reset brought the default preset";
 }
 
-// The keys of a confirmation: Esc cancels, Enter confirms.
-void answerAConfirmationWithKeys(EditorUserTaskTest& t)
+// A confirmation is answered with its buttons: Esc and Enter leave it open
+// and delete nothing, the keys going on to the host; its Cancel closes it.
+void pressKeysOnAConfirmation(EditorUserTaskTest& t)
 {
     CPresetManager* manager = nullptr;
     ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
     CWindowRenderer* popup = openConfirmation(t, "presets", kDeletePreset);
     ASSERT_NE(popup, nullptr);
-    t.pressKey(CVirtualKey::kEscape);
-    t.settle();
+    for (const uint32_t key : {CVirtualKey::kEscape, CVirtualKey::kReturn}) {
+        t.pressKey(key);
+        t.settle();
+        ASSERT_TRUE(t.isOpen(popup)) << key;
+        EXPECT_FALSE(isKeyboardHookAttached()) << key;
+    }
+    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One", "Two"}));
+    t.picture("keys-pressed");
+    t.click(popup, t.inWindow(popup, ".body.buttons.close"));
     EXPECT_FALSE(t.isOpen(popup));
     EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One", "Two"}));
-    popup = openConfirmation(t, "presets", kDeletePreset);
-    ASSERT_NE(popup, nullptr);
-    t.pressKey(CVirtualKey::kReturn);
-    t.settle();
-    EXPECT_FALSE(t.isOpen(popup));
-    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One"}));
 }
 
 // The box of a new name opened in a list of the manager window: it shows
@@ -1341,16 +1344,21 @@ void confirmAndCancelInTheRoutingPresets(EditorUserTaskTest& t)
     t.picture("deleted");
 }
 
-// The keys of the popups that are no confirmation: Esc closes a list
-// without a pick, and Enter or Esc closes an error message.
-void closeThePopupsWithKeys(EditorUserTaskTest& t)
+// The popups that are no confirmation take no keys either: Esc leaves a
+// list open and picks nothing, a press outside it closes it; Enter and Esc
+// leave an error message open, its Close button closes it.
+void pressKeysOnThePopups(EditorUserTaskTest& t)
 {
     const size_t steps = t.undoTitles().size();
+    CView* outside = t.find("ui.main-window.background.title.title-panel.logo");
     t.click(t.main, t.eq("bands.tools.copy-group.button"));
     ASSERT_NE(t.popupList(t.popupWindow()), nullptr);
     t.pressKey(CVirtualKey::kEscape);
     t.settle();
-    EXPECT_EQ(t.popupWindow(), nullptr) << "Esc closed the Copy to list";
+    EXPECT_NE(t.popupWindow(), nullptr) << "Esc closed the Copy to list";
+    EXPECT_FALSE(isKeyboardHookAttached());
+    t.click(t.main, outside);
+    EXPECT_EQ(t.popupWindow(), nullptr) << "a press outside closed the Copy to list";
     EXPECT_EQ(t.undoTitles().size(), steps) << "nothing copied";
 
     CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
@@ -1362,7 +1370,9 @@ void closeThePopupsWithKeys(EditorUserTaskTest& t)
     ASSERT_NE(t.popupList(t.popupWindow()), nullptr);
     t.pressKey(CVirtualKey::kEscape);
     t.settle();
-    EXPECT_EQ(t.popupWindow(), nullptr) << "Esc closed the routing choices";
+    EXPECT_NE(t.popupWindow(), nullptr) << "Esc closed the routing choices";
+    t.click(routing, t.inWindow(routing, ".title-frame.title"));
+    EXPECT_EQ(t.popupWindow(), nullptr) << "a press outside closed the routing choices";
     EXPECT_EQ(narrowText(picker->getAttrString("title")), route);
     EXPECT_EQ(t.undoTitles().size(), steps);
     t.click(routing, t.inWindow(routing, ".title-frame.close"));
@@ -1384,6 +1394,8 @@ void closeThePopupsWithKeys(EditorUserTaskTest& t)
         t.picture("error");
         t.pressKey(key);
         t.settle();
+        ASSERT_TRUE(t.isOpen(error)) << "a key closed the error";
+        t.click(error, t.inWindow(error, ".body.buttons.close"));
         EXPECT_FALSE(t.isOpen(error));
         EXPECT_TRUE(t.isOpen(t.managerWindow));
         EXPECT_FALSE(t.main->contentView()->getAttrBool("is-blocked"));
@@ -1449,7 +1461,7 @@ const UserTask kTasks[] = {
     {"ReplaceAPreset", replaceAPreset},
     {"DeleteABank", deleteABank},
     {"SetTheDefaultPreset", setTheDefaultPreset},
-    {"AnswerAConfirmationWithKeys", answerAConfirmationWithKeys},
+    {"PressKeysOnAConfirmation", pressKeysOnAConfirmation},
     {"TypeANewNameWithTheKeyboardUnderIt", typeANewNameWithTheKeyboardUnderIt},
     {"StoreARoutingPreset", storeARoutingPreset},
     {"CompareAWithBAndCopy", compareAWithBAndCopy},
@@ -1466,7 +1478,7 @@ const UserTask kTasks[] = {
     {"RouteAChannelToAnotherOutputAndHearIt", routeAChannelToAnotherOutputAndHearIt},
     {"RouteInput9ThroughTheWindowAndHearIt", routeInput9ThroughTheWindowAndHearIt},
     {"ConfirmAndCancelInTheRoutingPresets", confirmAndCancelInTheRoutingPresets},
-    {"CloseThePopupsWithKeys", closeThePopupsWithKeys},
+    {"PressKeysOnThePopups", pressKeysOnThePopups},
     {"ReadTheHints", readTheHints},
     {"SeeTheRoutesTheAudioHas", seeTheRoutesTheAudioHas},
     {"NameAChannelAndAGroup", nameAChannelAndAGroup},
