@@ -1,8 +1,6 @@
 #include "UI/CViewBaseCtlEvents.h"
 
-#include "Core/CAttrMap.h"
 #include "Core/CClassInfo.h"
-#include "UI/CKeyCode.h"
 #include "UI/CViewRunGuard.h"
 
 namespace zyn {
@@ -42,16 +40,8 @@ CError* CViewBaseCtlEvents::onFocus(CAttrMap&)
     return nullptr;
 }
 
-CError* CViewBaseCtlEvents::onKeyPress(CAttrMap& attrs)
+CError* CViewBaseCtlEvents::onKeyPress(CAttrMap&)
 {
-    // The two keys a dialog answers, as commands of their own: a view that
-    // holds the keyboard binds Escape to its cancel and Enter to its default
-    // action.
-    const int32_t key = attrs.findOrInsertCStr("keycode")->value.toInt();
-    if (key == CKeyCode::kEscape)
-        return runBound("key-escape", &attrs);
-    if (key == CKeyCode::kEnter)
-        return runBound("key-enter", &attrs);
     return nullptr;
 }
 

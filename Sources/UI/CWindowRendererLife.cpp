@@ -127,13 +127,6 @@ CError* CWindowRenderer::showWindow()
         return CError::add(error, ZYN_HERE, getFullName());
     listenTimers();
     m_isWindowCreated = true;
-    // A window that answers keys (a focusable root: a message, a
-    // confirmation, a popup list) holds the keyboard from its first showing,
-    // so that Escape and Enter reach it without a click.
-    if (m_contentView->isFocusable() && !m_isHelperWindow)
-        if (CWindowSharedData* shared = m_sharedData.get())
-            if (CError* error = shared->setKeyFocusView(this, m_contentView, false))
-                return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;
 }
 

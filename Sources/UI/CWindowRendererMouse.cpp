@@ -33,19 +33,6 @@ bool isSameOrBelow(const CObject* object, const CObject* ancestor)
     return object && ancestor && object->isSameOrBelowName(ancestor->getFullName());
 }
 
-// The view a press gives the keyboard focus: the pressed view, or when it
-// takes no focus its nearest focusable ancestor in the same window, so that
-// a press on the body of a window that answers keys keeps its keys. The
-// pressed view itself when none is focusable: the focus then goes nowhere.
-CView* keyFocusTarget(CView* pressed)
-{
-    const CView* root = pressed->rootAsView();
-    for (CView* view = pressed; view; view = view == root ? nullptr : view->parentAsView())
-        if (view->isFocusable())
-            return view;
-    return pressed;
-}
-
 } // namespace
 
 bool CWindowRenderer::isBlocked() const
@@ -211,7 +198,7 @@ CError* CWindowRenderer::dispatchButton(CWindowSharedData& shared, CView* target
         // right press leaves it on a text view.
         if (button == 'L' || (button == 'R' && !target->isTextView())) {
             if (!m_isHelperWindow)
-                if (CError* error = shared.setKeyFocusView(this, keyFocusTarget(target), false))
+                if (CError* error = shared.setKeyFocusView(this, target, false))
                     return error;
             shared.setMouseDownWindow(getFullName());
         }

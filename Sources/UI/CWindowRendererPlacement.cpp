@@ -108,22 +108,8 @@ CError* CWindowRenderer::alignWindow()
                 const CViewRect& o = opener->area()->totalRect();
                 if (alignment == "bottom-center" || alignment == "center")
                     x = x0 - o.x + (outer->width - width) / 2;
-                if (alignment == "bottom-local-center") {
-                    // Centred under the opener, but over the window it
-                    // types into: a field near that window's edge must not
-                    // push the keyboard out of the editor, and a field near
-                    // its bottom gets the keyboard above it, never over it.
-                    const double windowLeft = x0 - o.x;
-                    const double windowTop = y0 - o.y - o.height;
+                if (alignment == "bottom-local-center")
                     x = x0 + (o.width - width) / 2;
-                    if (width >= outer->width)
-                        x = windowLeft + (outer->width - width) / 2;
-                    else
-                        x = std::max(windowLeft, std::min(windowLeft + outer->width - width, x));
-                    const double above = y0 - o.height - height;
-                    if (y0 + height > windowTop + outer->height && above >= windowTop)
-                        y = above;
-                }
                 if (alignment == "center")
                     y = y0 - o.y - o.height + (outer->height - height) / 2;
                 if (alignment == "center-overlay") {

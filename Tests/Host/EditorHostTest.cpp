@@ -415,11 +415,12 @@ void clickIn(void* window, int32_t x, int32_t y)
 // A user task through the shipped module's editor in a real window, with the
 // system's mouse messages and keys: the presets button opens the preset
 // manager, a click picks a user bank and a preset in it, and Delete opens
-// the confirmation. Escape closes it and deletes nothing; its Delete button
-// deletes that preset; Enter on the next confirmation deletes the preset
-// that took its place. The stored banks lose exactly those presets, each
-// confirmation closes and the manager stays. The windows' pictures go under
-// the build folder.
+// the confirmation. Escape and Enter leave it open and delete nothing (no
+// view of the editor holds the keyboard); its Cancel button closes it and
+// deletes nothing; its Delete button deletes that preset, and on the next
+// confirmation the preset that took its place. The stored banks lose
+// exactly those presets, each confirmation closes and the manager stays.
+// The windows' pictures go under the build folder.
 TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
 {
     if (!CDesktop::showsWindows())
@@ -443,7 +444,8 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
 
     // Places at scale 1: the main window's presets button; in the manager
     // the third bank row (the first user bank), the second preset row and
-    // the preset Delete button; the confirmation's Delete button.
+    // the preset Delete button; the confirmation's Delete and Cancel
+    // buttons.
     clickIn(editor, 36, 48);
     settleUntil(*plugin, [&] { return CWindowProbe::shownWindowTitled(managerTitle) != nullptr; });
     void* manager = CWindowProbe::shownWindowTitled(managerTitle);
@@ -458,13 +460,19 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
         return CWindowProbe::shownWindowTitled(confirmationTitle);
     };
 
-    ASSERT_NE(askDelete(), nullptr) << "Delete asked first";
-    CWindowProbe::typeKey(CVirtualKey::kEscape);
-    settleUntil(*plugin, [&] { return CWindowProbe::shownWindowTitled(confirmationTitle) == nullptr; });
-    EXPECT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), nullptr) << "Escape closed the confirmation";
-    EXPECT_EQ(item.banks(), "Host[168a:Keep,168a:Gone,168a:Also]") << "Escape deleted nothing";
-
     void* confirmation = askDelete();
+    ASSERT_NE(confirmation, nullptr) << "Delete asked first";
+    CWindowProbe::typeKey(CVirtualKey::kEscape);
+    CWindowProbe::typeKey(CVirtualKey::kReturn);
+    settle(*plugin);
+    ASSERT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), confirmation) << "a key closed the confirmation";
+    EXPECT_EQ(item.banks(), "Host[168a:Keep,168a:Gone,168a:Also]") << "a key deleted the preset";
+    clickIn(confirmation, 316, 140);
+    settleUntil(*plugin, [&] { return CWindowProbe::shownWindowTitled(confirmationTitle) == nullptr; });
+    EXPECT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), nullptr) << "Cancel closed the confirmation";
+    EXPECT_EQ(item.banks(), "Host[168a:Keep,168a:Gone,168a:Also]") << "Cancel deleted nothing";
+
+    confirmation = askDelete();
     ASSERT_NE(confirmation, nullptr) << "Delete asked again";
     ASSERT_TRUE(CWindowProbe::capture(confirmation, picture));
     EXPECT_TRUE(CSurfacePng::write(picture, ZYN_SCREENSHOT_DIR "/host-delete-preset-confirmation.png"));
@@ -474,10 +482,11 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
     EXPECT_EQ(item.banks(), "Host[168a:Keep,168a:Also]");
 
     // The selection stays on the second row, now the next preset.
-    ASSERT_NE(askDelete(), nullptr);
-    CWindowProbe::typeKey(CVirtualKey::kReturn);
+    confirmation = askDelete();
+    ASSERT_NE(confirmation, nullptr);
+    clickIn(confirmation, 240, 140);
     settleUntil(*plugin, [&] { return CWindowProbe::shownWindowTitled(confirmationTitle) == nullptr; });
-    EXPECT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), nullptr) << "Enter closed the confirmation";
+    EXPECT_EQ(CWindowProbe::shownWindowTitled(confirmationTitle), nullptr) << "Delete closed the confirmation";
     EXPECT_EQ(item.banks(), "Host[168a:Keep]");
     ASSERT_EQ(CWindowProbe::shownWindowTitled(managerTitle), manager);
     ASSERT_TRUE(CWindowProbe::capture(manager, picture));

@@ -7,6 +7,7 @@
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CCriticalSection.h"
 #include "Platform/CMessageQueue.h"
+#include "Platform/CScreenRect.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CVirtualKey.h"
 #include "Platform/CWindowGeometry.h"
@@ -23,9 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +126,47 @@ protected:
             std::printf("%s: %s\n", what, png.c_str());
         return png;
     }
+    // Every open window drawn at its place on one picture, the later over
+    // the earlier, written into the screenshot folder.
+    void writeDesktopPicture(const std::string& file, const char* what) const
+    {
+        struct Placed
+        {
+            const CBitmapSurface* surface;
+            int32_t x;
+            int32_t y;
+        };
+        std::vector<Placed> placed;
+        int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+        for (const CString* name : windowData()->openWindows()) {
+            auto* window = dynamic_cast<CWindowRenderer*>(root->findObject(*name));
+            const CBitmapSurface* surface = window ? CHeadlessDesktop::surface(window->windowHandle()) : nullptr;
+            if (!surface || surface->isEmpty())
+                continue;
+            CScreenRect at;
+            if (!CWindowGeometry::getScreenRect(window->windowHandle(), at))
+                continue;
+            placed.push_back({surface, at.left, at.top});
+            left = std::min(left, placed.back().x);
+            top = std::min(top, placed.back().y);
+            right = std::max(right, placed.back().x + surface->width());
+            bottom = std::max(bottom, placed.back().y + surface->height());
+        }
+        ASSERT_FALSE(placed.empty());
+        const int32_t width = right - left;
+        const int32_t height = bottom - top;
+        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0x40);
+        for (const Placed& p : placed)
+            for (int32_t y = 0; y < p.surface->height(); ++y)
+                std::memcpy(&pixels[(size_t(p.y - top + y) * size_t(width) + size_t(p.x - left)) * 4],
+                            p.surface->pixels() + size_t(y) * size_t(p.surface->width()) * 4,
+                            size_t(p.surface->width()) * 4);
+        std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
+        const std::string png = std::string(ZYN_SCREENSHOT_DIR "/") + file;
+        std::ofstream(png, std::ios::binary) << CSurfacePng::encode(pixels.data(), width, height);
+        std::printf("%s: %s\n", what, png.c_str());
+    }
+
     // Layout and drawing of every open window, then what they posted.
     void settle(int32_t rounds = 3)
     {
@@ -208,6 +254,62 @@ protected:
         EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, x, y));
         EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, x, y));
         CMessageQueue::pump();
+    }
+
+    // The value label under a band.
+    CView* gainLabel(int32_t band) const
+    {
+        std::vector<CView*> labels;
+        CObject* ruler = find("ui.main-window.background.eq-panel.eq.bands.graph.ruler-values");
+        for (int32_t i = 0; ruler && i < ruler->getChildCount(); ++i)
+            if (auto* view = dynamic_cast<CView*>(ruler->getChild(i)); view && view->getTag() == CString("ui:readout"))
+                labels.push_back(view);
+        std::sort(labels.begin(), labels.end(),
+                  [](const CView* a, const CView* b) { return a->lastTotalRect().x < b->lastTotalRect().x; });
+        return band < int32_t(labels.size()) ? labels[size_t(band)] : nullptr;
+    }
+    // The edit box a list or field opened, once the layout made it.
+    CTextView* editBoxOf(const CView* view) const
+    {
+        return view ? dynamic_cast<CTextView*>(root->findObject(
+                          CString((narrowText(view->getFullName()) + ".temp-editbox.readout").c_str())))
+                    : nullptr;
+    }
+
+    // The work area of the headless desktop's one monitor: the screen
+    // without the task bar along its bottom.
+    static constexpr int32_t kWorkAreaRight = 1920;
+    static constexpr int32_t kWorkAreaBottom = 1040;
+    // An on-screen keyboard lies where its field's window places it: centred
+    // under the field that opened it (its "opener"), its top edge on the
+    // field's bottom edge, then moved onto the monitor's work area. The
+    // field is returned.
+    CView* expectKeyboardUnderItsField(const CWindowRenderer* keyboard) const
+    {
+        EXPECT_NE(keyboard, nullptr);
+        if (!keyboard)
+            return nullptr;
+        auto* field = dynamic_cast<CView*>(root->findObject(keyboard->contentView()->getAttrString("opener")));
+        EXPECT_NE(field, nullptr) << "the keyboard names the field that opened it";
+        if (!field)
+            return nullptr;
+        auto* window = dynamic_cast<CWindowRenderer*>(root->findObject(field->rootAsView()->getAttrString("window")));
+        EXPECT_NE(window, nullptr);
+        if (!window)
+            return nullptr;
+        const CViewRect& o = field->lastTotalRect();
+        const CViewRect& p = keyboard->contentView()->lastTotalRect();
+        const double x = window->actualX() + o.x + (o.width - p.width) / 2;
+        const double y = window->actualY() + o.y + o.height;
+        const double width = std::round(p.width);
+        const double height = std::round(p.height);
+        const double placedX = std::max(0.0, std::min(kWorkAreaRight - width, double(std::lround(x))));
+        const double placedY = std::max(0.0, std::min(kWorkAreaBottom - height, double(std::lround(y))));
+        CScreenRect placed;
+        EXPECT_TRUE(CWindowGeometry::getScreenRect(keyboard->windowHandle(), placed));
+        EXPECT_EQ(placed.left, placedX) << "centred under the field at " << x;
+        EXPECT_EQ(placed.top, placedY) << "under the field at " << y;
+        return field;
     }
 
     // A key pressed and released, as the system delivers it to the window

@@ -1,8 +1,7 @@
 // The document's popups driven by mouse and key messages on the headless
 // desktop, in the editor's real windows against the real audio side: the
 // compact group selector's popup list, a modal message over the main window,
-// Escape and Enter in every kind of popup, and the edit box a text view
-// opens.
+// the keys while a popup is open, and the edit box a text view opens.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
@@ -12,6 +11,7 @@
 #include "Core/CSharedAttribute.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CMessageQueue.h"
+#include "Platform/CScreenRect.h"
 #include "Platform/CSysWindow.h"
 #include "Platform/CVirtualKey.h"
 #include "Platform/CWindowGeometry.h"
@@ -25,6 +25,11 @@
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CReadOut.h"
+#include "UI/KeyboardHook.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 namespace zyn {
 namespace {
@@ -293,74 +298,187 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
     EXPECT_EQ(narrowText(name->wrapper()->getParagraph(0).text), "DRUMS007x");
 }
 
-// Every popup of the document holds the keyboard when it opens, also after
-// a click on a part of it that takes no keys: Escape closes it, Enter presses
-// the default button of a message (its close button). Keys reach no popup
-// through the main window, which keeps its clicks blocked meanwhile.
-TEST_F(EditorPopupTest, EscapeClosesEveryPopupAndEnterPressesAMessagesDefaultButton)
+// No popup of the document takes the keyboard: opening one, or clicking a
+// part of it that takes no keys, leaves the keyboard focus with no view and
+// the keyboard hook off, so Escape, Enter and letters go on to the host and
+// close nothing. Each popup closes as a click closes it: a message by its
+// button, a list by a press outside it.
+TEST_F(EditorPopupTest, KeysReachNoPopupAndCloseNothing)
 {
     ASSERT_NE(openMainWindow(), nullptr);
+    using Request = std::vector<std::pair<const char*, const char*>>;
     struct Case
     {
-        const char* opener;
-        std::vector<std::pair<const char*, const char*>> request;
-        uint32_t key;
+        const char* name;
+        std::string opener; // clicked when there is no request
+        Request request;
         const char* clicked; // a part of the popup clicked first, or null
+        bool isModal;
+        const char* closer; // the popup's button that closes it; null: a press outside
     };
     const std::string row = std::string(kMainButtonRow) + ".";
+    const std::string copyTo = "ui.main-window.background.eq-panel.eq.bands.tools.copy-group.button";
+    const Request message = {{"popup-tag", "ui:win-message"}, {"title", "A title"}, {"title-message", "A message."}};
+    const Request error = {{"popup-tag", "ui:win-error-message"}, {"title-message", "An error."}};
+    const Request confirmation = {{"popup-tag", "ui:win-confirmation"}, {"title", "Go on?"}, {"title-message", "Go?"}};
+    const Request copyPaste = {{"popup-tag", "ui:label-copy-paste"}, {"owner-label", "^^"}};
+    const char* const close = ".body.buttons.close";
     const Case cases[] = {
-        {"reset",
-         {{"popup-tag", "ui:win-message"}, {"title", "A title"}, {"title-message", "A message."}},
-         CVirtualKey::kEscape,
-         nullptr},
-        {"reset",
-         {{"popup-tag", "ui:win-message"}, {"title", "A title"}, {"title-message", "A message."}},
-         CVirtualKey::kReturn,
-         ".body.message"},
-        {"reset",
-         {{"popup-tag", "ui:win-message"}, {"title", "A title"}, {"title-message", "A message."}},
-         CVirtualKey::kEscape,
-         ".title-frame.title"},
-        {"ab", {{"popup-tag", "ui:win-error-message"}, {"title-message", "An error."}}, CVirtualKey::kReturn, nullptr},
-        {"ab",
-         {{"popup-tag", "ui:win-error-message"}, {"title-message", "An error."}},
-         CVirtualKey::kEscape,
-         ".body.message"},
-        {"copy.caption",
-         {{"popup-tag", "ui:window-app-popup-list"},
-          {"popup-text-source", "ui.main-window.background.buttons-panel.buttons.group-sel.audio-group-list"}},
-         CVirtualKey::kEscape,
-         nullptr},
-        {"reset.caption", {{"popup-tag", "ui:label-copy-paste"}, {"owner-label", "^^"}}, CVirtualKey::kEscape, nullptr},
+        {"message", row + "reset", message, nullptr, true, close},
+        {"message, its text clicked", row + "reset", message, ".body.message", true, close},
+        {"message, its title clicked", row + "reset", message, ".title-frame.title", true, close},
+        {"error", row + "ab", error, ".body.message", true, close},
+        {"confirmation", row + "reset", confirmation, nullptr, true, close},
+        {"confirmation, its text clicked", row + "reset", confirmation, ".body.message", true, close},
+        {"the Copy to list", copyTo, {}, nullptr, false, nullptr},
+        {"copy and paste", row + "reset.caption", copyPaste, nullptr, false, nullptr},
     };
+    CView* outside = find("ui.main-window.background.title.title-panel.logo");
+    ASSERT_NE(outside, nullptr);
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.request[0].second) + (c.clicked ? std::string(" clicked on ") + c.clicked : ""));
-        CAttrMap request;
-        for (const auto& [key, value] : c.request)
-            request.setText(key, value);
-        ASSERT_EQ(takeMessage(find(row + c.opener)->runEvent("popup-toggle", request)), "");
+        SCOPED_TRACE(c.name);
+        if (c.request.empty()) {
+            clickMiddle(main, find(c.opener));
+        } else {
+            CAttrMap request;
+            for (const auto& [key, value] : c.request)
+                request.setText(key, value);
+            ASSERT_EQ(takeMessage(find(c.opener)->runEvent("popup-toggle", request)), "");
+        }
         settle();
         ASSERT_EQ(windowData()->openWindows().count(), 2);
         CWindowRenderer* popup = lastWindow();
         ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(main->contentView()->getAttrBool("is-blocked"), c.isModal);
         if (c.clicked) {
-            auto* part = dynamic_cast<CView*>(popup->contentView()->findObject(CString(c.clicked)));
-            ASSERT_NE(part, nullptr);
-            clickAt(popup, part, 4, 4);
+            clickAt(popup, inWindow(popup, c.clicked), 4, 4);
             settle();
         }
-        EXPECT_EQ(windowData()->getKeyFocusView(), popup->contentView());
-        // An unbound key closes nothing.
-        CHeadlessDesktop::key('A', true);
-        CHeadlessDesktop::key('A', false);
-        settle();
-        EXPECT_EQ(windowData()->openWindows().count(), 2);
-        CHeadlessDesktop::key(c.key, true);
-        CHeadlessDesktop::key(c.key, false);
-        settle();
-        EXPECT_EQ(windowData()->openWindows().count(), 1) << "the key closed the popup";
-        EXPECT_FALSE(main->contentView()->getAttrBool("is-blocked"));
         EXPECT_EQ(windowData()->getKeyFocusView(), nullptr);
+        EXPECT_FALSE(isKeyboardHookAttached()) << "the host's keys would go to the editor";
+        for (const uint32_t key : {uint32_t('A'), CVirtualKey::kEscape, CVirtualKey::kReturn, CVirtualKey::kSpace}) {
+            SCOPED_TRACE(key);
+            pressKey(key);
+            settle();
+            EXPECT_EQ(windowData()->openWindows().count(), 2) << "a key closed the popup";
+            EXPECT_EQ(windowData()->getKeyFocusView(), nullptr);
+        }
+        ASSERT_EQ(lastWindow(), popup);
+        if (c.closer)
+            clickMiddle(popup, inWindow(popup, c.closer));
+        else
+            clickMiddle(main, outside);
+        settle();
+        EXPECT_EQ(windowData()->openWindows().count(), 1) << "the popup closed";
+        EXPECT_FALSE(main->contentView()->getAttrBool("is-blocked"));
+        EXPECT_FALSE(isKeyboardHookAttached());
+    }
+    EXPECT_EQ(traceLinesWith("Unknown event"), std::vector<std::string>{});
+}
+
+// A plain view that holds the keyboard focus takes its keys and does
+// nothing with them: commands bound to names of keys never run. A press
+// elsewhere ends the focus and gives the keys back to the host.
+TEST_F(EditorPopupTest, AFocusedPlainViewDoesNothingWithItsKeys)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    CObject* panel = find("ui.main-window.background.eq-panel");
+    CAttrMap attrs;
+    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{{"placement", "overlay"},
+                                                                                     {"alignment-h", "left"},
+                                                                                     {"alignment-v", "top"},
+                                                                                     {"outer-border", "L40 T40"},
+                                                                                     {"width", "60"},
+                                                                                     {"height", "20"},
+                                                                                     {"is-focusable", "true"},
+                                                                                     {"is-click-through", "false"},
+                                                                                     {"z-index", "10000"}})
+        attrs.setText(key, value);
+    CView* plain = nullptr;
+    ASSERT_EQ(takeMessage(panel->createChild(plain, CString("ui:view"), CString("plain"), false, &attrs, nullptr)), "");
+    for (const char* event : {"key-press", "key-release", "key-escape", "key-enter"}) {
+        CAttrMap command;
+        command.setText("on-event", event);
+        command.setText("set-attr", "heard");
+        command.setText("set-attr-value", event);
+        CObject* made = nullptr;
+        ASSERT_EQ(takeMessage(plain->createChild(made, CString("ui:view-command"),
+                                                 joinedName(CString(event), "-command"), true, &command, nullptr)),
+                  "");
+    }
+    settle();
+    clickMiddle(main, plain);
+    settle();
+    ASSERT_EQ(windowData()->getKeyFocusView(), plain);
+    EXPECT_TRUE(isKeyboardHookAttached());
+    for (const uint32_t key : {CVirtualKey::kEscape, CVirtualKey::kReturn, uint32_t('A')})
+        pressKey(key);
+    settle();
+    EXPECT_EQ(narrowText(plain->getAttrString("heard")), "");
+    EXPECT_EQ(windowData()->getKeyFocusView(), plain);
+
+    clickMiddle(main, find("ui.main-window.background.title.title-panel.logo"));
+    EXPECT_EQ(windowData()->getKeyFocusView(), nullptr);
+    EXPECT_FALSE(isKeyboardHookAttached());
+}
+
+// The on-screen keyboards of the main window's fields open centred under
+// the field's box, its top edge on the box's bottom edge, and are moved onto
+// the monitor where that leaves it: the instance name's letters, a band
+// gain's digits, with the host's window where the user put it.
+TEST_F(EditorPopupTest, AFieldsKeyboardOpensCentredUnderItsBoxOnTheMonitor)
+{
+    ASSERT_NE(openMainWindow(), nullptr);
+    struct Case
+    {
+        const char* name;
+        int32_t band; // whose gain is typed; -1: the instance name
+        int32_t hostX, hostY;
+        const char* edge; // of the work area the keyboard is moved to, or ""
+    };
+    const Case cases[] = {
+        {"instance name", -1, 100, 50, ""},
+        {"instance name, the host at the monitor's right edge", -1, 1500, 50, "right"},
+        {"gain of band 5", 4, 100, 50, ""},
+        {"gain of band 1, the host at the monitor's left edge", 0, 0, 50, "left"},
+        {"gain of band 16, the host at the monitor's bottom", 15, 100, 650, "bottom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CWindowGeometry::setBounds(host, c.hostX, c.hostY, 0, 0,
+                                               CWindowGeometry::kNoSize | CWindowGeometry::kNoZOrder |
+                                                   CWindowGeometry::kNoActivate));
+        ASSERT_EQ(takeMessage(main->updateActualPosition()), "");
+        settle();
+        CView* field = c.band < 0 ? find("ui.main-window.background.title.title-panel.instance-frame.instance-name")
+                                  : gainLabel(c.band);
+        ASSERT_NE(field, nullptr);
+        if (c.band < 0)
+            clickMiddle(main, field);
+        else
+            doubleClickAt(main, field, field->lastTotalRect().width / 2, field->lastTotalRect().height / 2);
+        settle();
+        CTextView* box = editBoxOf(field);
+        ASSERT_NE(box, nullptr) << "the box opened";
+        ASSERT_EQ(windowData()->openWindows().count(), 2) << "the keyboard opened";
+        CWindowRenderer* keyboard = lastWindow();
+        std::string picture = std::string("zyn-editor-keyboard-") + c.name + ".png";
+        std::replace(picture.begin(), picture.end(), ' ', '-');
+        picture.erase(std::remove_if(picture.begin(), picture.end(), [](char ch) { return ch == ',' || ch == '\''; }),
+                      picture.end());
+        writeDesktopPicture(picture, c.name);
+        EXPECT_EQ(expectKeyboardUnderItsField(keyboard), box);
+        CScreenRect placed;
+        ASSERT_TRUE(CWindowGeometry::getScreenRect(keyboard->windowHandle(), placed));
+        const std::string edge = c.edge;
+        EXPECT_EQ(placed.left == 0, edge == "left") << placed.left;
+        EXPECT_EQ(placed.right == kWorkAreaRight, edge == "right") << placed.right;
+        EXPECT_EQ(placed.bottom == kWorkAreaBottom, edge == "bottom") << placed.bottom;
+        // Escape ends the typing; the keyboard goes with the box.
+        pressKey(CVirtualKey::kEscape);
+        settle();
+        EXPECT_EQ(windowData()->openWindows().count(), 1);
+        EXPECT_EQ(editBoxOf(field), nullptr);
     }
 }
 

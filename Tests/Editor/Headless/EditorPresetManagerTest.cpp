@@ -3,12 +3,12 @@
 // the master registry; the routing presets window lists the shipped routing
 // presets; a preset or bank file that cannot be written, and user banks that
 // cannot be stored, are reported in the document's message popup. Every
-// confirmation is answered as the user answers it (its buttons, Enter,
-// Escape), and the stored banks and the audio side are checked after it;
+// confirmation is answered with its buttons (Enter and Escape leave it
+// open), and the stored banks and the audio side are checked after it;
 // the status line shows the buttons' hints; "Add" with either mouse button
 // stores the new entry where the button says and opens its name; the
-// on-screen keyboard for a new name leaves the field in view. The windows
-// are drawn to PNG files to be looked at.
+// on-screen keyboard for a new name opens centred under its box. The
+// windows are drawn to PNG files to be looked at.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
@@ -237,58 +237,19 @@ protected:
                                                                  : "";
     }
 
-    // Every open window drawn at its place on one picture, the later over
-    // the earlier, written into the screenshot folder.
-    void writeDesktopPicture(const std::string& file, const char* what) const
-    {
-        struct Placed
-        {
-            const CBitmapSurface* surface;
-            int32_t x;
-            int32_t y;
-        };
-        std::vector<Placed> placed;
-        int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
-        for (const CString* name : windowData()->openWindows()) {
-            auto* window = dynamic_cast<CWindowRenderer*>(root->findObject(*name));
-            const CBitmapSurface* surface = window ? CHeadlessDesktop::surface(window->windowHandle()) : nullptr;
-            if (!surface || surface->isEmpty())
-                continue;
-            placed.push_back({surface, int32_t(window->actualX()), int32_t(window->actualY())});
-            left = std::min(left, placed.back().x);
-            top = std::min(top, placed.back().y);
-            right = std::max(right, placed.back().x + surface->width());
-            bottom = std::max(bottom, placed.back().y + surface->height());
-        }
-        ASSERT_FALSE(placed.empty());
-        const int32_t width = right - left;
-        const int32_t height = bottom - top;
-        std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4, 0x40);
-        for (const Placed& p : placed)
-            for (int32_t y = 0; y < p.surface->height(); ++y)
-                std::memcpy(&pixels[(size_t(p.y - top + y) * size_t(width) + size_t(p.x - left)) * 4],
-                            p.surface->pixels() + size_t(y) * size_t(p.surface->width()) * 4,
-                            size_t(p.surface->width()) * 4);
-        std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
-        const std::string png = std::string(ZYN_SCREENSHOT_DIR "/") + file;
-        std::ofstream(png, std::ios::binary) << CSurfacePng::encode(pixels.data(), width, height);
-        std::printf("%s: %s\n", what, png.c_str());
-    }
-
-    // How the user answers a confirmation.
+    // How the user answers a confirmation: a button, or Enter and Escape,
+    // which leave it open, and then its cancel button.
     enum class EAnswer {
         kConfirmButton,
         kCancelButton,
-        kEnter,
-        kEscape,
+        kKeysThenCancel,
     };
     static const char* answerName(EAnswer answer)
     {
         switch (answer) {
         case EAnswer::kConfirmButton: return "confirm button";
         case EAnswer::kCancelButton: return "cancel button";
-        case EAnswer::kEnter: return "Enter";
-        case EAnswer::kEscape: return "Escape";
+        case EAnswer::kKeysThenCancel: return "Enter, Escape, then the cancel button";
         }
         return "";
     }
@@ -311,21 +272,30 @@ protected:
             return "";
         const std::string title = narrowText(popup->contentView()->getAttrString("title"));
         const CString confirmation = popup->getFullName();
-        EXPECT_EQ(windowData()->getKeyFocusView(), popup->contentView()) << "the confirmation holds the keyboard";
+        const auto isOpen = [&] {
+            bool open = false;
+            for (const CString* name : windowData()->openWindows())
+                open = open || *name == confirmation;
+            return open;
+        };
+        EXPECT_EQ(windowData()->getKeyFocusView(), nullptr) << "no view of the editor takes the keys";
         auto buttonOf = [&](const char* name) {
             return dynamic_cast<CView*>(popup->contentView()->findObject(CString(name)));
         };
         switch (answer) {
         case EAnswer::kConfirmButton: clickMiddle(popup, buttonOf(".body.buttons.confirm")); break;
         case EAnswer::kCancelButton: clickMiddle(popup, buttonOf(".body.buttons.close")); break;
-        case EAnswer::kEnter: pressKey(CVirtualKey::kReturn); break;
-        case EAnswer::kEscape: pressKey(CVirtualKey::kEscape); break;
+        case EAnswer::kKeysThenCancel:
+            pressKey(CVirtualKey::kReturn);
+            pressKey(CVirtualKey::kEscape);
+            settle();
+            EXPECT_TRUE(isOpen()) << title << ": a key closed the confirmation";
+            if (isOpen())
+                clickMiddle(popup, buttonOf(".body.buttons.close"));
+            break;
         }
         settle();
-        bool isOpen = false;
-        for (const CString* name : windowData()->openWindows())
-            isOpen = isOpen || *name == confirmation;
-        EXPECT_FALSE(isOpen) << title << ": the confirmation closed";
+        EXPECT_FALSE(isOpen()) << title << ": the confirmation closed";
         return title;
     }
 
@@ -487,25 +457,26 @@ TEST_F(EditorPresetManagerTest, EveryConfirmationRunsItsCommandOnTheManagerOrNot
     const Case cases[] = {
         {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kConfirmButton,
          "Mine[168a:Second] Other[168a:Third]", "none", false},
-        {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kEnter,
-         "Mine[168a:Second] Other[168a:Third]", "none", false},
         {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kCancelButton, seeded, "none", false},
-        {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kEscape, seeded, "none", false},
+        {false, 2, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kKeysThenCancel, seeded, "none", false},
         {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kConfirmButton, seeded, "none", true},
-        {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kEnter, seeded, "none", true},
         {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kCancelButton, seeded, "none", false},
+        {false, 2, 1, "c.presets.buttons.replace", "Update preset?", EAnswer::kKeysThenCancel, seeded, "none", false},
         {false, 3, 0, "c.banks.buttons.delete", "Delete bank?", EAnswer::kConfirmButton, "Mine[168a:First,168a:Second]",
          "none", false},
-        {false, 3, 0, "c.banks.buttons.delete", "Delete bank?", EAnswer::kEscape, seeded, "none", false},
+        {false, 3, 0, "c.banks.buttons.delete", "Delete bank?", EAnswer::kKeysThenCancel, seeded, "none", false},
         {false, 2, 1, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kConfirmButton, seeded,
          "168a:Second", false},
-        {false, 1, 2, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kEnter, seeded, "168a:Presence",
-         false},
+        {false, 1, 2, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kConfirmButton, seeded,
+         "168a:Presence", false},
         {false, 2, 1, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kCancelButton, seeded, "none",
+         false},
+        {false, 2, 1, "c.presets.buttons.set-default", "Set as Default?", EAnswer::kKeysThenCancel, seeded, "none",
          false},
         {true, -1, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kConfirmButton, routingDeleted, "none",
          false},
-        {true, -1, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kEscape, routingShipped, "none", false},
+        {true, -1, 0, "c.presets.buttons.delete", "Delete preset?", EAnswer::kKeysThenCancel, routingShipped, "none",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.routing ? "routing " : "") + c.button + " answered by " + answerName(c.answer));
@@ -619,7 +590,7 @@ TEST_F(EditorPresetManagerTest, UserBanksThatCannotBeStoredShowTheStoreErrorPopu
     EXPECT_LE(width, message->lastTotalRect().width) << "the message is cut off";
     EXPECT_EQ(shown(manager->presetList()), std::vector<std::string>{"Second"});
     writePicture(popup, "zyn-editor-user-banks-store-error.png", "user banks store error");
-    pressKey(CVirtualKey::kEscape);
+    clickMiddle(popup, dynamic_cast<CView*>(popup->contentView()->findObject(CString(".body.buttons.close"))));
     settle();
     EXPECT_EQ(lastWindow(), managerWindow);
 
@@ -755,10 +726,12 @@ TEST_F(EditorPresetManagerTest, ARightClickOnAddInsertsBeforeTheSelectedEntryAnd
     forgetRoutingPresets();
 }
 
-// A new bank or preset opens its rename box with the on-screen keyboard:
-// the field being typed stays in view (the keyboard covers no part of it)
-// and the keyboard stays inside the editor's window.
-TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameLeavesTheFieldInViewInsideTheEditor)
+// A new bank or preset opens its rename box with the on-screen keyboard.
+// The box covers the row it names, and its list scrolls to show it whole;
+// the keyboard opens centred under the box and is kept on the monitor,
+// wherever that puts it: beyond the manager's window when the box is near
+// its edge, and moved in at the monitor's edge.
+TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameOpensCentredUnderTheBox)
 {
     seedUserBanks();
     struct Case
@@ -770,19 +743,26 @@ TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameLeavesTheFieldInViewInside
         const char* button;
         const char* list;
         const char* picture;
-        bool isAbove; // the keyboard opens above the field
+        int32_t windowX, windowY; // where the manager's window is moved first; INT_MIN: where it opened
     };
     const Case cases[] = {
-        // The bank list lies at the window's left edge.
         {"new bank", false, false, -1, "c.banks.buttons.add", "c.banks.frame.list", "zyn-editor-keyboard-bank.png",
-         false},
+         INT_MIN, INT_MIN},
         {"new preset", false, false, 3, "c.presets.buttons.add", "c.presets.frame.list",
-         "zyn-editor-keyboard-preset.png", false},
+         "zyn-editor-keyboard-preset.png", INT_MIN, INT_MIN},
         {"new preset at the bottom of a long bank", false, true, 2, "c.presets.buttons.add", "c.presets.frame.list",
-         "zyn-editor-keyboard-preset-long-bank.png", true},
+         "zyn-editor-keyboard-preset-long-bank.png", INT_MIN, INT_MIN},
         // The routing window is narrower than the keyboard.
         {"new routing preset", true, false, -1, "c.presets.buttons.add", "c.presets.frame.list",
-         "zyn-editor-keyboard-routing-preset.png", false},
+         "zyn-editor-keyboard-routing-preset.png", INT_MIN, INT_MIN},
+        // The bank list lies at the window's left edge: at the monitor's
+        // left edge the keyboard is moved right onto the monitor.
+        {"new bank, the manager at the monitor's left edge", false, false, -1, "c.banks.buttons.add",
+         "c.banks.frame.list", "zyn-editor-keyboard-bank-left-edge.png", 0, 200},
+        // At the monitor's bottom the keyboard is moved up, over the box.
+        {"new preset at the bottom of a long bank, the manager at the monitor's bottom", false, true, 2,
+         "c.presets.buttons.add", "c.presets.frame.list", "zyn-editor-keyboard-preset-bottom-edge.png", 600,
+         kWorkAreaBottom - 400},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -794,6 +774,15 @@ TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameLeavesTheFieldInViewInside
         CPresetManager* manager = c.routing ? openRoutingManager() : openManager();
         ASSERT_NE(manager, nullptr);
         CWindowRenderer* managerWindow = drawnLastWindow();
+        const double openedX = managerWindow->actualX();
+        const double openedY = managerWindow->actualY();
+        if (c.windowX != INT_MIN) {
+            ASSERT_EQ(takeMessage(managerWindow->setAttrReal("x", c.windowX, false)), "");
+            ASSERT_EQ(takeMessage(managerWindow->setAttrReal("y", c.windowY, true)), "");
+            ASSERT_EQ(takeMessage(managerWindow->updateActualPosition()), "");
+            ASSERT_EQ(managerWindow->actualX(), c.windowX);
+            ASSERT_EQ(managerWindow->actualY(), c.windowY);
+        }
         if (c.bank >= 0)
             select(manager->bankList(), c.bank);
         settle();
@@ -807,37 +796,27 @@ TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameLeavesTheFieldInViewInside
         CWindowRenderer* keyboard = lastWindow();
         ASSERT_NE(keyboard, managerWindow) << "the keyboard opened";
         writeDesktopPicture(c.picture, c.name);
+        EXPECT_EQ(expectKeyboardUnderItsField(keyboard), field);
         const CViewRect& box = field->lastTotalRect();
         // The list shows the whole field: it scrolls to a new row below its
         // last visible one.
         const CViewRect& shownRows = managerView(manager, c.list)->area()->clipRect();
         EXPECT_GE(box.y, shownRows.y);
         EXPECT_LE(box.y + box.height, shownRows.y + shownRows.height);
-        const double fieldLeft = managerWindow->actualX() + box.x;
-        const double fieldTop = managerWindow->actualY() + box.y;
-        const double keysLeft = keyboard->actualX();
-        const double keysTop = keyboard->actualY();
-        const CViewRect& keys = keyboard->contentView()->lastTotalRect();
-        const bool overlaps = keysLeft < fieldLeft + box.width && fieldLeft < keysLeft + keys.width &&
-                              keysTop < fieldTop + box.height && fieldTop < keysTop + keys.height;
-        EXPECT_FALSE(overlaps) << "field " << fieldLeft << "," << fieldTop << " " << box.width << "x" << box.height
-                               << ", keyboard " << keysLeft << "," << keysTop;
-        EXPECT_EQ(keysTop < fieldTop, c.isAbove);
         // The field covers the row it names, as wide as the list.
         auto* rows = dynamic_cast<CTextView*>(managerView(manager, c.list));
         ASSERT_NE(rows, nullptr);
         const CTextParagraph& named = rows->wrapper()->getParagraph(rows->wrapper()->selectedParagraph());
         EXPECT_GE(box.height, named.height);
         EXPECT_GT(box.width, 0.9 * rows->lastTotalRect().width);
-        const CViewRect& editor = main->contentView()->lastTotalRect();
-        EXPECT_GE(keysLeft, main->actualX());
-        EXPECT_GE(keysTop, main->actualY());
-        EXPECT_LE(keysLeft + keys.width, main->actualX() + editor.width);
-        EXPECT_LE(keysTop + keys.height, main->actualY() + editor.height);
         // Escape ends the naming and closes the keyboard with the box.
         pressKey(CVirtualKey::kEscape);
         settle();
         EXPECT_EQ(lastWindow(), managerWindow);
+        if (c.windowX != INT_MIN) {
+            ASSERT_EQ(takeMessage(managerWindow->setAttrReal("x", openedX, false)), "");
+            ASSERT_EQ(takeMessage(managerWindow->setAttrReal("y", openedY, true)), "");
+        }
         ASSERT_EQ(takeMessage(managerWindow->contentView()->runEvent(CString("close-window"))), "");
         settle();
     }

@@ -34,6 +34,7 @@
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CButtonAB.h"
 #include "UI/Controls/CPresetManager.h"
+#include "UI/KeyboardHook.h"
 
 #include "Tests/Platform/CTempFolder.h"
 #include "Tests/Support/Instance/CEditorHostLog.h"
@@ -99,7 +100,10 @@ public:
     using CHeadlessEditorTest::audioValue;
     using CHeadlessEditorTest::audioReadValue;
     using CHeadlessEditorTest::doubleClickAt;
+    using CHeadlessEditorTest::editBoxOf;
+    using CHeadlessEditorTest::expectKeyboardUnderItsField;
     using CHeadlessEditorTest::find;
+    using CHeadlessEditorTest::gainLabel;
     using CHeadlessEditorTest::instance;
     using CHeadlessEditorTest::inWindow;
     using CHeadlessEditorTest::lastWindow;
@@ -618,29 +622,31 @@ void setTheDefaultPreset(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(2), 6.0, 0.01) << "the reset brought the default preset";
 }
 
-// The keys of a confirmation: Esc cancels, Enter confirms.
-void answerAConfirmationWithKeys(EditorUserTaskTest& t)
+// A confirmation is answered with its buttons: Esc and Enter leave it open
+// and delete nothing, the keys going on to the host; its Cancel closes it.
+void pressKeysOnAConfirmation(EditorUserTaskTest& t)
 {
     CPresetManager* manager = nullptr;
     ASSERT_NO_FATAL_FAILURE(prepareTwoPresets(t, manager));
     CWindowRenderer* popup = openConfirmation(t, "presets", kDeletePreset);
     ASSERT_NE(popup, nullptr);
-    t.pressKey(CVirtualKey::kEscape);
-    t.settle();
+    for (const uint32_t key : {CVirtualKey::kEscape, CVirtualKey::kReturn}) {
+        t.pressKey(key);
+        t.settle();
+        ASSERT_TRUE(t.isOpen(popup)) << key;
+        EXPECT_FALSE(isKeyboardHookAttached()) << key;
+    }
+    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One", "Two"}));
+    t.picture("keys-pressed");
+    t.click(popup, t.inWindow(popup, ".body.buttons.close"));
     EXPECT_FALSE(t.isOpen(popup));
     EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One", "Two"}));
-    popup = openConfirmation(t, "presets", kDeletePreset);
-    ASSERT_NE(popup, nullptr);
-    t.pressKey(CVirtualKey::kReturn);
-    t.settle();
-    EXPECT_FALSE(t.isOpen(popup));
-    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"One"}));
 }
 
 // The box of a new name opened in a list of the manager window: it shows
-// what is typed, and the on-screen keyboard stays inside the editor and
-// leaves the box in view. Enter ends the naming.
-void expectTheBoxBesideTheKeyboard(EditorUserTaskTest& t, const char* list, const std::string& picture)
+// what is typed, and the on-screen keyboard opens centred under it. Enter
+// ends the naming.
+void expectTheKeyboardUnderTheBox(EditorUserTaskTest& t, const char* list, const std::string& picture)
 {
     auto* manager = dynamic_cast<CPresetManager*>(t.managerWindow->contentView());
     ASSERT_NE(manager, nullptr);
@@ -653,40 +659,27 @@ void expectTheBoxBesideTheKeyboard(EditorUserTaskTest& t, const char* list, cons
     CWindowRenderer* keyboard = t.lastWindow();
     ASSERT_NE(keyboard, t.managerWindow) << "the keyboard opened";
     t.picture(picture);
-    const CViewRect field = box->lastTotalRect();
-    const double fx = t.managerWindow->actualX() + field.x;
-    const double fy = t.managerWindow->actualY() + field.y;
-    const CViewRect keys = keyboard->contentView()->lastTotalRect();
-    const double kx = keyboard->actualX();
-    const double ky = keyboard->actualY();
-    const bool overlap =
-        kx < fx + field.width && fx < kx + keys.width && ky < fy + field.height && fy < ky + keys.height;
-    EXPECT_FALSE(overlap) << "keyboard at " << kx << "," << ky << " over the box at " << fx << "," << fy;
-    const CViewRect editor = t.main->contentView()->lastTotalRect();
-    EXPECT_GE(kx, t.main->actualX());
-    EXPECT_GE(ky, t.main->actualY());
-    EXPECT_LE(kx + keys.width, t.main->actualX() + editor.width);
-    EXPECT_LE(ky + keys.height, t.main->actualY() + editor.height);
+    EXPECT_EQ(t.expectKeyboardUnderItsField(keyboard), box);
     t.pressKey(CVirtualKey::kReturn);
     t.settle();
     EXPECT_EQ(t.lastWindow(), t.managerWindow) << "Enter closed the keyboard";
 }
 
-// While a new name is typed, its box shows it beside the on-screen keyboard:
-// a new bank, a new preset in a short bank and at the bottom of a long one,
-// a new routing preset in its narrower window.
-void typeANewNameBesideTheKeyboard(EditorUserTaskTest& t)
+// While a new name is typed, its box shows it and the on-screen keyboard
+// lies under it: a new bank, a new preset in a short bank and at the bottom
+// of a long one, a new routing preset in its narrower window.
+void typeANewNameWithTheKeyboardUnderIt(EditorUserTaskTest& t)
 {
     ASSERT_NE(t.openPresetManager(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "banks", "typing-bank"));
-    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-preset"));
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardUnderTheBox(t, "banks", "typing-bank"));
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardUnderTheBox(t, "presets", "typing-preset"));
     for (int32_t i = 0; i < 14; ++i)
         ASSERT_NO_FATAL_FAILURE(t.addPreset("P" + std::to_string(i)));
-    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-preset-long-bank"));
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardUnderTheBox(t, "presets", "typing-preset-long-bank"));
     t.click(t.managerWindow, t.inWindow(t.managerWindow, ".title-frame.close"));
 
     ASSERT_NE(t.openRoutingPresets(), nullptr);
-    ASSERT_NO_FATAL_FAILURE(expectTheBoxBesideTheKeyboard(t, "presets", "typing-routing-preset"));
+    ASSERT_NO_FATAL_FAILURE(expectTheKeyboardUnderTheBox(t, "presets", "typing-routing-preset"));
 }
 
 // The routing presets window: a new preset holds the live routing under the
@@ -938,6 +931,9 @@ void typeABandGain(EditorUserTaskTest& t)
     t.doubleClickAt(t.main, label, label->lastTotalRect().width / 2, label->lastTotalRect().height / 2);
     t.settle();
     ASSERT_NE(t.editBoxOf(label), nullptr) << "the double click opened the box";
+    CWindowRenderer* keyboard = t.lastWindow();
+    ASSERT_NE(keyboard, t.main) << "the digits' keyboard opened";
+    EXPECT_EQ(t.expectKeyboardUnderItsField(keyboard), t.editBoxOf(label));
     t.picture("typing");
     t.forgetHost();
     t.eraseAndType("-4.5");
@@ -1274,16 +1270,21 @@ void confirmAndCancelInTheRoutingPresets(EditorUserTaskTest& t)
     t.picture("deleted");
 }
 
-// The keys of the popups that are no confirmation: Esc closes a list
-// without a pick, and Enter or Esc closes an error message.
-void closeThePopupsWithKeys(EditorUserTaskTest& t)
+// The popups that are no confirmation take no keys either: Esc leaves a
+// list open and picks nothing, a press outside it closes it; Enter and Esc
+// leave an error message open, its Close button closes it.
+void pressKeysOnThePopups(EditorUserTaskTest& t)
 {
     const size_t steps = t.undoTitles().size();
+    CView* outside = t.find("ui.main-window.background.title.title-panel.logo");
     t.click(t.main, t.eq("bands.tools.copy-group.button"));
     ASSERT_NE(t.popupList(t.popupWindow()), nullptr);
     t.pressKey(CVirtualKey::kEscape);
     t.settle();
-    EXPECT_EQ(t.popupWindow(), nullptr) << "Esc closed the Copy to list";
+    EXPECT_NE(t.popupWindow(), nullptr) << "Esc closed the Copy to list";
+    EXPECT_FALSE(isKeyboardHookAttached());
+    t.click(t.main, outside);
+    EXPECT_EQ(t.popupWindow(), nullptr) << "a press outside closed the Copy to list";
     EXPECT_EQ(t.undoTitles().size(), steps) << "nothing copied";
 
     CWindowRenderer* routing = t.clickToOpen(t.main, t.button("routing"));
@@ -1295,7 +1296,9 @@ void closeThePopupsWithKeys(EditorUserTaskTest& t)
     ASSERT_NE(t.popupList(t.popupWindow()), nullptr);
     t.pressKey(CVirtualKey::kEscape);
     t.settle();
-    EXPECT_EQ(t.popupWindow(), nullptr) << "Esc closed the routing choices";
+    EXPECT_NE(t.popupWindow(), nullptr) << "Esc closed the routing choices";
+    t.click(routing, t.inWindow(routing, ".title-frame.title"));
+    EXPECT_EQ(t.popupWindow(), nullptr) << "a press outside closed the routing choices";
     EXPECT_EQ(narrowText(picker->getAttrString("title")), route);
     EXPECT_EQ(t.undoTitles().size(), steps);
     t.click(routing, t.inWindow(routing, ".title-frame.close"));
@@ -1317,6 +1320,8 @@ void closeThePopupsWithKeys(EditorUserTaskTest& t)
         t.picture("error");
         t.pressKey(key);
         t.settle();
+        ASSERT_TRUE(t.isOpen(error)) << "a key closed the error";
+        t.click(error, t.inWindow(error, ".body.buttons.close"));
         EXPECT_FALSE(t.isOpen(error));
         EXPECT_TRUE(t.isOpen(t.managerWindow));
         EXPECT_FALSE(t.main->contentView()->getAttrBool("is-blocked"));
@@ -1382,8 +1387,8 @@ const UserTask kTasks[] = {
     {"ReplaceAPreset", replaceAPreset},
     {"DeleteABank", deleteABank},
     {"SetTheDefaultPreset", setTheDefaultPreset},
-    {"AnswerAConfirmationWithKeys", answerAConfirmationWithKeys},
-    {"TypeANewNameBesideTheKeyboard", typeANewNameBesideTheKeyboard},
+    {"PressKeysOnAConfirmation", pressKeysOnAConfirmation},
+    {"TypeANewNameWithTheKeyboardUnderIt", typeANewNameWithTheKeyboardUnderIt},
     {"StoreARoutingPreset", storeARoutingPreset},
     {"CompareAWithBAndCopy", compareAWithBAndCopy},
     {"ResetEveryParameter", resetEveryParameter},
@@ -1399,7 +1404,7 @@ const UserTask kTasks[] = {
     {"RouteAChannelToAnotherOutputAndHearIt", routeAChannelToAnotherOutputAndHearIt},
     {"RouteInput9ThroughTheWindowAndHearIt", routeInput9ThroughTheWindowAndHearIt},
     {"ConfirmAndCancelInTheRoutingPresets", confirmAndCancelInTheRoutingPresets},
-    {"CloseThePopupsWithKeys", closeThePopupsWithKeys},
+    {"PressKeysOnThePopups", pressKeysOnThePopups},
     {"ReadTheHints", readTheHints},
     {"SeeTheRoutesTheAudioHas", seeTheRoutesTheAudioHas},
     {"NameAChannelAndAGroup", nameAChannelAndAGroup},

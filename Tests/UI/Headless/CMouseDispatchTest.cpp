@@ -211,6 +211,10 @@ TEST_F(CMouseDispatchTest, PressesMoveTheKeyboardFocusExceptRightPressesOnTextVi
         {MouseMsg::kRButtonDown, MouseMsg::kRButtonUp, "main.panel.button", "main.panel.button"},
         {MouseMsg::kRButtonDown, MouseMsg::kRButtonUp, "main.panel.text", "main.panel.button"},
         {MouseMsg::kMButtonDown, MouseMsg::kMButtonUp, "main.panel.text", "main.panel.button"},
+        // Not focusable itself: the focus goes nowhere, not to the
+        // focusable button around it.
+        {MouseMsg::kLButtonDown, MouseMsg::kLButtonUp, "main.panel.button.icon", ""},
+        {MouseMsg::kLButtonDown, MouseMsg::kLButtonUp, "main.panel.text", "main.panel.text"},
         {MouseMsg::kLButtonDown, MouseMsg::kLButtonUp, "main.panel.grip", ""}, // not focusable
     };
     for (const Row& row : rows) {
