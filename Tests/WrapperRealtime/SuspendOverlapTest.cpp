@@ -34,11 +34,11 @@ namespace {
 using test::CRealtimeHostState;
 using test::CRealtimeWrapper;
 
-constexpr int32_t kMaxFrames = 2048;
-constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kOverlapMaxFrames = 2048;
+constexpr double kOverlapPi = 3.14159265358979323846;
 // A sine well inside every factory program's pass band: whatever program
-// is on, the output carries it at a level far above this.
-constexpr double kAmplitude = 0.25;
+// is on, the output carries it far above the level that counts as heard.
+constexpr double kOverlapAmplitude = 0.25;
 constexpr double kHeard = 1e-3;
 // Per resume, far beyond what the longest latency of the graph needs at any
 // speed the tests run at.
@@ -95,8 +95,8 @@ public:
     {
         const size_t n = size_t(frames);
         for (size_t i = 0; i < n; ++i) {
-            const double v = kAmplitude * std::sin(m_phase);
-            m_phase = std::fmod(m_phase + 2.0 * kPi * 1000.0 / 48000.0, 2.0 * kPi);
+            const double v = kOverlapAmplitude * std::sin(m_phase);
+            m_phase = std::fmod(m_phase + 2.0 * kOverlapPi * 1000.0 / 48000.0, 2.0 * kOverlapPi);
             for (CChannel& channel : m_inputs) {
                 channel.singles[i] = float(v);
                 channel.doubles[i] = v;
@@ -129,8 +129,8 @@ private:
     {
         void resize()
         {
-            singles.assign(kMaxFrames, 0.0f);
-            doubles.assign(kMaxFrames, 0.0);
+            singles.assign(kOverlapMaxFrames, 0.0f);
+            doubles.assign(kOverlapMaxFrames, 0.0);
         }
         std::vector<float> singles;
         std::vector<double> doubles;
@@ -184,14 +184,14 @@ void audioLoop(CRealtimeWrapper& wrapper, CAudioSide& side)
     }
 }
 
-struct HostCase
+struct OverlapHostCase
 {
     const char* name;
     const char* product;
     bool wrapperLock;
 };
 
-class SuspendOverlapTest : public ::testing::TestWithParam<HostCase>
+class SuspendOverlapTest : public ::testing::TestWithParam<OverlapHostCase>
 {
 };
 
@@ -325,9 +325,11 @@ TEST_P(SuspendOverlapTest, TwoThreadsProcessAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, SuspendOverlapTest,
-                         ::testing::Values(HostCase{"AnyHost", "", false},
-                                           HostCase{"LockingHost", "WaveLab Pro", true}),
-                         [](const ::testing::TestParamInfo<HostCase>& info) { return std::string(info.param.name); });
+                         ::testing::Values(OverlapHostCase{"AnyHost", "", false},
+                                           OverlapHostCase{"LockingHost", "WaveLab Pro", true}),
+                         [](const ::testing::TestParamInfo<OverlapHostCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
 } // namespace zyn
