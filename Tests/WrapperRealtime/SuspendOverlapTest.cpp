@@ -3,7 +3,7 @@
 // process from a second thread now and then. Neither may hang the instance
 // or corrupt it: one thread processes a sine in a loop while another
 // suspends and resumes 500 times, changing the sample rate, the block size,
-// the precision and the program on the way. Every block's output is finite;
+// the precision, the program and the chunk on the way. Every block's output is finite;
 // a block run wholly between a suspend and the next resume is silence; and
 // after each resume the sine comes back before the next suspend.
 //
@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -210,6 +211,12 @@ TEST_P(SuspendOverlapTest, SuspendAndResumeWhileTheAudioThreadProcesses)
     ASSERT_TRUE(wrapper->setSpeakerArrangement(&stereo, &stereo));
     const int32_t programs = wrapper->getNumPrograms();
     ASSERT_GT(programs, 1);
+    // A preset a host saved, to load while the audio thread runs.
+    wrapper->setProgram(1);
+    void* data = nullptr;
+    const int32_t size = wrapper->getChunk(&data, true);
+    ASSERT_GT(size, 0);
+    std::vector<uint8_t> chunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
 
     constexpr int32_t kCycles = 500;
     CAudioSide side;
@@ -254,11 +261,13 @@ TEST_P(SuspendOverlapTest, SuspendAndResumeWhileTheAudioThreadProcesses)
                 side.suspendEpoch.fetch_add(1);
             wrapper->resume();
             side.resumes.store(cycle);
-            // A program or precision change while the audio thread runs, as
-            // a host's program list or a careless host gives it.
+            // A program, chunk or precision change while the audio thread
+            // runs, as a host's program list, a project load or a careless
+            // host gives it.
             switch (random() % 8) {
             case 0: wrapper->setProgram(int32_t(random() % uint32_t(programs))); break;
-            case 1: {
+            case 1: EXPECT_EQ(wrapper->setChunk(chunk.data(), int32_t(chunk.size()), true), 1); break;
+            case 2: {
                 const bool doubles = random() % 2 == 0;
                 wrapper->setProcessPrecision(doubles ? kVstProcessPrecision64 : kVstProcessPrecision32);
                 side.doublePrecision.store(doubles);
