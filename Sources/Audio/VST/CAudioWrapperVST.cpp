@@ -257,6 +257,8 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
         // Suspended, not yet resumed, in the middle of a suspend, resume or
         // precision change, or another thread's call running: nothing of
         // the instance is this call's to touch. The host hears silence.
+        // Parameter changes stay pending meanwhile, where they merge (the
+        // processes do not run to take them in); the resume hands them over.
         for (int32_t c = 0; outputs && frames > 0 && c < getNumOutputs(); ++c)
             if (outputs[c])
                 std::fill(outputs[c], outputs[c] + frames, T(0));
