@@ -178,6 +178,27 @@ TEST_P(HostAutomationAllocationTest, FirstChangeOfEveryHostParameterTouchesNoHea
     wrapper.suspend();
 }
 
+// A suspended instance's process gate turns the host's calls away with
+// silence; those calls, and the blocks after the next resume, touch no heap.
+TEST(HostSuspendAllocationTest, CallsWhileSuspendedAndAfterResumeTouchNoHeap)
+{
+    CRealtimeHostState::instance().product = "";
+    CRealtimeInstance instance;
+    ASSERT_TRUE(instance.open());
+    test::CRealtimeWrapper& wrapper = *instance.wrapper;
+    CCountedBlocks blocks(instance);
+    blocks.run(4);
+    wrapper.suspend();
+    blocks.run(4);
+    for (int32_t c = 0; c < instance.hostChannels(); ++c)
+        for (float v : instance.output(c))
+            EXPECT_EQ(v, 0.0f);
+    wrapper.resume();
+    blocks.run(4);
+    EXPECT_TRUE(blocks.touchedNoHeap());
+    wrapper.suspend();
+}
+
 struct LoadCase
 {
     const char* name;

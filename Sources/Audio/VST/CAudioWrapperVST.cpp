@@ -94,6 +94,8 @@ CAudioWrapperVST::CAudioWrapperVST(audioMasterCallback host) : AudioEffectX(host
 
 CAudioWrapperVST::~CAudioWrapperVST()
 {
+    // A process call the host left running ends before anything goes.
+    m_processGate.close();
     // The editor's tree talks to the audio tree: it goes first.
     if (AEffEditor* editor = getEditor())
         editor->close();
@@ -181,9 +183,13 @@ void CAudioWrapperVST::updateOffline()
 
 void CAudioWrapperVST::resume()
 {
+    CCriticalSectionLock control(m_controlLock);
     std::unique_ptr<CCriticalSectionLock> hold;
     if (m_wrapperLock)
         hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
+    // A process call still running from before (the host's order broken)
+    // ends first; those arriving meanwhile give silence.
+    m_processGate.close();
     m_env->blockLength = getBlockSize();
     changeSampleRate(double(AudioEffect::getSampleRate()));
     updateOffline();
@@ -207,13 +213,17 @@ void CAudioWrapperVST::resume()
     startProcessing();
     setInitialDelay(m_env->latency);
     acknowledgeLatency();
+    m_processGate.open();
 }
 
 void CAudioWrapperVST::suspend()
 {
+    CCriticalSectionLock control(m_controlLock);
     std::unique_ptr<CCriticalSectionLock> hold;
     if (m_wrapperLock)
         hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
+    // Closed until the next resume.
+    m_processGate.close();
     stopProcessing();
 }
 
@@ -239,23 +249,40 @@ void CAudioWrapperVST::followHostState()
 template <typename T>
 void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
 {
-    constexpr bool isDouble = sizeof(T) == sizeof(double);
     // Held in place: a block takes nothing from the heap.
     std::optional<CCriticalSectionLock> hold;
     if (m_wrapperLock)
         hold.emplace(*m_wrapperLock);
+    if (!m_processGate.tryEnter()) {
+        // Suspended, not yet resumed, in the middle of a suspend, resume or
+        // precision change, or another thread's call running: nothing of
+        // the instance is this call's to touch. The host hears silence.
+        // Parameter changes stay pending meanwhile, where they merge (the
+        // processes do not run to take them in); the resume hands them over.
+        for (int32_t c = 0; outputs && frames > 0 && c < getNumOutputs(); ++c)
+            if (outputs[c])
+                std::fill(outputs[c], outputs[c] + frames, T(0));
+        return;
+    }
+    const bool report = runBlock(inputs, outputs, frames);
+    m_processGate.leave();
+    // Outside the gate: a host that answers by suspending or resuming the
+    // instance right away, on this thread, must not wait for this call.
+    if (report)
+        ioChanged();
+}
+
+template <typename T>
+bool CAudioWrapperVST::runBlock(T** inputs, T** outputs, int32_t frames)
+{
+    constexpr bool isDouble = sizeof(T) == sizeof(double);
     const CProcessCallScope call(*this);
     followHostState();
     const int32_t latency = m_env->latency;
     m_vizCollector->processBlock();
-    // A suspended instance runs no process to take the changes: handed over,
-    // each would wait in the processes' queues until the next resume, so a
-    // host that keeps calling a suspended instance would grow them without
-    // bound. Kept pending they merge, and the resume hands them over.
     // A setter listing its change right now holds the queue for a moment:
     // its events, and all others pending, go at the next block.
-    if (m_env->active)
-        m_collector->tryDispatchEvents(m_env->time);
+    m_collector->tryDispatchEvents(m_env->time);
     // The buffers are of the callback's sample type, whatever precision the
     // host announced: reading doubles as floats would be noise.
     m_output->setDoublePrecision(isDouble);
@@ -263,8 +290,7 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
     // the block still runs and its output is dropped, so the next block goes
     // on from where this one ended.
     if (frames > 0) {
-        // A suspended instance has no configuration to run: silence.
-        const int32_t written = m_env->active ? m_output->outputChannelCount() : 0;
+        const int32_t written = m_output->outputChannelCount();
         if (written > 0) {
             for (int32_t offset = 0; offset < frames; offset += kPieceFrames) {
                 const int32_t m = frames - offset < kPieceFrames ? frames - offset : kPieceFrames;
@@ -282,10 +308,10 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
     m_output->setDoublePrecision(m_outputDouble);
     if (m_env->latency != latency)
         onLatencyChange();
-    if (m_latencyReport) {
-        m_latencyReport = false;
-        ioChanged();
-    }
+    if (!m_latencyReport)
+        return false;
+    m_latencyReport = false;
+    return true;
 }
 
 void CAudioWrapperVST::processReplacing(float** inputs, float** outputs, int32_t sampleFrames)
@@ -414,6 +440,8 @@ bool CAudioWrapperVST::setSpeakerArrangement(VstSpeakerArrangement* input, VstSp
         return false;
     if (input->numChannels != output->numChannels && output->numChannels != 1 && output->numChannels != 2)
         return false;
+    // A resume on another thread reads the kept arrangements.
+    CCriticalSectionLock control(m_controlLock);
     // Both copies are made before either replaces a kept one.
     VstSpeakerArrangement* in = nullptr;
     VstSpeakerArrangement* out = nullptr;
@@ -462,11 +490,17 @@ bool CAudioWrapperVST::setProcessPrecision(int32_t precision)
 {
     if (precision != kVstProcessPrecision32 && precision != kVstProcessPrecision64)
         return false;
+    // A block reads the output module's sample type per piece: changed
+    // under a running block, it would write doubles into the host's floats.
+    CCriticalSectionLock control(m_controlLock);
+    const bool wasOpen = m_processGate.close();
     m_doublePrecision = precision == kVstProcessPrecision64;
     m_inputDouble = m_doublePrecision;
     m_outputDouble = m_doublePrecision;
     m_output->setDoublePrecision(m_doublePrecision);
     m_output->setOutputChannelCount(m_outputChannelCount);
+    if (wasOpen)
+        m_processGate.open();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/CAudioWrapper.h"
+#include "Audio/CAudioWrapperProcessGate.h"
 #include "Audio/VST/AudioEffectX.h"
 #include "Core/CMemoryBlock.h"
 
@@ -71,6 +72,10 @@ public:
 private:
     template <typename T>
     void processBlock(T** inputs, T** outputs, int32_t frames);
+    // The block inside the process gate; true when the host is to hear of
+    // a latency change.
+    template <typename T>
+    bool runBlock(T** inputs, T** outputs, int32_t frames);
     void followHostState();
     void updateOffline();
     // The channel labels from the kept input arrangement's speaker names,
@@ -78,6 +83,14 @@ private:
     void rebuildLabels();
 
     std::unique_ptr<CCriticalSection> m_wrapperLock;
+    // Process calls run only while the gate is open: from the end of a
+    // resume to the start of the next suspend, and not during a precision
+    // change. Closed at construction.
+    CAudioWrapperProcessGate m_processGate;
+    // One host call at a time of those that close the gate or change what
+    // a resume reads (suspend, resume, precision, speaker arrangements).
+    // The audio thread never takes it.
+    CCriticalSection m_controlLock{CCriticalSection::kDefaultSpinCount};
     CMemoryBlock m_chunk;
     VstSpeakerArrangement* m_inputArrangement = nullptr;
     VstSpeakerArrangement* m_outputArrangement = nullptr;

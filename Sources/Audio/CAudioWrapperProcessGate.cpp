@@ -1,0 +1,30 @@
+#include "Audio/CAudioWrapperProcessGate.h"
+
+#include <chrono>
+#include <thread>
+
+namespace zyn {
+
+namespace {
+
+// A process call takes well under a millisecond to a few milliseconds:
+// the closer gives its time slice back a few times, then sleeps in short
+// steps rather than spin beside the audio thread.
+constexpr int32_t kGateYields = 64;
+constexpr auto kGateSleep = std::chrono::microseconds(100);
+
+} // namespace
+
+bool CAudioWrapperProcessGate::close()
+{
+    const uint32_t before = m_state.fetch_and(~kOpen, std::memory_order_acq_rel);
+    for (int32_t round = 0; (m_state.load(std::memory_order_acquire) & kInside) != 0; ++round) {
+        if (round < kGateYields)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(kGateSleep);
+    }
+    return (before & kOpen) != 0;
+}
+
+} // namespace zyn
