@@ -262,7 +262,17 @@ TEST_F(CControlArrayTest, AGrowthThatFailsKeepsTheObjectsMade)
                                                   nullptr)),
                   "");
         EXPECT_EQ(array->objectCount(), 0);
-        EXPECT_EQ(takeMessage(array->changeObjectCount(3)), c.message);
+        CError* error = array->changeObjectCount(3);
+        ASSERT_NE(error, nullptr);
+        // The array adds its own location, named as its class is documented.
+        int32_t own = 0;
+        for (int32_t i = 0; i < error->lineCount(); ++i) {
+            const std::string line = narrowText(error->line(i));
+            own += line.rfind("Sources/UI/CControlArray( ", 0) == 0;
+            EXPECT_EQ(line.find("Controls/CControlArray"), std::string::npos) << line;
+        }
+        EXPECT_GE(own, 1);
+        EXPECT_EQ(takeMessage(error), c.message);
         EXPECT_EQ(array->objectCount(), 0);
         EXPECT_EQ(takeMessage(array->updateItemValues()), "");
     }

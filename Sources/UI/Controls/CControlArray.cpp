@@ -18,6 +18,11 @@
 #include <algorithm>
 #include <cmath>
 
+// Errors name the control array by its place among the editor's classes,
+// "Sources/UI/CControlArray", the location its callers and the traces know
+// it by, though the source builds with the other controls.
+#define ZYN_CONTROL_ARRAY_HERE "Sources/UI/CControlArray", __LINE__
+
 namespace zyn {
 
 namespace {
@@ -55,7 +60,7 @@ void CControlArray::registerHandlers(CClassInfo& info)
 CError* CControlArray::init()
 {
     if (CError* error = CView::init())
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     m_interfaceClient.init(this, CString(), CString(), nullptr, CString("interface-client"));
     if (CAudioInterfaceClient* client = m_interfaceClient.get())
         m_editGroup.open(client);
@@ -66,7 +71,7 @@ CError* CControlArray::init()
     m_valueSeparator = getAttrString("value-separator-char");
     m_objectTag = getAttrString("object-tag");
     if (m_objectTag.isEmpty())
-        return CError::add(nullptr, ZYN_HERE, getFullName(),
+        return CError::add(nullptr, ZYN_CONTROL_ARRAY_HERE, getFullName(),
                            "@zynstr_CControlArray_init_NoTag Object tag not defined.");
     return nullptr;
 }
@@ -74,7 +79,7 @@ CError* CControlArray::init()
 CError* CControlArray::initChilds()
 {
     if (CError* error = CView::initChilds())
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     m_objectTitleList.init(this, CString(), CString(), nullptr, CString("object-title-list"));
     m_objectTitleList.connectEvent(CString("values-changed"), CString("object-title-list-update"));
     CError* error = nullptr;
@@ -86,9 +91,9 @@ CError* CControlArray::initChilds()
             error = changeObjectCount(count);
     }
     if (error)
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     if (CError* sent = sendEvent(CString("control-array-ready")))
-        return CError::add(sent, ZYN_HERE, getFullName());
+        return CError::add(sent, ZYN_CONTROL_ARRAY_HERE, getFullName());
     return nullptr;
 }
 
@@ -137,7 +142,7 @@ CError* CControlArray::bindValueList()
         return nullptr;
     if (CError* error = CDynListValueList::bindListTarget(this, m_objectValueList, CString("object-value-list"),
                                                           CString("object-value-list-update")))
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     return nullptr;
 }
 
@@ -167,7 +172,7 @@ CError* CControlArray::changeObjectCount(int32_t requested)
             if (CError* error = object->setAttrInt(CString("is-hidden"), 1, true)) {
                 m_objects.setCount(i);
                 queuePlacement();
-                return CError::add(error, ZYN_HERE, getFullName());
+                return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
             }
             object->postReleaseToParent();
         }
@@ -210,7 +215,7 @@ CError* CControlArray::changeObjectCount(int32_t requested)
             break;
         CView* view = dynamic_cast<CView*>(created);
         if (!view) {
-            error = CError::add(nullptr, ZYN_HERE, getFullName(),
+            error = CError::add(nullptr, ZYN_CONTROL_ARRAY_HERE, getFullName(),
                                 "@zynstr_CControlArray_changeObjectCount_NotView Object is not a view.");
             break;
         }
@@ -221,7 +226,7 @@ CError* CControlArray::changeObjectCount(int32_t requested)
     }
     m_objects.setCount(made);
     queuePlacement();
-    return error ? CError::add(error, ZYN_HERE, getFullName()) : nullptr;
+    return error ? CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName()) : nullptr;
 }
 
 CError* CControlArray::updateItemValues()
@@ -229,7 +234,7 @@ CError* CControlArray::updateItemValues()
     if (getLifeState() < kLoaded)
         return nullptr;
     if (CError* error = bindValueList())
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     if (m_isIgnoreInactiveValues && (!m_valuesParam || !m_valuesParam->updateActivity()))
         return nullptr;
     CPtrArray<CString> texts;
@@ -238,7 +243,7 @@ CError* CControlArray::updateItemValues()
         CView* object = m_objects[i];
         const int32_t value = valuePosition(i);
         if (CError* error = object->setAttrInt(CString("object-value"), value, true))
-            return CError::add(error, ZYN_HERE, getFullName());
+            return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
         CString title("?");
         if (value >= 0 && value < texts.count()) {
             title = stripNotAvailableMarker(*texts[value], true);
@@ -248,9 +253,9 @@ CError* CControlArray::updateItemValues()
         CError* error =
             title == "?" ? target->setState(CString("error"), false) : target->unsetState(CString("error"), false);
         if (error)
-            return CError::add(error, ZYN_HERE, getFullName());
+            return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
         if ((error = object->setAttrValue(CString("object-value-title"), CListText::literalValue(title), true)))
-            return CError::add(error, ZYN_HERE, getFullName());
+            return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     }
     return nullptr;
 }
@@ -271,7 +276,7 @@ CError* CControlArray::attrSelectedObject(CAttrValue&)
 CError* CControlArray::attrIsDisabled(CAttrValue& value)
 {
     if (CError* error = setDisabled(value.toBool() || isDisabledByControl()))
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     return nullptr;
 }
 
@@ -281,11 +286,11 @@ CError* CControlArray::onObjectTitleListUpdate()
     if (!list)
         return nullptr;
     if (CError* error = changeObjectCount(list->count()))
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     for (int32_t i = 0; i < m_objects.count(); ++i) {
         const CString title = i < list->count() ? list->item(i) : CString("?");
         if (CError* error = m_objects[i]->setAttrValue(CString("object-title"), CListText::literalValue(title), true))
-            return CError::add(error, ZYN_HERE, getFullName());
+            return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     }
     return nullptr;
 }
@@ -297,7 +302,7 @@ CError* CControlArray::onObjectValueListUpdate()
         error = updateItemValues();
     else if (m_valuesParam)
         error = onHandleUIParam(m_valuesParam, 0, 0);
-    return error ? CError::add(error, ZYN_HERE, getFullName()) : nullptr;
+    return error ? CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName()) : nullptr;
 }
 
 CError* CControlArray::onSetObjectValueByString(CAttrMap& attrs)
@@ -305,7 +310,7 @@ CError* CControlArray::onSetObjectValueByString(CAttrMap& attrs)
     const CString text = attrs.findOrInsertCStr("string")->value.toText();
     if (!m_objectValueList.get()) {
         if (CError* error = bindValueList())
-            return CError::add(error, ZYN_HERE, getFullName());
+            return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
         if (!m_objectValueList.get())
             return nullptr;
     }
@@ -315,11 +320,11 @@ CError* CControlArray::onSetObjectValueByString(CAttrMap& attrs)
         if (!(*texts[j] == text))
             continue;
         if (CError* error = setAttrInt(CString("object-value"), j, true))
-            return CError::add(error, ZYN_HERE, getFullName());
+            return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
         break;
     }
     if (CError* error = updateItemValues())
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     return nullptr;
 }
 
@@ -376,15 +381,15 @@ CError* CControlArray::onPopupResult(CAttrMap& attrs)
 
     if (m_isAttrMode) {
         if (CError* error = setAttrInt(CString("object-value"), value, true))
-            return CError::add(error, ZYN_HERE, getFullName());
+            return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
         if (CError* error = updateItemValues())
-            return CError::add(error, ZYN_HERE, getFullName());
+            return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
         fetchValueTexts(texts);
         attrs.setInt(CString("object-value"), value);
         attrs.findOrInsertCStr("object-value-string")->value =
             CAttrValue::fromVerbatimString(value >= 0 && value < texts.count() ? *texts[value] : CString());
         if (CError* error = runCommand(CString("popup-result"), &attrs))
-            return CError::add(error, ZYN_HERE, getFullName());
+            return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     }
 
     if (!m_valuesParam || m_isDisableValuesUpdate)
@@ -428,13 +433,13 @@ void CControlArray::onRegisterUIParam(CUIParam* param)
 void CControlArray::onActivateUIParam(CUIParam*)
 {
     CError* error = updateDisabledState();
-    CError::logAndDelete(error ? CError::add(error, ZYN_HERE, getFullName()) : nullptr);
+    CError::logAndDelete(error ? CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName()) : nullptr);
 }
 
 void CControlArray::onDeactivateUIParam(CUIParam*)
 {
     CError* error = updateDisabledState();
-    CError::logAndDelete(error ? CError::add(error, ZYN_HERE, getFullName()) : nullptr);
+    CError::logAndDelete(error ? CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName()) : nullptr);
 }
 
 CError* CControlArray::onHandleUIParam(CUIParam* param, int32_t, int32_t)
@@ -446,7 +451,7 @@ CError* CControlArray::onHandleUIParam(CUIParam* param, int32_t, int32_t)
         return nullptr;
     else if (param == m_valuesParam)
         error = updateItemValues();
-    return error ? CError::add(error, ZYN_HERE, getFullName()) : nullptr;
+    return error ? CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName()) : nullptr;
 }
 
 bool CControlArray::isDisabledByControl() const
@@ -460,7 +465,7 @@ bool CControlArray::isDisabledByControl() const
 CError* CControlArray::updateDisabledState()
 {
     if (CError* error = updateDisabled())
-        return CError::add(error, ZYN_HERE, getFullName());
+        return CError::add(error, ZYN_CONTROL_ARRAY_HERE, getFullName());
     return nullptr;
 }
 
