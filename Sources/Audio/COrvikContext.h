@@ -18,17 +18,24 @@ struct OrvikPrimitiveDesc;
 // buffers of doubles addressed by OrvikBufferRef handles, and the one way to
 // run a vector primitive over them. Every operation completes on the calling
 // thread before it returns; the context takes no lock, so its users serialise
-// all calls. Once its slots have grown to their working sizes it allocates
-// nothing.
+// all calls.
 //
-// A free slot is taken last in, first out, so any free slot may meet any
-// request: one that last held a single double may next be asked for a block
-// of samples. So that the audio thread never has to grow a slot, the owner
-// reserves, off that thread, slots for the most a block can take at once,
-// each with a block of at least the largest such buffer (the floor). From
-// then on every block a slot gets is at least the floor, and a slot given
-// back with a smaller block waits behind the reserved ones (it is taken
-// first only by a request it fits as it is).
+// It takes memory in two places: an allocation that no free slot's block
+// meets grows a slot's block, and `reserve` grows free slots up to the floor
+// (a slot also takes its first block either way). Blocks are never given
+// back before the context goes, and a slot's block never shrinks. A free
+// slot is taken last in, first out, so any free slot may meet any request:
+// one that last held a single double may next be asked for a block of
+// samples. So that the audio thread never has to grow a slot, the owner
+// reserves, at every host resume and off that thread, slots for the most a
+// block can take at once, each with a block of at least the largest such
+// buffer (the floor); a resume at a larger block size raises the floor and
+// grows them again. From then on every block a slot gets is at least the
+// floor, and a slot given back with a smaller block waits behind the
+// reserved ones (it is taken first only by a request it fits as it is):
+// until the next resume, blocks that stay within what was reserved
+// allocate nothing. The workspaces kept under a key are made at their
+// users' first need and kept until the context goes.
 //
 // Misuse never reaches memory: an exhausted slot table, a failed block
 // allocation, a handle naming a free or unknown slot or an offset outside its
