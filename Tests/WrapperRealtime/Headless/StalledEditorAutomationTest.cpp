@@ -346,7 +346,8 @@ TEST_F(StalledEditorAutomationTest, EditorsOpenAndCloseWhileTheAudioThreadAutoma
     for (int round = 0; round < 4; ++round) {
         editors.push_back(openEditor(wrapper));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        runEditorThread(editors);
+        for (int tick = 0; tick < 3; ++tick)
+            test::pumpSignalTick();
         editors.erase(round % 2 ? editors.begin() : editors.end() - 1);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
