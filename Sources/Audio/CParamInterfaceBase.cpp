@@ -224,12 +224,28 @@ void CParamInterfaceBase::CParamListener::notify(const CBridgeNotification* data
     CParamInterfaceBaseConnector* connector = m_owner->baseConnector();
     if (!connector)
         return;
-    // Written into a pooled block and queued without allocating: this runs
-    // on the audio thread when the host automates the parameter.
-    CInterfaceMessageWriter out("update-param", &connector->messagePool());
+    const int32_t clientId = CParamInterfaceIds::clientOf(m_id);
+    if (connector->runsOnClientThread(clientId)) {
+        CInterfaceMessageWriter out("update-param", &connector->messagePool());
+        out.putInt(m_id);
+        out.note(CAudioParamStorage::writeChange(*n->change, out));
+        m_owner->send(clientId, out, true);
+        return;
+    }
+    // Anywhere else this may be the audio thread, where the host automates
+    // the parameter: the message takes a pooled block and a spare queue
+    // entry, or is dropped. Only the last value matters to the editor, and
+    // it gets the whole parameter once its queue has run.
+    CInterfaceMessageWriter out("update-param", &connector->messagePool(), CInterfaceMessageWriter::kNoHeap);
     out.putInt(m_id);
     out.note(CAudioParamStorage::writeChange(*n->change, out));
-    m_owner->send(CParamInterfaceIds::clientOf(m_id), out, true);
+    out.traceError(m_owner->getFullName());
+    if (out.hasRoom() && connector->trySendToClient(clientId, out.block()))
+        return;
+    // Marked before the client hears of it, so that the resend it asks for
+    // finds the mark.
+    m_missed.store(true);
+    connector->resendLater(clientId);
 }
 
 void CParamInterfaceBase::sendParamInfo(uint32_t id, const CAudioParamInfo& info, const CAudioParamChange* change,
@@ -285,17 +301,44 @@ CError* CParamInterfaceBase::listenParam()
     all.values = values.templateCount() > 0 ? values.templateValues() : nullptr;
     all.elementCount = values.templateCount() / perElement;
     sendParamInfo(id, info, &all, false);
+    sendParamGroups(id, *param, false);
+    return nullptr;
+}
+
+void CParamInterfaceBase::sendParamGroups(uint32_t id, const CAudioParam& param, bool deferred)
+{
+    const CAudioParamStorage& values = param.values();
+    CAudioParamChange change;
+    change.truncate = true;
+    change.source = this;
+    change.layout = values.layout();
+    change.items = &values.data();
     for (int32_t g = 0; g < values.groupCount(); ++g) {
-        CAudioParamChange change = all;
         change.group = g;
         change.elementCount = values.elementCount(g);
         change.values = change.elementCount > 0 ? values.values(g) : nullptr;
         CInterfaceMessageWriter out("update-param", &m_connector->messagePool());
         out.putInt(id);
         out.note(CAudioParamStorage::writeChange(change, out));
-        send(CParamInterfaceIds::clientOf(id), out, false);
+        send(CParamInterfaceIds::clientOf(id), out, deferred);
     }
-    return nullptr;
+}
+
+void CParamInterfaceBase::resendMissed(int32_t clientId)
+{
+    CCriticalSectionLock hold(lock());
+    for (auto* node = m_paramListeners.begin(); node; node = m_paramListeners.next(node)) {
+        CParamListener& listener = *node->value;
+        const auto id = uint32_t(node->key);
+        if (CParamInterfaceIds::clientOf(id) != clientId || !listener.takeMissed())
+            continue;
+        // Read and queued under the parameter's lock, which its setters
+        // hold while they queue: later changes queue after these values.
+        CAudioParam* param = listener.param();
+        CCriticalSectionLock holdParam(param->lock());
+        if (param->info().isValid())
+            sendParamGroups(id, *param, true);
+    }
 }
 
 CError* CParamInterfaceBase::unlistenParam()

@@ -7,6 +7,7 @@
 #include "Core/MustCheck.h"
 #include "Other/CParamInterfaceEndpoint.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zyn {
@@ -29,6 +30,10 @@ class CParamInterfaceBase : public CAudioParamUndo, public CParamInterfaceEndpoi
 public:
     // Follows one parameter for one listener id of a client: every change,
     // on whatever thread makes it, becomes one message for that client.
+    // Away from the client's thread (the audio thread) it never allocates:
+    // a change whose message finds no room in the client's queue marks the
+    // listener missed, and the client is later sent the parameter's whole
+    // value instead, so that it still ends with the last one.
     class CParamListener : public CBridge
     {
     public:
@@ -39,11 +44,14 @@ public:
         ~CParamListener() override;
         void notify(const CBridgeNotification* data) override;
         CAudioParam* param() const { return m_param; }
+        // Whether a change went unsent since the last call.
+        bool takeMissed() { return m_missed.exchange(false); }
 
     private:
         CParamInterfaceBase* m_owner;
         CAudioParam* m_param;
         uint32_t m_id;
+        std::atomic<bool> m_missed{false};
     };
 
     // Follows one registry for one registry listener id: every change of
@@ -77,6 +85,9 @@ public:
 
     // Sends the new history to every client.
     void onHistoryChange() override;
+    // Every group of each parameter whose changes a client missed, as
+    // "update-param" for the listener that missed them.
+    void resendMissed(int32_t clientId) override;
     // A host edit of one element begins or ends; nothing here.
     virtual void beginParamEdit(CAudioParam* param, int32_t group, int32_t element);
     virtual void endParamEdit(CAudioParam* param, int32_t group, int32_t element);
@@ -107,6 +118,9 @@ public:
     // --- senders ---
     // "update-param-info" for a listener; with a change, the values follow.
     void sendParamInfo(uint32_t id, const CAudioParamInfo& info, const CAudioParamChange* change, bool deferred);
+    // "update-param" for a listener with each group's whole values;
+    // parameter's lock held.
+    void sendParamGroups(uint32_t id, const CAudioParam& param, bool deferred);
     // "update-undo-history" to one client, or to every client for -1.
     void sendUndoHistory(int32_t clientId, bool deferred);
     // "update-registry" with the session or the factory list; undo lock held.

@@ -40,29 +40,32 @@ void CInterfaceMessagePool::grow(int32_t count)
         giveNode(makeNode());
 }
 
-void CInterfaceMessagePool::reserveNodes(int32_t total)
-{
-    if (total > m_max)
-        total = m_max;
-    while (nodeCount() < total)
-        giveNode(makeNode());
-}
-
 CInterfaceMessagePool::CNode* CInterfaceMessagePool::takeNode()
 {
-    if (void* spare = m_stack.pop()) {
-        m_spares.fetch_sub(1, std::memory_order_relaxed);
-        auto* node = static_cast<CNode*>(spare);
-        node->next = nullptr;
-        return node;
-    }
-    return makeNode();
+    void* spare = m_stack.pop();
+    if (!spare)
+        return nullptr;
+    m_spares.fetch_sub(1, std::memory_order_relaxed);
+    auto* node = static_cast<CNode*>(spare);
+    node->next = nullptr;
+    return node;
+}
+
+CInterfaceMessagePool::CNode* CInterfaceMessagePool::makeTemporary()
+{
+    auto* node = new CNode();
+    node->temporary = true;
+    return node;
 }
 
 void CInterfaceMessagePool::giveNode(CNode* node)
 {
     if (!node)
         return;
+    if (node->temporary) {
+        delete node;
+        return;
+    }
     CMemoryBlock& block = node->block;
     block.resize(0);
     if (block.capacity() > kMaxKeptBytes || block.capacity() < kBlockBytes) {
@@ -72,6 +75,12 @@ void CInterfaceMessagePool::giveNode(CNode* node)
     node->next = nullptr;
     m_stack.push(node);
     m_spares.fetch_add(1, std::memory_order_relaxed);
+}
+
+CMemoryBlock* CInterfaceMessagePool::take()
+{
+    CNode* node = takeNode();
+    return node ? &node->block : nullptr;
 }
 
 void CInterfaceMessagePool::give(CMemoryBlock* block)

@@ -13,9 +13,12 @@ namespace zyn {
 // giving back are lock-free: a thread that writes a message never waits for
 // one that holds the pool.
 //
-// A block lives in a node that the pool made and keeps until it is destroyed
-// (a lock-free pop may still read a node another thread just took), so the
-// pool holds as many nodes as were ever out at once.
+// The pool is bounded: its nodes are made ahead, on the thread that
+// registers a client, and taking never makes one. When every node is out,
+// a sender that must not allocate is refused; one that may allocate makes a
+// node of the moment, which goes again when it is given back. A node of the
+// pool lives until the pool is destroyed (a lock-free pop may still read a
+// node another thread just took).
 class CInterfaceMessagePool
 {
 public:
@@ -33,33 +36,33 @@ public:
         void* spareLink = nullptr;
         CNode* next = nullptr;
         CNode* made = nullptr;
+        // Made for one message; deleted, not kept, when it is given back.
+        bool temporary = false;
         CMemoryBlock block;
     };
 
-    // Nodes up to maxNodes are made ahead by grow and reserveNodes; take
-    // makes more only when every one is out.
     explicit CInterfaceMessagePool(int32_t maxNodes);
     ~CInterfaceMessagePool();
     CInterfaceMessagePool(const CInterfaceMessagePool&) = delete;
     CInterfaceMessagePool& operator=(const CInterfaceMessagePool&) = delete;
 
     // Adds count spare nodes, as far as the pool's maximum allows.
-    // Allocates: for the thread that registers a client or drains a queue,
-    // never the audio thread.
+    // Allocates: for the thread that registers a client, never the audio
+    // thread.
     void grow(int32_t count);
-    // Makes spare nodes until the pool holds at least total (within its
-    // maximum); what a drain calls after a long batch.
-    void reserveNodes(int32_t total);
 
-    // An empty block with kBlockBytes reserved; when every node is out a new
-    // one is made (the only allocation of the audio path, for an editor that
-    // stopped draining for longer than its spares cover).
+    // An empty block with at least kBlockBytes reserved, or null when every
+    // node is out. Never allocates.
     CNode* takeNode();
-    // Empties the block and keeps it as a spare.
+    // A node for one message, when none is spare, for a sender that may
+    // allocate.
+    static CNode* makeTemporary();
+    // Empties the block and keeps it as a spare; a temporary node is deleted.
     void giveNode(CNode* node);
 
-    // The same for a writer that only sees the block.
-    CMemoryBlock* take() { return &takeNode()->block; }
+    // The same for a writer that only sees the block (null when none is
+    // spare).
+    CMemoryBlock* take();
     void give(CMemoryBlock* block);
 
     int32_t spareCount() const { return m_spares.load(std::memory_order_relaxed); }

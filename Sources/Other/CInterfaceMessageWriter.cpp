@@ -9,21 +9,27 @@
 
 namespace zyn {
 
-CInterfaceMessageWriter::CInterfaceMessageWriter(const CString& name, CInterfaceMessagePool* pool)
-    : m_pool(pool), m_block(pool ? pool->take() : &m_own)
+CInterfaceMessageWriter::CInterfaceMessageWriter(const CString& name, CInterfaceMessagePool* pool, Heap heap)
+    : m_pool(pool), m_block(pool ? pool->take() : nullptr), m_fixed(heap == kNoHeap)
 {
+    if (!m_block) {
+        m_block = &m_own;
+        m_noRoom = m_fixed;
+    }
     putString(name);
 }
 
 CInterfaceMessageWriter::~CInterfaceMessageWriter()
 {
     delete m_error;
-    if (m_pool)
+    if (m_pool && m_block != &m_own)
         m_pool->give(m_block);
 }
 
 CError* CInterfaceMessageWriter::write(const void* data, int32_t count)
 {
+    if (m_noRoom)
+        return nullptr;
     const int32_t size = m_block->size();
     if (count < 0 || count > INT32_MAX - size)
         return CError::add(nullptr, ZYN_HERE, CString(),
@@ -32,6 +38,10 @@ CError* CInterfaceMessageWriter::write(const void* data, int32_t count)
     if (count == 0)
         return nullptr;
     int32_t capacity = m_block->capacity();
+    if (size + count > capacity && m_fixed) {
+        m_noRoom = true;
+        return nullptr;
+    }
     if (size + count > capacity) {
         // Doubling keeps a long message's writes linear.
         while (capacity < size + count)
@@ -69,6 +79,8 @@ void CInterfaceMessageWriter::putString(const CString& text)
         note(writeInt(0u));
         return;
     }
+    if (m_noRoom)
+        return;
     int32_t bytes = m_block->size() - countAt - 4;
     if (bytes > kMaxStringBytes) {
         // Cut before the character that crosses the limit: continuation

@@ -18,9 +18,10 @@ class CString;
 // kept as the message's first error and the remaining fields are still
 // written; the sender then traces it or returns it, as its part asks.
 //
-// With a pool the message is written into one of its spare blocks, so a
-// message written on the audio thread allocates nothing unless it outgrows
-// the block.
+// With a pool the message is written into one of its spare blocks, or into
+// a block of its own when none is spare. A writer without heap (the audio
+// thread's) takes a spare block or none, and never grows it: a message
+// that finds no block or outgrows it has no room and must not be sent.
 class CInterfaceMessageWriter : public COutputStream
 {
 public:
@@ -29,7 +30,10 @@ public:
     // cut is traced.
     static constexpr int32_t kMaxStringBytes = 61440;
 
-    explicit CInterfaceMessageWriter(const CString& name, CInterfaceMessagePool* pool = nullptr);
+    enum Heap { kMayAllocate, kNoHeap };
+
+    explicit CInterfaceMessageWriter(const CString& name, CInterfaceMessagePool* pool = nullptr,
+                                     Heap heap = kMayAllocate);
     ~CInterfaceMessageWriter() override;
     CInterfaceMessageWriter(const CInterfaceMessageWriter&) = delete;
     CInterfaceMessageWriter& operator=(const CInterfaceMessageWriter&) = delete;
@@ -45,6 +49,9 @@ public:
     void note(CError* error);
 
     bool failed() const { return m_error != nullptr; }
+    // False once a writer without heap found no spare block or outgrew it:
+    // the message is incomplete. Writes then do nothing.
+    bool hasRoom() const { return !m_noRoom; }
     // The first error, handed to the caller (null when every write worked).
     ZYN_MUST_CHECK CError* takeError();
     // Writes the first error, if any, to the trace with the context text.
@@ -59,6 +66,8 @@ private:
     CMemoryBlock m_own;
     CMemoryBlock* m_block;
     CError* m_error = nullptr;
+    bool m_fixed;
+    bool m_noRoom = false;
 };
 
 } // namespace zyn

@@ -13,6 +13,13 @@ void CParamInterfaceBaseConnector::setBaseObject(CParamInterfaceEndpoint* base)
     m_base = base;
 }
 
+void CParamInterfaceBaseConnector::resendMissed(int32_t clientId)
+{
+    CCriticalSectionLock hold(m_lock);
+    if (m_base)
+        m_base->resendMissed(clientId);
+}
+
 CError* CParamInterfaceBaseConnector::processClientData(CMemoryReader& message)
 {
     CCriticalSectionLock hold(m_lock);

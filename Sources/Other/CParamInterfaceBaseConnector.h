@@ -41,6 +41,20 @@ public:
     // sender holds locks (a parameter's, the collector's) that a client's
     // command must not run under.
     virtual void sendToClient(int32_t clientId, CMemoryBlock& message, bool deferred = false) = 0;
+    // The same, deferred, for a sender that must not allocate (the audio
+    // thread), to one client: false when the client's queue has no room,
+    // and the block stays the caller's. The caller then has the client told
+    // (resendLater).
+    virtual bool trySendToClient(int32_t clientId, CMemoryBlock& message) = 0;
+    // Tells a client that a message for it found no room: once its queue
+    // has run, it asks for what it missed (resendMissed). Never allocates.
+    virtual void resendLater(int32_t clientId) = 0;
+    // Whether the calling thread is the one that runs that client's
+    // messages, and so may allocate for them.
+    virtual bool runsOnClientThread(int32_t clientId) const = 0;
+    // Has the base object send a client again, whole, what the client
+    // missed; on the client's thread.
+    void resendMissed(int32_t clientId);
 
     // Spare blocks for writing messages of the base, filled as clients
     // register (CInterfaceMessageWriter takes them).

@@ -5,6 +5,7 @@
 #include "Core/CString.h"
 #include "Other/CParamInterfaceClientConnectorUni.h"
 #include "Other/CParamInterfaceIds.h"
+#include "Platform/CThread.h"
 
 #include <thread>
 
@@ -33,6 +34,7 @@ CError* CParamInterfaceBaseConnectorUni::registerClient(CParamInterfaceClientCon
                                CString::fromInt(kMaxClients));
         clientId = ++m_lastClientId;
         free->id.store(clientId);
+        free->thread.store(client->ownerThread());
         free->client.store(client);
     }
     messagePool().grow(kPoolBlocksPerClient);
@@ -63,32 +65,59 @@ int32_t CParamInterfaceBaseConnectorUni::clientCount() const
     return count;
 }
 
-void CParamInterfaceBaseConnectorUni::postToSlot(CSlot& slot, int32_t clientId, CMemoryBlock& message, bool copy,
-                                                 bool deferred)
+CParamInterfaceBaseConnectorUni::CSlot* CParamInterfaceBaseConnectorUni::findSlot(int32_t clientId)
+{
+    // Free slots hold -1.
+    if (clientId < 0)
+        return nullptr;
+    for (CSlot& slot : m_slots)
+        if (slot.id.load() == clientId)
+            return &slot;
+    return nullptr;
+}
+
+template <typename Use>
+void CParamInterfaceBaseConnectorUni::withClient(CSlot& slot, int32_t clientId, Use use)
 {
     // Counted before the client is read, so that a client leaving meanwhile
-    // either is not seen or waits for this post (both sequentially
+    // either is not seen or waits for this use (both sequentially
     // consistent).
     slot.senders.fetch_add(1);
     CParamInterfaceClientConnectorUni* client = slot.client.load();
-    if (client && slot.id.load() == clientId) {
-        if (copy)
-            client->postBaseDataCopy(message, deferred);
-        else
-            client->postBaseData(message, deferred);
-    }
+    if (client && slot.id.load() == clientId)
+        use(*client);
     slot.senders.fetch_sub(1);
+}
+
+bool CParamInterfaceBaseConnectorUni::trySendToClient(int32_t clientId, CMemoryBlock& message)
+{
+    bool posted = true;
+    if (CSlot* slot = findSlot(clientId))
+        withClient(*slot, clientId,
+                   [&](CParamInterfaceClientConnectorUni& client) { posted = client.tryPostBaseData(message); });
+    return posted;
+}
+
+void CParamInterfaceBaseConnectorUni::resendLater(int32_t clientId)
+{
+    if (CSlot* slot = findSlot(clientId))
+        withClient(*slot, clientId, [](CParamInterfaceClientConnectorUni& client) { client.wantResend(); });
+}
+
+bool CParamInterfaceBaseConnectorUni::runsOnClientThread(int32_t clientId) const
+{
+    for (const CSlot& slot : m_slots)
+        if (clientId >= 0 && slot.id.load() == clientId)
+            return slot.thread.load() == CThread::currentId();
+    return false;
 }
 
 void CParamInterfaceBaseConnectorUni::sendToClient(int32_t clientId, CMemoryBlock& message, bool deferred)
 {
     if (clientId != -1) {
-        for (CSlot& slot : m_slots) {
-            if (slot.id.load() == clientId) {
-                postToSlot(slot, clientId, message, false, deferred);
-                return;
-            }
-        }
+        if (CSlot* slot = findSlot(clientId))
+            withClient(*slot, clientId,
+                       [&](CParamInterfaceClientConnectorUni& client) { client.postBaseData(message, deferred); });
         return;
     }
     // Every client, in ascending id order: the slots are taken in any order
@@ -108,8 +137,15 @@ void CParamInterfaceBaseConnectorUni::sendToClient(int32_t clientId, CMemoryBloc
         ids[at] = id;
         slots[at] = &slot;
     }
-    for (int32_t i = 0; i < n; ++i)
-        postToSlot(*slots[i], ids[i], message, i + 1 < n, deferred);
+    for (int32_t i = 0; i < n; ++i) {
+        const bool copy = i + 1 < n;
+        withClient(*slots[i], ids[i], [&](CParamInterfaceClientConnectorUni& client) {
+            if (copy)
+                client.postBaseDataCopy(message, deferred);
+            else
+                client.postBaseData(message, deferred);
+        });
+    }
 }
 
 } // namespace zyn

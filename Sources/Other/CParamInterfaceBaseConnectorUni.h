@@ -39,6 +39,10 @@ public:
     // runs meanwhile may open or close editors: each client is held only
     // while its own message is posted.
     void sendToClient(int32_t clientId, CMemoryBlock& message, bool deferred = false) override;
+    // No client of that id: nothing to miss, true.
+    bool trySendToClient(int32_t clientId, CMemoryBlock& message) override;
+    void resendLater(int32_t clientId) override;
+    bool runsOnClientThread(int32_t clientId) const override;
 
     int32_t clientCount() const;
 
@@ -47,12 +51,17 @@ private:
     {
         std::atomic<CParamInterfaceClientConnectorUni*> client{nullptr};
         std::atomic<int32_t> id{-1};
+        // The thread that runs the client's messages.
+        std::atomic<uint32_t> thread{0};
         // Senders that may be posting to the client right now.
         std::atomic<int32_t> senders{0};
     };
 
-    // Posts to the slot's client when it is still the one of that id.
-    void postToSlot(CSlot& slot, int32_t clientId, CMemoryBlock& message, bool copy, bool deferred);
+    // The slot of a registered id, or null.
+    CSlot* findSlot(int32_t clientId);
+    // Runs use on the slot's client while it is still the one of that id.
+    template <typename Use>
+    void withClient(CSlot& slot, int32_t clientId, Use use);
 
     // Held by registration and leaving only, never by a sender.
     CCriticalSection m_registrationLock{CCriticalSection::kDefaultSpinCount};

@@ -21,6 +21,13 @@ const char* const kDrainCommand = "process-base-data";
 
 } // namespace
 
+CParamInterfaceClientConnector::~CParamInterfaceClientConnector()
+{
+    // Messages that never ran: the entries made for one message go here, the
+    // pool's with the pool.
+    releaseEntries(m_pending.takeAll());
+}
+
 CError* CParamInterfaceClientConnector::init()
 {
     if (CError* error = CObject::init())
@@ -75,6 +82,8 @@ int32_t CParamInterfaceClientConnector::setClientObject(CParamInterfaceEndpoint*
 void CParamInterfaceClientConnector::postBaseData(CMemoryBlock& message, bool deferred)
 {
     CInterfaceMessagePool::CNode* entry = m_entries.takeNode();
+    if (!entry)
+        entry = CInterfaceMessagePool::makeTemporary();
     // The message's storage moves into the entry; the caller's block gets
     // the entry's spare storage back, empty.
     entry->block.swap(message);
@@ -82,9 +91,32 @@ void CParamInterfaceClientConnector::postBaseData(CMemoryBlock& message, bool de
     enqueue(entry, deferred);
 }
 
+bool CParamInterfaceClientConnector::tryPostBaseData(CMemoryBlock& message)
+{
+    CInterfaceMessagePool::CNode* entry = m_entries.takeNode();
+    if (!entry) {
+        if (CThread::currentId() != m_ownerThread)
+            return false;
+        entry = CInterfaceMessagePool::makeTemporary();
+    }
+    entry->block.swap(message);
+    message.resize(0);
+    enqueue(entry, true);
+    return true;
+}
+
+void CParamInterfaceClientConnector::wantResend()
+{
+    // Raised before the wake-up, so that the drain it causes sees it.
+    m_resendWanted.store(true);
+    signalOwner();
+}
+
 void CParamInterfaceClientConnector::postBaseDataCopy(const CMemoryBlock& message, bool deferred)
 {
     CInterfaceMessagePool::CNode* entry = m_entries.takeNode();
+    if (!entry)
+        entry = CInterfaceMessagePool::makeTemporary();
     entry->block.resize(message.size());
     if (message.size() > 0)
         std::memcpy(entry->block.data(), message.data(), size_t(message.size()));
@@ -158,39 +190,36 @@ CError* CParamInterfaceClientConnector::onProcessBaseData()
     // Runs on the owner thread only. Messages posted while it runs wait for
     // the next run; one posted on this thread runs in a nested one.
     CInterfaceMessagePool::CNode* taken = m_pending.takeAll();
-    if (!taken)
-        return nullptr;
-    int32_t batch = 0;
-    for (CInterfaceMessagePool::CNode* entry = taken; entry; entry = entry->next)
-        ++batch;
-    CError* error = nullptr;
-    CInterfaceMessagePool::CNode* next = taken;
-    {
-        CCriticalSectionLock hold(m_lock);
-        if (!m_client) {
-            error = CError::add(nullptr, ZYN_HERE, getFullName(),
-                                "@zynstr_CParamInterfaceClientConnector_onProcessBaseData_NoClientObject No client "
-                                "object defined.");
-        } else {
-            CParamInterfaceEndpoint& client = *m_client;
-            CCriticalSectionLock holdClient(client.messageLock());
-            for (; next && !error; next = next->next) {
-                const CMemoryBlock& message = next->block;
-                CMemoryReader& reader = client.messageReader();
-                reader = CMemoryReader(message.data(), message.size());
-                CString name;
-                error = reader.readString(name);
-                if (!error)
-                    error = client.endpointObject()->runEvent(name);
-                if (error)
-                    error = CError::add(error, ZYN_HERE, getFullName());
-            }
-        }
-    }
+    CError* error = taken ? runMessages(taken) : nullptr;
     releaseEntries(taken);
-    // A burst that used many entries finds twice as many ready next time,
-    // made here rather than on the thread that posts.
-    m_entries.reserveNodes(2 * batch);
+    // What found no room is sent again now that the entries are back; it
+    // runs at the next run, after whatever was queued before it.
+    if (m_resendWanted.exchange(false))
+        requestResend();
+    return error;
+}
+
+CError* CParamInterfaceClientConnector::runMessages(CInterfaceMessagePool::CNode* next)
+{
+    CCriticalSectionLock hold(m_lock);
+    if (!m_client)
+        return CError::add(nullptr, ZYN_HERE, getFullName(),
+                           "@zynstr_CParamInterfaceClientConnector_onProcessBaseData_NoClientObject No client object "
+                           "defined.");
+    CParamInterfaceEndpoint& client = *m_client;
+    CCriticalSectionLock holdClient(client.messageLock());
+    CError* error = nullptr;
+    for (; next && !error; next = next->next) {
+        const CMemoryBlock& message = next->block;
+        CMemoryReader& reader = client.messageReader();
+        reader = CMemoryReader(message.data(), message.size());
+        CString name;
+        error = reader.readString(name);
+        if (!error)
+            error = client.endpointObject()->runEvent(name);
+        if (error)
+            error = CError::add(error, ZYN_HERE, getFullName());
+    }
     return error;
 }
 

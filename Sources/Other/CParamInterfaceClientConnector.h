@@ -6,6 +6,7 @@
 #include "Other/CInterfaceMessageQueue.h"
 #include "Platform/CCriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace zyn {
@@ -23,16 +24,23 @@ class CParamInterfaceEndpoint;
 // event of the owner thread's event bridge, which the bridge's timer
 // delivers on the owner thread. The posting thread neither allocates, nor
 // takes a lock, nor posts a window message.
+//
+// The entries are bounded. A sender that must not allocate is refused once
+// every entry waits in the queue (an owner thread that stopped draining);
+// it has the base send the client what it missed, whole, once the queue has
+// run (wantResend). Any other sender gets an entry made for its message.
 class CParamInterfaceClientConnector : public CObject
 {
 public:
-    // Queue entries made when the connector registers.
-    static constexpr int32_t kQueueBlocks = 128;
-    // Entries a drain keeps ready at most: twice the longest batch it ran.
-    static constexpr int32_t kMaxQueueBlocks = 4096;
+    // Queue entries made when the connector registers, and never more
+    // (about 280 KB). Drained every tick of the event bridge (10 ms), they
+    // hold 25600 messages a second, seven times what a host sends that sets
+    // every host parameter in every block of 512 frames at 48 kHz: only an
+    // owner thread that stalls makes senders coalesce.
+    static constexpr int32_t kQueueBlocks = 256;
 
     CParamInterfaceClientConnector() = default;
-    ~CParamInterfaceClientConnector() override = default;
+    ~CParamInterfaceClientConnector() override;
 
     // Listens to its own "process-base-data-proxy" with "process-base-data"
     // and prepares the wake-up of its owner thread.
@@ -47,11 +55,22 @@ public:
     // Queues a message of the base and has it run on the owner thread: at
     // once when posted there outside a request and not deferred, when the
     // owner thread's current request returns, or at the owner thread's next
-    // message or event-bridge tick. The block is left empty.
+    // message or event-bridge tick. The block is left empty. When no entry
+    // is spare, one is made for the message.
     void postBaseData(CMemoryBlock& message, bool deferred = false);
     // The same with a copy of the bytes (a broadcast to several clients);
     // the block stays as it is.
     void postBaseDataCopy(const CMemoryBlock& message, bool deferred = false);
+    // The same, deferred, for a sender that must not allocate: false, and
+    // the block unchanged, when no entry is spare (on the owner thread, which
+    // may allocate, never).
+    bool tryPostBaseData(CMemoryBlock& message);
+    // A message for this client found no room: once its queue has run, the
+    // drain asks the base to send again what the client missed. From any
+    // thread, without allocating.
+    void wantResend();
+    // The thread that runs the messages.
+    uint32_t ownerThread() const { return m_ownerThread; }
 
     // "process-base-data": runs every queued message, in order of arrival.
     ZYN_MUST_CHECK virtual CError* onProcessBaseData();
@@ -75,6 +94,9 @@ protected:
     // base has left its locks.
     void beginRequest();
     void endRequest();
+    // Has the base send again what this client missed; a transport without
+    // a base to ask does nothing.
+    virtual void requestResend() {}
 
 private:
     void enqueue(CInterfaceMessagePool::CNode* entry, bool deferred);
@@ -83,12 +105,15 @@ private:
     // Has the owner thread drain soon, from any thread.
     void signalOwner();
     void releaseEntries(CInterfaceMessagePool::CNode* first);
+    // Runs the taken messages in order, up to the first error.
+    ZYN_MUST_CHECK CError* runMessages(CInterfaceMessagePool::CNode* first);
 
     int32_t m_clientId = -1;
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
     CParamInterfaceEndpoint* m_client = nullptr;
-    CInterfaceMessagePool m_entries{kMaxQueueBlocks};
+    CInterfaceMessagePool m_entries{kQueueBlocks};
     CInterfaceMessageQueue m_pending;
+    std::atomic<bool> m_resendWanted{false};
 
     uint32_t m_ownerThread = 0;
     CObjectEventBridge* m_bridge = nullptr;

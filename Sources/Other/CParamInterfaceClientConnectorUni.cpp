@@ -50,12 +50,13 @@ CError* CParamInterfaceClientConnectorUni::init()
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CObject_findObjectChecked_CastError Incompatible type of object '%1' ('%2')",
                            path, resolved);
+    // The entries are made before any sender can find the connector.
+    entryPool().grow(kQueueBlocks);
     int32_t clientId = -1;
     if (CError* error = base->registerClient(this, clientId))
         return CError::add(error, ZYN_HERE, getFullName());
     m_baseConnector = base;
     setClientId(clientId);
-    entryPool().grow(kQueueBlocks);
     return nullptr;
 }
 
@@ -66,6 +67,12 @@ void CParamInterfaceClientConnectorUni::detach()
         m_baseConnector = nullptr;
     }
     CObject::detach();
+}
+
+void CParamInterfaceClientConnectorUni::requestResend()
+{
+    if (m_baseConnector)
+        m_baseConnector->resendMissed(clientId());
 }
 
 int CParamInterfaceClientConnectorUni::sendToBase(CMemoryBlock& message)

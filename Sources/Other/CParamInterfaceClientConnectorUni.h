@@ -27,6 +27,9 @@ public:
 
     CParamInterfaceBaseConnectorUni* baseConnector() const { return m_baseConnector; }
 
+protected:
+    void requestResend() override;
+
 private:
     // The root the base connector's path starts from; null when the editor
     // root's pointer names no root.

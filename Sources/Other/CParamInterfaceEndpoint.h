@@ -3,6 +3,8 @@
 #include "Core/CMemoryReader.h"
 #include "Platform/CCriticalSection.h"
 
+#include <cstdint>
+
 namespace zyn {
 
 class CObject;
@@ -21,6 +23,9 @@ public:
 
     // The object whose command map names the messages.
     virtual CObject* endpointObject() = 0;
+    // The base's end: sends a client again, whole, what messages that found
+    // no room in its queue carried. Nothing at the client's end.
+    virtual void resendMissed(int32_t /*clientId*/) {}
 
     CCriticalSection& messageLock() { return m_messageLock; }
     CMemoryReader& messageReader() { return m_messageReader; }

@@ -323,9 +323,14 @@ TEST_F(CAudioInterfaceParamTest, EditorRequestsAndHostAutomationAtOnceNeitherDea
     }
     host.join();
     test::pumpSignalTick();
+    test::pumpSignalTick();
     EXPECT_EQ(int(gainsListener.changes.size()), kRounds);
-    EXPECT_EQ(int(bypassListener.changes.size()), kRounds);
     EXPECT_EQ(int(outGainListener.changes.size()), kRounds);
+    // The host's changes come from another thread: those that found the
+    // editor's queue full came back as the whole value, the last one last.
+    ASSERT_FALSE(bypassListener.changes.empty());
+    EXPECT_LE(int(bypassListener.changes.size()), kRounds);
+    EXPECT_EQ(bypassListener.changes.back().values, values(param("bypass-enable"), 0));
     EXPECT_EQ(values(outGain, 0), std::vector<double>{double((kRounds - 1) % 13)});
     EXPECT_EQ(editors[0].connector->queuedCount(), 0);
 }

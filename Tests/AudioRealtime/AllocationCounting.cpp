@@ -6,14 +6,24 @@
 
 namespace {
 
-std::atomic<bool> g_counting{false};
+// What is counted, in one word so that a thread never sees half a change:
+// nothing, every thread, or only the thread whose flag is set.
+enum Mode : int { kOff, kEveryThread, kOneThread };
+std::atomic<int> g_mode{kOff};
+thread_local bool t_counted = false;
 std::atomic<long> g_news{0};
 std::atomic<long> g_deletes{0};
 std::atomic<long> g_allowed{-1}; // allocations left before failing; -1: no limit
 
+bool isCounted()
+{
+    const int mode = g_mode.load(std::memory_order_relaxed);
+    return mode == kEveryThread || (mode == kOneThread && t_counted);
+}
+
 void* countedNew(std::size_t n)
 {
-    if (g_counting.load(std::memory_order_relaxed))
+    if (isCounted())
         g_news.fetch_add(1, std::memory_order_relaxed);
     long allowed = g_allowed.load(std::memory_order_relaxed);
     while (allowed >= 0) {
@@ -27,7 +37,7 @@ void* countedNew(std::size_t n)
 
 void countedDelete(void* p)
 {
-    if (p && g_counting.load(std::memory_order_relaxed))
+    if (p && isCounted())
         g_deletes.fetch_add(1, std::memory_order_relaxed);
     std::free(p);
 }
@@ -87,12 +97,21 @@ void startCounting()
 {
     g_news = 0;
     g_deletes = 0;
-    g_counting = true;
+    g_mode = kEveryThread;
+}
+
+void startCountingThisThread()
+{
+    g_news = 0;
+    g_deletes = 0;
+    t_counted = true;
+    g_mode = kOneThread;
 }
 
 void stopCounting()
 {
-    g_counting = false;
+    g_mode = kOff;
+    t_counted = false;
 }
 
 long countedNews()

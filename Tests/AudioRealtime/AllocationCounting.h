@@ -6,6 +6,9 @@ namespace zyn::test {
 // happens between startCounting and stopCounting; the other test programs
 // keep the sanitizer's own heap checks.
 void startCounting();
+// The same for the calling thread's calls only, while other threads (an
+// editor's thread meanwhile) go on uncounted; stopCounting on the same thread.
+void startCountingThisThread();
 void stopCounting();
 long countedNews();
 long countedDeletes();

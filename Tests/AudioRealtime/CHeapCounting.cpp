@@ -5,24 +5,34 @@
 
 namespace {
 
-std::atomic<bool> g_cHeapCounting{false};
+// What is counted, in one word so that a thread never sees half a change:
+// nothing, every thread, or only the thread whose flag is set.
+enum CHeapMode : int { kCHeapOff, kCHeapEveryThread, kCHeapOneThread };
+std::atomic<int> g_cHeapMode{kCHeapOff};
+thread_local bool t_cHeapCounted = false;
 std::atomic<long> g_cHeapAllocations{0};
 std::atomic<long> g_cHeapFrees{0};
 // Set by the first wrapped call: proof that the link wraps the C heap.
 std::atomic<bool> g_cHeapWrapped{false};
 
 #ifdef ZYN_WRAP_C_HEAP
+bool isCHeapCallCounted()
+{
+    const int mode = g_cHeapMode.load(std::memory_order_relaxed);
+    return mode == kCHeapEveryThread || (mode == kCHeapOneThread && t_cHeapCounted);
+}
+
 void countAllocation()
 {
     g_cHeapWrapped.store(true, std::memory_order_relaxed);
-    if (g_cHeapCounting.load(std::memory_order_relaxed))
+    if (isCHeapCallCounted())
         g_cHeapAllocations.fetch_add(1, std::memory_order_relaxed);
 }
 
 void countFree(void* p)
 {
     g_cHeapWrapped.store(true, std::memory_order_relaxed);
-    if (p && g_cHeapCounting.load(std::memory_order_relaxed))
+    if (p && isCHeapCallCounted())
         g_cHeapFrees.fetch_add(1, std::memory_order_relaxed);
 }
 #endif
@@ -73,12 +83,21 @@ void startCountingCHeap()
 {
     g_cHeapAllocations = 0;
     g_cHeapFrees = 0;
-    g_cHeapCounting = true;
+    g_cHeapMode = kCHeapEveryThread;
+}
+
+void startCountingCHeapThisThread()
+{
+    g_cHeapAllocations = 0;
+    g_cHeapFrees = 0;
+    t_cHeapCounted = true;
+    g_cHeapMode = kCHeapOneThread;
 }
 
 void stopCountingCHeap()
 {
-    g_cHeapCounting = false;
+    g_cHeapMode = kCHeapOff;
+    t_cHeapCounted = false;
 }
 
 long countedCHeapAllocations()

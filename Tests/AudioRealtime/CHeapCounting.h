@@ -10,6 +10,9 @@ namespace zyn::test {
 // (Tests/CMakeLists.txt); where it cannot (the Windows build, whose C
 // runtime is imported), isCHeapCounted is false and the counts stay 0.
 void startCountingCHeap();
+// The same for the calling thread's calls only; stopCountingCHeap on the
+// same thread.
+void startCountingCHeapThisThread();
 void stopCountingCHeap();
 long countedCHeapAllocations();
 long countedCHeapFrees();

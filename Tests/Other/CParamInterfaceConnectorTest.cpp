@@ -341,33 +341,90 @@ TEST_F(CParamInterfaceConnectorTest, MessagesOfTwoPostingThreadsEachArriveOnceIn
     }
 }
 
-// Entries are made ahead on the owner thread: a burst longer than they
-// cover makes the posting thread make the rest, and the drain then makes
-// enough for twice that burst, so that the next one makes none.
-TEST_F(CParamInterfaceConnectorTest, AfterABurstTheDrainMakesEntriesForTwiceItsLength)
+// The queue's entries are made when the connector registers and never
+// more. Once they all wait, a sender that must not allocate is refused and
+// keeps its message; any other sender, and the owner thread itself, gets an
+// entry made for its message, which goes again once the message has run.
+TEST_F(CParamInterfaceConnectorTest, EntriesAreBoundedAndASenderWithoutHeapIsRefusedWhenTheyRunOut)
 {
     ASSERT_TRUE(openEditor());
     const CInterfaceMessagePool& entries = editors[0].connector->entries();
-    EXPECT_EQ(entries.nodeCount(), CParamInterfaceClientConnector::kQueueBlocks);
-    constexpr uint32_t burst = uint32_t(CParamInterfaceClientConnector::kQueueBlocks) + 72;
-    auto post = [this] {
-        std::thread([this] {
-            for (uint32_t i = 0; i < burst; ++i) {
-                CMemoryBlock note = message("note", {i});
-                baseConnector->sendToClient(0, note);
+    constexpr int32_t kEntries = CParamInterfaceClientConnector::kQueueBlocks;
+    EXPECT_EQ(entries.nodeCount(), kEntries);
+    int32_t refused = 0;
+    bool refusedKept = true;
+    std::thread([&] {
+        for (uint32_t i = 0; i < uint32_t(kEntries) + 10; ++i) {
+            CMemoryBlock note = message("note", {i});
+            const Bytes sent = bytes(note);
+            if (!baseConnector->trySendToClient(0, note)) {
+                ++refused;
+                refusedKept = refusedKept && bytes(note) == sent;
             }
-        }).join();
-    };
-    post();
-    EXPECT_EQ(entries.nodeCount(), int32_t(burst));
+        }
+        for (uint32_t i = 0; i < 3; ++i) {
+            CMemoryBlock note = message("note", {1000 + i});
+            baseConnector->sendToClient(0, note);
+        }
+    }).join();
+    EXPECT_EQ(refused, 10);
+    EXPECT_TRUE(refusedKept);
+    EXPECT_EQ(entries.nodeCount(), kEntries);
+    // On the owner thread the sender may allocate: never refused.
+    CMemoryBlock own = message("note", {2000});
+    EXPECT_TRUE(baseConnector->trySendToClient(0, own));
+    EXPECT_EQ(editors[0].connector->queuedCount(), kEntries + 4);
+
     test::pumpSignalTick();
-    EXPECT_EQ(endLog().size(), size_t(burst));
-    EXPECT_EQ(entries.nodeCount(), int32_t(2 * burst));
-    EXPECT_EQ(entries.spareCount(), int32_t(2 * burst));
-    post();
-    EXPECT_EQ(entries.nodeCount(), int32_t(2 * burst));
+    Lines expected;
+    for (int32_t i = 0; i < kEntries; ++i)
+        expected.push_back("ui.client note " + std::to_string(i));
+    for (const char* n : {"1000", "1001", "1002", "2000"})
+        expected.push_back(std::string("ui.client note ") + n);
+    EXPECT_EQ(endLog(), expected);
+    EXPECT_EQ(entries.nodeCount(), kEntries);
+    EXPECT_EQ(entries.spareCount(), kEntries);
+
+    // Full again, with entries made for single messages among them: closing
+    // the editor frees what never ran.
+    std::thread([&] {
+        for (uint32_t i = 0; i < uint32_t(kEntries) + 5; ++i) {
+            CMemoryBlock note = message("note", {i});
+            baseConnector->sendToClient(0, note);
+        }
+    }).join();
+    EXPECT_EQ(editors[0].connector->queuedCount(), kEntries + 5);
+    closeEditor(0);
+}
+
+// A client told that a message for it found no room asks the base, once its
+// queue has run, to send again what it missed: once however often it was
+// told, and for itself only.
+TEST_F(CParamInterfaceConnectorTest, AClientThatMissedAMessageAsksTheBaseOnceAfterItsQueueHasRun)
+{
+    ASSERT_TRUE(openEditor());
+    ASSERT_TRUE(openEditor());
+    std::thread([&] {
+        CMemoryBlock note = message("note", {1});
+        baseConnector->sendToClient(1, note);
+        baseConnector->resendLater(1);
+        baseConnector->resendLater(1);
+        // No client of that id: nobody to tell.
+        baseConnector->resendLater(7);
+        CMemoryBlock later = message("note", {2});
+        baseConnector->sendToClient(1, later);
+    }).join();
     test::pumpSignalTick();
-    EXPECT_EQ(endLog().size(), size_t(2 * burst));
+    EXPECT_EQ(endLog(), (Lines{"ui.client note 1", "ui.client note 2", "plugin.base resend 1"}));
+    endLog().clear();
+    test::pumpSignalTick();
+    EXPECT_TRUE(endLog().empty());
+    // Only the client's own thread runs its messages.
+    EXPECT_TRUE(baseConnector->runsOnClientThread(1));
+    bool elsewhere = true;
+    std::thread([&] { elsewhere = baseConnector->runsOnClientThread(1); }).join();
+    EXPECT_FALSE(elsewhere);
+    EXPECT_FALSE(baseConnector->runsOnClientThread(7));
 }
 
 TEST_F(CParamInterfaceConnectorTest, AReplyToACommandsRequestRunsBeforeTheRestOfItsBatch)

@@ -66,6 +66,11 @@ public:
         endLog().push_back(narrowText(getFullName()) + " sent " + std::to_string(value));
         return nullptr;
     }
+    // At the base: a client asks for what it missed.
+    void resendMissed(int32_t clientId) override
+    {
+        endLog().push_back(narrowText(getFullName()) + " resend " + std::to_string(clientId));
+    }
     ZYN_MUST_CHECK CError* onReply() { return reply(false); }
     ZYN_MUST_CHECK CError* onReplyLater() { return reply(true); }
     ZYN_MUST_CHECK CError* onAsk()

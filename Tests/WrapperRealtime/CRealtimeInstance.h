@@ -10,10 +10,12 @@
 #include "Audio/CAudioProcess.h"
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/ModuleElementClasses.h"
+#include "Audio/VST/ModuleWindowClasses.h"
 #include "Core/CError.h"
 #include "Core/LibraryStartup.h"
 #include "Core/ResourceDirectory.h"
 #include "Platform/CAppDataFolders.h"
+#include "Platform/CErrorWindow.h"
 #include "Tests/Platform/CTestTempRoot.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +62,9 @@ struct CRealtimeHostState
     std::atomic<int32_t> processLevel{kVstProcessLevelRealtime};
 };
 
-// The library started as the module starts it, its settings in a
-// temporary folder that goes at the end of the program.
+// The library started as the module starts it, with the window classes its
+// editor needs, its settings in a temporary folder that goes at the end of
+// the program.
 class CRealtimeEnvironment : public ::testing::Environment
 {
 public:
@@ -77,7 +80,10 @@ public:
         SStartupInputs inputs;
         inputs.classes = moduleElementClasses();
         inputs.resources = g_resourceDirectory;
+        moduleWindowClasses(inputs.windowClasses, inputs.windowClassCount);
         ASSERT_EQ(AppInit(inputs), nullptr);
+        // An error window that waits for a user would stop the run.
+        CErrorWindow::setCloseAtOnce(true);
     }
     void TearDown() override
     {
