@@ -12,8 +12,9 @@ namespace zyn {
 // thread: the graph, the DSP context and the wrapper's own state are one
 // thread's at a time.
 //
-// A process call enters only an open gate with no other call inside; else
-// it runs nothing and gives the host silence. Entering and leaving are one
+// The gate is closed only while such a call works. A process call enters
+// only an open gate with no other call inside; else it runs nothing and
+// gives the host silence. Entering and leaving are one
 // atomic operation each: no lock, no system call, no heap. Closing waits on
 // the closing thread until the call inside, if any, has left; calls that
 // come later find the gate closed. Whoever closes and opens keeps the other
@@ -40,7 +41,9 @@ private:
     static constexpr uint32_t kOpen = 1;
     static constexpr uint32_t kInside = 2;
 
-    std::atomic<uint32_t> m_state{0};
+    // Open from the start: a call before the first resume finds the
+    // processing stopped, as after a suspend.
+    std::atomic<uint32_t> m_state{kOpen};
 };
 
 } // namespace zyn

@@ -621,6 +621,54 @@ TEST_F(PluginAnswersTest, SpeakerArrangementsFollowTheChannelRules)
             ASSERT_EQ(outputs.channel(c)[i], 0.0f) << c << " " << i;
 }
 
+// A host may call the process before the first resume or after a suspend.
+// The call finds the processing stopped: the outputs are silence, but it is
+// still a process call to the host, which hears the latency report a new
+// instance owes it (its first resume announces the latency instead) and is
+// asked for its time; after the resume the audio comes back.
+TEST_F(PluginAnswersTest, ProcessCallsOutsideAResumeGiveSilenceAndStillReportToTheHost)
+{
+    std::string error;
+    CHostPlugin fresh(m_host);
+    ASSERT_TRUE(fresh.create(m_module, error)) << error;
+    fresh.open();
+    fresh.setSampleRate(48000.0f);
+    fresh.setBlockSize(512);
+    CHostChannels<float> inputs(16, 512);
+    CHostChannels<float> outputs(16, 512);
+    const auto run = [&] {
+        inputs.fill(0.25f);
+        outputs.fill(9.0f);
+        fresh.process(inputs.pointers(), outputs.pointers(), 512);
+    };
+    const auto silent = [&] {
+        for (int32_t c = 0; c < 16; ++c)
+            for (int32_t i = 0; i < 512; ++i)
+                if (outputs.channel(c)[i] != 0.0f)
+                    return false;
+        return true;
+    };
+    const int64_t reports = m_host.count(audioMasterIOChanged);
+    const int64_t asked = m_host.count(audioMasterGetCurrentProcessLevel);
+    run();
+    EXPECT_TRUE(silent()) << "before the first resume";
+    EXPECT_EQ(m_host.count(audioMasterIOChanged), reports + 1);
+    EXPECT_GT(m_host.count(audioMasterGetCurrentProcessLevel), asked);
+    run();
+    EXPECT_EQ(m_host.count(audioMasterIOChanged), reports + 1) << "reported once";
+    fresh.resume();
+    run();
+    EXPECT_FALSE(silent()) << "resumed";
+    fresh.suspend();
+    run();
+    EXPECT_TRUE(silent()) << "suspended";
+    EXPECT_EQ(m_host.count(audioMasterIOChanged), reports + 1);
+    fresh.resume();
+    run();
+    run();
+    EXPECT_FALSE(silent()) << "resumed again";
+}
+
 // Every shape the instance cannot run is refused, and the arrangement the
 // host set before stays exactly as it was: counts and speaker names.
 TEST_F(PluginAnswersTest, ARefusedArrangementLeavesTheLastOneInPlace)

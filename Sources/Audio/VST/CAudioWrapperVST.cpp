@@ -222,9 +222,11 @@ void CAudioWrapperVST::suspend()
     std::unique_ptr<CCriticalSectionLock> hold;
     if (m_wrapperLock)
         hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
-    // Closed until the next resume.
+    // Closed while the graph stops. A host may go on calling a suspended
+    // instance: its calls find the processing stopped and give silence.
     m_processGate.close();
     stopProcessing();
+    m_processGate.open();
 }
 
 void CAudioWrapperVST::followHostState()
@@ -254,11 +256,9 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
     if (m_wrapperLock)
         hold.emplace(*m_wrapperLock);
     if (!m_processGate.tryEnter()) {
-        // Suspended, not yet resumed, in the middle of a suspend, resume or
-        // precision change, or another thread's call running: nothing of
-        // the instance is this call's to touch. The host hears silence.
-        // Parameter changes stay pending meanwhile, where they merge (the
-        // processes do not run to take them in); the resume hands them over.
+        // In the middle of a suspend, resume or precision change, or another
+        // thread's call running: nothing of the instance is this call's to
+        // touch. The host hears silence.
         for (int32_t c = 0; outputs && frames > 0 && c < getNumOutputs(); ++c)
             if (outputs[c])
                 std::fill(outputs[c], outputs[c] + frames, T(0));
@@ -282,7 +282,12 @@ bool CAudioWrapperVST::runBlock(T** inputs, T** outputs, int32_t frames)
     m_vizCollector->processBlock();
     // A setter listing its change right now holds the queue for a moment:
     // its events, and all others pending, go at the next block.
-    m_collector->tryDispatchEvents(m_env->time);
+    // A suspended instance runs no process to take the changes: handed over,
+    // each would wait in the processes' queues until the next resume, so a
+    // host that keeps calling a suspended instance would grow them without
+    // bound. Kept pending they merge, and the resume hands them over.
+    if (m_env->active)
+        m_collector->tryDispatchEvents(m_env->time);
     // The buffers are of the callback's sample type, whatever precision the
     // host announced: reading doubles as floats would be noise.
     m_output->setDoublePrecision(isDouble);
@@ -290,7 +295,8 @@ bool CAudioWrapperVST::runBlock(T** inputs, T** outputs, int32_t frames)
     // the block still runs and its output is dropped, so the next block goes
     // on from where this one ended.
     if (frames > 0) {
-        const int32_t written = m_output->outputChannelCount();
+        // A suspended instance has no configuration to run: silence.
+        const int32_t written = m_env->active ? m_output->outputChannelCount() : 0;
         if (written > 0) {
             for (int32_t offset = 0; offset < frames; offset += kPieceFrames) {
                 const int32_t m = frames - offset < kPieceFrames ? frames - offset : kPieceFrames;
