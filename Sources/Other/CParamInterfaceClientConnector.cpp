@@ -25,6 +25,7 @@ CParamInterfaceClientConnector::~CParamInterfaceClientConnector()
 {
     // Messages that never ran: the entries made for one message go here, the
     // pool's with the pool.
+    releaseEntries(m_running);
     releaseEntries(m_pending.takeAll());
 }
 
@@ -187,11 +188,19 @@ void CParamInterfaceClientConnector::releaseEntries(CInterfaceMessagePool::CNode
 
 CError* CParamInterfaceClientConnector::onProcessBaseData()
 {
-    // Runs on the owner thread only. Messages posted while it runs wait for
-    // the next run; one posted on this thread runs in a nested one.
-    CInterfaceMessagePool::CNode* taken = m_pending.takeAll();
-    CError* error = taken ? runMessages(taken) : nullptr;
-    releaseEntries(taken);
+    // Runs on the owner thread only. A message may make a request whose end
+    // drains again, nested in this run: the nested run first takes the rest
+    // of this run's messages, which are older than anything queued since,
+    // so the client hears every message in the order it was queued.
+    const bool nested = m_running != nullptr;
+    if (!nested)
+        m_running = m_pending.takeAll();
+    CError* error = m_running ? runMessages() : nullptr;
+    // Nested: what the request's answer joined comes after that rest.
+    if (nested && !error) {
+        m_running = m_pending.takeAll();
+        error = m_running ? runMessages() : nullptr;
+    }
     // What found no room is sent again now that the entries are back; it
     // runs at the next run, after whatever was queued before it.
     if (m_resendWanted.exchange(false))
@@ -199,26 +208,38 @@ CError* CParamInterfaceClientConnector::onProcessBaseData()
     return error;
 }
 
-CError* CParamInterfaceClientConnector::runMessages(CInterfaceMessagePool::CNode* next)
+CError* CParamInterfaceClientConnector::runMessages()
 {
     CCriticalSectionLock hold(m_lock);
-    if (!m_client)
+    if (!m_client) {
+        releaseEntries(m_running);
+        m_running = nullptr;
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CParamInterfaceClientConnector_onProcessBaseData_NoClientObject No client object "
                            "defined.");
+    }
     CParamInterfaceEndpoint& client = *m_client;
     CCriticalSectionLock holdClient(client.messageLock());
     CError* error = nullptr;
-    for (; next && !error; next = next->next) {
-        const CMemoryBlock& message = next->block;
+    while (!error && m_running) {
+        CInterfaceMessagePool::CNode* node = m_running;
+        // Off the list before it runs: a nested run goes on after it.
+        m_running = node->next;
+        node->next = nullptr;
+        const CMemoryBlock& message = node->block;
         CMemoryReader& reader = client.messageReader();
         reader = CMemoryReader(message.data(), message.size());
         CString name;
         error = reader.readString(name);
         if (!error)
             error = client.endpointObject()->runEvent(name);
-        if (error)
-            error = CError::add(error, ZYN_HERE, getFullName());
+        releaseEntries(node);
+    }
+    if (error) {
+        // The first failure ends the run: what was taken with it goes unrun.
+        releaseEntries(m_running);
+        m_running = nullptr;
+        error = CError::add(error, ZYN_HERE, getFullName());
     }
     return error;
 }

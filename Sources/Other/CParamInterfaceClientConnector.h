@@ -105,14 +105,17 @@ private:
     // Has the owner thread drain soon, from any thread.
     void signalOwner();
     void releaseEntries(CInterfaceMessagePool::CNode* first);
-    // Runs the taken messages in order, up to the first error.
-    ZYN_MUST_CHECK CError* runMessages(CInterfaceMessagePool::CNode* first);
+    // Runs the taken messages in order, each entry given back once its
+    // message has run; the first error ends the run and drops the rest.
+    ZYN_MUST_CHECK CError* runMessages();
 
     int32_t m_clientId = -1;
     CCriticalSection m_lock{CCriticalSection::kDefaultSpinCount};
     CParamInterfaceEndpoint* m_client = nullptr;
     CInterfaceMessagePool m_entries{kQueueBlocks};
     CInterfaceMessageQueue m_pending;
+    // The taken messages not yet run, oldest first (owner thread only).
+    CInterfaceMessagePool::CNode* m_running = nullptr;
     std::atomic<bool> m_resendWanted{false};
 
     uint32_t m_ownerThread = 0;

@@ -427,16 +427,29 @@ TEST_F(CParamInterfaceConnectorTest, AClientThatMissedAMessageAsksTheBaseOnceAft
     EXPECT_FALSE(baseConnector->runsOnClientThread(7));
 }
 
-TEST_F(CParamInterfaceConnectorTest, AReplyToACommandsRequestRunsBeforeTheRestOfItsBatch)
+// A command whose request is answered at once: the answer runs before the
+// request returns, but never ahead of what was queued before it, the rest of
+// the command's own batch and what another thread posted meanwhile, so the
+// client hears every message in the order it was queued (an automated value
+// and the answer to an edit keep their order, and the last one stays).
+TEST_F(CParamInterfaceConnectorTest, AnAnswerToACommandsRequestRunsBeforeTheRequestReturnsInTheQueuesOrder)
 {
     ASSERT_TRUE(openEditor());
+    base->beforeReply = [this] {
+        std::thread([this] {
+            CMemoryBlock note = message("note", {4});
+            baseConnector->sendToClient(0, note);
+        }).join();
+    };
     std::thread([this] {
         for (CMemoryBlock m : {message("note", {1}), message("ask", {2}), message("note", {3})})
             baseConnector->sendToClient(0, m);
     }).join();
     test::pumpSignalTick();
     EXPECT_EQ(endLog(), (Lines{"ui.client note 1", "ui.client ask 2", "plugin.base reply 2", "plugin.base sent 2",
-                               "ui.client note 2", "ui.client note 3"}));
+                               "ui.client note 3", "ui.client note 4", "ui.client note 2"}));
+    EXPECT_EQ(editors[0].connector->queuedCount(), 0);
+    base->beforeReply = nullptr;
 }
 
 TEST_F(CParamInterfaceConnectorTest, AFailingMessageDropsTheRestOfItsBatch)

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -60,6 +62,8 @@ public:
         if (CError* e = messageReader().readInt(value))
             return CError::add(e, ZYN_HERE);
         endLog().push_back(narrowText(getFullName()) + " reply " + std::to_string(value));
+        if (beforeReply)
+            beforeReply();
         CInterfaceMessageWriter out("note", &baseConnector->messagePool());
         out.putInt(value);
         baseConnector->sendToClient(int32_t(client), out.block(), deferred);
@@ -98,6 +102,8 @@ public:
 
     CParamInterfaceBaseConnector* baseConnector = nullptr;
     CParamInterfaceClientConnector* clientConnector = nullptr;
+    // At the base: runs as a reply is about to be sent.
+    std::function<void()> beforeReply;
 };
 
 inline void registerTestEndClasses()
