@@ -7,7 +7,9 @@
 // gains set as an edit of the editor's own.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
+#include "Tests/Support/Instance/CEditorHostLog.h"
 
+#include "Audio/CAudioInterfaceClient.h"
 #include "Platform/CCursor.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CVirtualKey.h"
@@ -30,6 +32,23 @@ class CMainWindowUserTest : public CHeadlessEditorTest
 {
 public:
     static constexpr const char* kEqPanelPath = "ui.main-window.background.eq-panel.eq";
+
+    // The host's window, the editor's main window in it, and the audio side
+    // running as in a host (48 kHz, 16 channels), the host's calls heard.
+    void openWithTheAudioSide(const char16_t* hostClass)
+    {
+        ASSERT_NO_FATAL_FAILURE(openHostWindow(hostClass, 100, 50));
+        ASSERT_NE(openMainWindow(), nullptr);
+        // The graph's first block describes what the filters derive (the
+        // band frequencies), as in a running host.
+        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0, 16)), "");
+        settle();
+        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+        ASSERT_NE(client, nullptr);
+        findBands();
+        ASSERT_NE(bands, nullptr);
+        ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
+    }
 
     // A button of the row along the main window.
     CView* button(const std::string& name) const { return find(std::string(kMainButtonRow) + "." + name); }
@@ -105,25 +124,6 @@ public:
         CMessageQueue::pump();
         settle();
     }
-    // The value label under a band.
-    CView* gainLabel(int32_t band) const
-    {
-        std::vector<CView*> labels;
-        CObject* ruler = find(std::string(kEqPanelPath) + ".bands.graph.ruler-values");
-        for (int32_t i = 0; ruler && i < ruler->getChildCount(); ++i)
-            if (auto* view = dynamic_cast<CView*>(ruler->getChild(i)); view && view->getTag() == CString("ui:readout"))
-                labels.push_back(view);
-        std::sort(labels.begin(), labels.end(),
-                  [](const CView* a, const CView* b) { return a->lastTotalRect().x < b->lastTotalRect().x; });
-        return band < int32_t(labels.size()) ? labels[size_t(band)] : nullptr;
-    }
-    // The edit box a list or field opened, once the layout made it.
-    CTextView* editBoxOf(const CView* view) const
-    {
-        return view ? dynamic_cast<CTextView*>(root->findObject(
-                          CString((narrowText(view->getFullName()) + ".temp-editbox.readout").c_str())))
-                    : nullptr;
-    }
     // Erases the text of the field with the keyboard focus, then types.
     static void eraseAndType(const std::string& text)
     {
@@ -143,6 +143,9 @@ public:
         settle();
     }
 
+    CAudioInterfaceClient* client = nullptr;
+    // What the host hears of the edits.
+    test::CEditorHostLog hostLog;
     CControlSurface* bands = nullptr;
 };
 

@@ -84,15 +84,7 @@ public:
     {
         // The preset rows add a bank; the store's user banks are put back.
         CLocalData::instance().read(CString("shared-banks"), m_storedBanks, CApplicationData::kTypeList, false);
-        ASSERT_NO_FATAL_FAILURE(openHostWindow(kHostEditHostClass, 100, 50));
-        ASSERT_NE(openMainWindow(), nullptr);
-        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0, 16)), "");
-        settle();
-        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
-        ASSERT_NE(client, nullptr);
-        findBands();
-        ASSERT_NE(bands, nullptr);
-        ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
+        ASSERT_NO_FATAL_FAILURE(openWithTheAudioSide(kHostEditHostClass));
         ASSERT_EQ(takeMessage(instance->audioRoot->findObjectChecked(m_hostParams, CString("plugin.ext-param-list"))),
                   "");
         // The curve every row starts from: two bands of the first group
@@ -286,9 +278,7 @@ public:
         return "";
     }
 
-    CAudioInterfaceClient* client = nullptr;
     CWindowRenderer* managerWindow = nullptr;
-    test::CEditorHostLog hostLog;
 
 private:
     CAudioExtParamList* m_hostParams = nullptr;

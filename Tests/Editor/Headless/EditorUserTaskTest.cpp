@@ -124,18 +124,8 @@ public:
             m_stored.emplace_back();
             storeOf(item).read(CString(item.name), m_stored.back(), item.type, false);
         }
-        ASSERT_NO_FATAL_FAILURE(openHostWindow(kUserTaskHostClass, 100, 50));
         ASSERT_EQ(takeMessage(CFileDialog::instance().init(CString("Zynthar Brisal BSQ vst "))), "");
-        ASSERT_NE(openMainWindow(), nullptr);
-        // The graph's first block describes what the filters derive (the
-        // band frequencies), as in a running host.
-        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0, 16)), "");
-        settle();
-        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
-        ASSERT_NE(client, nullptr);
-        findBands();
-        ASSERT_NE(bands, nullptr);
-        ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
+        ASSERT_NO_FATAL_FAILURE(openWithTheAudioSide(kUserTaskHostClass));
     }
     void TearDown() override
     {
@@ -358,11 +348,8 @@ public:
     }
     void forgetHost() { hostLog.calls.clear(); }
 
-    CAudioInterfaceClient* client = nullptr;
     CWindowRenderer* managerWindow = nullptr;
     CTempFolder folder;
-    // What the host hears of the edits.
-    test::CEditorHostLog hostLog;
 
 private:
     std::vector<CMemoryBlock> m_stored;
