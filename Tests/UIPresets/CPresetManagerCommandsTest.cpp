@@ -213,6 +213,32 @@ TEST_F(CPresetManagerCommandsTest, AnAddAnsweredAfterAnotherBankWasPickedSelects
     EXPECT_TRUE(manager()->presetList()->isEditBoxRequested());
 }
 
+// An insert answered late goes before the preset selected when the answer
+// comes; after a pick of another bank, before the one selected at the click.
+TEST_F(CPresetManagerCommandsTest, AnInsertAnsweredLateGoesBeforeThePresetSelectedThen)
+{
+    seedTwoBanks();
+    pickBank(3);
+    pickPreset(0);
+    holdAnswers();
+    run("preset-add", "presets", {{"is-insert", "true"}});
+    pickPreset(2);
+    releaseAnswers();
+    EXPECT_EQ(storedPresetNames(1), (Names{"168a:B1", "168a:B2", "168a:Preset", "168a:B3"}));
+    EXPECT_EQ(selectedPreset(), 2);
+    EXPECT_TRUE(manager()->presetList()->isEditBoxRequested());
+
+    pickBank(3);
+    pickPreset(1);
+    holdAnswers();
+    run("preset-add", "presets", {{"is-insert", "true"}});
+    pickBank(2);
+    pickPreset(0);
+    releaseAnswers();
+    EXPECT_EQ(storedPresetNames(1), (Names{"168a:B1", "168a:Preset", "168a:B2", "168a:Preset", "168a:B3"}));
+    EXPECT_EQ(storedPresetNames(0), (Names{"168a:A1"}));
+}
+
 TEST_F(CPresetManagerCommandsTest, RenamingASessionPresetAsksTheAudioSideAndFactoryPresetsKeepTheirNames)
 {
     pickBank(0);

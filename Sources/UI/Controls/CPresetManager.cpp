@@ -290,6 +290,10 @@ void CPresetManager::storeAnsweredPreset(const CPresetRequest& request, const CA
     newName.append(CString(":"));
     newName.append(getAttrString("defpresetname"));
     int32_t stored = -1;
+    // An insert goes before the preset selected when the answer comes, as
+    // long as the list still shows the bank asked for; a selection in
+    // another bank says nothing of this one, so the request's own then holds.
+    const int32_t insertBefore = selectedUserBank() == request.bankIndex ? selectedPreset() : request.presetIndex;
     updateBanks([&](CPtrArray<CAudioPresetBank>& banks) {
         // Without a bank list the first preset also makes the first bank.
         if (!m_bankList && banks.count() == 0 && request.bankIndex == 0 && request.bankName.isEmpty())
@@ -312,8 +316,8 @@ void CPresetManager::storeAnsweredPreset(const CPresetRequest& request, const CA
             stored = at;
             return true;
         }
-        const bool insert = request.isInsertAtSelection && request.presetIndex >= 0 && request.presetIndex < count;
-        const int32_t at = insert ? request.presetIndex : count;
+        const bool insert = request.isInsertAtSelection && insertBefore >= 0 && insertBefore < count;
+        const int32_t at = insert ? insertBefore : count;
         CAudioPreset* made = bank->insertPreset(at);
         made->assign(preset);
         made->setName(newName);
