@@ -4,6 +4,8 @@
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Core/CApplication.h"
+#include "Core/LibraryStartup.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CCriticalSection.h"
 #include "Platform/CMessageQueue.h"
@@ -46,6 +48,16 @@ public:
     static constexpr const char* kMainButtonRow = "ui.main-window.background.buttons-panel.buttons";
 
 protected:
+    // As a host starts the module at a scale: the shared tree, with its
+    // fonts and pictures, built again at that scale. A scale set without it
+    // draws a layout of one scale in the fonts of another, which no user
+    // sees. Call with ASSERT_NO_FATAL_FAILURE.
+    static void restartAt(double scale)
+    {
+        CApplication::destroySharedObject();
+        setUiScaleForTests(scale);
+        ASSERT_EQ(takeMessage(CApplication::initSharedObject(CString(CApplication::kSharedDefinition))), "");
+    }
     // Call with ASSERT_NO_FATAL_FAILURE from SetUp.
     void openHostWindow(const char16_t* className, int32_t x = 0, int32_t y = 0)
     {

@@ -53,7 +53,8 @@ protected:
     void TearDown() override
     {
         closeHostWindow();
-        setUiScaleForTests(1.0);
+        if (uiScale() != 1.0)
+            restartAt(1.0);
     }
 
     // The editor opened in the host's window at the interface scale set, its
@@ -108,7 +109,7 @@ TEST_F(EditorEndToEndTest, EveryWindowOpensAndClosesAtEveryScale)
     const Row rows[] = {{0.8, "80", 640, 384}, {1.0, "100", 800, 480}, {1.25, "125", 1000, 600}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.suffix);
-        setUiScaleForTests(row.scale);
+        ASSERT_NO_FATAL_FAILURE(restartAt(row.scale));
         ASSERT_NE(openScaledMainWindow(), nullptr);
         // The graph's first block describes what the filters derive (the
         // band frequencies the rulers show).

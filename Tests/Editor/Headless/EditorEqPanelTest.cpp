@@ -57,13 +57,16 @@ protected:
         CHeadlessDesktop::key(CVirtualKey::kControl, false);
         hostLog.detach();
         closeHostWindow();
-        setUiScaleForTests(1.0);
+        if (uiScale() != 1.0)
+            restartAt(1.0);
     }
 
     // The editor's main window at the scale, laid out and drawn.
     void openMain(double scale = 1.0)
     {
-        setUiScaleForTests(scale);
+        if (uiScale() != scale) {
+            ASSERT_NO_FATAL_FAILURE(restartAt(scale));
+        }
         ASSERT_EQ(open(host), "");
         renderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
         ASSERT_NE(renderer, nullptr);

@@ -209,7 +209,8 @@ protected:
                     EXPECT_EQ(takeMessage(shared->storeValue(CString(setting.defaultValue))), "");
                 }
         closeHostWindow();
-        setUiScaleForTests(1.0);
+        if (uiScale() != 1.0)
+            restartAt(1.0);
     }
 
     CWindowRenderer* openMainButton(const char* name)
@@ -508,7 +509,9 @@ TEST_F(EditorSettingsRoutingTest, EachWindowOpensFromItsOpenerAndClosesWithItsTi
     for (const double scale : {1.0, 1.25}) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(row.picture) + " at " + std::to_string(scale));
-            setUiScaleForTests(scale);
+            if (uiScale() != scale) {
+                ASSERT_NO_FATAL_FAILURE(restartAt(scale));
+            }
             ASSERT_NE(openMainWindow(), nullptr);
             CWindowRenderer* window = main;
             for (const auto& [fromMain, path] : row.openers)

@@ -437,11 +437,9 @@ protected:
     static void restartAt(const char* setting)
     {
         ASSERT_NO_FATAL_FAILURE(storeSetting("ui-scale", setting));
-        CApplication::destroySharedObject();
         double scale = 0.0;
         readUiScale(scale);
-        setUiScaleForTests(scale);
-        ASSERT_EQ(takeMessage(CApplication::initSharedObject(CString(CApplication::kSharedDefinition))), "");
+        ASSERT_NO_FATAL_FAILURE(CHeadlessEditorTest::restartAt(scale));
     }
 
     // The editor on an instance with sixteen inputs and outputs, its main

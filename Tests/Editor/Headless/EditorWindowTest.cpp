@@ -49,14 +49,6 @@ protected:
             restartAt(1.0);
     }
 
-    // As a host starts the module at a scale: the shared tree, with its
-    // fonts and pictures, built again at that scale.
-    static void restartAt(double scale)
-    {
-        CApplication::destroySharedObject();
-        setUiScaleForTests(scale);
-        ASSERT_EQ(takeMessage(CApplication::initSharedObject(CString(CApplication::kSharedDefinition))), "");
-    }
     // The editor opened in the host's window at the scale set, its main
     // window shown at the size it takes itself and drawn.
     CWindowRenderer* openScaledMainWindow()
