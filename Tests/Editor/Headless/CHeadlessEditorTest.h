@@ -107,6 +107,26 @@ protected:
         return main;
     }
 
+    // The editor opened in the host's window at the interface scale set, its
+    // main window shown at the size it takes itself and drawn: the first
+    // pass lays the window out and shows it at the scaled size, the second
+    // draws what the first posted.
+    CWindowRenderer* openScaledMainWindow()
+    {
+        EXPECT_EQ(open(host), "");
+        auto* renderer = dynamic_cast<CWindowRenderer*>(
+            root ? root->findObject(CString("ui.main-window.window-renderer")) : nullptr);
+        if (!renderer)
+            return nullptr;
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            EXPECT_EQ(takeMessage(renderer->renderPass()), "");
+            CMessageQueue::pump();
+        }
+        EXPECT_NE(renderer->windowHandle(), nullptr);
+        main = renderer;
+        return renderer->windowHandle() ? renderer : nullptr;
+    }
+
     CWindowSharedData* windowData() const
     {
         return dynamic_cast<CWindowSharedData*>(root->findObject(CString("ui.window-shared-data")));

@@ -57,25 +57,6 @@ protected:
             restartAt(1.0);
     }
 
-    // The editor opened in the host's window at the interface scale set, its
-    // main window shown at the size it takes itself and drawn.
-    CWindowRenderer* openScaledMainWindow()
-    {
-        EXPECT_EQ(open(host), "");
-        auto* renderer = dynamic_cast<CWindowRenderer*>(
-            root ? root->findObject(CString("ui.main-window.window-renderer")) : nullptr);
-        if (!renderer)
-            return nullptr;
-        // The first pass lays the window out and shows it at the scaled
-        // size; the second draws what the first posted.
-        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
-        CMessageQueue::pump();
-        EXPECT_EQ(takeMessage(renderer->renderPass()), "");
-        CMessageQueue::pump();
-        EXPECT_NE(renderer->windowHandle(), nullptr);
-        main = renderer;
-        return renderer->windowHandle() ? renderer : nullptr;
-    }
     // The newest window, of the expected template, drawn, pictured and closed.
     void pictureAndCloseLastWindow(const std::string& tag, const std::string& picture)
     {

@@ -49,22 +49,6 @@ protected:
             restartAt(1.0);
     }
 
-    // The editor opened in the host's window at the scale set, its main
-    // window shown at the size it takes itself and drawn.
-    CWindowRenderer* openScaledMainWindow()
-    {
-        EXPECT_EQ(open(host), "");
-        auto* renderer = dynamic_cast<CWindowRenderer*>(
-            root ? root->findObject(CString("ui.main-window.window-renderer")) : nullptr);
-        if (!renderer)
-            return nullptr;
-        for (int32_t pass = 0; pass < 2; ++pass) {
-            EXPECT_EQ(takeMessage(renderer->renderPass()), "");
-            CMessageQueue::pump();
-        }
-        main = renderer;
-        return renderer->windowHandle() ? renderer : nullptr;
-    }
     // A part of a window's picture with a margin, four times as large, as a
     // PNG file of the screenshot folder.
     static void writeEnlarged(const CWindowRenderer* window, const CViewRect& part, const std::string& file)
