@@ -15,16 +15,15 @@ constexpr auto kGateSleep = std::chrono::microseconds(100);
 
 } // namespace
 
-bool CAudioWrapperProcessGate::close()
+void CAudioWrapperProcessGate::close()
 {
-    const uint32_t before = m_state.fetch_and(~kOpen, std::memory_order_acq_rel);
+    m_state.fetch_and(~kOpen, std::memory_order_acq_rel);
     for (int32_t round = 0; (m_state.load(std::memory_order_acquire) & kInside) != 0; ++round) {
         if (round < kGateYields)
             std::this_thread::yield();
         else
             std::this_thread::sleep_for(kGateSleep);
     }
-    return (before & kOpen) != 0;
 }
 
 } // namespace zyn

@@ -32,8 +32,8 @@ public:
     void leave() { m_state.fetch_and(~kInside, std::memory_order_release); }
 
     // Closes the gate and returns once no call is inside: what the calls
-    // wrote is then visible to the caller. True when it was open.
-    bool close();
+    // wrote is then visible to the caller.
+    void close();
     // What the caller wrote is visible to the calls that enter after it.
     void open() { m_state.fetch_or(kOpen, std::memory_order_release); }
 

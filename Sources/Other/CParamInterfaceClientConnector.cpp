@@ -80,11 +80,15 @@ int32_t CParamInterfaceClientConnector::setClientObject(CParamInterfaceEndpoint*
     return m_clientId;
 }
 
-void CParamInterfaceClientConnector::postBaseData(CMemoryBlock& message, bool deferred)
+CInterfaceMessagePool::CNode* CParamInterfaceClientConnector::takeEntry(bool mayAllocate)
 {
     CInterfaceMessagePool::CNode* entry = m_entries.takeNode();
-    if (!entry)
-        entry = CInterfaceMessagePool::makeTemporary();
+    return entry || !mayAllocate ? entry : CInterfaceMessagePool::makeTemporary();
+}
+
+void CParamInterfaceClientConnector::queueMessage(CInterfaceMessagePool::CNode* entry, CMemoryBlock& message,
+                                                  bool deferred)
+{
     // The message's storage moves into the entry; the caller's block gets
     // the entry's spare storage back, empty.
     entry->block.swap(message);
@@ -92,17 +96,17 @@ void CParamInterfaceClientConnector::postBaseData(CMemoryBlock& message, bool de
     enqueue(entry, deferred);
 }
 
+void CParamInterfaceClientConnector::postBaseData(CMemoryBlock& message, bool deferred)
+{
+    queueMessage(takeEntry(true), message, deferred);
+}
+
 bool CParamInterfaceClientConnector::tryPostBaseData(CMemoryBlock& message)
 {
-    CInterfaceMessagePool::CNode* entry = m_entries.takeNode();
-    if (!entry) {
-        if (CThread::currentId() != m_ownerThread)
-            return false;
-        entry = CInterfaceMessagePool::makeTemporary();
-    }
-    entry->block.swap(message);
-    message.resize(0);
-    enqueue(entry, true);
+    CInterfaceMessagePool::CNode* entry = takeEntry(CThread::currentId() == m_ownerThread);
+    if (!entry)
+        return false;
+    queueMessage(entry, message, true);
     return true;
 }
 
@@ -115,9 +119,7 @@ void CParamInterfaceClientConnector::wantResend()
 
 void CParamInterfaceClientConnector::postBaseDataCopy(const CMemoryBlock& message, bool deferred)
 {
-    CInterfaceMessagePool::CNode* entry = m_entries.takeNode();
-    if (!entry)
-        entry = CInterfaceMessagePool::makeTemporary();
+    CInterfaceMessagePool::CNode* entry = takeEntry(true);
     entry->block.resize(message.size());
     if (message.size() > 0)
         std::memcpy(entry->block.data(), message.data(), size_t(message.size()));

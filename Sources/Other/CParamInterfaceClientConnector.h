@@ -99,6 +99,11 @@ protected:
     virtual void requestResend() {}
 
 private:
+    // A spare entry, else one made for a single message when the caller may
+    // allocate, else null.
+    CInterfaceMessagePool::CNode* takeEntry(bool mayAllocate);
+    // Moves the message into the entry and queues it.
+    void queueMessage(CInterfaceMessagePool::CNode* entry, CMemoryBlock& message, bool deferred);
     void enqueue(CInterfaceMessagePool::CNode* entry, bool deferred);
     // Runs the drain on the owner thread through the connector's own event.
     void raiseDrain();

@@ -499,14 +499,13 @@ bool CAudioWrapperVST::setProcessPrecision(int32_t precision)
     // A block reads the output module's sample type per piece: changed
     // under a running block, it would write doubles into the host's floats.
     CCriticalSectionLock control(m_controlLock);
-    const bool wasOpen = m_processGate.close();
+    m_processGate.close();
     m_doublePrecision = precision == kVstProcessPrecision64;
     m_inputDouble = m_doublePrecision;
     m_outputDouble = m_doublePrecision;
     m_output->setDoublePrecision(m_doublePrecision);
     m_output->setOutputChannelCount(m_outputChannelCount);
-    if (wasOpen)
-        m_processGate.open();
+    m_processGate.open();
     return true;
 }
 

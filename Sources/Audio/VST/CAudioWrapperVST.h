@@ -83,9 +83,9 @@ private:
     void rebuildLabels();
 
     std::unique_ptr<CCriticalSection> m_wrapperLock;
-    // Process calls run only while the gate is open: from the end of a
-    // resume to the start of the next suspend, and not during a precision
-    // change. Closed at construction.
+    // Closed only while a suspend, resume or precision change works, and
+    // for good by the destructor; a call that finds it closed gives the
+    // host silence.
     CAudioWrapperProcessGate m_processGate;
     // One host call at a time of those that close the gate or change what
     // a resume reads (suspend, resume, precision, speaker arrangements).
