@@ -660,8 +660,10 @@ TEST_F(PluginAnswersTest, ProcessCallsOutsideAResumeGiveSilenceAndStillReportToT
     run();
     EXPECT_FALSE(silent()) << "resumed";
     fresh.suspend();
+    const int64_t askedSuspended = m_host.count(audioMasterGetCurrentProcessLevel);
     run();
     EXPECT_TRUE(silent()) << "suspended";
+    EXPECT_GT(m_host.count(audioMasterGetCurrentProcessLevel), askedSuspended) << "suspended: the host still followed";
     EXPECT_EQ(m_host.count(audioMasterIOChanged), reports + 1);
     fresh.resume();
     run();
