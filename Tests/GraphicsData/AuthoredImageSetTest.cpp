@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -182,7 +181,10 @@ TEST(AuthoredImageSetTest, EverySetHasItsRangesImagesLayersColoursKeysAndSizes)
             indexes.insert(index);
         EXPECT_EQ(indexes, expectedIndexes);
 
-        const std::vector<double> keys{0.8, 1.0, 1.25};
+        // The plug-in pictures are drawn for scale 1 only: the settings
+        // window shows them at their own size at every scale.
+        const std::vector<double> keys =
+            std::string(c.name) == "screenshots" ? std::vector<double>{1.0} : std::vector<double>{0.8, 1.0, 1.25};
         for (const auto& [index, layers] : file.images)
         {
             SCOPED_TRACE("image " + std::to_string(index));
@@ -212,15 +214,6 @@ TEST(AuthoredImageSetTest, EverySetHasItsRangesImagesLayersColoursKeysAndSizes)
             {
                 EXPECT_EQ(Size(atOne->width, atOne->height), *size);
             }
-            // A plug-in's picture fills its 180 x 120 place in the settings
-            // window at every scale.
-            if (std::string(c.name) == "screenshots")
-                for (const CImageSetFile::Variant& variant : layers[0].variants)
-                {
-                    EXPECT_EQ(Size(variant.width, variant.height),
-                              Size(uint32_t(std::lround(180 * variant.key)), uint32_t(std::lround(120 * variant.key))))
-                        << "at " << variant.key;
-                }
         }
     }
 }

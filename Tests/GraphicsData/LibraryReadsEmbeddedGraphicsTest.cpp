@@ -124,7 +124,9 @@ TEST_F(LibraryReadsEmbeddedGraphicsTest, ImageSetsKeepTheVariantOfTheScaleAndLen
                 {
                     const CImageLayer* layer = image->layer(l);
                     ASSERT_TRUE(layer->hasKeptVariant()) << index;
-                    EXPECT_EQ(layer->keptKey(), scale) << index;
+                    // The plug-in pictures carry scale 1 alone, which is
+                    // the nearest at every scale.
+                    EXPECT_EQ(layer->keptKey(), name == "screenshots" ? 1.0 : scale) << index;
                     EXPECT_TRUE(layer->isLent()) << index;
                     EXPECT_FALSE(layer->ownsBlock()) << index;
                 }

@@ -20,9 +20,11 @@
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CUIClock.h"
+#include "UI/CViewArea.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CButtonAB.h"
+#include "UI/Controls/CPicture.h"
 #include "UI/Controls/CPluginInfoList.h"
 #include "UI/Controls/CSelector.h"
 
@@ -81,6 +83,34 @@ protected:
         const uint8_t* p = surface.pixels() + (size_t(y) * size_t(surface.width()) + size_t(x)) * 4;
         return std::to_string(p[2]) + " " + std::to_string(p[1]) + " " + std::to_string(p[0]);
     }
+
+    // The check run at each interface scale on the main window opened
+    // there, as a host starts the module at it (fonts and pictures built at
+    // that scale), with the scale and its label ("@80"); each scale in a
+    // host's window of its own. A fatal failure ends the round.
+    template <class Check>
+    void atEveryScale(Check check)
+    {
+        for (const double scale : {0.8, 1.0, 1.25}) {
+            const std::string at = "@" + std::to_string(int32_t(std::lround(scale * 100)));
+            SCOPED_TRACE(at);
+            ASSERT_NO_FATAL_FAILURE(restartAt(scale));
+            CWindowRenderer* renderer = openScaledMainWindow();
+            ASSERT_NE(renderer, nullptr);
+            check(scale, at, renderer);
+            if (HasFatalFailure())
+                return;
+            closeHostWindow();
+            ASSERT_NO_FATAL_FAILURE(openHostWindow(kEditorHostClass, 100, 50));
+        }
+    }
+
+    static bool holds(const CViewRect& outer, const CViewRect& inner)
+    {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+               inner.y + inner.height <= outer.y + outer.height;
+    }
+    static std::string rectText(const CViewRect& r) { return narrowText(r.toText()); }
 };
 
 TEST_F(EditorWindowTest, TheMainWindowOpensInTheHostsWindowAndDrawsItsPanels)
@@ -209,12 +239,7 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
 // as a PNG.
 TEST_F(EditorWindowTest, TheABSwitchShowsBothLettersWithTheLiveOneInBold)
 {
-    for (const double scale : {0.8, 1.0, 1.25}) {
-        const std::string at = "@" + std::to_string(int32_t(std::lround(scale * 100)));
-        SCOPED_TRACE(at);
-        ASSERT_NO_FATAL_FAILURE(restartAt(scale));
-        CWindowRenderer* renderer = openScaledMainWindow();
-        ASSERT_NE(renderer, nullptr);
+    atEveryScale([&](double scale, const std::string& at, CWindowRenderer* renderer) {
         auto* ab = find<CButtonAB>(std::string(kMainButtonRow) + ".ab");
         ASSERT_NE(ab, nullptr);
         auto* labels = dynamic_cast<CView*>(ab->findObject(CString(".labels")));
@@ -298,9 +323,7 @@ TEST_F(EditorWindowTest, TheABSwitchShowsBothLettersWithTheLiveOneInBold)
                 colours.insert(pixel(*surface, x, y));
         EXPECT_LE(colours.size(), 3u) << "the face draws a letter or a mark of its own";
         writeEnlarged(renderer, r, "zyn-editor-ab-face" + at + ".png");
-        closeHostWindow();
-        ASSERT_NO_FATAL_FAILURE(openHostWindow(kEditorHostClass, 100, 50));
-    }
+    });
 }
 
 // The information panels of the settings window: the plug-in list steps
@@ -353,6 +376,79 @@ TEST_F(EditorWindowTest, TheSettingsWindowShowsTheVersionCheckAndThePluginList)
     CUIClock::release();
     CMessageQueue::pump();
     writePicture(settings, "zyn-editor-settings.png", "settings window");
+}
+
+// The plug-in card of the settings window at each interface scale, the
+// fonts and pictures built at that scale: every plug-in's picture, stepped
+// to with the list's next button, is laid out at its image's size, drawn
+// whole inside its place, and its place lies inside the card's frame, the
+// card inside the window. The pictures are stored at one scale only, so at
+// 80 and 125 % the place must follow the image, not the scale. The window is
+// written as a PNG at each scale.
+TEST_F(EditorWindowTest, TheSettingsCardShowsEveryPluginsPictureWholeAtEveryScale)
+{
+    atEveryScale([&](double, const std::string& at, CWindowRenderer* renderer) {
+        clickMiddle(renderer, find(std::string(kMainButtonRow) + ".settings"));
+        settle();
+        ASSERT_EQ(windowData()->openWindows().count(), 2);
+        CWindowRenderer* settings = lastWindow();
+        ASSERT_NE(settings, nullptr);
+        auto* list = inWindow<CPluginInfoList>(settings, ".body.plugin-infolist");
+        auto* card = inWindow<CView>(settings, ".body.plugin-infolist.card");
+        auto* picture = inWindow<CPicture>(settings, ".body.plugin-infolist.card.screenshot");
+        auto* cardTitle = inWindow<CTextView>(settings, ".body.plugin-infolist.card.card-title");
+        auto* cardText = inWindow<CTextView>(settings, ".body.plugin-infolist.card.card-text");
+        auto* next = inWindow<CView>(settings, ".body.plugin-infolist.caption-row.next");
+        ASSERT_TRUE(list && card && picture && cardTitle && cardText && next);
+        const CViewRect& window = settings->contentView()->lastTotalRect();
+        const CViewArea& cardArea = *card->area();
+        ASSERT_GT(list->entryCount(), 0);
+        for (int32_t entry = 0; entry < list->entryCount(); ++entry) {
+            const std::string title = narrowText(list->getAttrString("current-title"));
+            SCOPED_TRACE(title);
+            double width = 0.0;
+            double height = 0.0;
+            picture->getImageSize(0, true, width, height);
+            EXPECT_EQ(width, 180.0);
+            EXPECT_EQ(height, 120.0);
+            const CViewRect& place = picture->lastTotalRect();
+            EXPECT_EQ(place.width, width) << "the place takes the image's width";
+            EXPECT_EQ(place.height, height) << "the place takes the image's height";
+            EXPECT_EQ(rectText(picture->lastClipRect()), rectText(place)) << "nothing of the place is hidden";
+            CViewRect drawn;
+            ASSERT_TRUE(picture->getImageBounds(0, true, picture->imageX(), picture->imageY(), drawn));
+            EXPECT_TRUE(holds(place, drawn)) << rectText(drawn) << " drawn in " << rectText(place);
+            // Inside the card's frame: its inner border is where the frame's
+            // sides draw.
+            const CViewRect& c = card->lastTotalRect();
+            const CViewRect inside{c.x + cardArea.value(CViewArea::kInnerLeft),
+                                   c.y + cardArea.value(CViewArea::kInnerTop),
+                                   c.width - cardArea.value(CViewArea::kInnerLeft) -
+                                       cardArea.value(CViewArea::kInnerRight),
+                                   c.height - cardArea.value(CViewArea::kInnerTop) -
+                                       cardArea.value(CViewArea::kInnerBottom)};
+            EXPECT_TRUE(holds(inside, place)) << rectText(place) << " in the card's frame " << rectText(inside);
+            // The title and the text stand beside the picture, whole.
+            for (CTextView* words : {cardTitle, cardText}) {
+                const std::string name = narrowText(words->getAttrString("name"));
+                const CViewRect& r = words->lastTotalRect();
+                double wordsWidth = 0.0;
+                double wordsHeight = 0.0;
+                words->wrapper()->getContentSize(wordsWidth, wordsHeight);
+                EXPECT_GE(r.x, place.x + place.width) << name;
+                EXPECT_TRUE(holds(inside, r))
+                    << name << " " << rectText(r) << " in the card's frame " << rectText(inside);
+                EXPECT_LE(wordsHeight, r.height) << name << " cut";
+            }
+            EXPECT_EQ(rectText(card->lastClipRect()), rectText(c)) << "nothing of the card is hidden";
+            EXPECT_TRUE(holds(window, c)) << rectText(c) << " in the window " << rectText(window);
+            if (entry == 0)
+                writePicture(settings, "zyn-editor-settings" + at + ".png", "settings window");
+            clickMiddle(settings, next);
+            settle();
+        }
+        EXPECT_EQ(list->currentIndex(), 0) << "the next button steps round to the first plug-in";
+    });
 }
 
 // The settings window's rows show the stored palette and scale as their
