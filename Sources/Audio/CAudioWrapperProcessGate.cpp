@@ -17,6 +17,10 @@ constexpr auto kGateSleep = std::chrono::microseconds(100);
 
 void CAudioWrapperProcessGate::close()
 {
+    // Closed already by this thread's outer work, which waited: nobody is
+    // inside, and nobody came in since.
+    if (m_closeDepth++ > 0)
+        return;
     m_state.fetch_and(~kOpen, std::memory_order_acq_rel);
     for (int32_t round = 0; (m_state.load(std::memory_order_acquire) & kInside) != 0; ++round) {
         if (round < kGateYields)
@@ -24,6 +28,14 @@ void CAudioWrapperProcessGate::close()
         else
             std::this_thread::sleep_for(kGateSleep);
     }
+}
+
+void CAudioWrapperProcessGate::open()
+{
+    // A nested close opens nothing: its outer work goes on rebuilding.
+    if (--m_closeDepth > 0)
+        return;
+    m_state.fetch_or(kOpen, std::memory_order_release);
 }
 
 } // namespace zyn

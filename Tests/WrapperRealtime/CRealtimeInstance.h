@@ -8,6 +8,7 @@
 
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioProcess.h"
+#include "Audio/Processes/CModOutput.h"
 #include "Audio/VST/CAudioWrapperVST.h"
 #include "Audio/VST/ModuleElementClasses.h"
 #include "Audio/VST/ModuleWindowClasses.h"
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -39,9 +41,13 @@ struct CRealtimeHostState
         return state;
     }
 
-    static intptr_t callback(AEffect*, int32_t opcode, int32_t, intptr_t, void* ptr, float)
+    static intptr_t callback(AEffect* effect, int32_t opcode, int32_t, intptr_t, void* ptr, float)
     {
         CRealtimeHostState& host = instance();
+        if ((opcode == audioMasterGetCurrentProcessLevel || opcode == audioMasterGetTime ||
+             opcode == audioMasterIOChanged) &&
+            host.onAsked)
+            host.onAsked(effect, opcode);
         switch (opcode) {
         case audioMasterVersion: return 2400;
         case audioMasterGetProductString:
@@ -60,6 +66,10 @@ struct CRealtimeHostState
     // A host whose product the instance knows gets the wrapper lock.
     const char* product = "";
     std::atomic<int32_t> processLevel{kVstProcessLevelRealtime};
+    // A host that calls back into an instance from its answer to what a
+    // process call asks (the process level, the time, the latency report),
+    // on the asking thread. Set and cleared while no instance calls.
+    std::function<void(AEffect*, int32_t)> onAsked;
 };
 
 // The library started as the module starts it, with the window classes its
@@ -102,6 +112,13 @@ class CRealtimeWrapper : public CAudioWrapperVST
 {
 public:
     CRealtimeWrapper() : CAudioWrapperVST(&CRealtimeHostState::callback) {}
+
+    // Whether the instance's input and output sample types, and its output
+    // module's, are all doubles, or all floats.
+    bool goesBy(bool doubles) const
+    {
+        return m_inputDouble == doubles && m_outputDouble == doubles && m_output->isDoublePrecision() == doubles;
+    }
 
     // A process of the graph by its path below "plugin.modMain" (children
     // of containers joined by "."); null when it has none.

@@ -11,19 +11,17 @@
 // ends the program with a message instead, so that a fault shows as a
 // failure rather than a run that never ends.
 
+#include "Tests/WrapperRealtime/CHostAudio.h"
 #include "Tests/WrapperRealtime/CRealtimeInstance.h"
+#include "Tests/WrapperRealtime/RunWatched.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -32,118 +30,21 @@
 namespace zyn {
 namespace {
 
+using test::CHostAudio;
 using test::CRealtimeHostState;
 using test::CRealtimeWrapper;
 
-constexpr int32_t kOverlapMaxFrames = 2048;
-constexpr double kOverlapPi = 3.14159265358979323846;
-// A sine well inside every factory program's pass band: whatever program
-// is on, the output carries it far above the level that counts as heard.
-constexpr double kOverlapAmplitude = 0.25;
-constexpr double kHeard = 1e-3;
+constexpr double kHeard = CHostAudio::kHeard;
 // Per resume, far beyond what the longest latency of the graph needs at any
 // speed the tests run at.
 constexpr auto kSoundDeadline = std::chrono::seconds(30);
 // For the whole run, sanitizer build included.
 constexpr auto kWatchdogDeadline = std::chrono::minutes(5);
 
-// Runs the work on a thread of its own; when it has not ended by the
-// deadline the program ends, naming the test.
 void runWatched(const char* what, const std::function<void()>& work)
 {
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-    std::thread worker([&] {
-        work();
-        std::lock_guard<std::mutex> hold(mutex);
-        done = true;
-        ended.notify_all();
-    });
-    std::unique_lock<std::mutex> hold(mutex);
-    if (!ended.wait_for(hold, kWatchdogDeadline, [&] { return done; })) {
-        std::fprintf(stderr, "%s: still running after the watchdog's deadline: the instance hangs\n", what);
-        std::fflush(stderr);
-        std::_Exit(EXIT_FAILURE);
-    }
-    hold.unlock();
-    worker.join();
+    test::runWatched(what, kWatchdogDeadline, work);
 }
-
-// A host's audio side: buffers for every channel the instance announces, of
-// either sample type, fed with a sine.
-class CHostAudio
-{
-public:
-    explicit CHostAudio(CRealtimeWrapper& wrapper)
-        : m_wrapper(wrapper), m_inputs(size_t(wrapper.getNumInputs())), m_outputs(size_t(wrapper.getNumOutputs()))
-    {
-        for (CChannel& channel : m_inputs) {
-            channel.resize();
-            m_inputSingles.push_back(channel.singles.data());
-            m_inputDoubles.push_back(channel.doubles.data());
-        }
-        for (CChannel& channel : m_outputs) {
-            channel.resize();
-            m_outputSingles.push_back(channel.singles.data());
-            m_outputDoubles.push_back(channel.doubles.data());
-        }
-    }
-
-    // One block of the given length and sample type; the peak of the first
-    // two outputs, or -1 when an output sample is not finite.
-    double process(int32_t frames, bool doublePrecision)
-    {
-        const size_t n = size_t(frames);
-        for (size_t i = 0; i < n; ++i) {
-            const double v = kOverlapAmplitude * std::sin(m_phase);
-            m_phase = std::fmod(m_phase + 2.0 * kOverlapPi * 1000.0 / 48000.0, 2.0 * kOverlapPi);
-            for (CChannel& channel : m_inputs) {
-                channel.singles[i] = float(v);
-                channel.doubles[i] = v;
-            }
-        }
-        // What the block leaves unwritten shows as not finite.
-        for (CChannel& channel : m_outputs) {
-            std::fill_n(channel.singles.begin(), n, NAN);
-            std::fill_n(channel.doubles.begin(), n, NAN);
-        }
-        if (doublePrecision)
-            m_wrapper.processDoubleReplacing(m_inputDoubles.data(), m_outputDoubles.data(), frames);
-        else
-            m_wrapper.processReplacing(m_inputSingles.data(), m_outputSingles.data(), frames);
-        double peak = 0.0;
-        for (size_t c = 0; c < m_outputs.size(); ++c) {
-            for (size_t i = 0; i < n; ++i) {
-                const double v = doublePrecision ? m_outputs[c].doubles[i] : m_outputs[c].singles[i];
-                if (!std::isfinite(v))
-                    return -1.0;
-                if (c < 2)
-                    peak = std::max(peak, std::fabs(v));
-            }
-        }
-        return peak;
-    }
-
-private:
-    struct CChannel
-    {
-        void resize()
-        {
-            singles.assign(kOverlapMaxFrames, 0.0f);
-            doubles.assign(kOverlapMaxFrames, 0.0);
-        }
-        std::vector<float> singles;
-        std::vector<double> doubles;
-    };
-
-    CRealtimeWrapper& m_wrapper;
-    std::vector<CChannel> m_inputs;
-    std::vector<CChannel> m_outputs;
-    std::vector<float*> m_inputSingles, m_outputSingles;
-    std::vector<double*> m_inputDoubles, m_outputDoubles;
-    double m_phase = 0.0;
-};
 
 // What the audio thread saw, for the control thread and the checks.
 struct CAudioSide

@@ -172,6 +172,14 @@ CError* CAudioWrapperVST::init()
     return nullptr;
 }
 
+bool CAudioWrapperVST::isControlCallRunning()
+{
+    if (!m_controlLock.tryEnter())
+        return true;
+    m_controlLock.leave();
+    return false;
+}
+
 void CAudioWrapperVST::updateOffline()
 {
     const bool offline = getCurrentProcessLevel() == kVstProcessLevelOffline;
@@ -183,6 +191,12 @@ void CAudioWrapperVST::updateOffline()
 
 void CAudioWrapperVST::resume()
 {
+    // Asked from inside a process call, on its thread (before any lock: the
+    // holder of the control lock may be waiting for this very call).
+    if (m_processGate.isCallerInside()) {
+        m_deferredCalls.askResume();
+        return;
+    }
     CCriticalSectionLock control(m_controlLock);
     std::unique_ptr<CCriticalSectionLock> hold;
     if (m_wrapperLock)
@@ -193,8 +207,13 @@ void CAudioWrapperVST::resume()
     m_env->blockLength = getBlockSize();
     changeSampleRate(double(AudioEffect::getSampleRate()));
     updateOffline();
-    const int32_t in = m_inputArrangement ? m_inputArrangement->numChannels : getNumInputs();
-    const int32_t out = m_outputArrangement ? m_outputArrangement->numChannels : getNumOutputs();
+    int32_t in = 0;
+    int32_t out = 0;
+    {
+        CCriticalSectionLock kept(m_arrangementLock);
+        in = m_inputArrangement ? m_inputArrangement->numChannels : getNumInputs();
+        out = m_outputArrangement ? m_outputArrangement->numChannels : getNumOutputs();
+    }
     m_inputDouble = m_doublePrecision;
     m_outputDouble = m_doublePrecision;
     {
@@ -218,6 +237,11 @@ void CAudioWrapperVST::resume()
 
 void CAudioWrapperVST::suspend()
 {
+    // From inside a process call: as in resume.
+    if (m_processGate.isCallerInside()) {
+        m_deferredCalls.askSuspend();
+        return;
+    }
     CCriticalSectionLock control(m_controlLock);
     std::unique_ptr<CCriticalSectionLock> hold;
     if (m_wrapperLock)
@@ -251,25 +275,53 @@ void CAudioWrapperVST::followHostState()
 template <typename T>
 void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
 {
-    // Held in place: a block takes nothing from the heap.
-    std::optional<CCriticalSectionLock> hold;
-    if (m_wrapperLock)
-        hold.emplace(*m_wrapperLock);
-    if (!m_processGate.tryEnter()) {
-        // In the middle of a suspend, resume or precision change, or another
-        // thread's call running: nothing of the instance is this call's to
-        // touch. The host hears silence.
-        for (int32_t c = 0; outputs && frames > 0 && c < getNumOutputs(); ++c)
-            if (outputs[c])
-                std::fill(outputs[c], outputs[c] + frames, T(0));
-        return;
+    bool report = false;
+    CAudioWrapperDeferredCalls asked;
+    {
+        // Held in place: a block takes nothing from the heap.
+        std::optional<CCriticalSectionLock> hold;
+        if (m_wrapperLock)
+            hold.emplace(*m_wrapperLock);
+        if (!m_processGate.tryEnter()) {
+            // In the middle of a suspend, resume or precision change, or
+            // another thread's call running: nothing of the instance is
+            // this call's to touch. The host hears silence.
+            for (int32_t c = 0; outputs && frames > 0 && c < getNumOutputs(); ++c)
+                if (outputs[c])
+                    std::fill(outputs[c], outputs[c] + frames, T(0));
+            return;
+        }
+        report = runBlock(inputs, outputs, frames);
+        // Taken while inside: once out, another thread's call may enter and
+        // keep what its own host asks.
+        asked = m_deferredCalls.take();
+        m_processGate.leave();
     }
-    const bool report = runBlock(inputs, outputs, frames);
-    m_processGate.leave();
-    // Outside the gate: a host that answers by suspending or resuming the
-    // instance right away, on this thread, must not wait for this call.
-    if (report)
+    // Outside the gate and the wrapper lock, still before the host has its
+    // call back. What the host asked from inside the block, and a suspend
+    // or resume it answers the latency report with, take the control lock,
+    // whose holder on another thread may be waiting for the gate or for the
+    // wrapper lock.
+    const bool announced = carryOut(asked);
+    // A resume carried out has announced the latency found in the block.
+    if (report && !announced)
         ioChanged();
+}
+
+bool CAudioWrapperVST::carryOut(const CAudioWrapperDeferredCalls& asked)
+{
+    if (asked.hasPrecision())
+        setProcessPrecision(asked.isDoublePrecision() ? kVstProcessPrecision64 : kVstProcessPrecision32);
+    bool resumed = false;
+    for (int32_t i = 0; i < asked.mainsCount(); ++i) {
+        if (asked.isResumeAt(i)) {
+            resume();
+            resumed = true;
+        } else {
+            suspend();
+        }
+    }
+    return resumed;
 }
 
 template <typename T>
@@ -447,7 +499,7 @@ bool CAudioWrapperVST::setSpeakerArrangement(VstSpeakerArrangement* input, VstSp
     if (input->numChannels != output->numChannels && output->numChannels != 1 && output->numChannels != 2)
         return false;
     // A resume on another thread reads the kept arrangements.
-    CCriticalSectionLock control(m_controlLock);
+    CCriticalSectionLock kept(m_arrangementLock);
     // Both copies are made before either replaces a kept one.
     VstSpeakerArrangement* in = nullptr;
     VstSpeakerArrangement* out = nullptr;
@@ -486,6 +538,7 @@ void CAudioWrapperVST::rebuildLabels()
 
 bool CAudioWrapperVST::getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output)
 {
+    CCriticalSectionLock kept(m_arrangementLock);
     const bool both = m_inputArrangement && m_outputArrangement;
     *input = both ? m_inputArrangement : nullptr;
     *output = both ? m_outputArrangement : nullptr;
@@ -496,6 +549,10 @@ bool CAudioWrapperVST::setProcessPrecision(int32_t precision)
 {
     if (precision != kVstProcessPrecision32 && precision != kVstProcessPrecision64)
         return false;
+    if (m_processGate.isCallerInside()) {
+        m_deferredCalls.askPrecision(precision == kVstProcessPrecision64);
+        return true;
+    }
     // A block reads the output module's sample type per piece: changed
     // under a running block, it would write doubles into the host's floats.
     CCriticalSectionLock control(m_controlLock);

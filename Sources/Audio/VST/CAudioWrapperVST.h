@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/CAudioWrapper.h"
+#include "Audio/CAudioWrapperDeferredCalls.h"
 #include "Audio/CAudioWrapperProcessGate.h"
 #include "Audio/VST/AudioEffectX.h"
 #include "Core/CMemoryBlock.h"
@@ -64,6 +65,9 @@ public:
     const CString& hostProduct() const { return m_hostProduct; }
     const CString& hostVendor() const { return m_hostVendor; }
     bool hasWrapperLock() const { return m_wrapperLock != nullptr; }
+    // True while another thread's suspend, resume or precision change
+    // runs; for tests.
+    bool isControlCallRunning();
 
     // The capability texts and the categories the instance knows.
     static intptr_t capabilityAnswer(const char* text);
@@ -76,6 +80,10 @@ private:
     // a latency change.
     template <typename T>
     bool runBlock(T** inputs, T** outputs, int32_t frames);
+    // The calls the host asked from inside the block, on its thread, once
+    // the block has left the gate; true when a resume among them announced
+    // the latency.
+    bool carryOut(const CAudioWrapperDeferredCalls& asked);
     void followHostState();
     void updateOffline();
     // The channel labels from the kept input arrangement's speaker names,
@@ -87,10 +95,16 @@ private:
     // for good by the destructor; a call that finds it closed gives the
     // host silence.
     CAudioWrapperProcessGate m_processGate;
-    // One host call at a time of those that close the gate or change what
-    // a resume reads (suspend, resume, precision, speaker arrangements).
-    // The audio thread never takes it.
+    // What the host asked from inside a process call, on its thread; only
+    // the call inside the gate touches it.
+    CAudioWrapperDeferredCalls m_deferredCalls;
+    // One host call at a time of those that close the gate (suspend,
+    // resume, precision). Never taken inside the gate or under the wrapper
+    // lock by the audio thread: the holder may be waiting for either.
     CCriticalSection m_controlLock{CCriticalSection::kDefaultSpinCount};
+    // The kept speaker arrangements, which a resume reads. Never held while
+    // the gate closes, so a host may set them from inside a process call.
+    CCriticalSection m_arrangementLock{CCriticalSection::kDefaultSpinCount};
     CMemoryBlock m_chunk;
     VstSpeakerArrangement* m_inputArrangement = nullptr;
     VstSpeakerArrangement* m_outputArrangement = nullptr;

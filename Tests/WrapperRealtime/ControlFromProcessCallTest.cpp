@@ -1,0 +1,442 @@
+// A host may answer what a process call asks of it (the process level, the
+// time) by calling back into the instance on that same thread: switching it
+// off and on, changing the precision or the program. The call must come
+// back to the host, the change must take effect, and the sound must be back
+// after it: the instance goes on exactly as one whose host made the same
+// change from outside, right after that block. Neither may hang when
+// another thread's suspend waits meanwhile for the call to leave, nor may a
+// suspend the host answers inside a resume let a process call run on what
+// the resume still rebuilds. A watchdog turns a hang into a failure.
+
+#include "Tests/WrapperRealtime/CHostAudio.h"
+#include "Tests/WrapperRealtime/CRealtimeInstance.h"
+#include "Tests/WrapperRealtime/RunWatched.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zyn {
+namespace {
+
+using test::CHostAudio;
+using test::CRealtimeHostState;
+using test::CRealtimeWrapper;
+
+constexpr int32_t kCallbackFrames = 512;
+constexpr int32_t kCallbackBlocksBefore = 8;
+// Long enough for the filters' latency and fades after a restart.
+constexpr int32_t kCallbackBlocksAfter = 40;
+// A factory program other than the first.
+constexpr int32_t kCallbackProgram = 2;
+// One block, or one resume, sanitizer build included.
+constexpr auto kCallbackWatchdog = std::chrono::seconds(120);
+
+enum class ECallbackAsk { SuspendResume, Precision, Program, Mono };
+
+// As a host calls: through the record's dispatcher.
+intptr_t dispatchAsHost(CAudioWrapperVST& wrapper, int32_t opcode, intptr_t value, void* ptr = nullptr)
+{
+    AEffect* effect = wrapper.getAeffect();
+    return effect->dispatcher(effect, opcode, 0, value, ptr, 0.0f);
+}
+
+// The change; a precision change asks for doubles or floats.
+void askChange(CAudioWrapperVST& wrapper, ECallbackAsk what, bool doubles)
+{
+    switch (what) {
+    case ECallbackAsk::SuspendResume:
+        dispatchAsHost(wrapper, effMainsChanged, 0);
+        dispatchAsHost(wrapper, effMainsChanged, 1);
+        break;
+    case ECallbackAsk::Precision:
+        EXPECT_EQ(dispatchAsHost(wrapper, effSetProcessPrecision,
+                                 doubles ? kVstProcessPrecision64 : kVstProcessPrecision32),
+                  1);
+        break;
+    case ECallbackAsk::Program: dispatchAsHost(wrapper, effSetProgram, kCallbackProgram); break;
+    case ECallbackAsk::Mono: {
+        VstSpeakerArrangement mono{};
+        mono.type = kSpeakerArrMono;
+        mono.numChannels = 1;
+        EXPECT_EQ(dispatchAsHost(wrapper, effSetSpeakerArrangement, reinterpret_cast<intptr_t>(&mono), &mono), 1);
+        break;
+    }
+    }
+}
+
+// While it lives, the host answers one instance's next call of a kind (by
+// default the process level it is asked), once armed, by running an action
+// first, on the calling thread. It counts the instance's questions and
+// latency reports.
+class CCallingBackHost
+{
+public:
+    explicit CCallingBackHost(CAudioWrapperVST& wrapper) : m_effect(wrapper.getAeffect())
+    {
+        CRealtimeHostState::instance().onAsked = [this](AEffect* effect, int32_t opcode) { answer(effect, opcode); };
+    }
+    ~CCallingBackHost() { CRealtimeHostState::instance().onAsked = nullptr; }
+    CCallingBackHost(const CCallingBackHost&) = delete;
+    CCallingBackHost& operator=(const CCallingBackHost&) = delete;
+
+    void arm(std::function<void()> action, int32_t opcode = audioMasterGetCurrentProcessLevel)
+    {
+        m_action = std::move(action);
+        m_armedFor = opcode;
+        m_armed.store(true);
+    }
+    bool isArmed() const { return m_armed.load(); }
+    int64_t questions() const { return m_questions.load(); }
+    int64_t reports() const { return m_reports.load(); }
+
+private:
+    void answer(AEffect* effect, int32_t opcode)
+    {
+        if (effect != m_effect)
+            return;
+        ++(opcode == audioMasterIOChanged ? m_reports : m_questions);
+        if (m_armed.load() && opcode == m_armedFor && m_armed.exchange(false))
+            m_action();
+    }
+
+    AEffect* m_effect;
+    std::function<void()> m_action;
+    int32_t m_armedFor = audioMasterGetCurrentProcessLevel;
+    std::atomic<bool> m_armed{false};
+    std::atomic<int64_t> m_questions{0};
+    std::atomic<int64_t> m_reports{0};
+};
+
+// Stereo at 48 kHz in blocks of 512 frames of the given sample type,
+// running unless the host has yet to resume it.
+std::unique_ptr<CRealtimeWrapper> openCallbackInstance(bool doubles, bool resumed = true)
+{
+    auto wrapper = std::make_unique<CRealtimeWrapper>();
+    if (CError* error = wrapper->init()) {
+        CString text;
+        CError::takeText(error, text, true);
+        text.narrow();
+        ADD_FAILURE() << text.chars();
+        return nullptr;
+    }
+    wrapper->setSampleRate(48000.0f);
+    wrapper->setBlockSize(kCallbackFrames);
+    wrapper->setProcessPrecision(doubles ? kVstProcessPrecision64 : kVstProcessPrecision32);
+    VstSpeakerArrangement stereo{};
+    stereo.type = kSpeakerArrStereo;
+    stereo.numChannels = 2;
+    if (!wrapper->setSpeakerArrangement(&stereo, &stereo)) {
+        ADD_FAILURE() << "stereo refused";
+        return nullptr;
+    }
+    if (resumed)
+        wrapper->resume();
+    return wrapper;
+}
+
+// Another thread suspends and resumes the instance; returns once that
+// thread holds the control lock, where it waits for a call inside the
+// process gate to leave, or for the wrapper lock.
+std::thread startSuspendElsewhere(CAudioWrapperVST& wrapper, std::atomic<bool>& done)
+{
+    std::thread other([&wrapper, &done] {
+        dispatchAsHost(wrapper, effMainsChanged, 0);
+        dispatchAsHost(wrapper, effMainsChanged, 1);
+        done.store(true);
+    });
+    while (!wrapper.isControlCallRunning() && !done.load())
+        std::this_thread::yield();
+    return other;
+}
+
+// The samples of the first two outputs in which the last blocks of a and b
+// differ.
+int32_t differences(const CHostAudio& a, const CHostAudio& b)
+{
+    int32_t count = 0;
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < size_t(a.frames()); ++i)
+            count += a.sample(c, i) != b.sample(c, i) ? 1 : 0;
+    return count;
+}
+
+// The sine through the blocks after a change: every block finite, and the
+// last one at the sine's level again.
+void expectSoundBack(CHostAudio& audio, bool doubles)
+{
+    double peak = 0.0;
+    for (int32_t b = 0; b < kCallbackBlocksAfter; ++b) {
+        peak = audio.process(kCallbackFrames, doubles);
+        ASSERT_GE(peak, 0.0) << "block " << b << " after the change is not finite";
+    }
+    EXPECT_GT(peak, 0.5 * CHostAudio::kAmplitude);
+    EXPECT_LT(peak, 2.0 * CHostAudio::kAmplitude);
+}
+
+struct CallbackHostCase
+{
+    const char* name;
+    const char* product;
+    bool wrapperLock;
+};
+
+constexpr CallbackHostCase kCallbackAnyHost{"AnyHost", "", false};
+constexpr CallbackHostCase kCallbackLockingHost{"LockingHost", "WaveLab Pro", true};
+
+struct CallbackAskCase
+{
+    CallbackHostCase host;
+    bool doubles;
+    ECallbackAsk ask;
+    const char* name;
+};
+
+void PrintTo(const CallbackAskCase& c, std::ostream* out)
+{
+    *out << c.host.name << c.name;
+}
+
+std::string askCaseName(const ::testing::TestParamInfo<CallbackAskCase>& info)
+{
+    return std::string(info.param.host.name) + info.param.name;
+}
+
+// The rows, each for a host without the wrapper lock and for one with it.
+std::vector<CallbackAskCase> onEachHost(const std::vector<CallbackAskCase>& rows)
+{
+    std::vector<CallbackAskCase> cases;
+    for (const CallbackHostCase& host : {kCallbackAnyHost, kCallbackLockingHost}) {
+        for (CallbackAskCase row : rows) {
+            row.host = host;
+            cases.push_back(row);
+        }
+    }
+    return cases;
+}
+
+class ControlFromProcessCallTest : public ::testing::TestWithParam<CallbackAskCase>
+{
+};
+
+TEST_P(ControlFromProcessCallTest, TheCallReturnsTheChangeTakesEffectAndTheSoundIsBack)
+{
+    const CallbackAskCase& c = GetParam();
+    CRealtimeHostState::instance().product = c.host.product;
+    std::unique_ptr<CRealtimeWrapper> tested = openCallbackInstance(c.doubles);
+    std::unique_ptr<CRealtimeWrapper> reference = openCallbackInstance(c.doubles);
+    ASSERT_TRUE(tested && reference);
+    ASSERT_EQ(tested->hasWrapperLock(), c.host.wrapperLock);
+    CHostAudio testedAudio(*tested);
+    CHostAudio referenceAudio(*reference);
+    CCallingBackHost host(*tested);
+    for (int32_t b = 0; b < kCallbackBlocksBefore; ++b) {
+        testedAudio.process(kCallbackFrames, c.doubles);
+        referenceAudio.process(kCallbackFrames, c.doubles);
+    }
+
+    const bool doublesAfter = c.ask == ECallbackAsk::Precision ? !c.doubles : c.doubles;
+    host.arm([&] { askChange(*tested, c.ask, doublesAfter); });
+    // A program reaches the graph at the start of a block: the one it was
+    // asked in. The other changes come after their block.
+    if (c.ask == ECallbackAsk::Program)
+        askChange(*reference, c.ask, doublesAfter);
+    test::runWatched("ControlFromProcessCallTest", kCallbackWatchdog,
+                     [&] { testedAudio.process(kCallbackFrames, c.doubles); });
+    ASSERT_FALSE(host.isArmed()) << "the process call asked the host nothing";
+    referenceAudio.process(kCallbackFrames, c.doubles);
+    EXPECT_EQ(differences(testedAudio, referenceAudio), 0) << "in the block the change was asked in";
+    if (c.ask != ECallbackAsk::Program)
+        askChange(*reference, c.ask, doublesAfter);
+
+    EXPECT_TRUE(tested->env()->active);
+    EXPECT_TRUE(tested->goesBy(doublesAfter));
+    EXPECT_EQ(tested->getProgram(), reference->getProgram());
+    void* data = nullptr;
+    const int32_t size = tested->getChunk(&data, true);
+    const std::vector<uint8_t> testedChunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    ASSERT_EQ(reference->getChunk(&data, true), size);
+    EXPECT_EQ(testedChunk, std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size))
+        << "the program's values";
+
+    for (int32_t b = 0; b < kCallbackBlocksAfter; ++b) {
+        testedAudio.process(kCallbackFrames, doublesAfter);
+        referenceAudio.process(kCallbackFrames, doublesAfter);
+        ASSERT_EQ(differences(testedAudio, referenceAudio), 0) << "block " << b << " after the change";
+    }
+    expectSoundBack(testedAudio, doublesAfter);
+    tested->suspend();
+    reference->suspend();
+}
+
+INSTANTIATE_TEST_SUITE_P(Asks, ControlFromProcessCallTest,
+                         ::testing::ValuesIn(onEachHost({
+                             {{}, false, ECallbackAsk::SuspendResume, "SuspendResume32"},
+                             {{}, true, ECallbackAsk::SuspendResume, "SuspendResume64"},
+                             {{}, false, ECallbackAsk::Precision, "Precision32To64"},
+                             {{}, true, ECallbackAsk::Precision, "Precision64To32"},
+                             {{}, false, ECallbackAsk::Program, "Program32"},
+                             {{}, true, ECallbackAsk::Program, "Program64"},
+                         })),
+                         askCaseName);
+
+// Another thread suspends and resumes while the audio thread's host asks
+// its own change from inside a block: the other thread holds the control
+// lock and waits for the call to leave the gate (or, with the wrapper lock,
+// for that lock). Both get through, and the instance ends running, in the
+// precision asked, with the sound back. An arrangement set meanwhile is
+// kept at once and runs from the other thread's resume on.
+class ControlBesideAnotherThreadTest : public ::testing::TestWithParam<CallbackAskCase>
+{
+};
+
+TEST_P(ControlBesideAnotherThreadTest, NeitherWaitsForTheOther)
+{
+    const CallbackAskCase& c = GetParam();
+    CRealtimeHostState::instance().product = c.host.product;
+    std::unique_ptr<CRealtimeWrapper> tested = openCallbackInstance(c.doubles);
+    ASSERT_TRUE(tested);
+    CHostAudio audio(*tested);
+    CCallingBackHost host(*tested);
+    for (int32_t b = 0; b < kCallbackBlocksBefore; ++b)
+        audio.process(kCallbackFrames, c.doubles);
+
+    const bool doublesAfter = c.ask == ECallbackAsk::Precision ? !c.doubles : c.doubles;
+    std::thread other;
+    std::atomic<bool> otherDone{false};
+    host.arm([&] {
+        other = startSuspendElsewhere(*tested, otherDone);
+        askChange(*tested, c.ask, doublesAfter);
+    });
+    test::runWatched("ControlBesideAnotherThreadTest", kCallbackWatchdog, [&] {
+        audio.process(kCallbackFrames, c.doubles);
+        other.join();
+    });
+    ASSERT_FALSE(host.isArmed());
+    EXPECT_TRUE(otherDone.load());
+    EXPECT_TRUE(tested->env()->active);
+    EXPECT_TRUE(tested->goesBy(doublesAfter));
+    const int32_t channels = c.ask == ECallbackAsk::Mono ? 1 : 2;
+    VstSpeakerArrangement* in = nullptr;
+    VstSpeakerArrangement* out = nullptr;
+    ASSERT_TRUE(tested->getSpeakerArrangement(&in, &out));
+    EXPECT_EQ(in->numChannels, channels);
+    EXPECT_EQ(out->numChannels, channels);
+    EXPECT_EQ(tested->getOutputChannelCount(), uint32_t(channels));
+    expectSoundBack(audio, doublesAfter);
+    tested->suspend();
+}
+
+INSTANTIATE_TEST_SUITE_P(Asks, ControlBesideAnotherThreadTest,
+                         ::testing::ValuesIn(onEachHost({
+                             {{}, false, ECallbackAsk::SuspendResume, "SuspendResume"},
+                             {{}, false, ECallbackAsk::Precision, "Precision32To64"},
+                             {{}, false, ECallbackAsk::Mono, "Mono"},
+                         })),
+                         askCaseName);
+
+// The latency report reaches the host after the call has left the gate and
+// the wrapper lock: a host that answers it by switching the instance off
+// and on, on the same thread, gets through, also while another thread's
+// suspend waits for that lock. A new instance owes its host the report.
+class LatencyReportAnswerTest : public ::testing::TestWithParam<CallbackHostCase>
+{
+};
+
+TEST_P(LatencyReportAnswerTest, AHostRestartingTheInstanceFromTheReportGetsThrough)
+{
+    CRealtimeHostState::instance().product = GetParam().product;
+    std::unique_ptr<CRealtimeWrapper> tested = openCallbackInstance(false, false);
+    ASSERT_TRUE(tested);
+    CHostAudio audio(*tested);
+    CCallingBackHost host(*tested);
+    std::thread other;
+    std::atomic<bool> otherDone{false};
+    host.arm(
+        [&] {
+            other = startSuspendElsewhere(*tested, otherDone);
+            askChange(*tested, ECallbackAsk::SuspendResume, false);
+        },
+        audioMasterIOChanged);
+    test::runWatched("LatencyReportAnswerTest", kCallbackWatchdog, [&] {
+        audio.process(kCallbackFrames, false);
+        other.join();
+    });
+    ASSERT_FALSE(host.isArmed()) << "no latency report";
+    EXPECT_TRUE(otherDone.load());
+    EXPECT_TRUE(tested->env()->active);
+    expectSoundBack(audio, false);
+    tested->suspend();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, LatencyReportAnswerTest, ::testing::Values(kCallbackAnyHost, kCallbackLockingHost),
+                         [](const ::testing::TestParamInfo<CallbackHostCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A resume asked inside the block that owes the report announces the
+// latency itself, as a resume before the block would have: the host gets
+// no report on top.
+TEST(LatencyReportTest, AResumeAskedInTheReportingBlockAnnouncesTheLatencyInstead)
+{
+    CRealtimeHostState::instance().product = kCallbackAnyHost.product;
+    std::unique_ptr<CRealtimeWrapper> tested = openCallbackInstance(false, false);
+    ASSERT_TRUE(tested);
+    CHostAudio audio(*tested);
+    CCallingBackHost host(*tested);
+    host.arm([&] { dispatchAsHost(*tested, effMainsChanged, 1); });
+    test::runWatched("LatencyReportAnswerTest", kCallbackWatchdog, [&] { audio.process(kCallbackFrames, false); });
+    ASSERT_FALSE(host.isArmed());
+    EXPECT_EQ(host.reports(), 0);
+    EXPECT_TRUE(tested->env()->active);
+    EXPECT_EQ(tested->getAeffect()->initialDelay, tested->env()->latency);
+    expectSoundBack(audio, false);
+    EXPECT_EQ(host.reports(), 0);
+    tested->suspend();
+}
+
+// A host that answers the process level a resume asks for with a suspend:
+// the suspend runs inside the resume on its thread, and when it is done the
+// resume is still rebuilding. A process call of the audio thread meanwhile
+// gets silence without touching the instance (it asks the host nothing);
+// the resume ends with the processing running. Without the wrapper lock,
+// which would keep that call waiting.
+TEST(ControlInsideResumeTest, ASuspendAnsweredInsideAResumeKeepsProcessCallsOut)
+{
+    CRealtimeHostState::instance().product = kCallbackAnyHost.product;
+    std::unique_ptr<CRealtimeWrapper> tested = openCallbackInstance(false);
+    ASSERT_TRUE(tested);
+    CHostAudio audio(*tested);
+    for (int32_t b = 0; b < kCallbackBlocksBefore; ++b)
+        audio.process(kCallbackFrames, false);
+    dispatchAsHost(*tested, effMainsChanged, 0);
+
+    CCallingBackHost host(*tested);
+    int64_t probeQuestions = -1;
+    host.arm([&] {
+        dispatchAsHost(*tested, effMainsChanged, 0);
+        const int64_t before = host.questions();
+        std::thread probe([&] { audio.process(kCallbackFrames, false); });
+        probe.join();
+        probeQuestions = host.questions() - before;
+    });
+    test::runWatched("ControlInsideResumeTest", kCallbackWatchdog,
+                     [&] { dispatchAsHost(*tested, effMainsChanged, 1); });
+    ASSERT_FALSE(host.isArmed()) << "the resume asked the host nothing";
+    EXPECT_EQ(probeQuestions, 0) << "a process call ran while the resume was rebuilding";
+    EXPECT_TRUE(tested->env()->active);
+    expectSoundBack(audio, false);
+    tested->suspend();
+}
+
+} // namespace
+} // namespace zyn
