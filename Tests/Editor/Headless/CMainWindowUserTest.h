@@ -50,6 +50,24 @@ public:
         ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
     }
 
+    // The editor closed as a host closes it, whatever the mouse holds, and
+    // opened again on the same instance, its main window drawn. The buttons
+    // a gesture held are let go outside the editor.
+    void reopenTheEditor()
+    {
+        closeEditor();
+        CMessageQueue::pump();
+        for (const uint32_t button : {CVirtualKey::kLButton, CVirtualKey::kRButton})
+            CHeadlessDesktop::setKeyState(button, false);
+        ASSERT_EQ(openEditor(host), "");
+        ASSERT_NE(showMainWindow(), nullptr);
+        settle();
+        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+        ASSERT_NE(client, nullptr);
+        findBands();
+        ASSERT_NE(bands, nullptr);
+    }
+
     // A button of the row along the main window.
     CView* button(const std::string& name) const { return find(std::string(kMainButtonRow) + "." + name); }
     void click(CWindowRenderer* window, const CView* view)
