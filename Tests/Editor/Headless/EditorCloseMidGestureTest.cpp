@@ -18,13 +18,10 @@
 #include "Platform/CMessageQueue.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
-#include "UI/CParamBridge.h"
 #include "UI/CWindowRenderer.h"
 
 #include "Tests/Support/Instance/CEditorHostLog.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -34,7 +31,6 @@ namespace zyn {
 namespace {
 
 const char16_t* const kCloseMidGestureHostClass = u"ZynEditorCloseMidGestureHostWindow";
-constexpr const char* kHeldGains = "plugin.modMain.modBrisalBSQ.gains";
 
 class EditorCloseMidGestureTest;
 
@@ -74,28 +70,7 @@ public:
         knob(band, x, y);
         EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x), int32_t(y)));
         EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, int32_t(x), int32_t(y)));
-        moveHeld(x, y, 0.0, dy, 4);
-    }
-    // The right button pressed above one band's knob and drawn across to
-    // another's.
-    void holdStroke(int32_t first, int32_t last, double db)
-    {
-        double x0 = 0.0;
-        double x1 = 0.0;
-        double y = 0.0;
-        knob(last, x1, y);
-        knob(first, x0, y);
-        y -= db * pixelsPerDb();
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x0), int32_t(y)));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kRButtonDown, int32_t(x0), int32_t(y)));
-        moveHeld(x0, y, x1 - x0, 0.0, 6);
-    }
-    // A band's gain in dB as the audio side holds it, to 0.001 dB.
-    double bandDb(int32_t band) const
-    {
-        CString text;
-        find<CParamBridge>("ui.gains-bridge")->formatPlainValue(text, audioValue(kHeldGains, band), 0, 3);
-        return std::atof(narrowText(text).c_str());
+        movePressed(x, y, 0.0, dy, 4);
     }
     std::vector<double> bandsDb(const std::vector<int32_t>& bands) const
     {
@@ -103,26 +78,6 @@ public:
         for (const int32_t band : bands)
             db.push_back(bandDb(band));
         return db;
-    }
-    std::vector<std::string> history() const
-    {
-        std::vector<std::string> titles;
-        for (const CString* title : client->undoHistoryTitles())
-            titles.push_back(narrowText(*title));
-        return titles;
-    }
-
-private:
-    // The last move is closed on before the update timer writes it.
-    void moveHeld(double x, double y, double dx, double dy, int32_t steps)
-    {
-        for (int32_t i = 1; i <= steps; ++i) {
-            if (i > 1)
-                letTimePass(40);
-            EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(std::lround(x + dx * i / steps)),
-                                                int32_t(std::lround(y + dy * i / steps))));
-            settle();
-        }
     }
 };
 
@@ -133,7 +88,7 @@ TEST_P(EditorCloseMidGestureTest, TheInterruptedGestureIsOneUndoStep)
     dragBand(1, -3.0 * pixelsPerDb());
     const double firstDb = bandDb(1);
     ASSERT_GT(firstDb, 2.0);
-    const std::vector<std::string> before = history();
+    const std::vector<std::string> before = undoTitles();
     ASSERT_FALSE(before.empty());
     const std::string releasedTitle = before.back();
     const std::vector<double> untouched = bandsDb(row.bands);
@@ -148,7 +103,7 @@ TEST_P(EditorCloseMidGestureTest, TheInterruptedGestureIsOneUndoStep)
     // One entry for the interrupted gesture, titled as a release titles it.
     std::vector<std::string> expected = before;
     expected.push_back(releasedTitle);
-    EXPECT_EQ(history(), expected);
+    EXPECT_EQ(undoTitles(), expected);
     EXPECT_EQ(client->undoHistoryPos(), int32_t(expected.size()) - 1);
     for (const int32_t band : row.bands) {
         const std::string name = "1EQ" + std::to_string(band);
@@ -171,7 +126,7 @@ TEST_P(EditorCloseMidGestureTest, TheInterruptedGestureIsOneUndoStep)
 const HeldGesture kHeldGestures[] = {
     {"DragABandSlider", [](EditorCloseMidGestureTest& t) { t.holdOnBand(2, -4.0 * t.pixelsPerDb()); }, {2}, 4.0},
     {"DrawAcrossBandsWithTheRightButton",
-     [](EditorCloseMidGestureTest& t) { t.holdStroke(2, 4, 3.0); },
+     [](EditorCloseMidGestureTest& t) { t.strokeAcross(2, 4, 3.0, false); },
      {2, 3, 4},
      3.0},
 };

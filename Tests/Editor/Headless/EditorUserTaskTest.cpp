@@ -53,7 +53,6 @@ namespace zyn {
 namespace {
 
 const char16_t* const kUserTaskHostClass = u"ZynEditorUserTaskHostWindow";
-constexpr const char* kGains = "plugin.modMain.modBrisalBSQ.gains";
 
 class EditorUserTaskTest;
 
@@ -261,21 +260,6 @@ public:
 
     // --- what the audio side and the host see ---
 
-    // A band's gain in dB as the audio side holds it, to 0.01 dB.
-    double bandDb(int32_t band, int32_t group = 0) const
-    {
-        const double value = audioValue(kGains, band, group);
-        CString text;
-        find<CParamBridge>("ui.gains-bridge")->formatPlainValue(text, value, 0, 3);
-        return std::atof(narrowText(text).c_str());
-    }
-    std::vector<std::string> undoTitles() const
-    {
-        std::vector<std::string> titles;
-        for (const CString* title : client->undoHistoryTitles())
-            titles.push_back(narrowText(*title));
-        return titles;
-    }
     std::string lastStep() const
     {
         const auto& titles = client->undoHistoryTitles();
