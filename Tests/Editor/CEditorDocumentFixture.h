@@ -81,6 +81,14 @@ protected:
         instance = std::make_unique<CEditorAudioSide>();
         if (CError* error = instance->open())
             return takeMessage(error);
+        return openEditor(parentWindow);
+    }
+
+    // The editor opened on the instance there is, as a host opens it again
+    // after closing it; "" or the error's lines.
+    std::string openEditor(void* parentWindow = nullptr)
+    {
+        closeEditor();
         root = new CObject();
         root->initBase();
         root->setNotifyServer(new CNotifyServer());
@@ -95,10 +103,15 @@ protected:
     // The editor goes first: it leaves the instance's interface.
     void close()
     {
+        closeEditor();
+        instance.reset();
+    }
+    // The editor closed as a host closes it; the instance stays.
+    void closeEditor()
+    {
         if (root)
             CObject::destroyTree(root);
         root = nullptr;
-        instance.reset();
     }
 
     // The trace lines holding the text.

@@ -1,6 +1,7 @@
 // The temporary point of a sweep on the point-list surface: a Ctrl press on
 // empty space adds it to the bands of every listed channel group, the unit
-// labels show the sweep's units, and the release takes it all back.
+// labels show the sweep's units, and the release (or the editor's close)
+// takes it all back.
 
 #include "UI/CValueList.h"
 
@@ -111,6 +112,21 @@ TEST_F(CControlSurfaceSweepTest, ASweepThatAddsNothingLeavesTheLabelsAndTheLayer
     release();
     EXPECT_EQ(count(0), 8.0);
     EXPECT_EQ(xy->currentLayer(), 0);
+}
+
+// An editor closed while the button holds a sweep takes its points away as
+// the release does: none stays in the parameters that the host saves.
+TEST_F(CControlSurfaceSweepTest, AnEditorClosedMidSweepTakesThePointsAway)
+{
+    press();
+    ASSERT_EQ(count(0), 1.0);
+    ASSERT_EQ(count(1), 1.0);
+    closeEditorTree();
+    CHeadlessDesktop::setKeyState(CVirtualKey::kControl, false);
+    CHeadlessDesktop::setKeyState(CVirtualKey::kLButton, false);
+    EXPECT_EQ(count(0), 0.0);
+    EXPECT_EQ(count(1), 0.0);
+    EXPECT_TRUE(requestsNamed("submit-undo-data").empty()) << "the sweep is no step";
 }
 
 } // namespace

@@ -107,6 +107,7 @@ void CControlSurfaceEvents::registerHandlers(CClassInfo& info)
 
 void CControlSurfaceEvents::deinit()
 {
+    endHeldGesture();
     if (m_bandwidthDrag.isActive())
         m_bandwidthDrag.end();
     m_isBandwidthDragging = false;
@@ -852,6 +853,39 @@ CError* CControlSurfaceEvents::endLeftGesture(bool hadSweep)
     return nullptr;
 }
 
+CError* CControlSurfaceEvents::endRightGesture()
+{
+    // The last values of a stroke are written before its step closes.
+    if (CError* error = flushPointEdits())
+        return CError::add(error, ZYN_HERE, getFullName());
+    m_editGroup.commit(CString("Control point position change"));
+    m_gestureParams.clear();
+    m_isFreeformDrawingActive = false;
+    return nullptr;
+}
+
+void CControlSurfaceEvents::endHeldGesture()
+{
+    // A host may close the editor while a button is still down. The gesture
+    // ends as its release would end it, one undo step under the release's
+    // title; dropped with the edit group's open step, its values would stay
+    // on the audio side with no step of their own, and the next undo would
+    // take them back with the step before. A sweep's points go again.
+    if (m_isLeftButtonDown) {
+        const bool hadSweep = m_tempPoint.isRunning();
+        if (hadSweep)
+            CError::logAndDelete(m_tempPoint.end());
+        m_isFreeformDrawingActive = false;
+        // As at the release, sliders keep no selection, which the title
+        // follows.
+        if (m_isSliderMode)
+            m_selection.clear();
+        CError::logAndDelete(endLeftGesture(hadSweep));
+    } else if (m_isFreeformDrawingActive) {
+        CError::logAndDelete(endRightGesture());
+    }
+}
+
 CError* CControlSurfaceEvents::onMouseRelease(CAttrMap& attrs)
 {
     const double x = eventNumber(attrs, "x");
@@ -980,18 +1014,13 @@ CError* CControlSurfaceEvents::onMouseReleaseR(CAttrMap& attrs)
         m_isPanning = false;
         return nullptr;
     }
-    if (CError* error = flushPointEdits())
+    if (CError* error = endRightGesture())
         return CError::add(error, ZYN_HERE, getFullName());
-    m_editGroup.commit(CString("Control point position change"));
-    m_gestureParams.clear();
-    const bool wasStroke = m_isFreeformDrawingActive;
-    m_isFreeformDrawingActive = false;
     invalidate();
     followUpdateTimer(false);
     if (CError* error = startUnholdTimer())
         return CError::add(error, ZYN_HERE, getFullName());
     bandwidthDragEnd();
-    (void)wasStroke;
     if (!isOverSelectedPoint(x, y) && !m_isSliderMode &&
         (!m_isFreehandModeAllowed || m_freeformDistance < m_freehandRightButtonDelta)) {
         m_selection.clear();

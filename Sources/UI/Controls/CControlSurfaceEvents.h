@@ -95,6 +95,12 @@ private:
     // last flush comes first, so no value of this gesture lands in the next
     // undo step.
     ZYN_MUST_CHECK CError* endLeftGesture(bool hadSweep);
+    // The commit at the right release, after the stroke's last flush.
+    ZYN_MUST_CHECK CError* endRightGesture();
+    // The gesture a held button keeps open, ended as its release would end
+    // it; for a surface that goes before the button comes up. Its errors go
+    // to the trace.
+    void endHeldGesture();
     // One step of the auto-scroll's edge rule on one axis.
     double scrollTarget(CView* base, bool isX, double position, bool useCurrent, double stored) const;
 

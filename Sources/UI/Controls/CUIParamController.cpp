@@ -65,10 +65,12 @@ CError* CUIParamController::init()
 void CUIParamController::deinit()
 {
     // The drag follows the window's mouse state and the edit holds an undo
-    // step open: neither may outlive the controller.
-    m_pendingValues.clear();
+    // step open: neither may outlive the controller. A drag the editor
+    // closes on ends as its release would: the values held for the timer
+    // are written, and the whole drag is one step.
     if (m_isDragging || m_isEditOpen)
         endDrag();
+    m_pendingValues.clear();
     // The timer is a child: it goes with the tree.
     if (m_updateTimer)
         unlistenObject(m_updateTimer->getFullName(), CString("tick"));

@@ -95,6 +95,12 @@ protected:
     CWindowRenderer* openMainWindow()
     {
         EXPECT_EQ(open(host), "");
+        return showMainWindow();
+    }
+    // The main window of the editor opened last, created at the document's
+    // size and drawn once more after that.
+    CWindowRenderer* showMainWindow()
+    {
         main = root ? dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")))
                     : nullptr;
         if (!main)

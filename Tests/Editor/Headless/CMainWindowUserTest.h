@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,24 @@ public:
         findBands();
         ASSERT_NE(bands, nullptr);
         ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
+    }
+
+    // The editor closed as a host closes it, whatever the mouse holds, and
+    // opened again on the same instance, its main window drawn. The buttons
+    // a gesture held are let go outside the editor.
+    void reopenTheEditor()
+    {
+        closeEditor();
+        CMessageQueue::pump();
+        for (const uint32_t button : {CVirtualKey::kLButton, CVirtualKey::kRButton})
+            CHeadlessDesktop::setKeyState(button, false);
+        ASSERT_EQ(openEditor(host), "");
+        ASSERT_NE(showMainWindow(), nullptr);
+        settle();
+        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+        ASSERT_NE(client, nullptr);
+        findBands();
+        ASSERT_NE(bands, nullptr);
     }
 
     // A button of the row along the main window.
@@ -100,6 +119,37 @@ public:
         EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, int32_t(x), int32_t(std::lround(y + dy))));
         settle();
     }
+    // The right button pressed db above one band's knob and drawn across to
+    // another's; let go there unless the stroke is to stay held.
+    void strokeAcross(int32_t first, int32_t last, double db, bool release = true)
+    {
+        double x0 = 0.0;
+        double x1 = 0.0;
+        double y = 0.0;
+        knob(last, x1, y);
+        knob(first, x0, y);
+        y -= db * pixelsPerDb();
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x0), int32_t(std::lround(y))));
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kRButtonDown, int32_t(x0), int32_t(std::lround(y))));
+        movePressed(x0, y, x1 - x0, 0.0, 6);
+        if (!release)
+            return;
+        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kRButtonUp, int32_t(x1), int32_t(std::lround(y))));
+        settle();
+    }
+    // Moves with a button held, from x, y by dx, dy in steps, 40 ms passing
+    // between them; the surface's update timer has not written the last one
+    // yet.
+    void movePressed(double x, double y, double dx, double dy, int32_t steps)
+    {
+        for (int32_t i = 1; i <= steps; ++i) {
+            if (i > 1)
+                letTimePass(40);
+            EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(std::lround(x + dx * i / steps)),
+                                                int32_t(std::lround(y + dy * i / steps))));
+            settle();
+        }
+    }
     // A drag as a mouse makes it, in screen pixels: every step goes on from
     // where the pointer is, so a pointer the editor put back or hid goes on
     // from there; the release comes where the pointer ends.
@@ -141,6 +191,22 @@ public:
         gains->setPlainValue(group, band, plain);
         gains->submitUndo();
         settle();
+    }
+
+    // A band's gain in dB as the audio side holds it, to 0.001 dB.
+    double bandDb(int32_t band, int32_t group = 0) const
+    {
+        CString text;
+        find<CParamBridge>("ui.gains-bridge")
+            ->formatPlainValue(text, audioValue("plugin.modMain.modBrisalBSQ.gains", band, group), 0, 3);
+        return std::atof(narrowText(text).c_str());
+    }
+    std::vector<std::string> undoTitles() const
+    {
+        std::vector<std::string> titles;
+        for (const CString* title : client->undoHistoryTitles())
+            titles.push_back(narrowText(*title));
+        return titles;
     }
 
     CAudioInterfaceClient* client = nullptr;

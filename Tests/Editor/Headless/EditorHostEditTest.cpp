@@ -120,28 +120,6 @@ public:
             settle();
         }
     }
-    // The right button drawn across the bands from first to last, db above
-    // the first band's knob.
-    void strokeAcross(int32_t first, int32_t last, double db)
-    {
-        double x0 = 0.0;
-        double x1 = 0.0;
-        double y = 0.0;
-        knob(last, x1, y);
-        knob(first, x0, y);
-        const int32_t at = int32_t(std::lround(y - db * pixelsPerDb()));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, int32_t(x0), at));
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kRButtonDown, int32_t(x0), at));
-        constexpr int32_t kSteps = 6;
-        for (int32_t i = 1; i <= kSteps; ++i) {
-            EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove,
-                                                int32_t(std::lround(x0 + (x1 - x0) * i / kSteps)), at));
-            letTimePass(40);
-            settle();
-        }
-        EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kRButtonUp, int32_t(x1), at));
-        settle();
-    }
     // A double click on a band's knob, Ctrl held or not.
     void doubleClickBand(int32_t band, bool ctrl)
     {

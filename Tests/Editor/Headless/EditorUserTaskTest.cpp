@@ -53,7 +53,6 @@ namespace zyn {
 namespace {
 
 const char16_t* const kUserTaskHostClass = u"ZynEditorUserTaskHostWindow";
-constexpr const char* kGains = "plugin.modMain.modBrisalBSQ.gains";
 
 class EditorUserTaskTest;
 
@@ -97,8 +96,8 @@ public:
     // harness as the fixture's own methods would.
     using CHeadlessEditorTest::abState;
     using CHeadlessEditorTest::audioParam;
-    using CHeadlessEditorTest::audioValue;
     using CHeadlessEditorTest::audioReadValue;
+    using CHeadlessEditorTest::audioValue;
     using CHeadlessEditorTest::doubleClickAt;
     using CHeadlessEditorTest::editBoxOf;
     using CHeadlessEditorTest::expectKeyboardUnderItsField;
@@ -261,21 +260,6 @@ public:
 
     // --- what the audio side and the host see ---
 
-    // A band's gain in dB as the audio side holds it, to 0.01 dB.
-    double bandDb(int32_t band, int32_t group = 0) const
-    {
-        const double value = audioValue(kGains, band, group);
-        CString text;
-        find<CParamBridge>("ui.gains-bridge")->formatPlainValue(text, value, 0, 3);
-        return std::atof(narrowText(text).c_str());
-    }
-    std::vector<std::string> undoTitles() const
-    {
-        std::vector<std::string> titles;
-        for (const CString* title : client->undoHistoryTitles())
-            titles.push_back(narrowText(*title));
-        return titles;
-    }
     std::string lastStep() const
     {
         const auto& titles = client->undoHistoryTitles();
@@ -324,10 +308,24 @@ public:
     // for an empty box, more where a text is drawn in it.
     static size_t coloursIn(const CWindowRenderer* window, const CView* view)
     {
-        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
-        if (!surface || !view)
+        return view ? coloursIn(window, view->lastTotalRect()) : 0;
+    }
+    // The same for one row of a list: one for a row that shows no text.
+    static size_t coloursInRow(const CWindowRenderer* window, const CTextView* list, int32_t row)
+    {
+        if (!list || row >= list->wrapper()->paragraphCount())
             return 0;
-        const CViewRect r = view->lastTotalRect();
+        const CTextParagraph& paragraph = list->wrapper()->getParagraph(row);
+        CViewRect r = list->lastTotalRect();
+        r.y += paragraph.y;
+        r.height = paragraph.height;
+        return coloursIn(window, r);
+    }
+    static size_t coloursIn(const CWindowRenderer* window, const CViewRect& r)
+    {
+        const CBitmapSurface* surface = CHeadlessDesktop::surface(window->windowHandle());
+        if (!surface)
+            return 0;
         std::vector<uint32_t> seen;
         for (int32_t y = std::max(0, int32_t(r.y)); y < std::min(surface->height(), int32_t(r.y + r.height)); ++y)
             for (int32_t x = std::max(0, int32_t(r.x)); x < std::min(surface->width(), int32_t(r.x + r.width)); ++x) {
@@ -454,6 +452,51 @@ void addAPresetAndNameIt(EditorUserTaskTest& t)
     EXPECT_NEAR(t.bandDb(5), 0.0, 0.01);
     t.doubleClickRow(t.managerWindow, manager->presetList(), 0);
     EXPECT_NEAR(t.bandDb(5), stored, 0.01) << "the double click activated the stored preset";
+}
+
+// A name cleared in its box and confirmed: a new bank and a renamed preset
+// take their list's name for no name, which they keep when the editor is
+// opened again and which shows in their rows; a new routing preset too.
+void clearANameInItsBox(EditorUserTaskTest& t)
+{
+    CPresetManager* manager = t.openPresetManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NO_FATAL_FAILURE(t.addBank(""));
+    EXPECT_EQ(t.shown(manager->bankList()), (std::vector<std::string>{"Session Bank", "Factory ROM", "Unnamed bank"}));
+    ASSERT_NO_FATAL_FAILURE(t.addPreset("One"));
+    // A click on the selected preset, and a while, open its box again; the
+    // first click after a box closed opens none.
+    t.clickRow(t.managerWindow, manager->presetList(), 0);
+    t.clickRow(t.managerWindow, manager->presetList(), 0);
+    t.letTimePass(600);
+    t.settle();
+    ASSERT_NE(t.editBoxOf(manager->presetList()), nullptr) << "the preset's name is open for typing";
+    t.eraseAndType("");
+    t.pressKey(CVirtualKey::kReturn);
+    t.settle();
+    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"Unnamed preset"}));
+    ASSERT_EQ(manager->userBanks().count(), 1);
+    EXPECT_EQ(narrowText(manager->userBanks().bank(0)->name()), "Unnamed bank");
+    ASSERT_EQ(manager->userBanks().bank(0)->count(), 1);
+    const std::string stored = narrowText(manager->userBanks().bank(0)->preset(0)->name());
+    EXPECT_EQ(stored.substr(stored.find(':') + 1), "Unnamed preset");
+    t.picture("cleared");
+
+    ASSERT_NO_FATAL_FAILURE(t.reopenTheEditor());
+    manager = t.openPresetManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(t.shown(manager->bankList()), (std::vector<std::string>{"Session Bank", "Factory ROM", "Unnamed bank"}));
+    t.clickRow(t.managerWindow, manager->bankList(), 2);
+    EXPECT_EQ(t.shown(manager->presetList()), (std::vector<std::string>{"Unnamed preset"}));
+    t.clickRow(t.managerWindow, manager->bankList(), 0);
+    EXPECT_GT(t.coloursInRow(t.managerWindow, manager->bankList(), 2), 1u) << "the bank's row shows its name";
+    t.picture("reopened");
+    t.click(t.managerWindow, t.inWindow(t.managerWindow, ".title-frame.close"));
+
+    manager = t.openRoutingPresets();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_NO_FATAL_FAILURE(t.addPreset(""));
+    EXPECT_EQ(t.shown(manager->presetList()).back(), "Unnamed preset");
 }
 
 // A factory preset picked in the manager and activated becomes the curve,
@@ -1368,6 +1411,7 @@ const UserTask kTasks[] = {
     {"SaveAPresetToAFileAndLoadItBack", saveAPresetToAFileAndLoadItBack},
     {"AddABankAndNameIt", addABankAndNameIt},
     {"AddAPresetAndNameIt", addAPresetAndNameIt},
+    {"ClearANameInItsBox", clearANameInItsBox},
     {"ActivateAFactoryPreset", activateAFactoryPreset},
     {"CancelEachConfirmation", cancelEachConfirmation},
     {"DeleteAPreset", deleteAPreset},

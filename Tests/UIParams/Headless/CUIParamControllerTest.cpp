@@ -261,5 +261,22 @@ TEST_F(CUIParamControllerTest, WithAnUpdateRateDragValuesWaitForTheTimerAndTheRe
     EXPECT_EQ(controller->findChild(CString("update-timer")), nullptr);
 }
 
+// An editor closed while a drag holds a value for the update timer: the
+// controller lets go as the release would, the held value written as the
+// drag's one step.
+TEST_F(CUIParamControllerTest, AnEditorClosedMidDragWritesTheHeldValueAsOneStep)
+{
+    CUIParamController* controller = find<CUIParamController>("ui.main-window.top.readout.controller");
+    ASSERT_EQ(takeMessage(controller->setAttrInt(CString("update-fps"), 10, true)), "");
+    const double start = outputGain();
+    const double dragged = plainOf(gain->bridge()->plainToNormalized(start, 0) + 2 * settings->dragFactor());
+    dragReadout({-2}, false);
+    ASSERT_EQ(controller->pendingCount(), 1);
+    ASSERT_EQ(outputGain(), start);
+    reopenEditor();
+    EXPECT_DOUBLE_EQ(outputGain(), dragged);
+    EXPECT_EQ(history(), std::vector<std::string>{"Output gain change (1)"});
+}
+
 } // namespace
 } // namespace zyn::test
