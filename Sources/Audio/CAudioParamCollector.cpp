@@ -48,7 +48,8 @@ CAudioParam* CAudioParamCollector::getParam(const CString& name)
     if (!param->m_collector) {
         param->m_name = &node->key;
         param->m_collector = this;
-        // No dispatch reaches it before its first change is queued.
+        // The room a dispatch expects, made on the asking thread: no
+        // dispatch reaches the parameter before its first change is queued.
         param->m_dispatched.reserve(m_dispatchRoom);
         if (m_registriesAssigned)
             offerToRegistries(node->key, param);
@@ -240,6 +241,7 @@ CAudioParamListenerNode* CAudioParamCollector::attachProcessParam(CAudioParam* p
     CAudioParamListenerNode* node = param->m_listeners.bind();
     if (!node)
         return nullptr;
+    // A process made after dispatch was prepared gets the room as well.
     queue->reserve(m_dispatchRoom);
     node->parameter = param;
     node->eventQueue = queue;

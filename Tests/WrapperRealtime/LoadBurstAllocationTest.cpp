@@ -20,6 +20,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zyn {
@@ -33,7 +34,7 @@ enum class Kind { Program, ProgramChunk, BankChunk, Parameter };
 
 struct BurstCase
 {
-    const char* name;
+    std::string name;
     Kind kind;
     int32_t loads;
 };
@@ -128,8 +129,8 @@ struct CHeapCalls
         instance.process();
         test::stopCounting();
         test::stopCountingCHeap();
-        calls += test::countedNews() + test::countedDeletes() + test::countedCHeapAllocations() +
-                 test::countedCHeapFrees();
+        calls +=
+            test::countedNews() + test::countedDeletes() + test::countedCHeapAllocations() + test::countedCHeapFrees();
     }
     long calls = 0;
 };
@@ -184,8 +185,8 @@ TEST_P(LoadBurstAllocationTest, TheBlocksAfterABurstTouchNoHeapAndPlayTheLastLoa
         both(nullptr);
         for (int32_t c = 0; c < instance.hostChannels(); ++c)
             for (int32_t i = 0; i < CRealtimeInstance::kBlock; ++i)
-                largest = std::max(largest, double(std::fabs(instance.output(c)[size_t(i)] -
-                                                             reference.output(c)[size_t(i)])));
+                largest = std::max(largest,
+                                   double(std::fabs(instance.output(c)[size_t(i)] - reference.output(c)[size_t(i)])));
     }
     EXPECT_LT(largest, 1e-5);
     wrapper.suspend();
@@ -194,23 +195,19 @@ TEST_P(LoadBurstAllocationTest, TheBlocksAfterABurstTouchNoHeapAndPlayTheLastLoa
 
 std::vector<BurstCase> burstCases()
 {
+    const std::pair<const char*, Kind> kinds[] = {{"Programs", Kind::Program},
+                                                  {"ProgramChunks", Kind::ProgramChunk},
+                                                  {"BankChunks", Kind::BankChunk},
+                                                  {"Parameters", Kind::Parameter}};
     std::vector<BurstCase> cases;
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> made;
-        for (const char* kind : {"Programs", "ProgramChunks", "BankChunks", "Parameters"})
-            for (const int32_t loads : {1, 16, 64, 300})
-                made.push_back(std::string(kind) + std::to_string(loads));
-        return made;
-    }();
-    size_t n = 0;
-    for (const Kind kind : {Kind::Program, Kind::ProgramChunk, Kind::BankChunk, Kind::Parameter})
+    for (const auto& [name, kind] : kinds)
         for (const int32_t loads : {1, 16, 64, 300})
-            cases.push_back(BurstCase{names[n++].c_str(), kind, loads});
+            cases.push_back(BurstCase{name + std::to_string(loads), kind, loads});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bursts, LoadBurstAllocationTest, ::testing::ValuesIn(burstCases()),
-                         [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BurstCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace zyn
