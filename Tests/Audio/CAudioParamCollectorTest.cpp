@@ -57,6 +57,17 @@ protected:
         CTestChange c(p->info().layout(), group, 0, std::move(values));
         p->setValues(c.record, nullptr, context);
     }
+
+    // A parameter of a processing instance, its description dispatched, with
+    // dispatch prepared for `room` events.
+    CAudioParam* preparedParam(const char* name, int32_t room)
+    {
+        env->active = 1;
+        CAudioParam* p = described(name, realInfo("p", "0"));
+        collector->dispatchEvents(0.0);
+        collector->prepareDispatch(room, 0);
+        return p;
+    }
 };
 
 TEST_F(CAudioParamCollectorTest, InitNeedsAnEnvironment)
@@ -349,10 +360,7 @@ TEST_F(CAudioParamCollectorTest, ABurstBeyondTheRoomGoesOverSeveralDispatchesInO
 // block, and both bindings get every event.
 TEST_F(CAudioParamCollectorTest, AnEventGoesToEveryBindingOrWaits)
 {
-    env->active = 1;
-    CAudioParam* p = described("plugin.twice", realInfo("p", "0"));
-    collector->dispatchEvents(0.0);
-    collector->prepareDispatch(2, 0);
+    CAudioParam* p = preparedParam("plugin.twice", 2);
     CProcessCopy copy;
     CAudioParamListenerNode* nodes[] = {bind(p, copy), bind(p, copy, 0)};
     copy.queue.clear();
@@ -375,10 +383,7 @@ TEST_F(CAudioParamCollectorTest, AnEventGoesToEveryBindingOrWaits)
 // an unprepared one grows, and nothing is lost or reordered.
 TEST_F(CAudioParamCollectorTest, AQueueThatNeverDrainsDoesNotStopTheDispatch)
 {
-    env->active = 1;
-    CAudioParam* p = described("plugin.stuck", realInfo("p", "0"));
-    collector->dispatchEvents(0.0);
-    collector->prepareDispatch(4, 0);
+    CAudioParam* p = preparedParam("plugin.stuck", 4);
     CProcessCopy copy;
     CAudioParamListenerNode* node = bind(p, copy);
     copy.queue.clear();
