@@ -48,6 +48,9 @@ CAudioParam* CAudioParamCollector::getParam(const CString& name)
     if (!param->m_collector) {
         param->m_name = &node->key;
         param->m_collector = this;
+        // The room a dispatch expects, made on the asking thread: no
+        // dispatch reaches the parameter before its first change is queued.
+        param->m_dispatched.reserve(m_dispatchRoom);
         if (m_registriesAssigned)
             offerToRegistries(node->key, param);
     }
@@ -238,6 +241,8 @@ CAudioParamListenerNode* CAudioParamCollector::attachProcessParam(CAudioParam* p
     CAudioParamListenerNode* node = param->m_listeners.bind();
     if (!node)
         return nullptr;
+    // A process made after dispatch was prepared gets the room as well.
+    queue->reserve(m_dispatchRoom);
     node->parameter = param;
     node->eventQueue = queue;
     node->storage = storage;
@@ -300,6 +305,7 @@ void CAudioParamCollector::prepareDispatch(int32_t eventsPerBlock, int32_t poole
     }
     m_dispatchedParams.clear();
     ++m_generation;
+    m_dispatchRoom = eventsPerBlock;
     m_eventPool.fill(pooledEvents);
 }
 
@@ -315,8 +321,8 @@ CAudioParamEventQueue* CAudioParamCollector::takePending()
 
 void CAudioParamCollector::dispatchEvents(double time)
 {
-    CAudioParamEventQueue* taken = nullptr;
-    if (m_env) {
+    CAudioParamEventQueue* taken = m_carried;
+    if (!taken && m_env) {
         CCriticalSectionLock hold(m_env->lock);
         taken = takePending();
     }
@@ -325,8 +331,8 @@ void CAudioParamCollector::dispatchEvents(double time)
 
 bool CAudioParamCollector::tryDispatchEvents(double time)
 {
-    CAudioParamEventQueue* taken = nullptr;
-    if (m_env) {
+    CAudioParamEventQueue* taken = m_carried;
+    if (!taken && m_env) {
         // Read without the lock: an event listed just after goes with the
         // next block, as one listed while a setter holds the lock.
         if (!m_anyPending.load(std::memory_order_relaxed))
@@ -351,12 +357,36 @@ void CAudioParamCollector::deliverTaken(CAudioParamEventQueue* taken, double tim
     }
     m_dispatchedParams.clear();
     ++m_generation;
-    taken->takeDue(kEverything, [&](CAudioParamEvent& event) {
-        event.setTime(event.time() + time);
+    // A burst of loads may bring more events than the queues have nodes:
+    // what does not fit waits for the next block rather than growing them
+    // here. The first event always goes, so that a queue that somehow never
+    // drains cannot hold up every later change; it grows as before.
+    bool first = true;
+    taken->takeWhile([&](CAudioParamEvent& event) {
         CAudioParam* param = event.parameter();
+        if (!first && m_dispatchRoom > 0 && !fitsQueues(param, event))
+            return false;
+        first = false;
+        event.setTime(event.time() + time);
         if (param->m_dispatched.appendRef(&event))
             deliver(param, &event);
+        return true;
     });
+    m_carried = taken->isEmpty() ? nullptr : taken;
+}
+
+bool CAudioParamCollector::fitsQueues(CAudioParam* param, const CAudioParamEvent& event)
+{
+    // A process may bind the parameter more than once into its one queue:
+    // each binding the event reaches sets a node aside.
+    const CAudioParamChange& change = event.change();
+    bool fits = param->m_dispatched.holdNode();
+    for (CAudioParamListenerNode* node = param->m_listeners.first(); node && fits; node = node->next)
+        fits = !node->matches(change) || node->eventQueue->holdNode();
+    param->m_dispatched.dropHolds();
+    for (CAudioParamListenerNode* node = param->m_listeners.first(); node; node = node->next)
+        node->eventQueue->dropHolds();
+    return fits;
 }
 
 } // namespace zyn

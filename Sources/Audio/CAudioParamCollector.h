@@ -82,16 +82,22 @@ public:
                                                 CAudioParamStorage* storage, uint8_t* eventsPending, int32_t group,
                                                 int32_t element);
     void detachProcessParam(CAudioParamListenerNode* node);
-    // On the audio thread, once per host block with the stream time.
+    // On the audio thread, once per host block with the stream time. Once
+    // dispatch is prepared, a block hands over only what the nodes of the
+    // queues it fills hold; the rest waits, in order, for the next blocks,
+    // before anything queued since.
     void dispatchEvents(double time);
     // The same without waiting: false, with the events left for the next
     // block, while another thread lists a change.
     bool tryDispatchEvents(double time);
+    // Whether changes wait for a dispatch; on the thread that dispatches.
+    bool eventsWaiting() const { return m_carried || m_anyPending.load(std::memory_order_relaxed); }
     // Before processing starts, on the thread that starts it: room for
-    // `eventsPerBlock` events of one parameter in every queue a dispatch
-    // fills, and `pooledEvents` events in the pool, so that neither a block's
-    // dispatch nor the audio thread's own changes take from the heap. The
-    // audio values catch up with what was dispatched so far.
+    // `eventsPerBlock` events in every queue a dispatch fills, now and in
+    // those of parameters and bindings made later, and `pooledEvents`
+    // events in the pool, so that neither a block's dispatch nor the audio
+    // thread's own changes take from the heap. The audio values catch up
+    // with what was dispatched so far.
     void prepareDispatch(int32_t eventsPerBlock, int32_t pooledEvents);
     CAudioParamEventPool& eventPool() { return m_eventPool; }
 
@@ -121,6 +127,9 @@ private:
     // null when nothing is pending.
     CAudioParamEventQueue* takePending();
     void deliverTaken(CAudioParamEventQueue* taken, double time);
+    // Whether the parameter's dispatched events and every bound queue the
+    // event goes to have a node for it.
+    bool fitsQueues(CAudioParam* param, const CAudioParamEvent& event);
 
     // First, so that it goes last: every queue below gives its events back.
     CAudioParamEventPool m_eventPool;
@@ -132,6 +141,12 @@ private:
     // node chunks, so the audio side neither allocates nor frees a queue.
     CAudioParamEventQueue m_queues[2];
     CAudioParamEventQueue* m_pending = &m_queues[0];
+    // The taken queue while it still holds events that did not fit; the
+    // dispatch takes the pending one only once this is through.
+    CAudioParamEventQueue* m_carried = nullptr;
+    // The room prepareDispatch gave; 0 before: queues then grow as a
+    // dispatch needs.
+    int32_t m_dispatchRoom = 0;
     // Raised under the environment's lock when the pending queue takes an
     // event, lowered when a dispatch takes the queue: a block with nothing
     // pending reads it and takes no lock.

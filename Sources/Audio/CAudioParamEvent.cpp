@@ -34,9 +34,9 @@ void CAudioParamEvent::reuse(CAudioParam* parameter, double time)
     m_time = time;
     m_parameter = parameter;
     m_change = CAudioParamChange();
-    // Item ids start again at 1, as in a new event.
-    if (m_items.lastId() > 0)
-        m_items = CAudioParamData();
+    // The items of an earlier text change stay until the next one: freeing
+    // them here would free on the audio thread, whose own changes (the
+    // host's state) take events from the pool too and carry no items.
     m_refCount = 1;
 }
 
@@ -99,6 +99,9 @@ bool CAudioParamEvent::assign(const CAudioParamChange& change)
 {
     if (!change.isWellFormed() || (change.elementCount > 0 && !change.values))
         return false;
+    // Item ids start again at 1, as in a new event.
+    if (change.layout.isTyped() && m_items.lastId() > 0)
+        m_items = CAudioParamData();
     m_change = change;
     m_change.values = nullptr;
     m_change.elementCount = 0;

@@ -58,8 +58,9 @@ private:
     friend class CAudioParamEventPool;
 
     ~CAudioParamEvent();
-    // A pooled event made new for another change: no change, no items, one
-    // reference; the room of its values stays.
+    // A pooled event made new for another change: no change, one reference;
+    // the room of its values stays, and so do the items of an earlier text
+    // change until assign takes a text change in.
     void reuse(CAudioParam* parameter, double time);
 
     // Values and item ids of elements [from, to), relative to the event start.

@@ -29,6 +29,7 @@ bool CAudioParamEventQueue::addChunk()
         return false;
     m_chunks[m_chunkCount++].reset(chunk);
     m_capacity = (int32_t(1) << m_chunkCount) - 1;
+    m_spare += size;
     for (int32_t i = size - 1; i >= 0; --i) {
         chunk[i].next = m_free;
         m_free = &chunk[i];
@@ -42,7 +43,24 @@ CAudioParamEventQueue::Node* CAudioParamEventQueue::takeNode()
         return nullptr;
     Node* node = m_free;
     m_free = node->next;
+    --m_spare;
     return node;
+}
+
+void CAudioParamEventQueue::giveNode(Node* node)
+{
+    node->event = nullptr;
+    node->next = m_free;
+    m_free = node;
+    ++m_spare;
+}
+
+bool CAudioParamEventQueue::holdNode()
+{
+    if (m_held >= m_spare)
+        return false;
+    ++m_held;
+    return true;
 }
 
 void CAudioParamEventQueue::reserve(int32_t nodes)
@@ -71,9 +89,7 @@ void CAudioParamEventQueue::unlink(Node* prev, Node* node)
     if (m_tail == node)
         m_tail = prev;
     CAudioParamEvent::release(node->event);
-    node->event = nullptr;
-    node->next = m_free;
-    m_free = node;
+    giveNode(node);
 }
 
 CAudioParamEvent* CAudioParamEventQueue::append(CAudioParam* parameter, const CAudioParamChange& change, double time)
@@ -84,8 +100,7 @@ CAudioParamEvent* CAudioParamEventQueue::append(CAudioParam* parameter, const CA
     CAudioParamEvent* event = CAudioParamEvent::create(parameter, time);
     if (!event || !event->assign(change)) {
         CAudioParamEvent::release(event);
-        node->next = m_free;
-        m_free = node;
+        giveNode(node);
         return nullptr;
     }
     link(node, event);

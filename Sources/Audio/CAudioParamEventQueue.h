@@ -36,6 +36,12 @@ public:
     // Makes room for at least `nodes` listed events at once, so that the
     // thread that fills the queue later takes its nodes without allocating.
     void reserve(int32_t nodes);
+    // Sets aside one of the nodes the queue already has for an entry listed
+    // soon: false, allocating nothing, when every spare node is set aside.
+    // A caller that lists one event in several queues asks each first, so
+    // that the event goes to all of them or to none; dropHolds ends it.
+    bool holdNode();
+    void dropHolds() { m_held = 0; }
 
     // Hands every event due before `dueLimit` (strictly) to `apply` in queue
     // order, then releases it; later events keep their order.
@@ -53,6 +59,15 @@ public:
             }
             node = next;
         }
+    }
+    // Hands events from the head to `take` in queue order while it accepts
+    // them (returns true), releasing each one taken; the first it refuses
+    // stays at the head with every later one behind it.
+    template <class F>
+    void takeWhile(F&& take)
+    {
+        while (m_head && take(*m_head->event))
+            unlink(nullptr, m_head);
     }
     template <class F>
     void forEach(F&& visit) const
@@ -84,11 +99,15 @@ private:
     // when memory is short.
     bool addChunk();
     Node* takeNode();
+    void giveNode(Node* node);
     void link(Node* node, CAudioParamEvent* event);
     void unlink(Node* prev, Node* node);
 
     int32_t m_capacity = 0;
     int32_t m_chunkCount = 0;
+    // Nodes on the free list, and how many of them holdNode set aside.
+    int32_t m_spare = 0;
+    int32_t m_held = 0;
     std::unique_ptr<Node[]> m_chunks[kMaxChunks];
     Node* m_free = nullptr;
     Node* m_head = nullptr;

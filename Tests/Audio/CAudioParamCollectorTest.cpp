@@ -57,6 +57,17 @@ protected:
         CTestChange c(p->info().layout(), group, 0, std::move(values));
         p->setValues(c.record, nullptr, context);
     }
+
+    // A parameter of a processing instance, its description dispatched, with
+    // dispatch prepared for `room` events.
+    CAudioParam* preparedParam(const char* name, int32_t room)
+    {
+        env->active = 1;
+        CAudioParam* p = described(name, realInfo("p", "0"));
+        collector->dispatchEvents(0.0);
+        collector->prepareDispatch(room, 0);
+        return p;
+    }
 };
 
 TEST_F(CAudioParamCollectorTest, InitNeedsAnEnvironment)
@@ -295,6 +306,97 @@ TEST_F(CAudioParamCollectorTest, EventsGoBackToThePoolAndAreTakenFromIt)
         EXPECT_EQ(pool.count(), ready - 1) << round;
     }
     EXPECT_EQ(used.size(), 2u);
+    collector->detachProcessParam(node);
+}
+
+std::vector<double> valuesSeen(const CProcessCopy& copy)
+{
+    std::vector<double> out;
+    for (const CProcessCopy::Seen& seen : copy.events())
+        out.insert(out.end(), seen.values.begin(), seen.values.end());
+    return out;
+}
+
+// Once dispatch is prepared, a burst larger than the queues' nodes goes
+// over several blocks: each dispatch hands over, in order and at its own
+// time, what the nodes hold, and a change made after the burst follows it.
+// No queue grows on the way. Parameters and bindings made after the
+// preparation get the room as well.
+TEST_F(CAudioParamCollectorTest, ABurstBeyondTheRoomGoesOverSeveralDispatchesInOrder)
+{
+    env->active = 1;
+    collector->prepareDispatch(4, 0);
+    CAudioParam* p = described("plugin.burst", realInfo("p", "0"));
+    collector->dispatchEvents(0.0);
+    CProcessCopy copy;
+    CAudioParamListenerNode* node = bind(p, copy);
+    copy.queue.clear();
+    // Room for 4 is a queue of 7 nodes.
+    ASSERT_EQ(copy.queue.nodeCapacity(), 7);
+
+    for (int32_t i = 0; i < 10; ++i)
+        write(p, 0, {double(i)});
+    collector->dispatchEvents(1.0);
+    using Seen = CProcessCopy::Seen;
+    EXPECT_EQ(copy.events().front(), (Seen{1.0, 0, {0}}));
+    EXPECT_EQ(valuesSeen(copy), (std::vector<double>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_TRUE(collector->eventsWaiting());
+    // The process takes them in at its block.
+    copy.queue.clear();
+
+    write(p, 0, {100});
+    collector->dispatchEvents(2.0);
+    EXPECT_EQ(copy.events(), (std::vector<Seen>{{2.0, 0, {7}}, {2.0, 0, {8}}, {2.0, 0, {9}}}));
+    copy.queue.clear();
+    collector->dispatchEvents(3.0);
+    EXPECT_EQ(copy.events(), (std::vector<Seen>{{3.0, 0, {100}}}));
+    EXPECT_FALSE(collector->eventsWaiting());
+    EXPECT_EQ(copy.queue.nodeCapacity(), 7);
+    collector->detachProcessParam(node);
+}
+
+// A process that binds the parameter twice into its one queue needs a node
+// per binding: an event that finds room for one of them waits for the next
+// block, and both bindings get every event.
+TEST_F(CAudioParamCollectorTest, AnEventGoesToEveryBindingOrWaits)
+{
+    CAudioParam* p = preparedParam("plugin.twice", 2);
+    CProcessCopy copy;
+    CAudioParamListenerNode* nodes[] = {bind(p, copy), bind(p, copy, 0)};
+    copy.queue.clear();
+    ASSERT_EQ(copy.queue.nodeCapacity(), 3);
+
+    write(p, 0, {1});
+    write(p, 0, {2});
+    collector->dispatchEvents(1.0);
+    EXPECT_EQ(valuesSeen(copy), (std::vector<double>{1, 1}));
+    copy.queue.clear();
+    collector->dispatchEvents(2.0);
+    EXPECT_EQ(valuesSeen(copy), (std::vector<double>{2, 2}));
+    EXPECT_EQ(copy.queue.nodeCapacity(), 3);
+    for (CAudioParamListenerNode* node : nodes)
+        collector->detachProcessParam(node);
+}
+
+// A queue that is never taken in must not hold up the changes behind it:
+// each dispatch hands over at least its first event, growing the queue as
+// an unprepared one grows, and nothing is lost or reordered.
+TEST_F(CAudioParamCollectorTest, AQueueThatNeverDrainsDoesNotStopTheDispatch)
+{
+    CAudioParam* p = preparedParam("plugin.stuck", 4);
+    CProcessCopy copy;
+    CAudioParamListenerNode* node = bind(p, copy);
+    copy.queue.clear();
+
+    std::vector<double> written;
+    for (int32_t i = 0; i < 20; ++i) {
+        write(p, 0, {double(i)});
+        written.push_back(i);
+    }
+    for (int32_t block = 0; block < 8 && collector->eventsWaiting(); ++block)
+        collector->dispatchEvents(double(block));
+    EXPECT_FALSE(collector->eventsWaiting());
+    EXPECT_EQ(valuesSeen(copy), written);
     collector->detachProcessParam(node);
 }
 

@@ -1,0 +1,213 @@
+// A host may load many states between two blocks: a preset browser stepping
+// through programs, a session restoring chunks, automation written in one
+// go. However long the burst, the blocks that carry it into the graph take
+// nothing from the heap, and once it is through, the instance plays the
+// last state loaded: its host parameters and program, and its output, read
+// against an instance that loaded only that state at the same block.
+//
+// The burst comes from a thread that is not the audio thread, between two
+// process calls; only the audio thread's heap calls are counted.
+
+#include "Audio/CAudioParamCollector.h"
+#include "Tests/AudioRealtime/AllocationCounting.h"
+#include "Tests/AudioRealtime/CHeapCounting.h"
+#include "Tests/WrapperRealtime/CRealtimeInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace zyn {
+namespace {
+
+using test::CRealtimeHostState;
+using test::CRealtimeInstance;
+using test::CRealtimeWrapper;
+
+enum class Kind { Program, ProgramChunk, BankChunk, Parameter };
+
+struct BurstCase
+{
+    std::string name;
+    Kind kind;
+    int32_t loads;
+};
+
+void PrintTo(const BurstCase& burst, std::ostream* out)
+{
+    *out << burst.name;
+}
+
+using Chunk = std::vector<uint8_t>;
+
+Chunk takeChunk(CRealtimeWrapper& wrapper, bool preset)
+{
+    void* data = nullptr;
+    const int32_t size = wrapper.getChunk(&data, preset);
+    EXPECT_GT(size, 0);
+    return size > 0 ? Chunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size) : Chunk();
+}
+
+// The `count` loads of one kind. The program ones step through the programs
+// after the first, the one the instance starts in, and the last load takes
+// the last program, which no other load takes: an instance that missed any
+// part of the burst plays something else. A parameter load sets the host
+// parameters after the bypass in turn, each to a value of its own.
+class CLoads
+{
+public:
+    CLoads(Kind kind, int32_t count, int32_t programs) : m_kind(kind), m_count(count), m_programs(programs)
+    {
+        EXPECT_GE(programs, 3);
+        if (kind != Kind::ProgramChunk && kind != Kind::BankChunk)
+            return;
+        CRealtimeWrapper donor;
+        EXPECT_EQ(donor.init(), nullptr);
+        for (int32_t p = 0; p < programs; ++p) {
+            donor.setProgram(p);
+            m_chunks.push_back(takeChunk(donor, kind == Kind::ProgramChunk));
+        }
+    }
+
+    void load(CRealtimeWrapper& wrapper, int32_t i)
+    {
+        const int32_t program = i == m_count - 1 ? m_programs - 1 : 1 + i % (m_programs - 2);
+        switch (m_kind) {
+        case Kind::Program: wrapper.setProgram(program); break;
+        case Kind::ProgramChunk:
+        case Kind::BankChunk: {
+            Chunk bytes = m_chunks[size_t(program)];
+            EXPECT_EQ(wrapper.setChunk(bytes.data(), int32_t(bytes.size()), m_kind == Kind::ProgramChunk), 1);
+            break;
+        }
+        case Kind::Parameter: {
+            const int32_t count = wrapper.getNumParams() - 1;
+            wrapper.setParameter(1 + i % count, float((i * 37) % 101) / 100.0f);
+            break;
+        }
+        }
+    }
+
+    void loadAll(CRealtimeWrapper& wrapper)
+    {
+        for (int32_t i = 0; i < m_count; ++i)
+            load(wrapper, i);
+    }
+    // What an instance that loads only the last state does: for parameters,
+    // each one's last value.
+    void loadLast(CRealtimeWrapper& wrapper)
+    {
+        if (m_kind != Kind::Parameter) {
+            load(wrapper, m_count - 1);
+            return;
+        }
+        const int32_t count = wrapper.getNumParams() - 1;
+        for (int32_t i = std::max(0, m_count - count); i < m_count; ++i)
+            load(wrapper, i);
+    }
+
+private:
+    Kind m_kind;
+    int32_t m_count;
+    int32_t m_programs;
+    std::vector<Chunk> m_chunks;
+};
+
+// The heap calls of the audio thread inside the counted process calls.
+struct CHeapCalls
+{
+    void count(CRealtimeInstance& instance)
+    {
+        test::startCountingCHeapThisThread();
+        test::startCountingThisThread();
+        instance.process();
+        test::stopCounting();
+        test::stopCountingCHeap();
+        calls +=
+            test::countedNews() + test::countedDeletes() + test::countedCHeapAllocations() + test::countedCHeapFrees();
+    }
+    long calls = 0;
+};
+
+class LoadBurstAllocationTest : public ::testing::TestWithParam<BurstCase>
+{
+};
+
+TEST_P(LoadBurstAllocationTest, TheBlocksAfterABurstTouchNoHeapAndPlayTheLastLoad)
+{
+    const BurstCase& burst = GetParam();
+    CRealtimeHostState::instance().product = "";
+    CRealtimeInstance instance;
+    CRealtimeInstance reference;
+    ASSERT_TRUE(instance.open());
+    ASSERT_TRUE(reference.open());
+    CRealtimeWrapper& wrapper = *instance.wrapper;
+    CLoads loads(burst.kind, burst.loads, wrapper.getNumPrograms());
+    // Both instances get the same input, block by block.
+    auto both = [&](CHeapCalls* counted) {
+        instance.prepareInput();
+        reference.prepareInput();
+        if (counted)
+            counted->count(instance);
+        else
+            instance.process();
+        reference.process();
+    };
+    for (int32_t b = 0; b < 8; ++b)
+        both(nullptr);
+
+    std::thread host([&] { loads.loadAll(wrapper); });
+    host.join();
+    loads.loadLast(*reference.wrapper);
+
+    // Until the burst is through, then while its fades and the filter's
+    // latency play out.
+    CHeapCalls heap;
+    int32_t carrying = 0;
+    for (; wrapper.paramCollector()->eventsWaiting() && carrying < 1000; ++carrying)
+        both(&heap);
+    EXPECT_LT(carrying, 1000) << "the burst never got through";
+    for (int32_t b = 0; b < 16; ++b)
+        both(&heap);
+    EXPECT_EQ(heap.calls, 0) << "over " << carrying << " blocks carrying the burst";
+
+    EXPECT_EQ(wrapper.getProgram(), reference.wrapper->getProgram());
+    for (int32_t p = 0; p < wrapper.getNumParams(); ++p)
+        EXPECT_EQ(wrapper.getParameter(p), reference.wrapper->getParameter(p)) << "host parameter " << p;
+    double largest = 0.0;
+    for (int32_t b = 0; b < 4; ++b) {
+        both(nullptr);
+        for (int32_t c = 0; c < instance.hostChannels(); ++c)
+            for (int32_t i = 0; i < CRealtimeInstance::kBlock; ++i)
+                largest = std::max(largest,
+                                   double(std::fabs(instance.output(c)[size_t(i)] - reference.output(c)[size_t(i)])));
+    }
+    EXPECT_LT(largest, 1e-5);
+    wrapper.suspend();
+    reference.wrapper->suspend();
+}
+
+std::vector<BurstCase> burstCases()
+{
+    const std::pair<const char*, Kind> kinds[] = {{"Programs", Kind::Program},
+                                                  {"ProgramChunks", Kind::ProgramChunk},
+                                                  {"BankChunks", Kind::BankChunk},
+                                                  {"Parameters", Kind::Parameter}};
+    std::vector<BurstCase> cases;
+    for (const auto& [name, kind] : kinds)
+        for (const int32_t loads : {1, 16, 64, 300})
+            cases.push_back(BurstCase{name + std::to_string(loads), kind, loads});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, LoadBurstAllocationTest, ::testing::ValuesIn(burstCases()),
+                         [](const ::testing::TestParamInfo<BurstCase>& info) { return info.param.name; });
+
+} // namespace
+} // namespace zyn
