@@ -1,6 +1,5 @@
 #include "Audio/CAudioParamDef.h"
 
-#include "Audio/Converters/CAudioParamConverter.h"
 #include "Core/CError.h"
 
 namespace zyn {
@@ -69,23 +68,6 @@ CError* CAudioParamDef::readInfo()
     if (m_info.defaultGroupCount() == 0)
         return CError::add(nullptr, ZYN_HERE, getFullName(),
                            "@zynstr_CAudioParamDef_init_NoDefValues No default values specified.");
-    return readShortStateFill();
-}
-
-CError* CAudioParamDef::readShortStateFill()
-{
-    const CString& text = getAttrString("short-state-fill");
-    if (text.isEmpty())
-        return nullptr;
-    // A typed value names an item of the state's own table: there is no
-    // value that could stand for a missing one.
-    bool ok = false;
-    const CAudioParamConverter* converter = m_info.converter(0);
-    const double value = !m_info.layout().isTyped() && converter ? converter->parseText(m_info, 0, text, &ok) : 0.0;
-    if (!ok)
-        return CError::add(nullptr, ZYN_HERE, getFullName(),
-                           "@zynstr_CAudioParamDef_init_InvalidShortStateFill Invalid short state fill '%1'.", text);
-    m_info.setShortStateFill(value);
     return nullptr;
 }
 

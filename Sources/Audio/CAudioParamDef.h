@@ -21,7 +21,6 @@ public:
 
 private:
     ZYN_MUST_CHECK CError* readInfo();
-    ZYN_MUST_CHECK CError* readShortStateFill();
 
     CAudioParamInfo m_info;
 };

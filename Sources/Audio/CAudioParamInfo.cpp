@@ -30,8 +30,6 @@ CAudioParamInfo& CAudioParamInfo::operator=(const CAudioParamInfo& other)
     m_minValues = other.m_minValues;
     m_defaults.assign(other.m_defaults);
     m_data.copy(other.m_data);
-    m_hasShortStateFill = other.m_hasShortStateFill;
-    m_shortStateFill = other.m_shortStateFill;
     return *this;
 }
 
@@ -297,8 +295,6 @@ CError* CAudioParamInfo::loadDefaults(CInputStream& in)
 CError* CAudioParamInfo::load(CInputStream& in)
 {
     m_valid = false;
-    m_hasShortStateFill = false;
-    m_shortStateFill = 0.0;
     uint32_t version = 0;
     if (CError* e = in.readInt(version))
         return CError::add(e, ZYN_HERE);

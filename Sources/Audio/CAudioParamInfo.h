@@ -82,19 +82,6 @@ public:
     const CArray<double>& maxValues() const { return m_maxValues; }
     const CAudioParamData& data() const { return m_data; }
 
-    // What a stored state's missing elements stand for: a group that holds
-    // fewer elements than the first default group is completed with this
-    // value when the state is loaded. States saved while the definition
-    // gave fewer elements keep the meaning they had. Definition-side only:
-    // not part of the stream form.
-    bool hasShortStateFill() const { return m_hasShortStateFill; }
-    double shortStateFill() const { return m_shortStateFill; }
-    void setShortStateFill(double value)
-    {
-        m_hasShortStateFill = true;
-        m_shortStateFill = value;
-    }
-
 private:
     ZYN_MUST_CHECK CError* parseError(int32_t line) const;
     ZYN_MUST_CHECK CError* saveDefaults(COutputStream& out) const;
@@ -116,8 +103,6 @@ private:
     CArray<double> m_minValues;
     CPtrArray<CAudioParamDefGroup> m_defaults;
     CAudioParamData m_data;
-    bool m_hasShortStateFill = false;
-    double m_shortStateFill = 0.0;
 };
 
 } // namespace zyn

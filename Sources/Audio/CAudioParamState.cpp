@@ -98,28 +98,6 @@ void commitStorage(CAudioParamStorage& target, const CAudioParamStorage& loaded)
                                        loaded.values(g), &loaded.data()));
 }
 
-// A stored group that holds fewer elements than the description's defaults
-// was saved while the definition gave fewer: the description's fill says
-// what the elements it lacks meant then. A group without elements stays
-// empty.
-void completeShortGroups(CAudioParamStorage& loaded, const CAudioParamInfo& info)
-{
-    const CAudioParamLayout& layout = loaded.layout();
-    if (!info.hasShortStateFill() || info.defaultGroupCount() < 1 || layout.isTyped() || layout.elementSize < 1)
-        return;
-    const int32_t full = info.defaultValueCount(0) / layout.elementSize;
-    for (int32_t g = 0; g < loaded.groupCount(); ++g) {
-        const int32_t have = loaded.elementCount(g);
-        if (have < 1 || have >= full)
-            continue;
-        CArray<double, 16 * sizeof(double)> fill;
-        fill.setCount((full - have) * layout.elementSize);
-        for (int32_t i = 0; i < fill.count(); ++i)
-            fill[i] = info.shortStateFill();
-        loaded.applyChange(groupChange(g, have, full - have, false, nullptr, layout, fill.data(), &loaded.data()));
-    }
-}
-
 } // namespace
 
 void CAudioParam::traceUnexpected(const char* what, int32_t element, int32_t expected) const
@@ -267,7 +245,6 @@ CError* CAudioParam::loadState(const CMemoryBlock& state, CAudioParamLockScope* 
         loaded.reset(m_defaults.isValid() ? m_defaults.layout() : m_info.layout());
         if (CError* e = loaded.load(in))
             return CError::add(e, ZYN_HERE, name());
-        completeShortGroups(loaded, m_info);
         loaded.clampToLimits(m_info);
         if (!m_defaults.isValid())
             m_defaults.reset(loaded.layout());
@@ -307,7 +284,6 @@ CError* CAudioParam::loadWholeState(CInputStream& in, CAudioParamLockScope& scop
     loaded.reset(m_values.isValid() ? m_values.layout() : m_info.layout());
     if (CError* e = loaded.load(in))
         return CError::add(e, ZYN_HERE);
-    completeShortGroups(loaded, m_info);
     loaded.clampToLimits(m_info);
 
     CAudioParamUndoItem* undo = m_info.isUndoDisabled() ? nullptr : context.undoItem;
@@ -348,7 +324,6 @@ CError* CAudioParam::loadPartState(CInputStream& in, CAudioParamLockScope& scope
     loaded.reset(m_info.layout());
     if (CError* e = loaded.load(in))
         return CError::add(e, ZYN_HERE);
-    completeShortGroups(loaded, m_info);
     loaded.clampToLimits(m_info);
     if (!loaded.isValid() || loaded.groupCount() < 1 || loaded.elementCount(0) < 1) {
         resetToInfoDefaults(group, element, truncate, &scope, context);

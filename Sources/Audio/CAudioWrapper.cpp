@@ -808,15 +808,17 @@ CError* CAudioWrapper::getChunkData(CMemoryBlock& block, bool preset, bool heade
 
 CError* CAudioWrapper::setChunkData(const void* data, int32_t size, bool preset, bool header)
 {
+    // An empty chunk is a host with nothing stored, whether or not it hands
+    // a buffer with it: nothing to restore, and nothing is read.
+    if (header && size == 0)
+        return nullptr;
     if (!data || size < 0)
         return CError::add(nullptr, ZYN_HERE, CString(), CString("No chunk data."));
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     if (header) {
-        // An empty chunk is a host with nothing stored; anything up to the
-        // head's end is a cut state that cannot hold a record, and saying it
-        // loaded would tell the host a state it never got was restored.
-        if (size == 0)
-            return nullptr;
+        // Anything up to the head's end is a cut state that cannot hold a
+        // record, and saying it loaded would tell the host a state it never
+        // got was restored.
         if (size <= kChunkHeadBytes)
             return CError::add(nullptr, ZYN_HERE, CString(),
                                CString("@zynstr_CAudioWrapper_setChunkData_ChunkTooShort The chunk holds %1 bytes, "

@@ -105,28 +105,6 @@ TEST_F(CAudioParamDefTest, DataTypesAreMatchedExactly)
     EXPECT_EQ(narrowText(counted.data().getString(1)), "counted");
 }
 
-// The value that completes stored states shorter than the defaults, in the
-// converter's units; copies of the description carry it, the stream form
-// does not.
-TEST_F(CAudioParamDefTest, AShortStateFillIsReadByTheConverter)
-{
-    auto* def = buildOk<CAudioParamDef>({"audio:param",
-                                         "filled",
-                                         {{"element-size", "1"},
-                                          {"converter", "shared::audio.paramcvt.gain"},
-                                          {"min-values", "-12"},
-                                          {"max-values", "12"},
-                                          {"def-values", "0,0,0"},
-                                          {"short-state-fill", "-6"}}});
-    ASSERT_NE(def, nullptr);
-    ASSERT_TRUE(def->info().hasShortStateFill());
-    EXPECT_NEAR(def->info().shortStateFill(), decibels(-6), 1e-12);
-    const CAudioParamInfo copy = def->info();
-    EXPECT_TRUE(copy.hasShortStateFill());
-    EXPECT_EQ(copy.shortStateFill(), def->info().shortStateFill());
-    EXPECT_FALSE(find<CAudioParamDef>("audio.params.gains")->info().hasShortStateFill()) << "absent: no fill";
-}
-
 TEST_F(CAudioParamDefTest, InvalidAttributesFailWithTheElementNamed)
 {
     const char* gain = "shared::audio.paramcvt.gain";
@@ -159,21 +137,6 @@ TEST_F(CAudioParamDefTest, InvalidAttributesFailWithTheElementNamed)
          "Default values parsing error."},
         {{{"element-size", "1"}, {"converter", real}, {"min-values", "0"}, {"max-values", "1"}, {"def-values", "1;2;"}},
          "Default values parsing error."},
-        // The fill of short stored states is a value the converter reads;
-        // a typed value has none that could stand for a missing item.
-        {{{"element-size", "1"},
-          {"converter", real},
-          {"min-values", "0"},
-          {"max-values", "1"},
-          {"def-values", "1"},
-          {"short-state-fill", "none"}},
-         "Invalid short state fill 'none'."},
-        {{{"element-size", "1"},
-          {"data-type", "string"},
-          {"converter", "shared::audio.paramcvt.text"},
-          {"def-values", "a"},
-          {"short-state-fill", "b"}},
-         "Invalid short state fill 'b'."},
     };
     for (const Case& c : cases) {
         buildExpect({"audio:param", "bad", c.attrs}, c.message);

@@ -132,50 +132,61 @@ TEST_F(CAudioParamStateTest, BrokenBlocksChangeNothing)
 }
 
 // A stored group shorter than the defaults (a state saved while the
-// definition gave fewer elements) is completed with the definition's fill
-// wherever a state loads: the live values and what listeners hear, one
-// group of the values, the defaults. Empty, full and longer groups, and
-// parameters without a fill, load as stored.
-TEST_F(CAudioParamStateTest, ShortStoredGroupsAreCompletedWithTheDefinitionsFill)
+// definition gave fewer elements) loads as stored wherever a state loads:
+// the live values and what listeners hear, one group of the values, the
+// defaults. The elements it lacks read the defaults' elements, and saved
+// again it is the state that was loaded, byte for byte.
+TEST_F(CAudioParamStateTest, ShortStoredGroupsLoadAsStored)
 {
     enum class Into { kValues, kGroup, kDefaults };
     struct Case
     {
         const char* what;
-        const char* param;
         std::vector<double> stored;
         Into into;
-        std::vector<double> loaded;
+        // Elements 0 to 3 as a reader takes them.
+        std::vector<double> read;
     };
     const Case cases[] = {
-        {"short", "io-params.channel-table", {5, 6}, Into::kValues, {5, 6, 0, 0}},
-        {"short, one group", "io-params.channel-table", {5, 6}, Into::kGroup, {5, 6, 0, 0}},
-        {"short, defaults", "io-params.channel-table", {5, 6}, Into::kDefaults, {5, 6, 0, 0}},
-        {"one element", "io-params.channel-table", {7}, Into::kValues, {7, 0, 0, 0}},
-        {"empty", "io-params.channel-table", {}, Into::kValues, {}},
-        {"full", "io-params.channel-table", {4, 3, 2, 1}, Into::kValues, {4, 3, 2, 1}},
-        {"longer", "io-params.channel-table", {4, 3, 2, 1, 9}, Into::kValues, {4, 3, 2, 1, 9}},
-        {"no fill", "io-params.ms-pairs", {3}, Into::kValues, {3}},
+        {"short", {5, 6}, Into::kValues, {5, 6, 3, 4}},
+        {"short, one group", {5, 6}, Into::kGroup, {5, 6, 3, 4}},
+        {"short, defaults", {5, 6}, Into::kDefaults, {5, 6, 3, 4}},
+        {"one element", {7}, Into::kValues, {7, 2, 3, 4}},
+        {"empty", {}, Into::kValues, {1, 2, 3, 4}},
+        {"full", {4, 3, 2, 1}, Into::kValues, {4, 3, 2, 1}},
+        {"longer", {4, 3, 2, 1, 9}, Into::kValues, {4, 3, 2, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CAudioParam* p = param(c.param);
+        CAudioParam* p = param("io-params.channel-table");
         CRecordingListener heard;
         heard.attach(collector, p);
-        const CMemoryBlock state = realState({c.stored});
+        std::string name;
+        {
+            CCriticalSectionLock hold(p->lock());
+            name = narrowText(p->info().paramName());
+        }
+        const CMemoryBlock state = realState({c.stored}, name.c_str());
         const bool defaults = c.into == Into::kDefaults;
         const int32_t group = c.into == Into::kGroup ? 0 : -1;
         ASSERT_EQ(takeMessage(p->loadState(state, nullptr, defaults, CAudioParamChangeContext(), group, -1, true)), "");
-        if (defaults) {
-            CCriticalSectionLock hold(p->lock());
-            ASSERT_GE(p->defaults().groupCount(), 1);
-            const CAudioParamStorage& d = p->defaults();
-            EXPECT_EQ(std::vector<double>(d.values(0), d.values(0) + d.elementCount(0)), c.loaded);
-            continue;
+        CCriticalSectionLock hold(p->lock());
+        const CAudioParamStorage& s = defaults ? p->defaults() : p->values();
+        ASSERT_GE(s.groupCount(), 1);
+        EXPECT_EQ(std::vector<double>(s.values(0), s.values(0) + s.elementCount(0)), c.stored);
+        for (int32_t e = 0; e < 4; ++e) {
+            const double* read = s.readElement(0, e);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(*read, c.read[size_t(e)]) << "element " << e;
         }
-        EXPECT_EQ(values(p, 0), c.loaded);
+        if (defaults)
+            continue;
         ASSERT_FALSE(heard.seen.empty());
-        EXPECT_EQ(heard.seen.back().values, c.loaded) << "as the audio side and the editor hear it";
+        EXPECT_EQ(heard.seen.back().values, c.stored) << "as the audio side and the editor hear it";
+        CMemoryBlock saved;
+        p->saveState(saved, nullptr, -1, 0);
+        EXPECT_EQ(std::vector<uint8_t>(saved.data(), saved.data() + saved.size()),
+                  std::vector<uint8_t>(state.data(), state.data() + state.size()));
     }
 }
 

@@ -789,8 +789,10 @@ TEST_F(PluginAnswersTest, ChunksCarryTheirHeadAndTagAndRefuseWhatDoesNotFit)
         float after;
     };
     const std::vector<Case> cases = {
-        // No bytes at all come as a null pointer, which no chunk can be.
-        {"empty", true, {}, 0, 0.25f},
+        // No bytes at all come as a null pointer: a host with nothing
+        // stored, which is taken and changes nothing.
+        {"empty", true, {}, 1, 0.25f},
+        {"empty, bank", false, {}, 1, 0.25f},
         // Cut inside or right after the head: no record to load, refused
         // like any other unreadable chunk.
         {"one byte", true, std::vector<uint8_t>(1, 0), 0, 0.25f},

@@ -156,28 +156,32 @@ TEST(WrapperChunkTest, ChunksWrittenBeforeTheyCarriedProgramAndBypassStillLoad)
     }
 }
 
-// An empty chunk is a host with nothing stored and changes nothing; one cut
-// inside the head or right after it holds no record and is refused, as any
-// unreadable chunk is, without touching a value or the program.
+// An empty chunk is a host with nothing stored and changes nothing, handed
+// with a buffer or without one. One cut inside the head or right after it
+// holds no record and is refused, as any unreadable chunk is, and so are a
+// size without a buffer and a negative size, without touching a value or
+// the program.
 TEST(WrapperChunkTest, AnEmptyChunkChangesNothingAndACutOneIsRefused)
 {
     auto wrapper = makeInstance();
     ASSERT_TRUE(wrapper);
     markPrograms(*wrapper);
     wrapper->paramRegistry()->setCurrentProgram(2, nullptr);
-    const uint8_t zeros[17] = {};
+    uint8_t zeros[20] = {};
     struct Case
     {
-        int32_t size;
-        bool applied;
+        intptr_t size;
+        bool buffer;
+        intptr_t result;
     };
-    const Case cases[] = {{0, true}, {1, false}, {15, false}, {16, false}, {17, false}};
+    const Case cases[] = {{0, true, 1},  {0, false, 1},  {1, true, 0},  {15, true, 0}, {16, true, 0},
+                          {17, true, 0}, {20, false, 0}, {-1, true, 0}, {-1, false, 0}};
     for (const Case& c : cases) {
         for (bool preset : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.size << " bytes, " << (preset ? "program" : "bank"));
-            CError* e = wrapper->setChunkData(zeros, c.size, preset, true);
-            EXPECT_EQ(e == nullptr, c.applied);
-            delete e;
+            SCOPED_TRACE(testing::Message() << c.size << " bytes" << (c.buffer ? "" : " without a buffer") << ", "
+                                            << (preset ? "program" : "bank"));
+            EXPECT_EQ(wrapper->dispatcher(effSetChunk, preset ? 1 : 0, c.size, c.buffer ? zeros : nullptr, 0.0f),
+                      c.result);
             EXPECT_EQ(wrapper->paramRegistry()->getCurrentProgram(), 2);
             for (int32_t p : {0, 2, 5})
                 EXPECT_DOUBLE_EQ(markOf(*wrapper, p), 0.5 + 0.1 * p) << p;

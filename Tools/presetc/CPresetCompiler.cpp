@@ -341,9 +341,8 @@ private:
     }
 
     // Each group gives every element of the definition's defaults, so that
-    // the compiled state says what each element is: the library reads the
-    // elements a stored group lacks by rules of its own (the definition's
-    // "short-state-fill", else its defaults).
+    // the compiled state says what each element is rather than leaving the
+    // elements it lacks to the definition's defaults.
     void checkElementCounts(const OpenItem& item) const
     {
         const size_t full = item.layout.defValues.empty() ? 0 : defaultGroups(item.layout).front().size();

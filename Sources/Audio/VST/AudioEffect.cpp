@@ -181,7 +181,8 @@ intptr_t AudioEffect::dispatcher(int32_t opcode, int32_t index, intptr_t value, 
         *static_cast<void**>(ptr) = nullptr;
         return getChunk(static_cast<void**>(ptr), index != 0);
     case effSetChunk:
-        if (!ptr || value < 0 || value > INT32_MAX)
+        // An empty chunk may come without a buffer: the operation decides.
+        if ((!ptr && value != 0) || value < 0 || value > INT32_MAX)
             return 0;
         return setChunk(ptr, int32_t(value), index != 0);
     default:

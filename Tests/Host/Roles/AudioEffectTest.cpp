@@ -123,6 +123,7 @@ const SRoleRoute kRoleRoutes[] = {
     {effGetChunk, 0, 0, 0.0f, kRoleChunkOut, "getChunk null bank", 4},
     {effSetChunk, 1, 10, 0.0f, kRoleChunkIn, "setChunk 10 preset", 1},
     {effSetChunk, 0, 0, 0.0f, kRoleChunkIn, "setChunk 0 bank", 1},
+    {effSetChunk, 1, 0, 0.0f, kRoleNoPtr, "setChunk 0 preset", 1},
     {effProcessEvents, 0, 0, 0.0f, kRoleEvents, "processEvents 0", 1},
     {effGetProgramNameIndexed, 2, -1, 0.0f, kRoleTextOut, "getProgramNameIndexed -1 2 ''", 1},
     {effGetPlugCategory, 0, 0, 0.0f, kRoleNoPtr, "getPlugCategory", 1},
