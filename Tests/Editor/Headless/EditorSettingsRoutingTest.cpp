@@ -504,7 +504,7 @@ TEST_F(EditorSettingsRoutingTest, EachWindowOpensFromItsOpenerAndClosesWithItsTi
         {"routing", "routing", {{true, "routing"}}},
         {"chanlabels", "chanlabels", {{true, "routing"}, {false, ".body.buttons.chanlabels"}}},
         {"groupnames", "groupnames", {{true, "routing"}, {false, ".body.buttons.groupnames"}}},
-        {"routing-presets", "routing-presets", {{true, "routing"}, {false, ".body.buttons.presets"}}},
+        {"routing-presets", "preset-manager", {{true, "routing"}, {false, ".body.buttons.presets"}}},
     };
     for (const double scale : {1.0, 1.25}) {
         for (const Row& row : rows) {
