@@ -184,6 +184,7 @@ const std::map<std::string, const char*> kStandAloneExceptions = {
 // reads them, by tag, each with the reason. Nothing else may go unread.
 const std::map<std::pair<std::string, std::string>, const char*> kUnreadOnPurpose = {
     {{"ui:style", "button-image-set2"}, "a look value the style keeps beside those it derives and never changes"},
+    {{"ui:textview", "label-full-name"}, "every text view's own full name, for references of what it holds"},
 };
 
 bool isUnreadOnPurpose(const std::string& tag, const std::string& name)
