@@ -152,12 +152,7 @@ TEST_F(EditorDocumentTest, EveryTextViewNamesItselfInItsLabelFullName)
     ASSERT_EQ(takeMessage(renderer->renderPass()), "");
     int32_t textViews = 0;
     bool madeByCode = false;
-    std::vector<CObject*> pending{root->findObject(CString("ui.main-window"))};
-    while (!pending.empty()) {
-        CObject* object = pending.back();
-        pending.pop_back();
-        for (int32_t i = 0; i < object->getChildCount(); ++i)
-            pending.push_back(object->getChild(i));
+    for (CObject* object : objectsOf(root->findObject(CString("ui.main-window")))) {
         if (!dynamic_cast<CTextView*>(object))
             continue;
         ++textViews;
