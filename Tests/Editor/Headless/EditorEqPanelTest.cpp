@@ -546,10 +546,10 @@ TEST_F(EditorEqPanelTest, TheRulersFollowTheBandCount)
         uint32_t key;
         bool isShifted;
     };
-    for (const Key key : {Key{CVirtualKey::kOemMinus, false}, Key{uint32_t('4'), false},
-                          Key{CVirtualKey::kOemPlus, true}, Key{uint32_t('X'), false},
-                          Key{CVirtualKey::kOemPeriod, false}, Key{uint32_t('5'), false},
-                          Key{CVirtualKey::kReturn, false}}) {
+    for (const Key key :
+         {Key{CVirtualKey::kOemMinus, false}, Key{uint32_t('4'), false}, Key{CVirtualKey::kOemPlus, true},
+          Key{uint32_t('X'), false}, Key{CVirtualKey::kOemPeriod, false}, Key{uint32_t('5'), false},
+          Key{CVirtualKey::kReturn, false}}) {
         if (key.isShifted)
             CHeadlessDesktop::key(CVirtualKey::kShift, true);
         CHeadlessDesktop::key(key.key, true);

@@ -294,9 +294,8 @@ TEST_P(EditorWindowDragTest, TheWindowMovesByTheDistanceDraggedKeepsItsPlaceAndI
         const std::string offset = std::to_string(std::lround((window->actualX() - opener->actualX()) / uiScale())) +
                                    " " +
                                    std::to_string(std::lround((window->actualY() - opener->actualY()) / uiScale()));
-        CApplicationData& store = row.place.isEveryProducts
-                                      ? static_cast<CApplicationData&>(CGlobalData::instance())
-                                      : static_cast<CApplicationData&>(CLocalData::instance());
+        CApplicationData& store = row.place.isEveryProducts ? static_cast<CApplicationData&>(CGlobalData::instance())
+                                                            : static_cast<CApplicationData&>(CLocalData::instance());
         EXPECT_EQ(narrowText(CApplicationData::readString(store, CString(row.place.item), CString())), offset)
             << row.place.item;
     }
