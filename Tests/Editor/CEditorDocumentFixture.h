@@ -114,6 +114,23 @@ protected:
         root = nullptr;
     }
 
+    // The object and every object below it, each before its children.
+    static std::vector<CObject*> objectsOf(CObject* top)
+    {
+        std::vector<CObject*> found;
+        std::vector<CObject*> pending{top};
+        while (!pending.empty()) {
+            CObject* object = pending.back();
+            pending.pop_back();
+            if (!object)
+                continue;
+            found.push_back(object);
+            for (int32_t i = 0; i < object->getChildCount(); ++i)
+                pending.push_back(object->getChild(i));
+        }
+        return found;
+    }
+
     // The trace lines holding the text.
     std::vector<std::string> traceLinesWith(const std::string& text) const
     {

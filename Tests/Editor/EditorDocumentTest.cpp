@@ -12,6 +12,7 @@
 #include "UI/CParamBridge.h"
 #include "UI/CParamGroupSelector.h"
 #include "UI/CStyle.h"
+#include "UI/CTextView.h"
 #include "UI/CUIParam.h"
 #include "UI/CView.h"
 #include "UI/CVizExchange.h"
@@ -135,6 +136,32 @@ TEST_F(EditorDocumentTest, SettingsReachTheirReadersThroughLiveReferences)
         ASSERT_EQ(takeMessage(setting->setAttrValue(row.attribute, CAttrValue::fromString(before.c_str()), true)),
                   "");
     }
+}
+
+// Every text view of the window, those the document writes and those code
+// makes from its templates (a ruler's labels, named "label", "label#1" ...),
+// carries its own full name for the references of what it holds.
+TEST_F(EditorDocumentTest, EveryTextViewNamesItselfInItsLabelFullName)
+{
+    const std::string opened = open();
+    if (opened.find("Unable to create window") != std::string::npos)
+        GTEST_SKIP() << "the main window needs a display here: " << opened;
+    ASSERT_EQ(opened, "");
+    auto* renderer = dynamic_cast<CWindowRenderer*>(root->findObject(CString("ui.main-window.window-renderer")));
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(takeMessage(renderer->renderPass()), "");
+    int32_t textViews = 0;
+    bool madeByCode = false;
+    for (CObject* object : objectsOf(root->findObject(CString("ui.main-window")))) {
+        if (!dynamic_cast<CTextView*>(object))
+            continue;
+        ++textViews;
+        const std::string name = narrowText(object->getFullName());
+        madeByCode = madeByCode || name.find("label#") != std::string::npos;
+        EXPECT_EQ(narrowText(object->getAttrString("label-full-name")), name);
+    }
+    EXPECT_GT(textViews, 0);
+    EXPECT_TRUE(madeByCode);
 }
 
 // Every bridge names a parameter of the shared definitions: each has its

@@ -2,8 +2,9 @@
 // of the framework's and the controls' class tables is made from the
 // schema's defaults in the real main window, laid out, drawn and clicked on
 // the headless desktop without an error, and every attribute the schema gives
-// its class is one the class has a handler for or reads. A name misspelt in
-// the schema or in the code fails here. The rows come from the tables, so a
+// its class is one the class has a handler for or reads, or one the document
+// keeps unread on purpose (a short list, each with its reason). A name
+// misspelt in the schema or in the code fails here. The rows come from the tables, so a
 // new row is covered as soon as it is registered.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
@@ -179,6 +180,18 @@ const std::map<std::string, const char*> kStandAloneExceptions = {
     {"ui:preset-manager", "a window body over the bank and preset lists and buttons the document gives it"},
 };
 
+// Attributes the document gives on purpose though no code of their class
+// reads them, by tag, each with the reason. Nothing else may go unread.
+const std::map<std::pair<std::string, std::string>, const char*> kUnreadOnPurpose = {
+    {{"ui:style", "button-image-set2"}, "a look value the style keeps beside those it derives and never changes"},
+    {{"ui:textview", "label-full-name"}, "every text view's own full name, for references of what it holds"},
+};
+
+bool isUnreadOnPurpose(const std::string& tag, const std::string& name)
+{
+    return kUnreadOnPurpose.count({tag, name}) != 0;
+}
+
 // A value list of the document, for the controls that show one.
 constexpr const char* kDocumentValueList = "ui.main-window.background.buttons-panel.buttons.group-sel.audio-group-list";
 
@@ -281,7 +294,7 @@ TEST_F(EditorClassConformanceTest, EveryRowStandsAloneFromItsSchemaDefaultsAndHa
             EXPECT_FALSE(sources.empty()) << "no sources of " << found->second.className;
             for (const std::string& name : found->second.ownNames)
                 if (!info->attrHandlers.find(CString(name.c_str())) && !reads.names.count(name) &&
-                    sources.find('"' + name + '"') == std::string::npos)
+                    sources.find('"' + name + '"') == std::string::npos && !isUnreadOnPurpose(tag, name))
                     unhandled.push_back(name);
             EXPECT_EQ(unhandled, std::vector<std::string>{}) << "names of the schema the class never reads";
             CObject::destroyTree(made);
@@ -391,7 +404,8 @@ TEST_F(EditorClassConformanceTest, EveryAttributeTheDocumentWritesIsOneItsClassR
             const std::string quoted = '"' + name + '"';
             if (schemaNames.count(name) || object->getClassInfo()->attrHandlers.find(entry->key) || seen.count(name) ||
                 own.find(quoted) != std::string::npos || parents.find(quoted) != std::string::npos ||
-                framework.find(quoted) != std::string::npos || stateNames.find(" " + name + " ") != std::string::npos)
+                framework.find(quoted) != std::string::npos || stateNames.find(" " + name + " ") != std::string::npos ||
+                isUnreadOnPurpose(tag, name))
                 continue;
             unread.push_back(narrowText(object->getFullName()) + " " + name);
         }

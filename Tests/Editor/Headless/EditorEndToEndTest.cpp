@@ -132,12 +132,7 @@ TEST_F(EditorEndToEndTest, EveryOpenerOfTheMainWindowOpensItsWindow)
         std::string tag;
     };
     std::vector<Opener> openers;
-    std::vector<CObject*> pending{root->findObject(CString("ui.main-window"))};
-    while (!pending.empty()) {
-        CObject* object = pending.back();
-        pending.pop_back();
-        for (int32_t i = 0; i < object->getChildCount(); ++i)
-            pending.push_back(object->getChild(i));
+    for (CObject* object : objectsOf(root->findObject(CString("ui.main-window")))) {
         const std::string tag = narrowText(object->getAttrString("popup-tag"));
         auto* view = dynamic_cast<CView*>(object->getParent());
         if (tag.empty() || !view)

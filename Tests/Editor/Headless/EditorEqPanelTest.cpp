@@ -526,7 +526,9 @@ TEST_F(EditorEqPanelTest, TheRulersFollowTheBandCount)
         EXPECT_EQ(narrowText(shown[size_t(i)]->getAttrString("title")), i == 2 ? "3.0" : "0.0");
     }
     // A double-click on a gain label opens its box; a typed number sets
-    // the band's gain.
+    // the band's gain. The box takes only what the ruler accepts, the
+    // characters of a number: a plus sign or a letter typed among the
+    // digits is left out.
     CUIClock::hold(CUIClock::now());
     const CViewRect fifth = shown[4]->lastTotalRect();
     const double lx = fifth.x + fifth.width / 2.0;
@@ -539,10 +541,21 @@ TEST_F(EditorEqPanelTest, TheRulersFollowTheBandCount)
     auto* box = dynamic_cast<CTextView*>(
         root->findObject(CString((narrowText(shown[4]->getFullName()) + ".temp-editbox.readout").c_str())));
     ASSERT_NE(box, nullptr);
-    for (const uint32_t key :
-         {CVirtualKey::kOemMinus, uint32_t('4'), CVirtualKey::kOemPeriod, uint32_t('5'), CVirtualKey::kReturn}) {
-        CHeadlessDesktop::key(key, true);
-        CHeadlessDesktop::key(key, false);
+    struct Key
+    {
+        uint32_t key;
+        bool isShifted;
+    };
+    for (const Key key :
+         {Key{CVirtualKey::kOemMinus, false}, Key{uint32_t('4'), false}, Key{CVirtualKey::kOemPlus, true},
+          Key{uint32_t('X'), false}, Key{CVirtualKey::kOemPeriod, false}, Key{uint32_t('5'), false},
+          Key{CVirtualKey::kReturn, false}}) {
+        if (key.isShifted)
+            CHeadlessDesktop::key(CVirtualKey::kShift, true);
+        CHeadlessDesktop::key(key.key, true);
+        CHeadlessDesktop::key(key.key, false);
+        if (key.isShifted)
+            CHeadlessDesktop::key(CVirtualKey::kShift, false);
     }
     CMessageQueue::pump();
     render();

@@ -277,9 +277,10 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
             CHeadlessDesktop::key(CVirtualKey::kShift, false);
     }
     EXPECT_EQ(narrowText(readout->wrapper()->getParagraph(0).text), "DRUMS007");
-    // Its keys type into the box too: caps off, "x", then OK commits. A
-    // click on the keyboard keeps the box and the keyboard open, however
-    // long the field has held the focus.
+    // Its keys type into the box too: "x" with the caps switch on as it
+    // starts, then with it off, then OK commits. A click on the keyboard
+    // keeps the box and the keyboard open, however long the field has held
+    // the focus.
     const CString keyboardName = keyboard->getFullName();
     auto key = [&](const char* path) {
         keyboard = dynamic_cast<CWindowRenderer*>(root->findObject(keyboardName));
@@ -289,13 +290,14 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
         clickMiddle(keyboard, view);
     };
     CUIClock::hold(CUIClock::now() + 1.0);
-    key(".main.alpha.row4.caps");
     key(".main.alpha.row3.x");
-    EXPECT_EQ(narrowText(readout->wrapper()->getParagraph(0).text), "DRUMS007x");
+    key(".main.alpha.caps");
+    key(".main.alpha.row3.x");
+    EXPECT_EQ(narrowText(readout->wrapper()->getParagraph(0).text), "DRUMS007Xx");
     key(".main.special.row3.ok");
     settle();
     EXPECT_EQ(root->findObject(joinedName(name->getFullName(), ".temp-editbox")), nullptr);
-    EXPECT_EQ(narrowText(name->wrapper()->getParagraph(0).text), "DRUMS007x");
+    EXPECT_EQ(narrowText(name->wrapper()->getParagraph(0).text), "DRUMS007Xx");
 }
 
 // No popup of the document takes the keyboard: opening one, or clicking a

@@ -504,7 +504,7 @@ TEST_F(EditorSettingsRoutingTest, EachWindowOpensFromItsOpenerAndClosesWithItsTi
         {"routing", "routing", {{true, "routing"}}},
         {"chanlabels", "chanlabels", {{true, "routing"}, {false, ".body.buttons.chanlabels"}}},
         {"groupnames", "groupnames", {{true, "routing"}, {false, ".body.buttons.groupnames"}}},
-        {"routing-presets", "routing-presets", {{true, "routing"}, {false, ".body.buttons.presets"}}},
+        {"routing-presets", "preset-manager", {{true, "routing"}, {false, ".body.buttons.presets"}}},
     };
     for (const double scale : {1.0, 1.25}) {
         for (const Row& row : rows) {
@@ -536,8 +536,8 @@ TEST_F(EditorSettingsRoutingTest, EachWindowOpensFromItsOpenerAndClosesWithItsTi
 }
 
 // A version history longer than the what's-new window scrolls inside it:
-// the list keeps to the window, its scroller shows, and the wheel brings the
-// oldest entry into view.
+// the list keeps to the window, its scroller shows, the wheel brings the
+// oldest entry into view, and the scroller's arrow scrolls back.
 TEST_F(EditorSettingsRoutingTest, ALongVersionHistoryScrollsInsideItsWindow)
 {
     // Eight older versions after the shipped ones, three changes each.
@@ -611,6 +611,27 @@ TEST_F(EditorSettingsRoutingTest, ALongVersionHistoryScrollsInsideItsWindow)
     EXPECT_NEAR(list->getAttrDouble("offset-y"), 1.0 - list->getAttrDouble("ratio-y"), 1e-3)
         << "the wheel reaches the oldest entry";
     writePicture(window, "whatsnew-long-history-end.png", "a long version history scrolled to its end");
+
+    // The arrow at the top scrolls back while it is held and shows its
+    // pushed face meanwhile; released, it stops and shows its own again.
+    CView* up = inWindow(window, ".body.list.scroller-v.button-prev");
+    ASSERT_NE(up, nullptr);
+    const double atEnd = list->getAttrDouble("offset-y");
+    const CViewRect& arrow = up->lastTotalRect();
+    const int32_t ax = int32_t(window->actualX() + arrow.x + arrow.width / 2);
+    const int32_t ay = int32_t(window->actualY() + arrow.y + arrow.height / 2);
+    EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, ax, ay));
+    EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonDown, ax, ay));
+    settleLooks();
+    EXPECT_EQ(narrowText(up->shownAppearance().imageRange), "VButtonPrevPushed");
+    EXPECT_LT(list->getAttrDouble("offset-y"), atEnd);
+    EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kLButtonUp, ax, ay));
+    settleLooks();
+    EXPECT_EQ(narrowText(up->shownAppearance().imageRange), "VButtonPrev");
+    const double stopped = list->getAttrDouble("offset-y");
+    CWindowTimer::advanceTestClock(500);
+    settle();
+    EXPECT_EQ(list->getAttrDouble("offset-y"), stopped);
 }
 
 // A pick in a routing column's popup list writes that one element on the

@@ -963,6 +963,9 @@ void typeABandGain(EditorUserTaskTest& t)
     ASSERT_NE(t.editBoxOf(label), nullptr) << "the double click opened the box";
     CWindowRenderer* keyboard = t.lastWindow();
     ASSERT_NE(keyboard, t.main) << "the digits' keyboard opened";
+    // The keyboard the gain ruler names: digits with the minus, no letters.
+    EXPECT_NE(keyboard->contentView()->findObject(CString(".main.digits.row4.dminus")), nullptr);
+    EXPECT_EQ(keyboard->contentView()->findObject(CString(".main.alpha")), nullptr);
     EXPECT_EQ(t.expectKeyboardUnderItsField(keyboard), t.editBoxOf(label));
     t.picture("typing");
     t.forgetHost();

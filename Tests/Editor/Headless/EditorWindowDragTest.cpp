@@ -1,6 +1,7 @@
 // The editor's windows as a user moves them: a drag on a window's title bar,
-// status line or content moves the window by the distance dragged, and its
-// buttons and keys still take their clicks.
+// status line or content moves the window by the distance dragged, the
+// window keeps its new place in the store the document chooses for it, and
+// its buttons and keys still take their clicks.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
 
@@ -34,9 +35,28 @@ const char16_t* const kWindowDragHostClass = u"ZynEditorWindowDragHostWindow";
 
 class EditorWindowDragTest;
 
+// Where a window keeps its place: the store of this product or the one every
+// product of the maker shares, under the item named after the window that
+// opened it and its own id.
+struct KeptPlace
+{
+    const char* item; // nullptr: the window keeps no place
+    bool isEveryProducts;
+};
+constexpr KeptPlace kNoPlace = {nullptr, false};
+constexpr KeptPlace productPlace(const char* item)
+{
+    return {item, false};
+}
+constexpr KeptPlace everyProductsPlace(const char* item)
+{
+    return {item, true};
+}
+
 // One window: how the user opens it, where they grip it (a view below the
 // window's root and a point in it, fractions of its size), the button they
-// click after the drag and what that click must have done.
+// click after the drag and what that click must have done, and where it
+// keeps its place.
 struct DraggedWindow
 {
     const char* name;
@@ -47,6 +67,7 @@ struct DraggedWindow
     int32_t steps;
     const char* button;
     std::function<bool(EditorWindowDragTest&, CWindowRenderer*)> clicked;
+    KeptPlace place;
 };
 
 void PrintTo(const DraggedWindow& window, std::ostream* out)
@@ -174,28 +195,31 @@ std::function<CWindowRenderer*(WindowDrag&)> opened(const char* mainButton, cons
 }
 
 const DraggedWindow kWindows[] = {
-    {"PresetManagerByItsTitle", opened("presets"), ".title-frame.title", 0.3, 0.5, 6, ".title-frame.close", closedIt},
+    {"PresetManagerByItsTitle", opened("presets"), ".title-frame.title", 0.3, 0.5, 6, ".title-frame.close", closedIt,
+     everyProductsPlace("winpos-plugin-preset-manager")},
     // One move takes the pointer off the title bar before the window
     // follows.
     {"PresetManagerFlickedByItsTitle", opened("presets"), ".title-frame.title", 0.3, 0.5, 1, ".title-frame.close",
-     closedIt},
-    {"PresetManagerByItsStatusLine", opened("presets"), ".status-frame", 0.5, 0.5, 6, ".title-frame.close", closedIt},
+     closedIt, everyProductsPlace("winpos-plugin-preset-manager")},
+    {"PresetManagerByItsStatusLine", opened("presets"), ".status-frame", 0.5, 0.5, 6, ".title-frame.close", closedIt,
+     everyProductsPlace("winpos-plugin-preset-manager")},
     {"RoutingPresetsByItsTitle", opened("routing", ".body.buttons.presets"), ".title-frame", 0.2, 0.5, 6,
-     ".title-frame.close", closedIt},
+     ".title-frame.close", closedIt, everyProductsPlace("winpos-routing-preset-manager")},
     {"SettingsByItsTitle", opened("settings"), ".title-frame.title", 0.5, 0.5, 6, ".body.windows.global-settings",
-     openedAWindow(2)},
+     openedAWindow(2), productPlace("winpos-plugin-settings")},
     // The body's margin.
-    {"SettingsByItsContent", opened("settings"), ".body", 0.005, 0.5, 6, ".title-frame.close", closedIt},
+    {"SettingsByItsContent", opened("settings"), ".body", 0.005, 0.5, 6, ".title-frame.close", closedIt,
+     productPlace("winpos-plugin-settings")},
     {"GlobalSettingsByItsTitle", opened("settings", ".body.windows.global-settings"), ".title-frame.title", 0.5, 0.5, 6,
-     ".title-frame.close", closedIt},
+     ".title-frame.close", closedIt, productPlace("winpos-settings-global-settings")},
     {"WhatsNewByItsTitle", opened("settings", ".body.windows.whatsnew"), ".title-frame.title", 0.5, 0.5, 6,
-     ".title-frame.close", closedIt},
+     ".title-frame.close", closedIt, productPlace("winpos-settings-whatsnew")},
     {"RoutingByItsTitle", opened("routing"), ".title-frame.title", 0.5, 0.5, 6, ".body.buttons.presets",
-     openedAWindow(2)},
+     openedAWindow(2), productPlace("winpos-plugin-routing")},
     {"ChannelLabelsByItsTitle", opened("routing", ".body.buttons.chanlabels"), ".title-frame.title", 0.5, 0.5, 6,
-     ".title-frame.close", closedIt},
+     ".title-frame.close", closedIt, everyProductsPlace("winpos-routing-chanlabels")},
     {"GroupNamesByItsTitle", opened("routing", ".body.buttons.groupnames"), ".title-frame.title", 0.5, 0.5, 6,
-     ".title-frame.close", closedIt},
+     ".title-frame.close", closedIt, everyProductsPlace("winpos-routing-groupnames")},
     {"AConfirmationByItsMessage",
      [](WindowDrag& t) -> CWindowRenderer* {
          CWindowRenderer* manager = t.openMainButton("presets");
@@ -206,7 +230,7 @@ const DraggedWindow kWindows[] = {
          t.clickRow(manager, ".c.presets.frame.list", 0);
          return t.openFrom(manager, ".c.presets.buttons.set-default");
      },
-     ".body.message", 0.5, 0.5, 6, ".body.buttons.close", closedIt},
+     ".body.message", 0.5, 0.5, 6, ".body.buttons.close", closedIt, kNoPlace},
     // The strip below the keys; a key then still types.
     {"TheKeyboardBelowItsKeys",
      [](WindowDrag& t) { return t.openFrom(t.main, ".background.title.title-panel.instance-frame.instance-name"); },
@@ -216,12 +240,13 @@ const DraggedWindow kWindows[] = {
              CString("ui.main-window.background.title.title-panel.instance-frame.instance-name.temp-editbox.readout")));
          return box && box->wrapper()->paragraphCount() > 0 &&
                 narrowText(box->wrapper()->getParagraph(0).text).find('Q') != std::string::npos;
-     }},
+     },
+     kNoPlace},
 };
 
 // A drag in steps, with time passing between the moves, then a click on a
 // button of the moved window.
-TEST_P(EditorWindowDragTest, TheWindowMovesByTheDistanceDraggedAndKeepsItsButtons)
+TEST_P(EditorWindowDragTest, TheWindowMovesByTheDistanceDraggedKeepsItsPlaceAndItsButtons)
 {
     const DraggedWindow& row = GetParam();
     CWindowRenderer* window = row.open(*this);
@@ -258,6 +283,22 @@ TEST_P(EditorWindowDragTest, TheWindowMovesByTheDistanceDraggedAndKeepsItsButton
     letTimePass();
     EXPECT_EQ(window->actualX(), startX + dx);
     EXPECT_EQ(window->actualY(), startY + dy);
+
+    // The window's store timer keeps the new place, as the offset from the
+    // window that opened it, in the store the document chooses.
+    if (row.place.item) {
+        for (int32_t i = 0; i < 10; ++i)
+            letTimePass();
+        const CWindowRenderer* opener = window->findParentWindow();
+        ASSERT_NE(opener, nullptr);
+        const std::string offset = std::to_string(std::lround((window->actualX() - opener->actualX()) / uiScale())) +
+                                   " " +
+                                   std::to_string(std::lround((window->actualY() - opener->actualY()) / uiScale()));
+        CApplicationData& store = row.place.isEveryProducts ? static_cast<CApplicationData&>(CGlobalData::instance())
+                                                            : static_cast<CApplicationData&>(CLocalData::instance());
+        EXPECT_EQ(narrowText(CApplicationData::readString(store, CString(row.place.item), CString())), offset)
+            << row.place.item;
+    }
 
     CView* button = inWindow(window, row.button);
     ASSERT_NE(button, nullptr);
