@@ -112,9 +112,10 @@ protected:
     }
 };
 
-// In the minimal interface the compact selector's button opens the popup
-// list of the active groups; a pick selects that group, and the selector
-// sends the value selector exactly one "popup-result" back.
+// In the minimal interface the compact selector's button shows the current
+// group's name and opens the popup list of the active groups; a pick
+// selects that group, and the selector sends the value selector exactly one
+// "popup-result" back. The caption follows every way the group changes.
 TEST_F(EditorPopupTest, TheCompactSelectorsPopupListPicksAGroupWithOneResult)
 {
     ASSERT_NE(openMainWindow(), nullptr);
@@ -127,8 +128,17 @@ TEST_F(EditorPopupTest, TheCompactSelectorsPopupListPicksAGroupWithOneResult)
     ASSERT_FALSE(compact->getAttrBool("is-hidden"));
     CView* item = find(compactPath + ".value-selector.object0");
     ASSERT_NE(item, nullptr);
+    auto* caption = dynamic_cast<CTextView*>(item->findObject(CString(".caption")));
+    ASSERT_NE(caption, nullptr);
+    // The caption as drawn; the groups keep their default names, "1" on.
+    const auto shownCaption = [caption] {
+        return caption->wrapper()->paragraphCount() ? narrowText(caption->wrapper()->getParagraph(0).text)
+                                                    : std::string();
+    };
     auto* groups = find<CParamGroupSelector>("ui.groupsel");
     ASSERT_EQ(groups->currentGroup(), 0);
+    EXPECT_EQ(shownCaption(), "1") << "the current group at start";
+    EXPECT_FALSE(item->isStateSet(CString("error")));
     CPopupResultCounter* atSelector = countPopupResults(compact, "counter");
     CPopupResultCounter* atArray = countPopupResults(find(compactPath + ".value-selector"), "counter");
 
@@ -159,6 +169,13 @@ TEST_F(EditorPopupTest, TheCompactSelectorsPopupListPicksAGroupWithOneResult)
     for (const std::string& text : atSelector->texts)
         EXPECT_EQ(CParamGroupSelector::parseGroupSuffix(CString(text.c_str())), picked) << text;
     EXPECT_EQ(traceLinesWith("Infinite loop"), std::vector<std::string>{});
+    EXPECT_EQ(shownCaption(), std::to_string(picked + 1)) << "the picked group";
+
+    // The edited group picked in the eq panel's row.
+    clickMiddle(main, inWindow(main, ".background.eq-panel.eq.bands.groups.edit-group.selector.button3"));
+    settle();
+    ASSERT_EQ(groups->currentGroup(), 3);
+    EXPECT_EQ(shownCaption(), "4") << "the edit-group row's pick";
 
     // A group change from elsewhere: one answer to the array, its echo ends
     // at the selector.
@@ -169,6 +186,7 @@ TEST_F(EditorPopupTest, TheCompactSelectorsPopupListPicksAGroupWithOneResult)
     EXPECT_EQ(groups->currentGroup(), 0);
     EXPECT_EQ(atArray->count, 1);
     EXPECT_EQ(atSelector->count, 1);
+    EXPECT_EQ(shownCaption(), "1") << "a group selected from elsewhere";
 }
 
 // While a modal message is open the main window takes no click; once the

@@ -22,6 +22,7 @@
 #include "Core/CLocalData.h"
 #include "Core/CMemoryBlock.h"
 #include "Core/CMemoryWriteBuffer.h"
+#include "Core/CSharedAttribute.h"
 #include "Core/LibraryStartup.h"
 #include "Other/CImage.h"
 #include "Other/CImageLayer.h"
@@ -93,6 +94,8 @@ struct FitException
 const FitException kLongNameExceptions[] = {
     {"cut", "main-window@*", "background.eq-panel.eq.bands.groups.*.selector.button*.caption",
      "a group button shows its name centred and cut clear of the button's sides: a row holds eight buttons"},
+    {"cut", "main-window@*-minimal", "background.buttons-panel.buttons.group-sel.value-selector.object0.caption",
+     "the compact group selector's one button shows the current group's name centred and cut clear of its sides"},
     {"cut", "main-window@*", "background.eq-panel.eq.bands.tools.group-label",
      "the group label scrolls a text longer than itself while the pointer is over it"},
     {"cut", "win-routing@*", "body.groups.grouping.object*.button.caption",
@@ -677,10 +680,25 @@ protected:
         settle();
     }
 
+    // The main window in the minimal interface, where the compact group
+    // selector's button names the current group; the full interface again
+    // after it, as the setting lives on in the program's store.
+    void checkMinimalMainWindow(const std::string& at)
+    {
+        auto* setting = find<CSharedAttribute>("ui.local-data.ui-min-infrastructure");
+        ASSERT_NE(setting, nullptr);
+        ASSERT_EQ(takeMessage(setting->storeValue(CString("true"))), "");
+        settle();
+        checkWindow(main, "main-window" + at + "-minimal");
+        ASSERT_EQ(takeMessage(setting->storeValue(CString("false"))), "");
+        settle();
+    }
+
     // Every window of the document at one scale, with names of one length.
     void checkEveryWindow(const std::vector<std::string>& templates, const std::string& at)
     {
         checkWindow(main, "main-window" + at);
+        ASSERT_NO_FATAL_FAILURE(checkMinimalMainWindow(at));
         CView* opener = find(std::string(kTextFitMain) + "buttons-panel.buttons.reset");
         ASSERT_NE(opener, nullptr);
         for (const std::string& tag : templates) {
