@@ -43,14 +43,25 @@ public:
     int32_t count = 0;
 };
 
+// A host of no known product, rendering in real time until a test says
+// otherwise.
+class ZeroFrameBlockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CRealtimeHostState::instance().product = "";
+        CRealtimeHostState::instance().processLevel = kVstProcessLevelRealtime;
+    }
+    void TearDown() override { CRealtimeHostState::instance().processLevel = kVstProcessLevelRealtime; }
+};
+
 // The first change of every host parameter, each handed over by a call
 // without frames: the collector keeps nothing back, the host's buffers and
 // the stream time stay as they were, and the graph takes the change at its
 // next run.
-TEST(ZeroFrameBlockTest, HandsOverEveryChangeWithoutAudioOrHeap)
+TEST_F(ZeroFrameBlockTest, HandsOverEveryChangeWithoutAudioOrHeap)
 {
-    CRealtimeHostState::instance().product = "";
-    CRealtimeHostState::instance().processLevel = kVstProcessLevelRealtime;
     CRealtimeInstance instance;
     ASSERT_TRUE(instance.open());
     CRealtimeWrapper& wrapper = *instance.wrapper;
@@ -92,10 +103,8 @@ TEST(ZeroFrameBlockTest, HandsOverEveryChangeWithoutAudioOrHeap)
 
 // The host turning to offline rendering and back between blocks is followed
 // by a call without frames.
-TEST(ZeroFrameBlockTest, FollowsTheHostsProcessLevel)
+TEST_F(ZeroFrameBlockTest, FollowsTheHostsProcessLevel)
 {
-    CRealtimeHostState::instance().product = "";
-    CRealtimeHostState::instance().processLevel = kVstProcessLevelRealtime;
     CRealtimeInstance instance;
     ASSERT_TRUE(instance.open());
     CRealtimeWrapper& wrapper = *instance.wrapper;
@@ -113,9 +122,8 @@ TEST(ZeroFrameBlockTest, FollowsTheHostsProcessLevel)
 // A new instance has a latency the host has not read: the first call
 // reports it, also one without frames or buffers, and only once; a resume,
 // which announces the latency, leaves nothing to report.
-TEST(ZeroFrameBlockTest, ReportsTheUnreadLatencyOnce)
+TEST_F(ZeroFrameBlockTest, ReportsTheUnreadLatencyOnce)
 {
-    CRealtimeHostState::instance().product = "";
     CRealtimeWrapper wrapper;
     ASSERT_EQ(wrapper.init(), nullptr);
     AEffect* effect = wrapper.getAeffect();
