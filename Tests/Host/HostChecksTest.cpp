@@ -318,28 +318,15 @@ TEST_P(HostChecksTest, SpeakerArrangementsWithoutBlocksAreRefused)
     EXPECT_EQ(m_plugin->dispatch(effGetSpeakerArrangement, 0, 0, nullptr), 0);
 }
 
-// Hosts that ask for a parameter's properties name it by their label: the
-// full name, of which the short name is the start; nothing outside the list.
-TEST_P(HostChecksTest, ParameterPropertiesCarryTheFullNames)
+// Neither instance offers parameter properties: hosts then take the
+// parameter names.
+TEST_P(HostChecksTest, ParameterPropertiesAreNotOffered)
 {
-    const bool answers = std::string(GetParam().name) == "plugin";
     for (int32_t i = -1; i <= m_plugin->numParams(); ++i) {
         SCOPED_TRACE("parameter " + std::to_string(i));
         VstParameterProperties properties;
         std::memset(&properties, 0x55, sizeof properties);
-        const intptr_t answer = m_plugin->dispatch(effGetParameterProperties, i, 0, &properties);
-        if (!answers || i < 0 || i == m_plugin->numParams()) {
-            EXPECT_EQ(answer, 0);
-            continue;
-        }
-        ASSERT_EQ(answer, 1);
-        const std::string label(properties.label, strnlen(properties.label, sizeof properties.label));
-        ASSERT_LT(label.size(), sizeof properties.label);
-        EXPECT_LT(strnlen(properties.shortLabel, sizeof properties.shortLabel), sizeof properties.shortLabel);
-        const std::string name = m_plugin->getText(effGetParamName, i, kVstMaxParamStrLen).text;
-        EXPECT_FALSE(name.empty());
-        EXPECT_EQ(label.compare(0, name.size(), name), 0) << label << " / " << name;
-        EXPECT_EQ(properties.flags, 0);
+        EXPECT_EQ(m_plugin->dispatch(effGetParameterProperties, i, 0, &properties), 0);
     }
     EXPECT_EQ(m_plugin->dispatch(effGetParameterProperties, 0, 0, nullptr), 0);
 }

@@ -149,14 +149,20 @@ TEST(PluginModuleTest, AFailedStartUpShowsTheFatalErrorAndCreatesNothing)
     CHostModule module;
     std::string error;
     const bool opened = module.open(ZYN_FAILING_PLUGIN_PATH, error);
+    std::string shown;
     if (kLoaderRefusesFailedStart) {
         EXPECT_FALSE(opened);
     } else {
-        // The system cannot refuse the load: the entry point creates nothing.
+        // The system cannot refuse the load: the instance the entry point
+        // builds finds no application, says so in the fatal error window
+        // (headless: its texts on stderr) and the host gets nothing.
         ASSERT_TRUE(opened) << error;
         CHost host;
         CHostPlugin plugin(host);
-        EXPECT_FALSE(plugin.create(module, error));
+        ::testing::internal::CaptureStderr();
+        const bool created = plugin.create(module, error);
+        shown = ::testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(created);
         EXPECT_TRUE(module.close());
     }
     // The fatal error window writes the error to the trace before showing it.
@@ -168,6 +174,17 @@ TEST(PluginModuleTest, AFailedStartUpShowsTheFatalErrorAndCreatesNothing)
               std::string::npos)
         << text.str();
     EXPECT_NE(text.str().find("Sources/Core/Application( "), std::string::npos) << text.str();
+    if (!kLoaderRefusesFailedStart) {
+        const std::string title = "== Zynthar Application Message ==";
+        const size_t window = shown.find(title);
+        ASSERT_NE(window, std::string::npos) << shown;
+        EXPECT_EQ(shown.find(title, window + title.size()), std::string::npos) << "shown more than once: " << shown;
+        for (const char* line :
+             {"No application object created.", "Sources/Audio/CAudioWrapper( ", "Sources/Audio/VST/CAudioWrapperVST( "}) {
+            EXPECT_NE(shown.find(line, window), std::string::npos) << line << " not shown: " << shown;
+            EXPECT_NE(text.str().find(line), std::string::npos) << line << " not traced: " << text.str();
+        }
+    }
     std::remove(log);
 }
 

@@ -7,6 +7,8 @@
 // instance's own doing. The library is started once per test program.
 
 #include "Audio/CAudioEnv.h"
+#include "Audio/CAudioParam.h"
+#include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioProcess.h"
 #include "Audio/Processes/CModOutput.h"
 #include "Audio/VST/CAudioWrapperVST.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -138,6 +141,19 @@ public:
         }
         return at;
     }
+
+    // Element of a parameter as it holds it now (group 0); -1 without it.
+    double heldValue(const char* name, int32_t element)
+    {
+        CAudioParam* param = paramCollector()->findParam(CString(name));
+        if (!param)
+            return -1.0;
+        CCriticalSectionLock hold(param->lock());
+        const CAudioParamStorage& values = param->values();
+        if (values.groupCount() < 1 || values.elementCount(0) <= element)
+            return -1.0;
+        return values.values(0)[element];
+    }
 };
 
 // An instance set up and resumed as a host does, with its buffers.
@@ -194,6 +210,19 @@ public:
     }
 
     void process() { wrapper->processReplacing(m_inPointers.data(), m_outPointers.data(), kBlock); }
+    // A block of up to kBlock frames as the host calls it: through the
+    // record it holds, with the record's own checks.
+    void processAsHost(int32_t frames)
+    {
+        AEffect* effect = wrapper->getAeffect();
+        effect->processReplacing(effect, m_inPointers.data(), m_outPointers.data(), frames);
+    }
+    // Every output sample set, so that a block writing any of them shows.
+    void fillOutputs(float value)
+    {
+        for (auto& channel : m_out)
+            std::fill(channel.begin(), channel.end(), value);
+    }
 
     // The next block's input of a channel, for a test's own signal.
     std::vector<float>& input(int32_t channel) { return m_in[size_t(channel)]; }

@@ -86,18 +86,6 @@ private:
     bool m_released = false;
 };
 
-double valueOf(CRealtimeWrapper& wrapper, const char* name, int32_t element)
-{
-    CAudioParam* param = wrapper.paramCollector()->findParam(CString(name));
-    if (!param)
-        return -1.0;
-    CCriticalSectionLock hold(param->lock());
-    const CAudioParamStorage& values = param->values();
-    if (values.groupCount() < 1 || values.elementCount(0) <= element)
-        return -1.0;
-    return values.values(0)[element];
-}
-
 struct ParkCase
 {
     const char* name;
@@ -125,7 +113,7 @@ TEST_P(ParkedSetterTest, ProcessCallsReturnWhileTheSetterIsParkedInsideItsChange
     wrapper.setParameter(1, 0.5f);
     for (int32_t i = 0; i < 8; ++i)
         instance.process();
-    const double before = valueOf(wrapper, kGains, 0);
+    const double before = wrapper.heldValue(kGains, 0);
 
     CParkingListener listener(*wrapper.env());
     listener.attach(wrapper.paramCollector(), wrapper.paramCollector()->findParam(CString(kGains)));
@@ -145,7 +133,7 @@ TEST_P(ParkedSetterTest, ProcessCallsReturnWhileTheSetterIsParkedInsideItsChange
         ++returned;
         EXPECT_EQ(fir->pendingCount(), 0) << "the parked change ran ahead";
     }
-    EXPECT_EQ(valueOf(wrapper, "plugin.modMain.host-offline", 0), 0.0);
+    EXPECT_EQ(wrapper.heldValue("plugin.modMain.host-offline", 0), 0.0);
     listener.release();
     setter.join();
     EXPECT_EQ(returned, 8);
@@ -154,8 +142,8 @@ TEST_P(ParkedSetterTest, ProcessCallsReturnWhileTheSetterIsParkedInsideItsChange
     // Let go, the change and the held host state arrive at the next block.
     instance.process();
     EXPECT_GT(fir->pendingCount(), 0);
-    EXPECT_NE(valueOf(wrapper, kGains, 0), before);
-    EXPECT_EQ(valueOf(wrapper, "plugin.modMain.host-offline", 0), 1.0);
+    EXPECT_NE(wrapper.heldValue(kGains, 0), before);
+    EXPECT_EQ(wrapper.heldValue("plugin.modMain.host-offline", 0), 1.0);
     CRealtimeHostState::instance().processLevel = kVstProcessLevelRealtime;
     instance.process();
     wrapper.suspend();

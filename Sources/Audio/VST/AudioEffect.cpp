@@ -208,7 +208,9 @@ intptr_t AudioEffect::dispatchEffect(AEffect* effect, int32_t opcode, int32_t in
 
 bool AudioEffect::canProcess(const void* inputs, const void* outputs, int32_t sampleFrames) const
 {
-    if (sampleFrames <= 0)
+    // A block of no frames still carries the block's host work (events,
+    // host state, latency report); a negative count would run time back.
+    if (sampleFrames < 0)
         return false;
     if (m_takesMissingArrays)
         return true;

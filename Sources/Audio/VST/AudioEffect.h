@@ -13,10 +13,11 @@ class AEffEditor;
 // The host reaches the object only through the record's function pointers.
 // Each runs under the floating-point guard (all exceptions masked, rounding
 // to nearest, the caller's word given back), so no host's control word
-// reaches an operation. They check what the interface lets a host get wrong before any operation
-// runs: parameter indexes and values, program numbers, null pointers,
-// process calls without buffers or frames. After effClose has been handled
-// the object deletes itself; the host must not touch the record again.
+// reaches an operation. They check what the interface lets a host get wrong
+// before any operation runs: parameter indexes and values, program numbers,
+// null pointers, process calls without buffers or with a negative frame
+// count. After effClose has been handled the object deletes itself; the
+// host must not touch the record again.
 class AudioEffect
 {
 public:
@@ -43,9 +44,9 @@ public:
     // Reached only with a size above zero.
     virtual void setBlockSize(int32_t blockSize) { m_blockSize = blockSize; }
 
-    // Reached only with frames above zero and the arrays present for the
-    // announced inputs and outputs (a single channel pointer may still be
-    // null); an effect that takes missing arrays gets null arrays too.
+    // Reached only with frames of zero or more and the arrays present for
+    // the announced inputs and outputs (a single channel pointer may still
+    // be null); an effect that takes missing arrays gets null arrays too.
     virtual void processReplacing(float** inputs, float** outputs, int32_t sampleFrames) = 0;
     virtual void processDoubleReplacing(double** inputs, double** outputs, int32_t sampleFrames);
 

@@ -453,17 +453,6 @@ void CAudioWrapperVST::getParameterName(int32_t index, char* text)
     vstCopyString(text, kVstMaxParamStrLen, item ? item->extName() : CString());
 }
 
-bool CAudioWrapperVST::getParameterProperties(int32_t index, VstParameterProperties* properties)
-{
-    CAudioExtParam* item = m_extParams->entry(index);
-    if (!item)
-        return false;
-    // Hosts that ask for the properties show this name, not the short one.
-    vstCopyString(properties->label, kVstMaxNameLen, item->extName());
-    vstCopyString(properties->shortLabel, kVstMaxShortLabelLen, item->extName());
-    return true;
-}
-
 int32_t CAudioWrapperVST::getChunk(void** data, bool isPreset)
 {
     if (CError* e = getChunkData(m_chunk, isPreset, true)) {

@@ -50,7 +50,6 @@ public:
     bool getProductString(char* text) override;
     int32_t getVendorVersion() override;
     intptr_t vendorSpecific(int32_t index, intptr_t value, void* ptr, float opt) override;
-    bool getParameterProperties(int32_t index, VstParameterProperties* properties) override;
     intptr_t canDo(const char* text) override;
     int32_t getPlugCategory() override;
 

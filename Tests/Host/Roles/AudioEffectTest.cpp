@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -291,19 +292,23 @@ TEST_F(AudioEffectRoleTest, DirectParameterCallsKeepIndexesInRangeAndValuesInZer
     EXPECT_EQ(lastLine(), "getParameter 2");
 }
 
-TEST_F(AudioEffectRoleTest, ProcessCallsWithoutBuffersOrFramesProcessNothing)
+// A block of no frames still reaches the effect: the block's work besides
+// the audio (events, host state, latency report) is due all the same. A
+// negative count, or a missing array the effect cannot take, never does.
+TEST_F(AudioEffectRoleTest, ProcessCallsReachTheEffectWithBuffersAndNoNegativeCount)
 {
     float left[8] = {};
     float* channels[2] = {left, left};
     double leftDouble[8] = {};
     double* channelsDouble[2] = {leftDouble, leftDouble};
-    m_record->processReplacing(m_record, channels, channels, 0);
     m_record->processReplacing(m_record, channels, channels, -5);
+    m_record->processReplacing(m_record, channels, channels, INT32_MIN);
+    m_record->processDoubleReplacing(m_record, channelsDouble, channelsDouble, -1);
     m_record->processReplacing(m_record, nullptr, channels, 8);
     m_record->processReplacing(m_record, channels, nullptr, 8);
-    m_record->processDoubleReplacing(m_record, channelsDouble, channelsDouble, 0);
+    m_record->processReplacing(m_record, nullptr, channels, 0);
     m_record->processDoubleReplacing(m_record, nullptr, channelsDouble, 8);
-    m_record->processDoubleReplacing(m_record, channelsDouble, nullptr, 8);
+    m_record->processDoubleReplacing(m_record, channelsDouble, nullptr, 0);
     m_record->process(m_record, channels, channels, 8);
     EXPECT_TRUE(m_log.empty()) << m_log.front();
 
@@ -311,20 +316,27 @@ TEST_F(AudioEffectRoleTest, ProcessCallsWithoutBuffersOrFramesProcessNothing)
     EXPECT_EQ(lastLine(), "processReplacing 7");
     m_record->processDoubleReplacing(m_record, channelsDouble, channelsDouble, 7);
     EXPECT_EQ(lastLine(), "processDoubleReplacing 7");
+    m_record->processReplacing(m_record, channels, channels, 0);
+    EXPECT_EQ(lastLine(), "processReplacing 0");
+    m_record->processDoubleReplacing(m_record, channelsDouble, channelsDouble, 0);
+    EXPECT_EQ(lastLine(), "processDoubleReplacing 0");
     // An effect without inputs may be given no input array.
     m_effect->setNumInputs(0);
     m_record->processReplacing(m_record, nullptr, channels, 3);
     EXPECT_EQ(lastLine(), "processReplacing 3");
-    // An effect that takes missing arrays gets them, but never a block
-    // without frames.
+    // An effect that takes missing arrays gets them, with or without frames,
+    // but never a negative count.
     m_effect->setNumInputs(2);
     m_effect->takesMissingArrays(true);
     m_record->processReplacing(m_record, nullptr, channels, 4);
     EXPECT_EQ(lastLine(), "processReplacing 4");
     m_record->processDoubleReplacing(m_record, channelsDouble, nullptr, 5);
     EXPECT_EQ(lastLine(), "processDoubleReplacing 5");
-    m_log.clear();
     m_record->processReplacing(m_record, nullptr, nullptr, 0);
+    EXPECT_EQ(lastLine(), "processReplacing 0");
+    m_log.clear();
+    m_record->processReplacing(m_record, nullptr, nullptr, -4);
+    m_record->processDoubleReplacing(m_record, nullptr, nullptr, -4);
     EXPECT_TRUE(m_log.empty());
 }
 
