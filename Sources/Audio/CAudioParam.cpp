@@ -65,7 +65,7 @@ void CAudioParam::announce(const CAudioParamChange& change, CAudioParamLockScope
     if (context.eventQueue)
         context.eventQueue->append(this, change, context.time);
     else if (m_collector)
-        m_collector->queueEvent(this, change, context.immediate, context.time);
+        m_collector->queueEvent(this, change, context.immediate, context.time, context.takenEvent);
     if (informSelector && m_selectorRegistry)
         m_selectorRegistry->selectListEntry(change, context, this);
     notifyListeners(change, scope);

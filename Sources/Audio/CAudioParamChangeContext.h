@@ -2,6 +2,7 @@
 
 namespace zyn {
 
+class CAudioParamEvent;
 class CAudioParamEventQueue;
 class CAudioParamUndoItem;
 
@@ -21,6 +22,9 @@ struct CAudioParamChangeContext
     // Seconds: an offset from the next dispatch for queued changes, the
     // absolute stream time for immediate ones.
     double time = 0.0;
+    // An event taken ahead for a queued change, which takes it instead of
+    // making one and leaves null here; the caller releases what is left.
+    CAudioParamEvent** takenEvent = nullptr;
 };
 
 } // namespace zyn

@@ -190,7 +190,7 @@ void CAudioParamCollector::deliver(CAudioParam* param, CAudioParamEvent* event)
 }
 
 void CAudioParamCollector::queueEvent(CAudioParam* param, const CAudioParamChange& change, bool immediate,
-                                      double time)
+                                      double time, CAudioParamEvent** taken)
 {
     if (immediate) {
         if (CAudioParamEvent* event = param->m_dispatched.append(param, change, time))
@@ -201,7 +201,13 @@ void CAudioParamCollector::queueEvent(CAudioParam* param, const CAudioParamChang
         return;
     // Made and filled before the environment's lock, which the audio thread's
     // dispatch takes: under it only the listing happens.
-    CAudioParamEvent* event = CAudioParamEvent::create(param, time);
+    CAudioParamEvent* event = nullptr;
+    if (taken && *taken) {
+        event = *taken;
+        *taken = nullptr;
+    } else {
+        event = CAudioParamEvent::create(param, time);
+    }
     if (event && !event->assign(change)) {
         CAudioParamEvent::release(event);
         event = nullptr;
@@ -286,6 +292,13 @@ void CAudioParamCollector::detachProcessParam(CAudioParamListenerNode* node)
 
 void CAudioParamCollector::prepareDispatch(int32_t eventsPerBlock, int32_t pooledEvents)
 {
+    if (m_env) {
+        // Room in both pending queues, so that the audio thread's own
+        // changes find a node without making one.
+        CCriticalSectionLock envHold(m_env->lock);
+        m_queues[0].reserve(eventsPerBlock);
+        m_queues[1].reserve(eventsPerBlock);
+    }
     CCriticalSectionLock hold(m_lock);
     m_dispatchedParams.reserve(m_params.count());
     for (auto* node = m_params.begin(); node; node = m_params.next(node)) {
@@ -307,6 +320,24 @@ void CAudioParamCollector::prepareDispatch(int32_t eventsPerBlock, int32_t poole
     ++m_generation;
     m_dispatchRoom = eventsPerBlock;
     m_eventPool.fill(pooledEvents);
+}
+
+bool CAudioParamCollector::tryHoldPendingRoom()
+{
+    if (!m_env)
+        return true;
+    if (!m_env->lock.tryEnter())
+        return false;
+    if (m_pending->hasSpareNode())
+        return true;
+    m_env->lock.leave();
+    return false;
+}
+
+void CAudioParamCollector::releasePendingRoom()
+{
+    if (m_env)
+        m_env->lock.leave();
 }
 
 CAudioParamEventQueue* CAudioParamCollector::takePending()

@@ -70,8 +70,10 @@ public:
 
     // Called with the parameter's lock held. Immediate changes (made on the
     // thread that runs or builds the graph) go straight to the bound
-    // processes; others wait for the next dispatch.
-    void queueEvent(CAudioParam* param, const CAudioParamChange& change, bool immediate, double time);
+    // processes; others wait for the next dispatch, in the event `taken`
+    // holds when one was taken ahead (the collector takes it).
+    void queueEvent(CAudioParam* param, const CAudioParamChange& change, bool immediate, double time,
+                    CAudioParamEvent** taken = nullptr);
     // Hands a caller's batch over as a whole; the batch is left empty.
     void queueEvents(CAudioParamEventQueue& batch);
     // Binds a process's copy of a parameter and replays what the other
@@ -90,6 +92,14 @@ public:
     // The same without waiting: false, with the events left for the next
     // block, while another thread lists a change.
     bool tryDispatchEvents(double time);
+    // For the audio thread's own changes of the host's state: tries the
+    // pending changes' lock and keeps it only while a node is spare for one
+    // more change, so that listing it takes nothing from the heap; true
+    // when held, and releasePendingRoom ends it. Other threads grow the
+    // pending changes as they need. The event itself the caller takes from
+    // the pool ahead (takePooled), since other threads take from it too.
+    bool tryHoldPendingRoom();
+    void releasePendingRoom();
     // Whether changes wait for a dispatch; on the thread that dispatches.
     bool eventsWaiting() const { return m_carried || m_anyPending.load(std::memory_order_relaxed); }
     // Before processing starts, on the thread that starts it: room for

@@ -12,14 +12,21 @@ CAudioParamEventPool::~CAudioParamEventPool()
         delete static_cast<CAudioParamEvent*>(pooled);
 }
 
+CAudioParamEvent* CAudioParamEventPool::takePooled(CAudioParam* parameter, double time)
+{
+    void* pooled = m_free.pop();
+    if (!pooled)
+        return nullptr;
+    m_count.fetch_sub(1, std::memory_order_relaxed);
+    auto* event = static_cast<CAudioParamEvent*>(pooled);
+    event->reuse(parameter, time);
+    return event;
+}
+
 CAudioParamEvent* CAudioParamEventPool::take(CAudioParam* parameter, double time)
 {
-    if (void* pooled = m_free.pop()) {
-        m_count.fetch_sub(1, std::memory_order_relaxed);
-        auto* event = static_cast<CAudioParamEvent*>(pooled);
-        event->reuse(parameter, time);
+    if (CAudioParamEvent* event = takePooled(parameter, time))
         return event;
-    }
     auto* event = new (std::nothrow) CAudioParamEvent(parameter, time);
     if (event)
         event->m_pool = this;

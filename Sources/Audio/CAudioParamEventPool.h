@@ -27,6 +27,8 @@ public:
     // An event of the parameter at that time with reference count 1 and no
     // change yet: a pooled one, else a new one; null when memory is short.
     CAudioParamEvent* take(CAudioParam* parameter, double time);
+    // The same from the pooled events only: null when none waits.
+    CAudioParamEvent* takePooled(CAudioParam* parameter, double time);
     // An event whose last reference went.
     void give(CAudioParamEvent* event);
     // Makes new events until at least `count` wait here: done before

@@ -42,6 +42,9 @@ public:
     // that the event goes to all of them or to none; dropHolds ends it.
     bool holdNode();
     void dropHolds() { m_held = 0; }
+    // A node is free and not set aside: one more entry lists without
+    // allocating.
+    bool hasSpareNode() const { return m_spare > m_held; }
 
     // Hands every event due before `dueLimit` (strictly) to `apply` in queue
     // order, then releases it; later events keep their order.

@@ -10,6 +10,8 @@
 #include "Audio/CAudioParamChange.h"
 #include "Audio/CAudioParamChangeContext.h"
 #include "Audio/CAudioParamCollector.h"
+#include "Audio/CAudioParamEvent.h"
+#include "Audio/CAudioParamEventPool.h"
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
@@ -575,7 +577,8 @@ void CAudioWrapper::acknowledgeLatency()
     writeHostValue(m_paramLatencyChange, 0.0, false);
 }
 
-void CAudioWrapper::setParamValue(CAudioParam* param, double value, bool, double, const void* origin)
+void CAudioWrapper::setParamValue(CAudioParam* param, double value, bool, double, const void* origin,
+                                  CAudioParamEvent** takenEvent)
 {
     if (!param)
         return;
@@ -597,7 +600,9 @@ void CAudioWrapper::setParamValue(CAudioParam* param, double value, bool, double
     change.values = values;
     // Stamped changes take effect at the next dispatch, which runs at the
     // environment's time: the offset from it is 0.
-    param->setValues(change, nullptr, CAudioParamChangeContext());
+    CAudioParamChangeContext context;
+    context.takenEvent = takenEvent;
+    param->setValues(change, nullptr, context);
 }
 
 void CAudioWrapper::writeHostValue(CAudioParam* param, double value, bool stamped)
@@ -627,15 +632,34 @@ void CAudioWrapper::writeHostValue(CAudioParam* param, double value, bool stampe
 
 bool CAudioWrapper::tryWriteHostValue(CAudioParam* param, double value, bool stamped)
 {
-    // The parameter's lock, then the collector's notification lock, as the
-    // setter takes them; both held, the setter's own entries do not wait.
+    // The parameter's lock, the collector's notification lock and the
+    // pending changes' lock, as the setter takes them; all held, the
+    // setter's own entries do not wait. The pending changes must have a
+    // node spare and the pool an event: a burst from another thread may
+    // have taken every one, and the value then waits for a block that
+    // finds room.
     if (!param->lock().tryEnter())
         return false;
     if (!m_collector->tryHoldNotifications()) {
         param->lock().leave();
         return false;
     }
-    setParamValue(param, value, stamped, m_env->time, nullptr);
+    if (!m_collector->tryHoldPendingRoom()) {
+        m_collector->releaseNotifications();
+        param->lock().leave();
+        return false;
+    }
+    CAudioParamEvent* event = m_collector->eventPool().takePooled(param, 0.0);
+    if (!event) {
+        m_collector->releasePendingRoom();
+        m_collector->releaseNotifications();
+        param->lock().leave();
+        return false;
+    }
+    setParamValue(param, value, stamped, m_env->time, nullptr, &event);
+    // Taken by the change, or given back when the value changed nothing.
+    CAudioParamEvent::release(event);
+    m_collector->releasePendingRoom();
     m_collector->releaseNotifications();
     param->lock().leave();
     return true;

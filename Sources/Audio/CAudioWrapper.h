@@ -20,6 +20,7 @@ class CAudioInterfaceBase;
 class CAudioExtParamList;
 class CAudioParam;
 class CAudioParamCollector;
+class CAudioParamEvent;
 class CAudioParamRegistry;
 class CAudioProcessBase;
 class CAudioProcessDefBase;
@@ -179,7 +180,8 @@ protected:
     void setHostTempo(double tempo);
     void setHostRecording(bool recording);
     void acknowledgeLatency();
-    void setParamValue(CAudioParam* param, double value, bool stamped, double time, const void* origin);
+    void setParamValue(CAudioParam* param, double value, bool stamped, double time, const void* origin,
+                       CAudioParamEvent** takenEvent = nullptr);
     // Host state reaches its parameters here. Inside a process call the
     // audio thread must not wait for another thread that holds the
     // parameter's lock or is notifying listeners: the parameter then keeps

@@ -193,6 +193,41 @@ TEST_P(LoadBurstAllocationTest, TheBlocksAfterABurstTouchNoHeapAndPlayTheLastLoa
     reference.wrapper->suspend();
 }
 
+// The host turns to offline rendering in the first block after a burst of
+// parameter changes from another thread: the audio thread's own change of
+// the host's state waits for room in the pending changes rather than make
+// it, and the host's state is still followed once the burst is through.
+TEST(LoadBurstHostStateTest, AnOfflineSwitchAfterABurstTouchesNoHeap)
+{
+    for (const int32_t loads : {1, 2, 16, 300}) {
+        SCOPED_TRACE(loads);
+        CRealtimeHostState::instance().product = "";
+        CRealtimeHostState::instance().processLevel = kVstProcessLevelRealtime;
+        CRealtimeInstance instance;
+        ASSERT_TRUE(instance.open());
+        CRealtimeWrapper& wrapper = *instance.wrapper;
+        CLoads changes(Kind::Parameter, loads, wrapper.getNumPrograms());
+        for (int32_t b = 0; b < 8; ++b) {
+            instance.prepareInput();
+            instance.process();
+        }
+        std::thread host([&] { changes.loadAll(wrapper); });
+        host.join();
+        CRealtimeHostState::instance().processLevel = kVstProcessLevelOffline;
+        CHeapCalls heap;
+        int32_t blocks = 0;
+        for (; (blocks < 2 || wrapper.paramCollector()->eventsWaiting()) && blocks < 1000; ++blocks) {
+            instance.prepareInput();
+            heap.count(instance);
+        }
+        EXPECT_LT(blocks, 1000) << "the changes never got through";
+        EXPECT_EQ(heap.calls, 0) << "over " << blocks << " blocks";
+        EXPECT_EQ(wrapper.heldValue("plugin.modMain.host-offline", 0), 1.0);
+        CRealtimeHostState::instance().processLevel = kVstProcessLevelRealtime;
+        wrapper.suspend();
+    }
+}
+
 std::vector<BurstCase> burstCases()
 {
     const std::pair<const char*, Kind> kinds[] = {{"Programs", Kind::Program},
