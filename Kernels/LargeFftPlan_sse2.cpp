@@ -78,7 +78,7 @@ double* writeLevelTableInLanes(int32_t v, int32_t outerBits, int32_t chunkBits, 
                         for (int32_t l = 0; l < lanes; ++l) {
                             const TwiddleAngle w = sineTableAngle(sine, d, s * (f + l), S);
                             out[l] = w.c;
-                            out[lanes + l] = -w.s;
+                            out[lanes + l] = 0.0 - w.s;
                         }
                         out += 2 * lanes;
                     }

@@ -50,7 +50,8 @@ double* writePairedLevelTable(int32_t v, int32_t outerBits, int32_t chunkBits, c
                               double* out);
 
 // The same values and order with `lanes` positions per group (2 or 4), each
-// power as `lanes` cosines and then `lanes` negated sines.
+// power as `lanes` cosines and then `lanes` negated sines (0 minus the sine,
+// so that a zero sine is stored as +0.0).
 double* writeLevelTableInLanes(int32_t v, int32_t outerBits, int32_t chunkBits, const double* sine, int32_t d,
                                int32_t lanes, double* out);
 

@@ -19,6 +19,7 @@
 #include "UI/CUIElementClassTable.h"
 #include "UI/Resources/CFontObject.h"
 
+#include "Tests/Support/UI/COffscreenRenderer.h"
 #include "Tests/Support/UI/CRenderHarness.h"
 
 #include <benchmark/benchmark.h>
@@ -55,6 +56,8 @@ struct TextBenchTrees
         mustSucceed(CResourceMap::fill(g_resourceDirectory));
         mustSucceed(CElementClassTable::registerAll());
         mustSucceed(CUIElementClassTable::registerAll());
+        mustSucceed(CObject::registerCreator("bench:offscreen-renderer", &CObject::createInstance<COffscreenRenderer>,
+                                             &CWindowRenderer::registerHandlers));
         shared = new CObject();
         shared->initBase();
         CObject::setSharedObject(shared);

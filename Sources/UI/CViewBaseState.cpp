@@ -360,9 +360,9 @@ CError* CViewBaseState::stepTransition(CStateTransition& record, bool& running)
         record.currentValue = record.toValue;
         record.isFinished = true;
     } else {
-        // Eases both ways: towards a smaller value as well as a larger one.
-        record.currentValue = std::clamp(value, std::min(record.fromValue, record.toValue),
-                                         std::max(record.fromValue, record.toValue));
+        // Only a rise eases: on the way down the eased value lies above the
+        // target, so the target applies from the first step.
+        record.currentValue = std::min(record.toValue, value);
         running = true;
     }
     CError* error = nullptr;

@@ -103,21 +103,12 @@ CError* CWindowRenderer::showWindow()
             return CError::add(error, ZYN_HERE, getFullName());
         return nullptr;
     }
-    // Only the main window lives without a parent window; any other needs
-    // its parent's system window to be shown in.
-    const CWindowRenderer* parent = m_isMainWindow ? nullptr : findParentWindow();
-    if (!m_isMainWindow && (!parent || !parent->topLevelWindow())) {
-        CTrace::write(getFullName(), "Window not shown: it has no parent window (yet).");
-        return nullptr;
-    }
     if (m_isPopupWindow)
         if (CWindowSharedData* shared = m_sharedData.get())
             if (CError* error = shared->setKeyFocusView(nullptr, nullptr, false))
                 return CError::add(error, ZYN_HERE, getFullName());
-    // A root view without an alignment keeps its window position.
-    if (m_contentView->findAttr("window-alignment"))
-        if (CError* error = alignWindow())
-            return CError::add(error, ZYN_HERE, getFullName());
+    if (CError* error = alignWindow())
+        return CError::add(error, ZYN_HERE, getFullName());
     if (CError* error = restoreWindowPosition())
         return CError::add(error, ZYN_HERE, getFullName());
     if (CSectorMap* grid = m_contentView->sectorMap())

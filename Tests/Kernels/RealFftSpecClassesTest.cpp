@@ -7,6 +7,7 @@
 #include "Kernels/LargeFftPlanMovbe.h"
 #include "Kernels/LargeFftPlanSse41.h"
 #include "Kernels/LargeFftPlanSsse3.h"
+#include "Kernels/LargeFftPlan_sse2.h"
 #include "Kernels/RealFftSetupAvx.h"
 #include "Kernels/RealFftSetupMovbe.h"
 #include "Kernels/RealFftSetupSse41.h"
@@ -493,6 +494,49 @@ TEST(RealFftSpecClasses, SplitTablesTurnTwoLevelAtTheClassesOrder)
             const double coarse[2] = {fwd[1024 + 2], fwd[1024 + 3]};
             EXPECT_TRUE(twiddleIs(coarse, 512, n)) << order;
         }
+    }
+}
+
+// The level streams of the large orders, which the SSSE3, SSE4.1 and AVX
+// classes build with the baseline's writer, store a zero sine as +0.0 (0
+// minus the table value), at every level of a nested plan too.
+TEST(RealFftSpecClasses, LevelStreamsStoreNoNegativeZero)
+{
+    using PlanSizes = void (*)(int32_t, int32_t*, int32_t*, int32_t*);
+    using PlanInit = uint8_t* (*)(RealFftSpec*, int32_t, const double*, int32_t, uint8_t*);
+    struct Case
+    {
+        const char* name;
+        PlanSizes sizes;
+        PlanInit init;
+        int32_t m, deepest;
+    };
+    const Case cases[] = {
+        {"baseline", realFftLargeSizes_sse2, initLargeFftPlan_sse2, 16, 0},
+        {"baseline", realFftLargeSizes_sse2, initLargeFftPlan_sse2, 23, 1},
+        {"SSSE3", realFftLargeSizes_ssse3, initLargeFftPlan_ssse3, 17, 0},
+        {"SSE4.1", realFftLargeSizes_sse41, initLargeFftPlan_sse41, 19, 0},
+        {"AVX", realFftLargeSizes_avx, initLargeFftPlan_avx, 18, 0},
+        {"AVX", realFftLargeSizes_avx, initLargeFftPlan_avx, 22, 0},
+    };
+    for (const Case& c : cases) {
+        const Sine sine(c.m + 1);
+        int32_t specBytes = 0, initBytes = 0, workBytes = 0;
+        c.sizes(c.m, &specBytes, &initBytes, &workBytes);
+        GuardedBuffer mem(static_cast<size_t>(specBytes));
+        RealFftSpec spec{};
+        const uint8_t* end = c.init(&spec, c.m, sine.q, sine.d, mem.data());
+        ASSERT_TRUE(mem.guardsIntact()) << c.name << " m " << c.m;
+        ASSERT_NE(spec.levelTwiddles[c.deepest], nullptr) << c.name << " m " << c.m;
+        // The deepest level's stream comes first, the depth-0 one ends at end.
+        const double* first = spec.levelTwiddles[c.deepest];
+        size_t zeros = 0, negativeZeros = 0;
+        for (const double* v = first; v < reinterpret_cast<const double*>(end); ++v) {
+            zeros += *v == 0.0 ? 1 : 0;
+            negativeZeros += *v == 0.0 && std::signbit(*v) ? 1 : 0;
+        }
+        EXPECT_GT(zeros, 0u) << c.name << " m " << c.m;
+        EXPECT_EQ(negativeZeros, 0u) << c.name << " m " << c.m << ": " << zeros << " zeros";
     }
 }
 

@@ -73,45 +73,55 @@ protected:
     CObject* window = nullptr;
 };
 
-// Width and opacity ease along the curve, towards smaller values as well:
-// the way back to the view's own width takes the view's own duration.
-TEST_F(CViewStateTest, TransitionsEaseBothWays)
+// A transition towards a larger value eases along the curve; one towards a
+// smaller value applies its target at its first step and only runs out its
+// duration. Each row starts at its own clock time; the samples are seconds
+// after it, while the transition still runs.
+TEST_F(CViewStateTest, OnlyATransitionTowardsALargerValueEases)
 {
-    CView* bar = view("st.bar");
-    CView* fader = view("st.fader");
-    CUIClock::set(20.0);
-    EXPECT_EQ(setState(bar, "shown"), "");
-    EXPECT_EQ(setState(fader, "on"), "");
-    EXPECT_TRUE(bar->isTransitioning());
     struct Sample
     {
-        double time, width, opacity;
+        double after, value;
     };
-    const Sample rising[] = {{20.0, 0.0, 0.0},
-                             {20.0375, 22 * CViewBaseState::ease(0.375), CViewBaseState::ease(0.25)},
-                             {20.05, 11.0, CViewBaseState::ease(1.0 / 3.0)},
-                             {20.1, 22.0, CViewBaseState::ease(2.0 / 3.0)},
-                             {20.15, 22.0, 1.0}};
-    for (const Sample& s : rising) {
-        if (s.time > 20.0)
-            step(s.time);
-        EXPECT_NEAR(bar->getAttrDouble("width"), s.width, 1e-9) << s.time;
-        EXPECT_NEAR(fader->getAttrDouble("opacity"), s.opacity, 1e-9) << s.time;
+    struct Case
+    {
+        const char* view;
+        const char* state;
+        bool set;
+        const char* attr;
+        double duration, to;
+        std::vector<Sample> samples;
+    };
+    const double e = 1e-9;
+    const Case cases[] = {
+        {"st.bar", "shown", true, "width", 0.1, 22.0,
+         {{0.0, 0.0}, {0.0375, 22 * CViewBaseState::ease(0.375)}, {0.05, 11.0}, {0.1, 22.0}}},
+        {"st.fader", "on", true, "opacity", 0.15, 1.0,
+         {{0.0, 0.0}, {0.0375, CViewBaseState::ease(0.25)}, {0.075, 0.5}, {0.1, CViewBaseState::ease(2.0 / 3.0)}}},
+        // Back to the view's own width over its own duration.
+        {"st.bar", "shown", false, "width", 0.3, 0.0, {{0.0, 0.0}, {0.15, 0.0}, {0.3, 0.0}}},
+        {"st.dimmer", "dim", true, "opacity", 0.2, 0.25, {{0.0, 0.25}, {0.1, 0.25}, {0.2, 0.25}}},
+        {"st.dimmer", "dim", false, "opacity", 0.2, 1.0,
+         {{0.0, 0.25}, {0.05, 0.25 + 0.75 * CViewBaseState::ease(0.25)}, {0.1, 0.625}, {0.2, 1.0}}},
+    };
+    double start = 20.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.set ? "set " : "unset ") + c.state + " of " + c.view);
+        CView* v = view(c.view);
+        CUIClock::set(start);
+        EXPECT_EQ(c.set ? setState(v, c.state) : unsetState(v, c.state), "");
+        for (const Sample& s : c.samples) {
+            if (s.after > 0.0)
+                step(start + s.after);
+            EXPECT_NEAR(v->getAttrDouble(c.attr), s.value, e) << s.after << " s";
+            EXPECT_TRUE(v->isTransitioning()) << s.after << " s";
+        }
+        step(start + c.duration + 0.01);
+        EXPECT_NEAR(v->getAttrDouble(c.attr), c.to, e);
+        EXPECT_FALSE(v->isTransitioning());
+        start += 1.0;
     }
     EXPECT_NEAR(CViewBaseState::ease(0.25), 0.1464466, 1e-7);
-    step(20.2);
-    EXPECT_FALSE(bar->isTransitioning());
-
-    CUIClock::set(21.0);
-    EXPECT_EQ(unsetState(bar, "shown"), "");
-    const Sample falling[] = {{21.0, 22.0, 0}, {21.15, 11.0, 0}, {21.3, 0.0, 0}, {21.31, 0.0, 0}};
-    for (const Sample& s : falling) {
-        if (s.time > 21.0)
-            step(s.time);
-        EXPECT_NEAR(bar->getAttrDouble("width"), s.width, 1e-9) << s.time;
-    }
-    EXPECT_FALSE(bar->isTransitioning());
-    EXPECT_TRUE(bar->transition(1).isFinished);
 }
 
 // Percentages ease as texts; a percentage meeting a pixel size, or a target

@@ -20,6 +20,7 @@
 #include "Tests/Core/CObjectTestSupport.h"
 #include "Tests/Other/CImageTestFixtures.h"
 #include "Tests/Support/UI/CFillView.h"
+#include "Tests/Support/UI/COffscreenRenderer.h"
 #include "Tests/Support/UI/CSameThreadBridge.h"
 #include "Tests/Support/UI/CSolidColor.h"
 #include "Tests/UI/CGfxResourceSupport.h"
@@ -83,6 +84,8 @@ inline void registerViewTestClasses()
     delete CObject::registerCreator("test:fill-view", &CObject::createInstance<CFillView>, &CView::registerHandlers);
     delete CObject::registerCreator("test:image-view", &CObject::createInstance<CImageView>,
                                     &CView::registerHandlers);
+    delete CObject::registerCreator("test:offscreen-renderer", &CObject::createInstance<COffscreenRenderer>,
+                                    &CWindowRenderer::registerHandlers);
     delete CResourceMap::fill(g_resourceDirectory);
     addTestPalette("test/views/main.pal", {{"Panel", 10, 20, 30},
                                             {"Background", 0, 0, 0},

@@ -20,6 +20,7 @@
 #include "UI/CTextWrapper.h"
 #include "UI/Controls/CPresetManager.h"
 
+#include "Tests/Support/UI/COffscreenRenderer.h"
 #include "Tests/UIParams/CUIParamsTestSupport.h"
 #include "Tests/Platform/CTestTempRoot.h"
 
@@ -85,6 +86,10 @@ inline void registerPresetsTestClasses()
         EXPECT_EQ(takeMessage(CObject::registerCreator(CString("test:error-recorder"),
                                                        &CObject::createInstance<CTestErrorRecorder>,
                                                        &CTestErrorRecorder::registerHandlers)),
+                  "");
+        EXPECT_EQ(takeMessage(CObject::registerCreator(CString("test:offscreen-renderer"),
+                                                       &CObject::createInstance<COffscreenRenderer>,
+                                                       &CWindowRenderer::registerHandlers)),
                   "");
         return true;
     }();

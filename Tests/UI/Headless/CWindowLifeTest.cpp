@@ -44,8 +44,9 @@ public:
     }
 };
 
-// WindowLifeTree.xml: the main window of 300 x 200 at 100, 50 on the
-// primary monitor, and a second monitor left of it.
+// WindowLifeTree.xml: the main window of 300 x 200 on the primary monitor,
+// and a second monitor left of it. The stand-alone main window opens
+// centred on the desktop; the tests move it to 100, 50 as its user would.
 class CWindowLifeTest : public CViewTreeFixture
 {
 protected:
@@ -70,6 +71,11 @@ protected:
         shared = view<CWindowSharedData>("ui.window-shared-data");
         opener = view<CWindowOpener>("ui.window-shared-data.window-opener");
         button = view("main.button");
+        shownRect = screenRect(mainRenderer);
+        ASSERT_EQ(takeMessage(mainRenderer->setAttrReal("x", 100, false)), "");
+        ASSERT_EQ(takeMessage(mainRenderer->setAttrReal("y", 50, true)), "");
+        ASSERT_EQ(takeMessage(mainRenderer->runEvent("update-window-origin")), "");
+        ASSERT_EQ(screenRect(mainRenderer), (CScreenRect{100, 50, 400, 250}));
     }
     void TearDown() override
     {
@@ -127,6 +133,7 @@ protected:
     CWindowRenderer* mainRenderer = nullptr;
     CWindowSharedData* shared = nullptr;
     CWindowOpener* opener = nullptr;
+    CScreenRect shownRect; // where the document showed the main window
 };
 
 void writePositionItem(CApplicationData& store, const char* name, const char* text)
@@ -144,7 +151,8 @@ TEST_F(CWindowLifeTest, TheDocumentShowsItsWindowOnceAndItsTimersDriveIt)
 {
     ASSERT_TRUE(mainRenderer->isWindowCreated());
     void* window = mainRenderer->windowHandle();
-    EXPECT_EQ(screenRect(mainRenderer), (CScreenRect{100, 50, 400, 250}));
+    // Centred on the primary desktop of 1920 x 1080.
+    EXPECT_EQ(shownRect, (CScreenRect{810, 440, 1110, 640}));
     EXPECT_EQ(CSysWindow::getTitle(window), std::u16string(u"Main window"));
 
     const uint32_t frame = mainRenderer->frameNumber();
@@ -428,6 +436,52 @@ TEST_F(CWindowLifeTest, ACreationFailureIsShownInTheErrorWindowOrReturned)
         EXPECT_NE(message.find("Run-time template 'test:missing' does not exist."), std::string::npos) << message;
         EXPECT_EQ(opener->requestCount(), 1);
         EXPECT_EQ(button->findChild("popup-x"), nullptr);
+    }
+}
+
+// A window other than the main one is shown only from the window its root
+// was made in, and placed only by one of the eight alignments: otherwise its
+// content fails with the reason and nothing appears where it would be.
+TEST_F(CWindowLifeTest, AWindowNeedsAParentWindowAndAnAlignmentToBeShown)
+{
+    struct Row
+    {
+        const char* name;
+        bool inWindow; // made under the main window's button, else under the tree root
+        const char* tag;
+        const char* alignment; // given with the request; null: the template's
+        const char* message;   // "" when the window opens
+    };
+    const Row rows[] = {
+        {"opened", true, "test:popup", nullptr, ""},
+        {"loose", false, "test:popup", nullptr, "Unable to locate parent window."},
+        {"unaligned", true, "test:unaligned-popup", nullptr, "Invalid window alignment ''"},
+        {"sideways", true, "test:popup", "sideways", "Invalid window alignment 'sideways'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CAttrMap attrs;
+        attrs.setText("window-x", "1500");
+        attrs.setText("window-y", "900");
+        if (row.alignment)
+            attrs.setText("window-alignment", row.alignment);
+        CObject* parent = row.inWindow ? static_cast<CObject*>(button) : root;
+        CView* created = nullptr;
+        const std::string message = takeMessage(parent->createChild(created, row.tag, row.name, true, &attrs, nullptr));
+        ASSERT_NE(created, nullptr);
+        CWindowRenderer* renderer = rendererOf(created);
+        ASSERT_NE(renderer, nullptr);
+        if (*row.message) {
+            EXPECT_NE(message.find(row.message), std::string::npos) << message;
+            EXPECT_FALSE(renderer->isWindowCreated());
+            EXPECT_EQ(renderer->windowHandle(), nullptr);
+            EXPECT_EQ(CHeadlessDesktop::windowAt(1510, 910), nullptr);
+        } else {
+            EXPECT_EQ(message, "");
+            EXPECT_TRUE(renderer->isWindowCreated());
+            EXPECT_EQ(CHeadlessDesktop::windowAt(1510, 910), renderer->windowHandle());
+        }
+        CObject::destroyTree(created);
     }
 }
 
