@@ -6,6 +6,9 @@
 
 namespace zyn {
 
+// Every negated table value is formed as 0 minus the value, so a negated
+// zero (the sine of angle 0) is stored as +0.0, never -0.0.
+
 namespace {
 
 uint8_t* alignUp32(const void* p)
@@ -47,13 +50,13 @@ uint8_t* buildTwoLevelSplit(int32_t order, const double* sine, int32_t d, double
     double* out = writeSplitPairs(dst, 512, [&](int64_t k, double* e) {
         e[0] = a.cosOf(k);
         e[1] = a.cosOf(k + 1);
-        e[2] = -a.sinOf(k);
-        e[3] = -a.sinOf(k + 1);
+        e[2] = 0.0 - a.sinOf(k);
+        e[3] = 0.0 - a.sinOf(k + 1);
     });
     const int64_t coarse = (int64_t(1) << order) / 2048;
     for (int64_t j = 0; j < coarse; ++j) {
         out[0] = a.cosOf(512 * j);
-        out[1] = -a.sinOf(512 * j);
+        out[1] = 0.0 - a.sinOf(512 * j);
         out += 2;
     }
     return alignUp32(out);
@@ -69,14 +72,14 @@ TwiddleAngle sineTableAngle(const double* sine, int32_t d, int64_t x, int64_t S)
         return {sine[(q - x) * stride], sine[x * stride]};
     if (x <= 2 * q) {
         const int64_t y = x - q;
-        return {-sine[y * stride], sine[(q - y) * stride]};
+        return {0.0 - sine[y * stride], sine[(q - y) * stride]};
     }
     if (x < 3 * q) {
         const int64_t y = x - 2 * q;
-        return {-sine[(q - y) * stride], -sine[y * stride]};
+        return {0.0 - sine[(q - y) * stride], 0.0 - sine[y * stride]};
     }
     const int64_t y = x - 3 * q;
-    return {sine[y * stride], -sine[(q - y) * stride]};
+    return {sine[y * stride], 0.0 - sine[(q - y) * stride]};
 }
 
 double* writeTwiddlePair(double* out, const double* sine, int32_t d, int64_t x0, int64_t x1, int64_t S)
@@ -85,8 +88,8 @@ double* writeTwiddlePair(double* out, const double* sine, int32_t d, int64_t x0,
     const TwiddleAngle w1 = sineTableAngle(sine, d, x1, S);
     out[0] = w0.c;
     out[1] = w1.c;
-    out[2] = -w0.s;
-    out[3] = -w1.s;
+    out[2] = 0.0 - w0.s;
+    out[3] = 0.0 - w1.s;
     return out + 4;
 }
 
@@ -155,7 +158,7 @@ uint8_t* buildComplexTwiddles_avx(int32_t k, const double* sine, int32_t d, doub
                 for (int64_t q = 0; q < 4; ++q) {
                     const TwiddleAngle w = sineTableAngle(sine, d, s * (j + q), S);
                     out[q] = w.c;
-                    out[4 + q] = -w.s;
+                    out[4 + q] = 0.0 - w.s;
                 }
                 out += 8;
             }
@@ -190,8 +193,8 @@ uint8_t* buildPairedSplitTwiddlesInverse(int32_t order, int32_t twoLevelOrder, c
     return alignUp32(writeSplitPairs(dst, quarter, [&](int64_t k, double* e) {
         e[0] = a.cosOf(k);
         e[1] = a.cosOf(k + 1);
-        e[2] = -a.sinOf(k);
-        e[3] = -a.sinOf(k + 1);
+        e[2] = 0.0 - a.sinOf(k);
+        e[3] = 0.0 - a.sinOf(k + 1);
     }));
 }
 

@@ -540,6 +540,42 @@ TEST(RealFftSpecClasses, LevelStreamsStoreNoNegativeZero)
     }
 }
 
+// The middle orders' tables, the complex twiddles and both split tables of
+// every class, also store a negated zero sine as +0.0: the first twiddle of
+// a pass and the first coarse entry of a two-level split table are -sin 0.
+TEST(RealFftSpecClasses, MiddleOrderTablesStoreNoNegativeZero)
+{
+    using Builder = uint8_t* (*)(int32_t, const double*, int32_t, double*);
+    struct Case
+    {
+        const char* name;
+        Builder build;
+        int32_t order;
+    };
+    const Case cases[] = {
+        {"twiddles baseline", buildComplexTwiddles_sse2, 10},
+        {"twiddles SSSE3", buildComplexTwiddles_ssse3, 12},
+        {"twiddles AVX", buildComplexTwiddles_avx, 14},
+        {"split forward SSE4.1", buildSplitTwiddlesForward_sse41, 19},
+        {"split inverse SSE4.1", buildSplitTwiddlesInverse_sse41, 12},
+        {"split inverse SSE4.1 two-level", buildSplitTwiddlesInverse_sse41, 19},
+        {"split forward AVX", buildSplitTwiddlesForward_avx, 17},
+        {"split inverse AVX", buildSplitTwiddlesInverse_avx, 16},
+    };
+    for (const Case& c : cases) {
+        const Sine sine(c.order);
+        std::vector<double> table((size_t(2) << c.order) + 64, 1.0);
+        const uint8_t* end = c.build(c.order, sine.q, sine.d, table.data());
+        ASSERT_LE(end, reinterpret_cast<const uint8_t*>(table.data() + table.size())) << c.name;
+        size_t zeros = 0, negativeZeros = 0;
+        for (const double* v = table.data(); v < reinterpret_cast<const double*>(end); ++v) {
+            zeros += *v == 0.0 ? 1 : 0;
+            negativeZeros += *v == 0.0 && std::signbit(*v) ? 1 : 0;
+        }
+        EXPECT_EQ(negativeZeros, 0u) << c.name << ": " << zeros << " zeros";
+    }
+}
+
 // Tiled bit-reversal tables of 32 x 32 tiles: partners 32 rev(i), then the
 // 10-bit swap list of 257 entries.
 TEST(RealFftSpecClasses, TiledTablesOf32By32)
