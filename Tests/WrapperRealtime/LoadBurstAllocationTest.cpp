@@ -228,6 +228,53 @@ TEST(LoadBurstHostStateTest, AnOfflineSwitchAfterABurstTouchesNoHeap)
     }
 }
 
+// A second burst listed while the first is still being handed over can take
+// every node the pending changes have: the offline switch that follows then
+// finds no room for its change. It waits for a block that has room, rather
+// than growing the queue on the audio thread, and still gets through. Where
+// exactly the nodes run out depends on the queue's growth, so the second
+// burst takes every size around it.
+TEST(LoadBurstHostStateTest, AnOfflineSwitchWaitsForRoomASecondBurstTook)
+{
+    for (int32_t second = 100; second <= 140; ++second) {
+        SCOPED_TRACE(second);
+        CRealtimeHostState::instance().product = "";
+        CRealtimeHostState::instance().processLevel = kVstProcessLevelRealtime;
+        CRealtimeInstance instance;
+        ASSERT_TRUE(instance.open());
+        CRealtimeWrapper& wrapper = *instance.wrapper;
+        CLoads first(Kind::Parameter, 300, wrapper.getNumPrograms());
+        CLoads more(Kind::Parameter, second, wrapper.getNumPrograms());
+        auto run = [&](int32_t blocks) {
+            for (int32_t b = 0; b < blocks; ++b) {
+                instance.prepareInput();
+                instance.process();
+            }
+        };
+        run(8);
+        std::thread host([&] { first.loadAll(wrapper); });
+        host.join();
+        run(2);
+        std::thread again([&] { more.loadAll(wrapper); });
+        again.join();
+        CRealtimeHostState::instance().processLevel = kVstProcessLevelOffline;
+        CHeapCalls heap;
+        int32_t blocks = 0;
+        auto through = [&] {
+            return blocks >= 2 && !wrapper.paramCollector()->eventsWaiting() &&
+                   wrapper.heldValue("plugin.modMain.host-offline", 0) == 1.0;
+        };
+        for (; !through() && blocks < 1000; ++blocks) {
+            instance.prepareInput();
+            heap.count(instance);
+        }
+        EXPECT_LT(blocks, 1000) << "the offline switch never got through";
+        EXPECT_EQ(heap.calls, 0) << "over " << blocks << " blocks";
+        CRealtimeHostState::instance().processLevel = kVstProcessLevelRealtime;
+        wrapper.suspend();
+    }
+}
+
 std::vector<BurstCase> burstCases()
 {
     const std::pair<const char*, Kind> kinds[] = {{"Programs", Kind::Program},
