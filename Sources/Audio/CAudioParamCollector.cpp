@@ -184,7 +184,7 @@ void CAudioParamCollector::deliver(CAudioParam* param, CAudioParamEvent* event)
     }
     const CAudioParamChange& change = event->change();
     for (CAudioParamListenerNode* node = param->m_listeners.first(); node; node = node->next) {
-        if (node->matches(change) && node->eventQueue->appendRef(event))
+        if (node->matches(change) && node->eventQueue->appendRefVoiding(event))
             *node->eventsPending = 1;
     }
 }
@@ -214,7 +214,9 @@ void CAudioParamCollector::queueEvent(CAudioParam* param, const CAudioParamChang
     }
     {
         CCriticalSectionLock hold(m_env->lock);
-        if (!m_env->active && m_pending->findAndMerge(param, change, time)) {
+        // However fast the changes come, what waits stays as long as what
+        // they end as, and a dispatch hands that over whole.
+        if (m_pending->findAndMerge(param, change, time)) {
             // Merged into a waiting event: this one is not needed.
         } else if (m_pending->adopt(event)) {
             event = nullptr;
@@ -230,11 +232,9 @@ void CAudioParamCollector::queueEvents(CAudioParamEventQueue& batch)
         return;
     CCriticalSectionLock hold(m_env->lock);
     // The batch gives up its references as they are taken over.
-    const bool active = m_env->active != 0;
     batch.takeDue(kEverything, [&](CAudioParamEvent& event) {
-        if (active || !m_pending->findAndMerge(event.parameter(), event.change(), event.time()))
-            if (m_pending->appendRef(&event))
-                m_anyPending.store(true, std::memory_order_relaxed);
+        if (!m_pending->findAndMerge(event.parameter(), event.change(), event.time()) && m_pending->appendRef(&event))
+            m_anyPending.store(true, std::memory_order_relaxed);
     });
 }
 
@@ -388,36 +388,39 @@ void CAudioParamCollector::deliverTaken(CAudioParamEventQueue* taken, double tim
     }
     m_dispatchedParams.clear();
     ++m_generation;
-    // A burst of loads may bring more events than the queues have nodes:
-    // what does not fit waits for the next block rather than growing them
-    // here. The first event always goes, so that a queue that somehow never
-    // drains cannot hold up every later change; it grows as before.
-    bool first = true;
+    // What waits is what the changes since the last dispatch end as, one
+    // event per parameter and time where they make one: it fits the room
+    // whole, and the block plays the last state set before it. Should some
+    // queue still lack a node (one its process has not drained since), the
+    // rest waits, in order, for the next block: no queue grows here.
     taken->takeWhile([&](CAudioParamEvent& event) {
         CAudioParam* param = event.parameter();
-        if (!first && m_dispatchRoom > 0 && !fitsQueues(param, event))
+        const double due = event.time() + time;
+        if (m_dispatchRoom > 0 && !fitsQueues(param, event.change(), due))
             return false;
-        first = false;
-        event.setTime(event.time() + time);
-        if (param->m_dispatched.appendRef(&event))
+        event.setTime(due);
+        if (param->m_dispatched.appendRefVoiding(&event))
             deliver(param, &event);
         return true;
     });
     m_carried = taken->isEmpty() ? nullptr : taken;
 }
 
-bool CAudioParamCollector::fitsQueues(CAudioParam* param, const CAudioParamEvent& event)
+bool CAudioParamCollector::fitsQueues(CAudioParam* param, const CAudioParamChange& change, double due)
 {
-    // A process may bind the parameter more than once into its one queue:
-    // each binding the event reaches sets a node aside.
-    const CAudioParamChange& change = event.change();
-    bool fits = param->m_dispatched.holdNode();
-    for (CAudioParamListenerNode* node = param->m_listeners.first(); node && fits; node = node->next)
-        fits = !node->matches(change) || node->eventQueue->holdNode();
+    // A process may bind the parameter more than once into its one queue,
+    // which lists the event once for all of them. It needs no node where
+    // it takes the place of one it makes void.
+    auto fits = [&](CAudioParamEventQueue& queue) {
+        return queue.voidsAnEvent(param, change, due) || queue.holdNode(&change);
+    };
+    bool fit = fits(param->m_dispatched);
+    for (CAudioParamListenerNode* node = param->m_listeners.first(); node && fit; node = node->next)
+        fit = !node->matches(change) || fits(*node->eventQueue);
     param->m_dispatched.dropHolds();
     for (CAudioParamListenerNode* node = param->m_listeners.first(); node; node = node->next)
         node->eventQueue->dropHolds();
-    return fits;
+    return fit;
 }
 
 } // namespace zyn

@@ -71,7 +71,9 @@ public:
     // Called with the parameter's lock held. Immediate changes (made on the
     // thread that runs or builds the graph) go straight to the bound
     // processes; others wait for the next dispatch, in the event `taken`
-    // holds when one was taken ahead (the collector takes it).
+    // holds when one was taken ahead (the collector takes it). Changes of
+    // one parameter and time that wait together make one event where they
+    // can: the later values win.
     void queueEvent(CAudioParam* param, const CAudioParamChange& change, bool immediate, double time,
                     CAudioParamEvent** taken = nullptr);
     // Hands a caller's batch over as a whole; the batch is left empty.
@@ -84,10 +86,12 @@ public:
                                                 CAudioParamStorage* storage, uint8_t* eventsPending, int32_t group,
                                                 int32_t element);
     void detachProcessParam(CAudioParamListenerNode* node);
-    // On the audio thread, once per host block with the stream time. Once
-    // dispatch is prepared, a block hands over only what the nodes of the
-    // queues it fills hold; the rest waits, in order, for the next blocks,
-    // before anything queued since.
+    // On the audio thread, once per host block with the stream time: hands
+    // over what waits. Once dispatch is prepared no queue grows here: an
+    // event whose queues lack a node waits, with what follows it, for the
+    // next blocks, before anything queued since. A queue drops the events
+    // of a parameter and time that a later one makes void, so that calls
+    // without frames, whose processes run nothing, fill none.
     void dispatchEvents(double time);
     // The same without waiting: false, with the events left for the next
     // block, while another thread lists a change.
@@ -138,8 +142,8 @@ private:
     CAudioParamEventQueue* takePending();
     void deliverTaken(CAudioParamEventQueue* taken, double time);
     // Whether the parameter's dispatched events and every bound queue the
-    // event goes to have a node for it.
-    bool fitsQueues(CAudioParam* param, const CAudioParamEvent& event);
+    // change goes to (due at `due`) have a node for it.
+    bool fitsQueues(CAudioParam* param, const CAudioParamChange& change, double due);
 
     // First, so that it goes last: every queue below gives its events back.
     CAudioParamEventPool m_eventPool;

@@ -111,9 +111,21 @@ bool CAudioParamEvent::assign(const CAudioParamChange& change)
     return true;
 }
 
-bool CAudioParamEvent::merge(const CAudioParamChange& change)
+bool CAudioParamEvent::canMerge(const CAudioParamChange& change) const
 {
     if (!(change.layout == m_change.layout) || !change.isWellFormed() || (change.elementCount > 0 && !change.values))
+        return false;
+    const int64_t F = m_change.firstElement;
+    const int64_t f = change.firstElement;
+    // A gap between the two ranges has no values to fill it with.
+    if (f > F)
+        return f - F <= m_change.elementCount;
+    return change.truncate || f + change.elementCount >= F;
+}
+
+bool CAudioParamEvent::merge(const CAudioParamChange& change)
+{
+    if (!canMerge(change))
         return false;
     const int32_t F = m_change.firstElement;
     const int32_t N = m_change.elementCount;

@@ -36,6 +36,8 @@ public:
     // Folds a later change of the same parameter and group into this event
     // when the ranges touch or overlap and the layouts agree.
     bool merge(const CAudioParamChange& change);
+    // Whether merge would take the change.
+    bool canMerge(const CAudioParamChange& change) const;
 
     // Drops one holder's reference; the last one gives the event back to its
     // pool, or destroys it when it has none.

@@ -55,11 +55,14 @@ void CAudioParamEventQueue::giveNode(Node* node)
     ++m_spare;
 }
 
-bool CAudioParamEventQueue::holdNode()
+bool CAudioParamEventQueue::holdNode(const void* event)
 {
+    if (event && event == m_heldFor)
+        return true;
     if (m_held >= m_spare)
         return false;
     ++m_held;
+    m_heldFor = event;
     return true;
 }
 
@@ -130,27 +133,124 @@ bool CAudioParamEventQueue::appendRef(CAudioParamEvent* event)
     return true;
 }
 
+namespace {
+
+// Same-time changes compare within one unit of the last place at 1.0.
+constexpr double kSameTime = 2.220446049250313e-16;
+
+enum class Order
+{
+    // The later change leaves nothing of the earlier one: it may go.
+    Voids,
+    // Either order ends the same: the later change may pass over it.
+    Passes,
+    // The earlier one must stay ahead.
+    Stops,
+};
+
+// How a later change of a parameter stands to an event of it listed
+// earlier. Elements a change creates past a group's end take the template's
+// values whichever change creates them, so two changes of one group that
+// write apart commute unless one truncates the group where the other writes.
+Order relate(const CAudioParamChange& later, double laterTime, const CAudioParamEvent& earlier)
+{
+    const CAudioParamChange& e = earlier.change();
+    const bool sameTime = std::fabs(earlier.time() - laterTime) <= kSameTime;
+    if (later.group == CAudioParamChange::kAllGroups)
+        return sameTime ? Order::Voids : Order::Stops;
+    if (e.group == CAudioParamChange::kAllGroups)
+        return Order::Stops;
+    if (later.group != e.group)
+        return Order::Passes;
+    if (!(later.layout == e.layout))
+        return Order::Stops;
+    const int64_t f = later.firstElement;
+    const int64_t l = f + later.elementCount;
+    const int64_t F = e.firstElement;
+    const int64_t L = F + e.elementCount;
+    if (sameTime && f <= F && (later.truncate || (!e.truncate && l >= L)))
+        return Order::Voids;
+    const bool apart = l <= F || L <= f;
+    if (apart && !(e.truncate && f >= L) && !(later.truncate && F >= l))
+        return Order::Passes;
+    return Order::Stops;
+}
+
+} // namespace
+
+CAudioParamEventQueue::Node* CAudioParamEventQueue::findStop(CAudioParam* parameter, const CAudioParamChange& change,
+                                                             double time) const
+{
+    Node* stop = nullptr;
+    for (Node* node = m_head; node; node = node->next)
+        if (node->event->parameter() == parameter && relate(change, time, *node->event) == Order::Stops)
+            stop = node;
+    return stop;
+}
+
+int32_t CAudioParamEventQueue::dropVoided(Node* from, CAudioParam* parameter, const CAudioParamChange& change,
+                                          double time, const Node* keep)
+{
+    int32_t dropped = 0;
+    Node* prev = from;
+    for (Node* node = from ? from->next : m_head; node;) {
+        Node* next = node->next;
+        if (node != keep && node->event->parameter() == parameter &&
+            relate(change, time, *node->event) == Order::Voids) {
+            unlink(prev, node);
+            ++dropped;
+        } else {
+            prev = node;
+        }
+        node = next;
+    }
+    return dropped;
+}
+
 bool CAudioParamEventQueue::findAndMerge(CAudioParam* parameter, const CAudioParamChange& change, double time)
 {
-    if (change.group == CAudioParamChange::kAllGroups)
+    if (!change.isWellFormed() || (change.elementCount > 0 && !change.values))
         return false;
-    // Same-time changes compare within one unit of the last place at 1.0.
-    constexpr double kSameTime = 2.220446049250313e-16;
-    CAudioParamEvent* candidate = nullptr;
-    for (Node* node = m_head; node; node = node->next) {
-        CAudioParamEvent* event = node->event;
-        if (event->parameter() != parameter)
-            continue;
-        const int32_t group = event->change().group;
-        if (group == CAudioParamChange::kAllGroups) {
-            // A later reset of all groups must not be overtaken.
-            if (candidate && candidate->time() <= event->time())
-                candidate = nullptr;
-        } else if (group == change.group && std::fabs(event->time() - time) <= kSameTime) {
-            candidate = event;
+    Node* stop = findStop(parameter, change, time);
+    // Everything after the stop commutes with the change or is made void by
+    // it, so the change may join the stop's event or any of the same group
+    // and time after it: the newest that makes one with it.
+    Node* joined = nullptr;
+    if (change.group != CAudioParamChange::kAllGroups) {
+        for (Node* node = stop ? stop : m_head; node; node = node->next) {
+            const CAudioParamEvent& event = *node->event;
+            if (event.parameter() == parameter && event.change().group == change.group &&
+                std::fabs(event.time() - time) <= kSameTime && event.canMerge(change))
+                joined = node;
         }
+        if (joined && !joined->event->merge(change))
+            joined = nullptr;
     }
-    return candidate && candidate->merge(change);
+    dropVoided(stop, parameter, change, time, joined);
+    return joined != nullptr;
+}
+
+bool CAudioParamEventQueue::appendRefVoiding(CAudioParamEvent* event)
+{
+    if (!event)
+        return false;
+    Node* stop = findStop(event->parameter(), event->change(), event->time());
+    // The event may be listed here already, for another binding of the
+    // parameter: it voids itself, and one reference serves both.
+    event->addRef();
+    dropVoided(stop, event->parameter(), event->change(), event->time(), nullptr);
+    const bool listed = appendRef(event);
+    CAudioParamEvent::release(event);
+    return listed;
+}
+
+bool CAudioParamEventQueue::voidsAnEvent(CAudioParam* parameter, const CAudioParamChange& change, double time) const
+{
+    Node* stop = findStop(parameter, change, time);
+    for (Node* node = stop ? stop->next : m_head; node; node = node->next)
+        if (node->event->parameter() == parameter && relate(change, time, *node->event) == Order::Voids)
+            return true;
+    return false;
 }
 
 bool CAudioParamEventQueue::earliestTime(double& time) const

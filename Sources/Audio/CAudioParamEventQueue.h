@@ -24,12 +24,24 @@ public:
     // queued, when the change is malformed, memory runs out or the pool is
     // full.
     CAudioParamEvent* append(CAudioParam* parameter, const CAudioParamChange& change, double time);
-    // Merges the change into the last qualifying queued event of the same
-    // parameter, group and time; false when none takes it.
+    // Takes a later change of the parameter in among what the queue lists
+    // of it, so that applying the queue in order ends as applying the
+    // change after it would: listed events of the same time that the change
+    // makes void go, and the change joins the last event it may not pass
+    // over when the two can be one. True when it joined; otherwise the
+    // caller lists it as an event of its own. However many changes come,
+    // the queue holds a bounded number of events per parameter and time.
     bool findAndMerge(CAudioParam* parameter, const CAudioParamChange& change, double time);
     // Lists one more reference to an event held elsewhere; false (the count
     // untouched) when the pool is full.
     bool appendRef(CAudioParamEvent* event);
+    // The same, after dropping the listed events of its parameter and time
+    // that it makes void: a queue that is not drained between the events
+    // of one time keeps what they end as, not every step.
+    bool appendRefVoiding(CAudioParamEvent* event);
+    // Whether listing the change (at `time`) drops a listed event, so that
+    // it takes no spare node.
+    bool voidsAnEvent(CAudioParam* parameter, const CAudioParamChange& change, double time) const;
     // Lists an event with the caller's reference, which the queue takes
     // over; false (the reference still the caller's) when the pool is full.
     bool adopt(CAudioParamEvent* event);
@@ -40,8 +52,14 @@ public:
     // soon: false, allocating nothing, when every spare node is set aside.
     // A caller that lists one event in several queues asks each first, so
     // that the event goes to all of them or to none; dropHolds ends it.
-    bool holdNode();
-    void dropHolds() { m_held = 0; }
+    // Asked again for the same event, as for a second binding of one queue,
+    // it sets nothing more aside: the event is listed there once.
+    bool holdNode(const void* event = nullptr);
+    void dropHolds()
+    {
+        m_held = 0;
+        m_heldFor = nullptr;
+    }
     // A node is free and not set aside: one more entry lists without
     // allocating.
     bool hasSpareNode() const { return m_spare > m_held; }
@@ -101,6 +119,13 @@ private:
     // One more chunk, twice the size of the last; false at the limit or
     // when memory is short.
     bool addChunk();
+    // The last listed event of the parameter that the change may not pass
+    // over; null when it may pass over or void every one.
+    Node* findStop(CAudioParam* parameter, const CAudioParamChange& change, double time) const;
+    // Drops the events of the parameter after `from` (after none: from the
+    // head) that the change makes void, but `keep`; how many went.
+    int32_t dropVoided(Node* from, CAudioParam* parameter, const CAudioParamChange& change, double time,
+                       const Node* keep);
     Node* takeNode();
     void giveNode(Node* node);
     void link(Node* node, CAudioParamEvent* event);
@@ -111,6 +136,8 @@ private:
     // Nodes on the free list, and how many of them holdNode set aside.
     int32_t m_spare = 0;
     int32_t m_held = 0;
+    // The event the last node was set aside for.
+    const void* m_heldFor = nullptr;
     std::unique_ptr<Node[]> m_chunks[kMaxChunks];
     Node* m_free = nullptr;
     Node* m_head = nullptr;

@@ -217,8 +217,8 @@ TEST_F(CAudioParamCollectorTest, ListenerNodesMatchTheirGroupAndElement)
     }
 }
 
-// Two changes of one group at one time: separate events while processing
-// runs, one merged event while suspended; the stream time is added.
+// Two changes of one group at one time wait as one event, whether
+// processing runs or not; the stream time is added.
 TEST_F(CAudioParamCollectorTest, DispatchCarriesPendingChangesToBoundProcesses)
 {
     for (bool active : {true, false}) {
@@ -241,9 +241,7 @@ TEST_F(CAudioParamCollectorTest, DispatchCarriesPendingChangesToBoundProcesses)
         collector->dispatchEvents(2.5);
 
         using Seen = CProcessCopy::Seen;
-        const std::vector<Seen> expected =
-            active ? std::vector<Seen>{{2.5, 0, {5}}, {2.5, 0, {6}}} : std::vector<Seen>{{2.5, 0, {5, 6}}};
-        EXPECT_EQ(copy.events(), expected) << name;
+        EXPECT_EQ(copy.events(), (std::vector<Seen>{{2.5, 0, {5, 6}}})) << name;
         EXPECT_EQ(copy.pending, 1) << name;
         EXPECT_TRUE(other.events().empty()) << name;
         for (CAudioParamListenerNode* node : nodes)
@@ -253,8 +251,8 @@ TEST_F(CAudioParamCollectorTest, DispatchCarriesPendingChangesToBoundProcesses)
 
 // While another thread holds the environment's lock (a setter listing its
 // change), the process call's dispatch does not wait: it hands over nothing
-// and the changes go, in order and at the later dispatch's time, at the next
-// block.
+// and the changes go, as what they end as and at the later dispatch's time,
+// at the next block.
 TEST_F(CAudioParamCollectorTest, DispatchThatFindsTheQueueTakenLeavesItForTheNextBlock)
 {
     CAudioParam* p = described("plugin.try", realInfo("p", "1,2,3"));
@@ -276,7 +274,7 @@ TEST_F(CAudioParamCollectorTest, DispatchThatFindsTheQueueTakenLeavesItForTheNex
     EXPECT_TRUE(copy.events().empty());
     EXPECT_TRUE(collector->tryDispatchEvents(2.0));
     using Seen = CProcessCopy::Seen;
-    EXPECT_EQ(copy.events(), (std::vector<Seen>{{2.0, 0, {7}}, {2.0, 0, {8}}}));
+    EXPECT_EQ(copy.events(), (std::vector<Seen>{{2.0, 0, {8}}}));
     collector->detachProcessParam(node);
 }
 
@@ -317,11 +315,33 @@ std::vector<double> valuesSeen(const CProcessCopy& copy)
     return out;
 }
 
-// Once dispatch is prepared, a burst larger than the queues' nodes goes
-// over several blocks: each dispatch hands over, in order and at its own
-// time, what the nodes hold, and a change made after the burst follows it.
-// No queue grows on the way. Parameters and bindings made after the
-// preparation get the room as well.
+// However many changes of one parameter come between two blocks, and
+// whether processing runs or not, the next block hands over what they end
+// as: the last value, not every step on the way.
+TEST_F(CAudioParamCollectorTest, ChangesBetweenTwoBlocksReachTheProcessesAsWhatTheyEndAs)
+{
+    CAudioParam* p = preparedParam("plugin.dense", 4);
+    CProcessCopy copy;
+    CAudioParamListenerNode* node = bind(p, copy);
+    copy.queue.clear();
+    using Seen = CProcessCopy::Seen;
+    for (int32_t block = 1; block <= 3; ++block) {
+        for (int32_t i = 0; i < 1000; ++i)
+            write(p, 0, {double(block * 1000 + i)});
+        collector->dispatchEvents(double(block));
+        EXPECT_EQ(copy.events(), (std::vector<Seen>{{double(block), 0, {block * 1000 + 999.0}}}));
+        EXPECT_FALSE(collector->eventsWaiting());
+        copy.queue.clear();
+    }
+    EXPECT_EQ(copy.queue.nodeCapacity(), 7);
+    collector->detachProcessParam(node);
+}
+
+// Changes that stay apart (here of ten groups) can still outnumber the
+// nodes a queue was given. Then no queue grows: each dispatch hands over, in
+// order and at its own time, what the nodes hold, and a change made after
+// them follows them. Parameters and bindings made after the preparation get
+// the room as well.
 TEST_F(CAudioParamCollectorTest, ABurstBeyondTheRoomGoesOverSeveralDispatchesInOrder)
 {
     env->active = 1;
@@ -334,8 +354,8 @@ TEST_F(CAudioParamCollectorTest, ABurstBeyondTheRoomGoesOverSeveralDispatchesInO
     // Room for 4 is a queue of 7 nodes.
     ASSERT_EQ(copy.queue.nodeCapacity(), 7);
 
-    for (int32_t i = 0; i < 10; ++i)
-        write(p, 0, {double(i)});
+    for (int32_t g = 0; g < 10; ++g)
+        write(p, g, {double(g)});
     collector->dispatchEvents(1.0);
     using Seen = CProcessCopy::Seen;
     EXPECT_EQ(copy.events().front(), (Seen{1.0, 0, {0}}));
@@ -346,7 +366,7 @@ TEST_F(CAudioParamCollectorTest, ABurstBeyondTheRoomGoesOverSeveralDispatchesInO
 
     write(p, 0, {100});
     collector->dispatchEvents(2.0);
-    EXPECT_EQ(copy.events(), (std::vector<Seen>{{2.0, 0, {7}}, {2.0, 0, {8}}, {2.0, 0, {9}}}));
+    EXPECT_EQ(copy.events(), (std::vector<Seen>{{2.0, 7, {7}}, {2.0, 8, {8}}, {2.0, 9, {9}}}));
     copy.queue.clear();
     collector->dispatchEvents(3.0);
     EXPECT_EQ(copy.events(), (std::vector<Seen>{{3.0, 0, {100}}}));
@@ -355,10 +375,10 @@ TEST_F(CAudioParamCollectorTest, ABurstBeyondTheRoomGoesOverSeveralDispatchesInO
     collector->detachProcessParam(node);
 }
 
-// A process that binds the parameter twice into its one queue needs a node
-// per binding: an event that finds room for one of them waits for the next
-// block, and both bindings get every event.
-TEST_F(CAudioParamCollectorTest, AnEventGoesToEveryBindingOrWaits)
+// A process that binds the parameter twice into its one queue takes each
+// event once, which serves both copies; an event that finds no node for
+// every binding waits for the next block.
+TEST_F(CAudioParamCollectorTest, AQueueBoundTwiceTakesEachEventOnceOrItWaits)
 {
     CAudioParam* p = preparedParam("plugin.twice", 2);
     CProcessCopy copy;
@@ -366,37 +386,83 @@ TEST_F(CAudioParamCollectorTest, AnEventGoesToEveryBindingOrWaits)
     copy.queue.clear();
     ASSERT_EQ(copy.queue.nodeCapacity(), 3);
 
-    write(p, 0, {1});
-    write(p, 0, {2});
+    // Four groups are four events, each of which both bindings take.
+    for (int32_t g = 0; g < 4; ++g)
+        write(p, g, {double(g + 1)});
     collector->dispatchEvents(1.0);
-    EXPECT_EQ(valuesSeen(copy), (std::vector<double>{1, 1}));
+    EXPECT_EQ(valuesSeen(copy), (std::vector<double>{1, 2, 3}));
+    EXPECT_TRUE(collector->eventsWaiting());
     copy.queue.clear();
     collector->dispatchEvents(2.0);
-    EXPECT_EQ(valuesSeen(copy), (std::vector<double>{2, 2}));
+    EXPECT_EQ(valuesSeen(copy), (std::vector<double>{4}));
     EXPECT_EQ(copy.queue.nodeCapacity(), 3);
     for (CAudioParamListenerNode* node : nodes)
         collector->detachProcessParam(node);
 }
 
-// A queue that is never taken in must not hold up the changes behind it:
-// each dispatch hands over at least its first event, growing the queue as
-// an unprepared one grows, and nothing is lost or reordered.
-TEST_F(CAudioParamCollectorTest, AQueueThatNeverDrainsDoesNotStopTheDispatch)
+// A process that runs nothing between dispatches, as in a run of calls
+// without frames, whose stream time stands still: its queue keeps what the
+// changes of one time end as, never every one of them, and no queue grows.
+// The process then takes in the last values.
+TEST_F(CAudioParamCollectorTest, AQueueNotDrainedBetweenDispatchesOfOneTimeKeepsWhatTheyEndAs)
+{
+    CAudioParam* p = preparedParam("plugin.stalled", 4);
+    CAudioParam* q = described("plugin.stalled2", realInfo("q", "0,0,0,0"));
+    collector->dispatchEvents(0.5);
+    CProcessCopy copy;
+    CAudioParamListenerNode* nodes[] = {bind(p, copy), bind(q, copy)};
+    copy.queue.clear();
+    const int32_t capacity = copy.queue.nodeCapacity();
+    for (int32_t call = 0; call < 1000; ++call) {
+        write(p, call % 3, {double(call)});
+        CTestChange one(q->info().layout(), 0, call % 4, {double(call)});
+        q->setValues(one.record, nullptr, CAudioParamChangeContext());
+        collector->dispatchEvents(1.0);
+        EXPECT_FALSE(collector->eventsWaiting()) << call;
+    }
+    EXPECT_EQ(copy.queue.nodeCapacity(), capacity);
+    CAudioParamStorage pTaken;
+    CAudioParamStorage qTaken;
+    pTaken.reset(p->info().layout());
+    qTaken.reset(q->info().layout());
+    copy.queue.forEach([&](const CAudioParamEvent& event) {
+        (event.parameter() == p ? pTaken : qTaken).applyChange(event.change());
+    });
+    EXPECT_EQ(groupOf(pTaken, 0), (std::vector<double>{999}));
+    EXPECT_EQ(groupOf(pTaken, 1), (std::vector<double>{997}));
+    EXPECT_EQ(groupOf(pTaken, 2), (std::vector<double>{998}));
+    EXPECT_EQ(groupOf(qTaken, 0), (std::vector<double>{996, 997, 998, 999}));
+    for (CAudioParamListenerNode* node : nodes)
+        collector->detachProcessParam(node);
+}
+
+// A queue that is never taken in, while the stream time goes on, fills up:
+// the changes behind it then wait rather than grow a queue on the audio
+// thread. Once it is taken in, the change that found no room follows, then
+// what the changes made since end as.
+TEST_F(CAudioParamCollectorTest, AQueueThatNeverDrainsHoldsTheChangesBackWithoutGrowing)
 {
     CAudioParam* p = preparedParam("plugin.stuck", 4);
     CProcessCopy copy;
     CAudioParamListenerNode* node = bind(p, copy);
     copy.queue.clear();
-
-    std::vector<double> written;
-    for (int32_t i = 0; i < 20; ++i) {
-        write(p, 0, {double(i)});
-        written.push_back(i);
-    }
-    for (int32_t block = 0; block < 8 && collector->eventsWaiting(); ++block)
+    for (int32_t block = 0; block < 20; ++block) {
+        write(p, 0, {double(block)});
         collector->dispatchEvents(double(block));
+    }
+    EXPECT_TRUE(collector->eventsWaiting());
+    EXPECT_EQ(copy.queue.nodeCapacity(), 7);
+    std::vector<double> seen = valuesSeen(copy);
+    for (int32_t block = 20; block < 30 && collector->eventsWaiting(); ++block) {
+        copy.queue.clear();
+        collector->dispatchEvents(double(block));
+        const std::vector<double> more = valuesSeen(copy);
+        seen.insert(seen.end(), more.begin(), more.end());
+    }
     EXPECT_FALSE(collector->eventsWaiting());
-    EXPECT_EQ(valuesSeen(copy), written);
+    // Each block's change is its own while they find room: they fall due at
+    // different times.
+    EXPECT_EQ(seen, (std::vector<double>{0, 1, 2, 3, 4, 5, 6, 7, 19}));
     collector->detachProcessParam(node);
 }
 
@@ -483,7 +549,7 @@ TEST_F(CAudioParamCollectorTest, BatchesJoinThePendingQueue)
     collector->queueEvents(first);
     EXPECT_TRUE(first.isEmpty());
 
-    // A later one merges into it while suspended, and is left empty too.
+    // A later one merges into it, and is left empty too.
     CAudioParamEventQueue second;
     context.eventQueue = &second;
     CTestChange c(p->info().layout(), 0, 1, {5});

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -111,25 +112,176 @@ TEST(CAudioParamEventQueueTest, MergeNeedsSameParameterGroupTimeAndLayout)
     EXPECT_FALSE(q.findAndMerge(kParam, Change(2, 4, {4}).record, 0.5));
     EXPECT_FALSE(q.findAndMerge(kParam, Change(1, 4, {4}).record, 0.5 + 1e-9));
     EXPECT_FALSE(q.findAndMerge(kParam, Change(1, 4, {4}, false, 2).record, 0.5));
-    EXPECT_FALSE(q.findAndMerge(kParam, Change(CAudioParamChange::kAllGroups, 0, {4}).record, 0.5));
     EXPECT_TRUE(q.findAndMerge(kParam, Change(1, 4, {4}).record, 0.5));
+    EXPECT_EQ(queuedEvents(q), 1);
 }
 
-// A reset of all groups queued after an event stops later changes from
-// merging into it, unless the reset is due earlier.
-TEST(CAudioParamEventQueueTest, AllGroupsEventBlocksEarlierCandidates)
+// A reset of all groups is never merged into: it makes the events of its
+// parameter and time void, which go, and the caller lists it. Queued after
+// an event, it stops later changes from merging into that event, also when
+// it is due earlier: a process may take both in one block, in queue order.
+TEST(CAudioParamEventQueueTest, AllGroupsEventVoidsAndBlocksEarlierOnes)
 {
     {
         CAudioParamEventQueue q;
-        q.append(kParam, Change(1, 0, {1}).record, 0.0);
-        q.append(kParam, Change(CAudioParamChange::kAllGroups, 0, {2}).record, 0.0);
-        EXPECT_FALSE(q.findAndMerge(kParam, Change(1, 1, {3}).record, 0.0));
+        q.append(kParam, Change(1, 0, {1}).record, 0.7);
+        q.append(kParam, Change(1, 0, {1}).record, 0.5);
+        q.append(kParam, Change(2, 0, {1}).record, 0.5);
+        q.append(kOther, Change(1, 0, {1}).record, 0.5);
+        EXPECT_FALSE(q.findAndMerge(kParam, Change(CAudioParamChange::kAllGroups, 0, {4}).record, 0.5));
+        EXPECT_EQ(queuedEvents(q), 2);
     }
-    {
+    for (const double resetTime : {0.0, 0.5}) {
         CAudioParamEventQueue q;
         q.append(kParam, Change(1, 0, {1}).record, 1.0);
-        q.append(kParam, Change(CAudioParamChange::kAllGroups, 0, {2}).record, 0.5);
-        EXPECT_TRUE(q.findAndMerge(kParam, Change(1, 1, {3}).record, 1.0));
+        q.append(kParam, Change(CAudioParamChange::kAllGroups, 0, {2}).record, resetTime);
+        EXPECT_FALSE(q.findAndMerge(kParam, Change(1, 1, {3}).record, 1.0));
+        EXPECT_EQ(queuedEvents(q), 2);
+    }
+}
+
+namespace {
+
+// A storage's whole content: its template, then each group.
+std::vector<std::vector<double>> contentOf(const CAudioParamStorage& s)
+{
+    std::vector<std::vector<double>> out;
+    out.emplace_back(s.templateValues(), s.templateValues() + s.templateCount());
+    for (int32_t g = 0; g < s.groupCount(); ++g)
+        out.emplace_back(s.values(g), s.values(g) + s.elementCount(g));
+    return out;
+}
+
+// What a process that takes the queue in ends with: in queue order, as when
+// every event is due at once, or each time in turn, as when its blocks are
+// cut at the events' times.
+std::vector<std::vector<double>> applied(const CAudioParamEventQueue& q, bool byTime)
+{
+    CAudioParamLayout layout;
+    layout.elementSize = 1;
+    layout.version = 1;
+    CAudioParamStorage s;
+    s.reset(layout);
+    const double start[] = {-1, -2, -3, -4, -5, -6, -7, -8};
+    s.setTemplate(start, 8, CAudioParamData());
+    s.setGroupCount(2);
+    std::vector<const CAudioParamEvent*> events;
+    q.forEach([&](const CAudioParamEvent& e) { events.push_back(&e); });
+    if (byTime)
+        std::stable_sort(events.begin(), events.end(),
+                         [](const CAudioParamEvent* a, const CAudioParamEvent* b) { return a->time() < b->time(); });
+    for (const CAudioParamEvent* e : events)
+        s.applyChange(e->change());
+    return contentOf(s);
+}
+
+// Changes of one parameter as a host, an editor and loads make them: single
+// elements, runs, truncating runs, empty truncations, resets of all groups,
+// over two groups of eight elements, mostly at one time.
+class CChangeSource
+{
+public:
+    // With `oneTime`, every change falls due at the same time, as those a
+    // queue gathers between two dispatches do.
+    CChangeSource(uint32_t seed, bool oneTime) : m_state(seed * 2654435761u + 1u), m_oneTime(oneTime) {}
+
+    Change next(double& time)
+    {
+        const uint32_t kind = draw(20);
+        const int32_t group = kind == 0 ? CAudioParamChange::kAllGroups : int32_t(draw(2));
+        const int32_t first = int32_t(draw(8));
+        const int32_t count = kind < 3 ? int32_t(draw(9 - uint32_t(first))) : int32_t(draw(2)) + (kind < 12 ? 1 : 0);
+        std::vector<double> values;
+        for (int32_t i = 0; i < count; ++i)
+            values.push_back(double(++m_value));
+        time = !m_oneTime && draw(6) == 0 ? 0.5 : 0.0;
+        return Change(group, first, values, draw(4) == 0);
+    }
+
+private:
+    uint32_t draw(uint32_t n)
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state % n;
+    }
+    uint32_t m_state;
+    bool m_oneTime;
+    int32_t m_value = 0;
+};
+
+} // namespace
+
+// The queue that merges and drops ends, applied either way, exactly as a
+// queue that lists every change does, over thousands of mixed sequences;
+// and however long a sequence, it stays short.
+TEST(CAudioParamEventQueueTest, MergingEndsAsListingEveryChange)
+{
+    for (uint32_t seed = 0; seed < 3000; ++seed) {
+        SCOPED_TRACE(seed);
+        const bool longRun = seed >= 2900;
+        CChangeSource source(seed, longRun);
+        CAudioParamEventQueue every;
+        CAudioParamEventQueue merged;
+        const int32_t length = longRun ? 4000 : 2 + int32_t(seed % 12);
+        int32_t longest = 0;
+        for (int32_t i = 0; i < length; ++i) {
+            double time = 0.0;
+            const Change c = source.next(time);
+            ASSERT_NE(every.append(kParam, c.record, time), nullptr);
+            if (!merged.findAndMerge(kParam, c.record, time)) {
+                ASSERT_NE(merged.append(kParam, c.record, time), nullptr);
+            }
+            longest = std::max(longest, queuedEvents(merged));
+        }
+        ASSERT_EQ(applied(merged, false), applied(every, false));
+        ASSERT_EQ(applied(merged, true), applied(every, true));
+        if (longRun) {
+            EXPECT_LE(longest, 40);
+        }
+    }
+}
+
+// A process queue not drained between dispatches drops the events its next
+// ones make void, and ends as one that keeps them all; an event listed for a
+// second binding of the same queue takes one node.
+TEST(CAudioParamEventQueueTest, DroppingVoidedEventsEndsAsKeepingThemAll)
+{
+    for (uint32_t seed = 0; seed < 3000; ++seed) {
+        SCOPED_TRACE(seed);
+        const bool longRun = seed >= 2900;
+        CChangeSource source(seed, longRun);
+        CAudioParamEventQueue made;
+        CAudioParamEventQueue every;
+        CAudioParamEventQueue process;
+        const int32_t length = longRun ? 4000 : 2 + int32_t(seed % 12);
+        int32_t longest = 0;
+        for (int32_t i = 0; i < length; ++i) {
+            double time = 0.0;
+            const Change c = source.next(time);
+            CAudioParamEvent* e = made.append(kParam, c.record, time);
+            ASSERT_NE(e, nullptr);
+            ASSERT_TRUE(every.appendRef(e));
+            const bool voids = process.voidsAnEvent(kParam, e->change(), e->time());
+            const int32_t before = queuedEvents(process);
+            ASSERT_TRUE(process.appendRefVoiding(e));
+            ASSERT_EQ(voids, queuedEvents(process) <= before);
+            if (i % 7 == 3) {
+                const int32_t once = queuedEvents(process);
+                ASSERT_TRUE(process.appendRefVoiding(e));
+                ASSERT_EQ(queuedEvents(process), once);
+            }
+            longest = std::max(longest, queuedEvents(process));
+            // The maker keeps few: the queues hold their own references.
+            made.clear();
+        }
+        ASSERT_EQ(applied(process, false), applied(every, false));
+        ASSERT_EQ(applied(process, true), applied(every, true));
+        if (longRun) {
+            // Fewer than the room a process queue gets for a block's events.
+            EXPECT_LE(longest, 64);
+        }
     }
 }
 

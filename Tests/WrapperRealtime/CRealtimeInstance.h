@@ -142,6 +142,16 @@ public:
         return at;
     }
 
+    // The program's (preset) or the bank's state as the host saves it.
+    std::vector<uint8_t> chunk(bool preset)
+    {
+        void* data = nullptr;
+        const int32_t size = getChunk(&data, preset);
+        EXPECT_GT(size, 0);
+        return size > 0 ? std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size)
+                        : std::vector<uint8_t>();
+    }
+
     // Element of a parameter as it holds it now (group 0); -1 without it.
     double heldValue(const char* name, int32_t element)
     {
@@ -165,9 +175,10 @@ public:
 
     // False, with a test failure, when the instance cannot be made. A host
     // that sets no arrangement keeps the instance's own, every input and
-    // output it announces.
-    bool open(bool stereo = true)
+    // output it announces. Blocks are of `block` frames.
+    bool open(bool stereo = true, int32_t block = kBlock)
     {
+        m_block = block;
         wrapper = std::make_unique<CRealtimeWrapper>();
         if (CError* error = wrapper->init()) {
             CString text;
@@ -178,7 +189,7 @@ public:
             return false;
         }
         wrapper->setSampleRate(48000.0f);
-        wrapper->setBlockSize(kBlock);
+        wrapper->setBlockSize(m_block);
         wrapper->setProcessPrecision(kVstProcessPrecision32);
         VstSpeakerArrangement input{};
         input.type = kSpeakerArrStereo;
@@ -191,8 +202,8 @@ public:
         m_hostChannels = stereo ? kChannels : wrapper->getNumInputs();
         // The host passes a buffer for every input and output the instance
         // announces; the arrangement picks the first two.
-        m_in.assign(size_t(wrapper->getNumInputs()), std::vector<float>(kBlock, 0.0f));
-        m_out.assign(size_t(wrapper->getNumOutputs()), std::vector<float>(kBlock, 0.0f));
+        m_in.assign(size_t(wrapper->getNumInputs()), std::vector<float>(size_t(m_block), 0.0f));
+        m_out.assign(size_t(wrapper->getNumOutputs()), std::vector<float>(size_t(m_block), 0.0f));
         for (auto& channel : m_in)
             m_inPointers.push_back(channel.data());
         for (auto& channel : m_out)
@@ -209,8 +220,8 @@ public:
                 v = m_noise(m_random);
     }
 
-    void process() { wrapper->processReplacing(m_inPointers.data(), m_outPointers.data(), kBlock); }
-    // A block of up to kBlock frames as the host calls it: through the
+    void process() { wrapper->processReplacing(m_inPointers.data(), m_outPointers.data(), m_block); }
+    // A block of up to block() frames as the host calls it: through the
     // record it holds, with the record's own checks.
     void processAsHost(int32_t frames)
     {
@@ -229,6 +240,7 @@ public:
     const std::vector<float>& output(int32_t channel) const { return m_out[size_t(channel)]; }
     // The inputs that carry signal and the outputs a test reads.
     int32_t hostChannels() const { return m_hostChannels; }
+    int32_t block() const { return m_block; }
 
     std::unique_ptr<CRealtimeWrapper> wrapper;
 
@@ -236,6 +248,7 @@ private:
     std::vector<std::vector<float>> m_in, m_out;
     std::vector<float*> m_inPointers, m_outPointers;
     int32_t m_hostChannels = kChannels;
+    int32_t m_block = kBlock;
     std::mt19937 m_random{11};
     std::normal_distribution<float> m_noise{0.0f, 0.3f};
 };

@@ -1,16 +1,15 @@
 // A host may load many states between two blocks: a preset browser stepping
 // through programs, a session restoring chunks, automation written in one
-// go. However long the burst, the blocks that carry it into the graph take
-// nothing from the heap, and once it is through, the instance plays the
-// last state loaded: its host parameters and program, and its output, read
-// against an instance that loaded only that state at the same block.
+// go. However long the burst, the next block takes it in without the heap
+// and plays the last state loaded: its host parameters and program, and its
+// output from that block on, read against an instance that loaded only that
+// state at the same block.
 //
 // The burst comes from a thread that is not the audio thread, between two
 // process calls; only the audio thread's heap calls are counted.
 
 #include "Audio/CAudioParamCollector.h"
-#include "Tests/AudioRealtime/AllocationCounting.h"
-#include "Tests/AudioRealtime/CHeapCounting.h"
+#include "Tests/WrapperRealtime/CHeapCalls.h"
 #include "Tests/WrapperRealtime/CRealtimeInstance.h"
 
 #include <gtest/gtest.h>
@@ -46,14 +45,6 @@ void PrintTo(const BurstCase& burst, std::ostream* out)
 
 using Chunk = std::vector<uint8_t>;
 
-Chunk takeChunk(CRealtimeWrapper& wrapper, bool preset)
-{
-    void* data = nullptr;
-    const int32_t size = wrapper.getChunk(&data, preset);
-    EXPECT_GT(size, 0);
-    return size > 0 ? Chunk(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size) : Chunk();
-}
-
 // The `count` loads of one kind. The program ones step through the programs
 // after the first, the one the instance starts in, and the last load takes
 // the last program, which no other load takes: an instance that missed any
@@ -71,7 +62,7 @@ public:
         EXPECT_EQ(donor.init(), nullptr);
         for (int32_t p = 0; p < programs; ++p) {
             donor.setProgram(p);
-            m_chunks.push_back(takeChunk(donor, kind == Kind::ProgramChunk));
+            m_chunks.push_back(donor.chunk(kind == Kind::ProgramChunk));
         }
     }
 
@@ -120,26 +111,19 @@ private:
 };
 
 // The heap calls of the audio thread inside the counted process calls.
-struct CHeapCalls
+struct CBlockHeapCalls : test::CHeapCalls
 {
     void count(CRealtimeInstance& instance)
     {
-        test::startCountingCHeapThisThread();
-        test::startCountingThisThread();
-        instance.process();
-        test::stopCounting();
-        test::stopCountingCHeap();
-        calls +=
-            test::countedNews() + test::countedDeletes() + test::countedCHeapAllocations() + test::countedCHeapFrees();
+        test::CHeapCalls::count([&] { instance.process(); });
     }
-    long calls = 0;
 };
 
 class LoadBurstAllocationTest : public ::testing::TestWithParam<BurstCase>
 {
 };
 
-TEST_P(LoadBurstAllocationTest, TheBlocksAfterABurstTouchNoHeapAndPlayTheLastLoad)
+TEST_P(LoadBurstAllocationTest, TheBlocksAfterABurstTouchNoHeapAndPlayTheLastLoadFromTheNext)
 {
     const BurstCase& burst = GetParam();
     CRealtimeHostState::instance().product = "";
@@ -149,8 +133,10 @@ TEST_P(LoadBurstAllocationTest, TheBlocksAfterABurstTouchNoHeapAndPlayTheLastLoa
     ASSERT_TRUE(reference.open());
     CRealtimeWrapper& wrapper = *instance.wrapper;
     CLoads loads(burst.kind, burst.loads, wrapper.getNumPrograms());
-    // Both instances get the same input, block by block.
-    auto both = [&](CHeapCalls* counted) {
+    // Both instances get the same input, block by block; the largest
+    // difference of their outputs so far.
+    double largest = 0.0;
+    auto both = [&](CBlockHeapCalls* counted) {
         instance.prepareInput();
         reference.prepareInput();
         if (counted)
@@ -158,6 +144,10 @@ TEST_P(LoadBurstAllocationTest, TheBlocksAfterABurstTouchNoHeapAndPlayTheLastLoa
         else
             instance.process();
         reference.process();
+        for (int32_t c = 0; c < instance.hostChannels(); ++c)
+            for (int32_t i = 0; i < instance.block(); ++i)
+                largest = std::max(largest,
+                                   double(std::fabs(instance.output(c)[size_t(i)] - reference.output(c)[size_t(i)])));
     };
     for (int32_t b = 0; b < 8; ++b)
         both(nullptr);
@@ -166,28 +156,19 @@ TEST_P(LoadBurstAllocationTest, TheBlocksAfterABurstTouchNoHeapAndPlayTheLastLoa
     host.join();
     loads.loadLast(*reference.wrapper);
 
-    // Until the burst is through, then while its fades and the filter's
-    // latency play out.
-    CHeapCalls heap;
-    int32_t carrying = 0;
-    for (; wrapper.paramCollector()->eventsWaiting() && carrying < 1000; ++carrying)
-        both(&heap);
-    EXPECT_LT(carrying, 1000) << "the burst never got through";
+    // The next block takes the whole burst in and plays the last state, as
+    // the instance that loaded only that does; then its fades and the
+    // filter's latency play out.
+    CBlockHeapCalls heap;
+    largest = 0.0;
+    both(&heap);
+    EXPECT_FALSE(wrapper.paramCollector()->eventsWaiting()) << "the burst goes over more than one block";
     for (int32_t b = 0; b < 16; ++b)
         both(&heap);
-    EXPECT_EQ(heap.calls, 0) << "over " << carrying << " blocks carrying the burst";
-
+    EXPECT_EQ(heap.calls, 0);
     EXPECT_EQ(wrapper.getProgram(), reference.wrapper->getProgram());
     for (int32_t p = 0; p < wrapper.getNumParams(); ++p)
         EXPECT_EQ(wrapper.getParameter(p), reference.wrapper->getParameter(p)) << "host parameter " << p;
-    double largest = 0.0;
-    for (int32_t b = 0; b < 4; ++b) {
-        both(nullptr);
-        for (int32_t c = 0; c < instance.hostChannels(); ++c)
-            for (int32_t i = 0; i < CRealtimeInstance::kBlock; ++i)
-                largest = std::max(largest,
-                                   double(std::fabs(instance.output(c)[size_t(i)] - reference.output(c)[size_t(i)])));
-    }
     EXPECT_LT(largest, 1e-5);
     wrapper.suspend();
     reference.wrapper->suspend();
@@ -214,7 +195,7 @@ TEST(LoadBurstHostStateTest, AnOfflineSwitchAfterABurstTouchesNoHeap)
         std::thread host([&] { changes.loadAll(wrapper); });
         host.join();
         CRealtimeHostState::instance().processLevel = kVstProcessLevelOffline;
-        CHeapCalls heap;
+        CBlockHeapCalls heap;
         int32_t blocks = 0;
         for (; (blocks < 2 || wrapper.paramCollector()->eventsWaiting()) && blocks < 1000; ++blocks) {
             instance.prepareInput();
@@ -258,7 +239,7 @@ TEST(LoadBurstHostStateTest, AnOfflineSwitchWaitsForRoomASecondBurstTook)
         std::thread again([&] { more.loadAll(wrapper); });
         again.join();
         CRealtimeHostState::instance().processLevel = kVstProcessLevelOffline;
-        CHeapCalls heap;
+        CBlockHeapCalls heap;
         int32_t blocks = 0;
         auto through = [&] {
             return blocks >= 2 && !wrapper.paramCollector()->eventsWaiting() &&
