@@ -4,6 +4,7 @@
 
 #include "Core/CAttrMap.h"
 #include "Core/CError.h"
+#include "Core/LibraryStartup.h"
 #include "Other/CImage.h"
 #include "UI/CDynList.h"
 #include "UI/CTextWrapper.h"
@@ -58,10 +59,10 @@ CError* CTextView::initChilds()
     }
     const int32_t items = getAttrInt("max-item-count");
     if (items > 0) {
-        // The height of that many one-line paragraphs, from the engine's
-        // metrics as they stand.
-        const double height =
-            items * (m_wrapper->ascent() + m_wrapper->descent()) + (items - 1) * m_wrapper->paragraphSpacing();
+        // The height of that many one-line paragraphs, in unscaled pixels
+        // like every size given as an attribute.
+        const double lines = items * (m_wrapper->ascent() + m_wrapper->descent() + m_wrapper->lineHeightModifier());
+        const double height = (lines + (items - 1) * m_wrapper->paragraphSpacing()) / uiScale();
         if (CError* error = setAttrReal("max-text-height", height, true))
             return CError::add(error, ZYN_HERE, getFullName());
     }

@@ -287,7 +287,7 @@ TEST_F(CTextViewTest, MaxItemCountSetsTheHeightOfThatManyLines)
         const char* modifier;
         double scale;
         double height;
-    } cases[] = {{"0", "0", 1.0, 85.0}, {"2", "0", 1.0, 93.0}, {"0", "1", 1.0, 85.0}, {"0", "1", 1.25, 110.0}};
+    } cases[] = {{"0", "0", 1.0, 85.0}, {"2", "0", 1.0, 93.0}, {"0", "1", 1.0, 90.0}, {"0", "1", 1.25, 93.0}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(n));
@@ -299,7 +299,7 @@ TEST_F(CTextViewTest, MaxItemCountSetsTheHeightOfThatManyLines)
                         {"line-height-modifier", c.modifier}},
                        &view),
                   "");
-        EXPECT_NEAR(view->maxTextHeight(), c.height, 1e-9) << "the engine's ascent and descent as they stand";
+        EXPECT_NEAR(view->maxTextHeight(), c.height, 1e-9) << "in unscaled pixels, the modifier included";
     }
     CTextView* none = nullptr;
     ASSERT_EQ(make("no-items", {{"max-item-count", "0"}}, &none), "");
