@@ -121,6 +121,17 @@ bool contains(const Box& outer, const Box& inner)
            inner.bottom <= outer.bottom;
 }
 
+// Where a view may draw a line of its text. A view that scrolls part of its
+// text out of sight brings each line into view: its lines must keep to its
+// sides and be no taller than what it shows.
+bool holds(const Box& drawable, const Box& drawn, bool scrolls)
+{
+    if (!scrolls)
+        return contains(drawable, drawn);
+    return drawn.left >= drawable.left && drawn.right <= drawable.right &&
+           drawn.bottom - drawn.top <= drawable.bottom - drawable.top;
+}
+
 // Sharing pixels; with a margin, closer than it.
 bool overlaps(const Box& a, const Box& b, double margin = 0.0)
 {
@@ -342,6 +353,7 @@ std::vector<Fault> textFitFaults(CWindowRenderer* window)
             const CViewColorSlotRect* slot = text->colorSlot(text->textSlot());
             paint.drawable = slot ? boxOf(slot->rect()) : Box{};
             wrapper->updateLayout();
+            const bool scrolls = text->isScrollable() && text->getAttrDouble("ratio-y") < 1.0;
             for (int32_t i = 0; i < wrapper->lineCount(); ++i) {
                 const CTextLine& line = *wrapper->lineAt(i);
                 if (line.paragraphIndex == text->editedParagraph())
@@ -351,7 +363,7 @@ std::vector<Fault> textFitFaults(CWindowRenderer* window)
                 for (const Box& drawn : {ink, arrow}) {
                     if (drawn.isEmpty())
                         continue;
-                    if (!contains(paint.drawable, drawn))
+                    if (!holds(paint.drawable, drawn, scrolls))
                         faults.push_back({"cut", nameOf(view),
                                           "the text " + boxText(drawn) + " is drawn in " + boxText(paint.drawable)});
                     paint.boxes.push_back(intersection(drawn, paint.drawable));
