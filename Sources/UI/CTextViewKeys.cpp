@@ -176,8 +176,7 @@ CError* CTextView::onCopy()
 {
     if (!m_wrapper)
         return nullptr;
-    m_wrapper->selectAll(false);
-    m_wrapper->copy();
+    m_wrapper->copyAll();
     m_wrapper->collapseSelection(true);
     return nullptr;
 }
@@ -186,12 +185,10 @@ CError* CTextView::onPaste()
 {
     if (!m_wrapper)
         return nullptr;
-    // The undo step holds the text as it was, before the empty paragraph
-    // that gives a view without paragraphs one to paste into.
+    // The undo step holds the text as it was; the paste then goes into one
+    // empty paragraph, whatever the view held.
     m_wrapper->pushUndoSnapshot();
-    m_wrapper->addParagraph(CString());
-    m_wrapper->selectAll(false);
-    m_wrapper->deleteSelection(false);
+    m_wrapper->clearText();
     m_wrapper->paste();
     // The pasted text is measured like typed text.
     if (CError* error = updateContentSize())

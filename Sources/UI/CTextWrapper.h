@@ -153,7 +153,16 @@ public:
                      int32_t& outIndex);
     void deleteSelection(bool recordUndo);
     void pushUndoSnapshot();
+    // Removes every paragraph, leaving one empty paragraph with the caret
+    // and a collapsed selection in it. Unlike deleting a whole selection it
+    // reaches lines above the view's top too, where a vertically centred
+    // text taller than its view begins.
+    void clearText();
     void copy();
+    // The whole text onto the clipboard, whatever lines it lies on:
+    // paragraphs joined by CR LF, line feeds inside one written "[BR]". An
+    // empty text puts nothing there.
+    void copyAll();
     void paste();
     void onFocus(bool selectAll, bool keepSelectAll);
     void onBlur();

@@ -93,6 +93,28 @@ void CTextWrapper::copy()
     result.copyToClipboard();
 }
 
+void CTextWrapper::copyAll()
+{
+    updateLayout();
+    if (m_paragraphs.isEmpty() || (m_paragraphs.count() == 1 && m_paragraphs[0]->text.isEmpty()))
+        return;
+    CString result;
+    for (int32_t p = 0; p < m_paragraphs.count(); ++p) {
+        if (p > 0)
+            result.append("\r\n");
+        result.append(lineFeedsAsMarkup(m_paragraphs[p]->text));
+    }
+    result.copyToClipboard();
+}
+
+void CTextWrapper::clearText()
+{
+    repaintSelection();
+    removeAllParagraphs();
+    addParagraph(CString());
+    setCaretIndex(0, 0);
+}
+
 void CTextWrapper::paste()
 {
     CString text;

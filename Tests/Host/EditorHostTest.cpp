@@ -7,6 +7,7 @@
 
 #include "Platform/CAppDataFolders.h"
 #include "Platform/CBitmapSurface.h"
+#include "Platform/CClipboard.h"
 #include "Platform/CDesktop.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
@@ -495,6 +496,105 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
     plugin->dispatch(effEditClose);
     idle(*plugin, 2);
     EXPECT_EQ(CWindowProbe::shownWindowTitled(managerTitle), nullptr) << "the manager closed with the editor";
+    closeHostWindow(hostWindow);
+    plugin->close();
+}
+
+// The top-level window shown at a point of the screen other than the
+// host's; null when there is none.
+void* shownWindowAt(void* hostWindow, int32_t x, int32_t y)
+{
+    int32_t walked = 0;
+    for (void* window = CWindowGeometry::firstOf(hostWindow); window && walked < 4096;
+         window = CWindowGeometry::nextBelow(window), ++walked) {
+        CScreenRect at;
+        if (window != hostWindow && CWindowGeometry::isVisible(window) && CWindowGeometry::getScreenRect(window, at) &&
+            x >= at.left && x < at.right && y >= at.top && y < at.bottom)
+            return window;
+    }
+    return nullptr;
+}
+
+// A click of the right button as the system delivers it.
+void rightClickIn(void* window, int32_t x, int32_t y)
+{
+    constexpr uint64_t kRightButton = 2;
+    CMessageQueue::postMessage(window, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
+    CMessageQueue::postMessage(window, CWindowMessageId::kRButtonDown, kRightButton, clientPoint(x, y));
+    CMessageQueue::postMessage(window, CWindowMessageId::kRButtonUp, 0, clientPoint(x, y));
+}
+
+// The shipped module's editor in a real window: a right click on a band's
+// gain opens the copy/paste popup, whose Copy button puts the gain's text on
+// the system's clipboard; a right click on the next band's gain and Paste
+// give that band the value, which the host hears as one edit. Each button
+// closes the popup. The popup's picture goes under the build folder.
+TEST_F(EditorHostTest, AGainCopiedThroughTheClipboardIntoAnotherBandReachesTheHost)
+{
+    if (!CDesktop::showsWindows())
+        GTEST_SKIP() << "the shipped module has an editor where the platform shows windows";
+    auto plugin = create(ZYN_PLUGIN_PATH);
+    ASSERT_TRUE(plugin);
+    void* hostWindow = openHostWindow();
+    ASSERT_NE(hostWindow, nullptr);
+    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, hostWindow), 1);
+    idle(*plugin, 8);
+    void* editor = CWindowProbe::firstChild(hostWindow);
+    ASSERT_NE(editor, nullptr);
+    const std::u16string nothing;
+    CClipboard::setText(nothing.data(), 0);
+
+    // The bands at 2 kHz and 3.2 kHz (host parameters 11 and 12) and their
+    // gains' read-outs below the plot, at scale 1; the first at -4.5 dB.
+    constexpr int32_t kFrom = 11;
+    constexpr int32_t kInto = 12;
+    const int32_t readoutX[] = {438, 477};
+    constexpr int32_t kReadoutY = 414;
+    plugin->setParameter(kFrom, 0.3125f);
+    settle(*plugin);
+    // The popup opens above a read-out in the lower half of the window, its
+    // left edge at the read-out's (17 pixels left of its middle), 80 x 56
+    // pixels: Copy in its upper half, Paste in its lower half.
+    CScreenRect editorAt;
+    ASSERT_TRUE(CWindowGeometry::getScreenRect(editor, editorAt));
+    const auto openPopup = [&](int32_t readout) -> void* {
+        rightClickIn(editor, readoutX[readout], kReadoutY);
+        const int32_t x = editorAt.left + readoutX[readout] - 17 + 40;
+        const int32_t y = editorAt.top + kReadoutY - 9 - 28;
+        settleUntil(*plugin, [&] { return shownWindowAt(hostWindow, x, y) != nullptr; });
+        return shownWindowAt(hostWindow, x, y);
+    };
+    const auto clickAndClose = [&](void* popup, int32_t y) {
+        clickIn(popup, 42, y);
+        settleUntil(*plugin, [&] { return !CWindowGeometry::isVisible(popup); });
+        EXPECT_FALSE(CWindowGeometry::isVisible(popup)) << "the button closed the popup";
+    };
+
+    void* popup = openPopup(0);
+    ASSERT_NE(popup, nullptr) << "the right click opened the popup";
+    CBitmapSurface picture;
+    ASSERT_TRUE(CWindowProbe::capture(popup, picture));
+    std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
+    EXPECT_TRUE(CSurfacePng::write(picture, ZYN_SCREENSHOT_DIR "/host-copy-paste-popup.png"));
+    m_host.clearCalls();
+    clickAndClose(popup, 16);
+    std::u16string copied;
+    EXPECT_TRUE(CClipboard::getText(copied));
+    EXPECT_EQ(std::string(copied.begin(), copied.end()), "-4.5");
+    EXPECT_TRUE(m_host.calls().empty()) << "a copy changes nothing";
+
+    popup = openPopup(1);
+    ASSERT_NE(popup, nullptr) << "the right click opened the popup";
+    clickAndClose(popup, 40);
+    EXPECT_FLOAT_EQ(plugin->getParameter(kInto), 0.3125f);
+    std::vector<int32_t> edits;
+    for (const CHost::SCall& call : m_host.calls())
+        if (call.index == kInto && (call.opcode == audioMasterBeginEdit || call.opcode == audioMasterEndEdit))
+            edits.push_back(call.opcode);
+    EXPECT_EQ(edits, (std::vector<int32_t>{audioMasterBeginEdit, audioMasterEndEdit}));
+
+    plugin->dispatch(effEditClose);
+    idle(*plugin, 2);
     closeHostWindow(hostWindow);
     plugin->close();
 }

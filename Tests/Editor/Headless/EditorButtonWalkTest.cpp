@@ -103,7 +103,6 @@ const WalkExcuse kDoNothingByDesign[] = {
 // Window templates the walk does not open, with the reason.
 const WalkExcuse kNotWalked[] = {
     {"ui:window-app-popup-list", "", "a list without buttons; the walk opens it from every list button and opener"},
-    {"ui:label-copy-paste", "", "nothing in the document opens it"},
     {"ui:virtual-keyboard-freq", "", "no field of the document asks for it"},
 };
 
@@ -403,6 +402,16 @@ public:
         CWindowRenderer* routing = openFrom(main, std::string(kMainButtonRow).substr(14) + ".routing");
         return routing ? openFrom(routing, ".body.buttons.presets") : nullptr;
     }
+    // The window a right click on a view opens.
+    CWindowRenderer* rightClickToOpen(CWindowRenderer* window, const CView* view)
+    {
+        if (!view)
+            return nullptr;
+        const int32_t before = windowData()->openWindows().count();
+        rightClickMiddle(window, view);
+        settle();
+        return windowData()->openWindows().count() == before + 1 ? lastWindow() : nullptr;
+    }
     // The window a double click on a view opens.
     CWindowRenderer* doubleClickToOpen(CWindowRenderer* window, const CView* view)
     {
@@ -459,7 +468,7 @@ public:
             if (auto* selector = dynamic_cast<CSelector*>(object->getParent()))
                 runsOnRightClick = runsOnRightClick && selector->getAttrBool("is-right-click-allowed");
             const std::string path = narrowText(object->getFullName()).substr(prefix.size());
-            if (dynamic_cast<CView*>(object) && (dynamic_cast<CButton*>(object) || runsOnClick || runsOnRightClick))
+            if (dynamic_cast<CView*>(object) && (dynamic_cast<CButton*>(object) || runsOnClick))
                 paths.push_back({path, false});
             if (dynamic_cast<CView*>(object) && runsOnRightClick)
                 paths.push_back({path, true});
@@ -732,6 +741,7 @@ const Walker::Window kWalkedWindows[] = {
      [](Walker& t) { return t.openFrom(t.main, ".background.title.title-panel.instance-frame.instance-name"); }},
     {"digits keyboard", "ui:virtual-keyboard-digital",
      [](Walker& t) { return t.doubleClickToOpen(t.main, t.gainLabel()); }},
+    {"copy and paste", "ui:label-copy-paste", [](Walker& t) { return t.rightClickToOpen(t.main, t.gainLabel()); }},
     // No user action of the document raises a view's error window: opened as
     // the editor opens it for a failed command.
     {"error message", "ui:win-error-message",
@@ -822,8 +832,9 @@ TEST_F(EditorButtonWalkTest, EveryEnabledButtonDoesSomething)
             const std::string effect = changes(before, state(view, window), CHeadlessUrls::take());
             // What a window shows may have changed beyond what the prepared
             // state tells: open it anew.
+            // A name's box left open over its field takes the next click.
             reusable = window && effect.find("what a window shows") == std::string::npos &&
-                       effect.find("changed the windows") == std::string::npos;
+                       effect.find("changed the windows") == std::string::npos && !windowData()->getKeyFocusView();
             const char* byDesign =
                 excuseFor(std::begin(kDoNothingByDesign), std::end(kDoNothingByDesign), walked.name, shownPath);
             std::printf("  %-70s %s\n", shownPath.c_str(),

@@ -264,6 +264,61 @@ TEST_F(CTextInputTest, CopyAndPasteTakeTheWholeText)
     EXPECT_EQ(eventLog(), (std::vector<std::string>{"text-changed@field1"}));
 }
 
+// A read-only label one line high whose text is centred vertically, as the
+// editor's name fields are: copy takes its whole text and paste replaces
+// all of it, also when the text is taller than the view and so begins
+// above the view's top.
+TEST_F(CTextInputTest, CopyAndPasteTakeTheWholeTextOfACentredLabel)
+{
+    struct Case
+    {
+        const char* name;
+        const char* title;
+        const char16_t* pasted;
+        const char* afterPaste;
+    };
+    const Case cases[] = {
+        {"one line", "alpha", u"one", "one"},
+        {"two lines", "alpha[BR]beta", u"one", "one"},
+        {"two lines pasted into one", "alpha", u"one\r\ntwo", "one|two"},
+    };
+    int32_t made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAttrMap attrs;
+        for (const auto& [key, value] :
+             std::vector<std::pair<const char*, const char*>>{{"placement", "overlay"},
+                                                              {"alignment-h", "left"},
+                                                              {"alignment-v", "top"},
+                                                              {"outer-border", "L10 T150"},
+                                                              {"width", "100"},
+                                                              {"height", "17"},
+                                                              {"font-name", "shared::font.base"},
+                                                              {"text-alignment", "left"},
+                                                              {"text-alignment-v", "center"},
+                                                              {"is-read-only", "true"},
+                                                              {"text-color", "Text"},
+                                                              {"title", c.title}})
+            attrs.setText(key, value);
+        CTextView* label = nullptr;
+        const std::string name = "label" + std::to_string(made++);
+        ASSERT_EQ(takeMessage(
+                      win->createChild(label, CString("ui:textview"), CString(name.c_str()), false, &attrs, nullptr)),
+                  "");
+        ASSERT_EQ(settle(), "");
+        ASSERT_EQ(takeMessage(label->runEvent("copy")), "");
+        std::u16string clipboard;
+        ASSERT_TRUE(CClipboard::getText(clipboard));
+        EXPECT_EQ(std::string(clipboard.begin(), clipboard.end()), c.title) << "the whole text";
+
+        const std::u16string pasted = c.pasted;
+        CClipboard::setText(pasted.data(), uint32_t(pasted.size()));
+        ASSERT_EQ(takeMessage(label->runEvent("paste")), "");
+        EXPECT_EQ(paragraphsOf(*label->wrapper()), c.afterPaste) << "nothing of the old text is left";
+        CObject::destroyTree(label);
+    }
+}
+
 TEST_F(CTextInputTest, PicksReachTheResultTarget)
 {
     ASSERT_EQ(setListValues(view<CValueList>("win.values"), {"Warm|1", "Bright|2", "[N/A]Gone", "Dark"}), "");
