@@ -979,6 +979,42 @@ void typeABandGain(EditorUserTaskTest& t)
     t.picture("typed");
 }
 
+// Tab in a typed gain commits it and opens the next band's box with its
+// keyboard: two bands typed one after the other, one step and one bracketed
+// edit each.
+void tabToTheNextBandGain(EditorUserTaskTest& t)
+{
+    CView* label = t.gainLabel(4);
+    CView* next = t.gainLabel(5);
+    ASSERT_TRUE(label && next);
+    CUIClock::hold(CUIClock::now());
+    t.doubleClickAt(t.main, label, label->lastTotalRect().width / 2, label->lastTotalRect().height / 2);
+    t.settle();
+    ASSERT_NE(t.editBoxOf(label), nullptr);
+    const size_t steps = t.undoTitles().size();
+    t.forgetHost();
+    t.eraseAndType("-4.5");
+    t.pressKey(CVirtualKey::kTab);
+    t.settle();
+    EXPECT_NEAR(t.bandDb(4), -4.5, 0.01);
+    EXPECT_EQ(t.undoTitles().size(), steps + 1);
+    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ4"}));
+    EXPECT_EQ(t.editBoxOf(label), nullptr) << "the first box closed";
+    ASSERT_NE(t.editBoxOf(next), nullptr) << "Tab opened the next band's box";
+    CWindowRenderer* keyboard = t.lastWindow();
+    ASSERT_NE(keyboard, t.main) << "with its keyboard";
+    EXPECT_EQ(t.expectKeyboardUnderItsField(keyboard), t.editBoxOf(next));
+    t.picture("tabbed");
+    t.forgetHost();
+    t.eraseAndType("3");
+    t.pressKey(CVirtualKey::kReturn);
+    t.settle();
+    EXPECT_NEAR(t.bandDb(5), 3.0, 0.01);
+    EXPECT_NEAR(t.bandDb(4), -4.5, 0.01);
+    EXPECT_EQ(t.undoTitles().size(), steps + 2);
+    EXPECT_TRUE(t.hostHeardOneEditOf({"1EQ5"}));
+}
+
 // A double click on a band's knob resets that band, one undo step the host
 // follows without an edit.
 void doubleClickResetsABand(EditorUserTaskTest& t)
@@ -1434,6 +1470,7 @@ const UserTask kTasks[] = {
     {"CopyTheGroupToAnother", copyTheGroupToAnother},
     {"CopyToOffersTheOtherGroups", copyToOffersTheOtherGroups},
     {"TypeABandGain", typeABandGain},
+    {"TabToTheNextBandGain", tabToTheNextBandGain},
     {"DoubleClickResetsABand", doubleClickResetsABand},
     {"RouteAChannelToAnotherOutputAndHearIt", routeAChannelToAnotherOutputAndHearIt},
     {"RouteInput9ThroughTheWindowAndHearIt", routeInput9ThroughTheWindowAndHearIt},
