@@ -94,6 +94,24 @@ TEST(AuthoredFontTest, EveryFontHoldsTheGlyphsWithWholeAdvancesAndItsMetricsAndK
     }
 }
 
+TEST(AuthoredFontTest, ACharacterInkedAtOneScaleIsInkedAtEvery)
+{
+    // A glyph the line has no room for must not lose its ink at one scale:
+    // the underscore below the rows of a small scale once vanished there.
+    for (const auto& [font, metrics] : kFonts)
+    {
+        const CFontFile file = readEmbeddedFont(font);
+        for (const auto& [code, layers] : file.glyphs.images)
+        {
+            size_t inked = 0;
+            for (const CImageSetFile::Variant& v : layers.at(0).variants)
+                inked += v.storedWidth > 0 && v.storedHeight > 0;
+            EXPECT_TRUE(inked == 0 || inked == layers.at(0).variants.size())
+                << font << ": code " << code << " has ink at " << inked << " of its scales";
+        }
+    }
+}
+
 TEST(AuthoredFontTest, CapitalsStandOnTheBaselineAboutLineHeightMinusCapTopTall)
 {
     for (const auto& [font, metrics] : kFonts)

@@ -158,17 +158,43 @@ TEST(AuthoredPaletteTest, EveryPaletteHoldsTheNamesSeriesAndOpacitiesInAFileOfTh
     }
 }
 
+struct Rgb
+{
+    double red, green, blue;
+};
+
+Rgb entryOf(const CPaletteFile::Color& color, int entry)
+{
+    auto plane = [&](int p) { return double(color.ramp[static_cast<size_t>(256 * p + entry)]); };
+    return Rgb{plane(0), plane(1), plane(2)};
+}
+
+// A fill of the colour at its opacity over what lies below it.
+Rgb over(const Rgb& below, const CPaletteFile::Color& color, int entry)
+{
+    const Rgb fill = entryOf(color, entry);
+    auto mix = [&](double b, double f) { return std::round(b + (f - b) * color.opacity); };
+    return Rgb{mix(below.red, fill.red), mix(below.green, fill.green), mix(below.blue, fill.blue)};
+}
+
 // Relative luminance and contrast ratio as the accessibility guidelines define them.
-double luminance(const CPaletteFile::Color& color, int entry)
+double luminance(const Rgb& rgb)
 {
     double out = 0;
     const double weights[3] = {0.2126, 0.7152, 0.0722};
+    const double planes[3] = {rgb.red, rgb.green, rgb.blue};
     for (int plane = 0; plane < 3; ++plane)
     {
-        const double c = color.ramp[static_cast<size_t>(256 * plane + entry)] / 255.0;
+        const double c = planes[plane] / 255.0;
         out += weights[plane] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
     }
     return out;
+}
+
+double contrast(const Rgb& a, const Rgb& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 TEST(AuthoredPaletteTest, TextStaysLegibleOnTheFillsItIsDrawnOn)
@@ -190,9 +216,41 @@ TEST(AuthoredPaletteTest, TextStaysLegibleOnTheFillsItIsDrawnOn)
         const CPaletteFile file = readEmbeddedPalette(palette, size);
         for (const auto& pair : pairs)
         {
-            const double a = luminance(file.colors.at(pair[0]), 128), b = luminance(file.colors.at(pair[1]), 255);
-            const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            const double ratio =
+                contrast(entryOf(file.colors.at(pair[0]), 128), entryOf(file.colors.at(pair[1]), 255));
             EXPECT_GE(ratio, 4.5) << palette << ": " << pair[1] << " on " << pair[0];
+        }
+    }
+}
+
+TEST(AuthoredPaletteTest, ListRowsReadOverTheirBars)
+{
+    // The lists (the popup lists, the preset manager's) stand in a frame filled
+    // at entry 128 and draw their rows' text at entry 255: "PanelText", the
+    // prefix a view without a colour of its own keeps, and "SelectionText" on
+    // the selected row. The bars under the hovered and the selected row are
+    // filled at entry 255 at their colour's opacity.
+    for (const char* palette : kPalettes)
+    {
+        size_t size = 0;
+        const CPaletteFile file = readEmbeddedPalette(palette, size);
+        const Rgb text = entryOf(file.colors.at("PanelText"), 255);
+        const Rgb selectedText = entryOf(file.colors.at("SelectionText"), 255);
+        for (const char* frame : {"Panel", "Background"})
+        {
+            const Rgb background = entryOf(file.colors.at(frame), 128);
+            const struct
+            {
+                const char* row;
+                Rgb text, below;
+            } rows[] = {
+                {"normal", text, background},
+                {"hovered", text, over(background, file.colors.at("HoveredParagraph"), 255)},
+                {"selected", selectedText, over(background, file.colors.at("Selection"), 255)},
+            };
+            for (const auto& row : rows)
+                EXPECT_GE(contrast(row.text, row.below), 4.5)
+                    << palette << ": a " << row.row << " row of a list in a frame of " << frame;
         }
     }
 }

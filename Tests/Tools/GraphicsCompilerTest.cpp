@@ -557,13 +557,15 @@ TEST_F(GraphicsCompilerTest, FontOfLiteralGlyphsEndsWithItsMetrics)
 #ifdef ZYN_DEJAVU_DIR
 TEST_F(GraphicsCompilerTest, RenderedGlyphsHaveWholeAdvancesAndInkInsideTheLine)
 {
-    const std::string table = scratch.write("fonts.txt", "codes 32 65 103 106 192\n"
-                                                         "font base 14 3 3 face=DejaVuSans.ttf size=15\n");
+    const std::string table = scratch.write("fonts.txt", "codes 32 65 103 106 124 192\n"
+                                                         "lift 124\n"
+                                                         "font base 14 3 3 face=DejaVuSans.ttf size=11,15,18.75 "
+                                                         "hinting=full\n");
     const CToolProcess::Result result = compile("font", {table, "base", ZYN_DEJAVU_DIR});
     ASSERT_EQ(result.exitCode, 0) << result.errorText;
     const std::string bytes = scratch.read("out.bin");
     const auto glyphs = readImages(bytes.substr(4, bytes.size() - 16));
-    ASSERT_EQ(glyphs.size(), 5u);
+    ASSERT_EQ(glyphs.size(), 6u);
     for (const auto& [code, layers] : glyphs)
     {
         ASSERT_EQ(layers.size(), 1u);
@@ -582,6 +584,14 @@ TEST_F(GraphicsCompilerTest, RenderedGlyphsHaveWholeAdvancesAndInkInsideTheLine)
             EXPECT_LE(offsetX + width, advance) << "no ink beyond the advance";
             EXPECT_GE(offsetY, -above) << "no ink above the line";
             EXPECT_LE(offsetY + height, below) << "no ink below the line gap";
+            if (code == 'g' || code == 'j')
+            {
+                EXPECT_GT(offsetY + height, 1) << "the descender is whole";
+            }
+            if (code == '|')
+            {
+                EXPECT_EQ(offsetY + height, below) << "the bar, longer than the line's descent, rises just clear of it";
+            }
         }
     }
     // At scale 1 the capital A stands on the baseline, about 11 pixels tall; the g descends below it.
@@ -593,6 +603,59 @@ TEST_F(GraphicsCompilerTest, RenderedGlyphsHaveWholeAdvancesAndInkInsideTheLine)
     EXPECT_EQ(glyphs.at(32)[0].fields.at(1.0)[5], 0) << "the space has no ink";
 }
 
+TEST_F(GraphicsCompilerTest, GlyphWhoseInkPassesItsRowsFailsTheFontNamingFontKeyAndCharacter)
+{
+    // DejaVu at 12 pixels per em (15 at scale 0.8) puts the g three rows below
+    // the baseline; the line leaves round(3 x 0.8) = 2.
+    const struct
+    {
+        const char* table;
+        const char* font;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"codes 65 103\nkeys 0.8 1.0\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", "base", 3,
+         "font 'base' at key 0.8: U+0067 'g' reaches 3 rows below the baseline, where the line leaves 2 (lineGap 3 x "
+         "0.8)"},
+        {"codes 192\nkeys 1.0\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", "base", 3,
+         "font 'base' at key 1: U+00C0 reaches 15 rows above the baseline, where the line leaves 14 (lineHeight 14 x "
+         "1)"},
+        // Lifting moves a glyph only upwards: a bar taller than the whole line still fails.
+        {"codes 124\nlift 124\nkeys 1.0\n\nfont low 8 1 1 face=DejaVuSans.ttf size=15\n", "low", 5,
+         "font 'low' at key 1: U+007C '|' reaches"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        const std::string table = scratch.write("fonts.txt", c.table);
+        expectFailure(compile("font", {table, c.font, ZYN_DEJAVU_DIR}), "fonts.txt", c.line, c.message);
+    }
+}
+
+TEST_F(GraphicsCompilerTest, EachKeyTakesItsOwnSizeAndHinting)
+{
+    auto compileGlyphs = [&](const std::string& options) {
+        const std::string table = scratch.write("fonts.txt", "codes 77 97\nfont base 14 3 3 face=DejaVuSans.ttf " +
+                                                                 options + "\n");
+        const CToolProcess::Result result = compile("font", {table, "base", ZYN_DEJAVU_DIR});
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const std::string bytes = scratch.read("out.bin");
+        return readImages(bytes.substr(4, bytes.size() - 16));
+    };
+    const auto scaled = compileGlyphs("size=15");
+    const auto own = compileGlyphs("size=10,15,18.75 hinting=light,full,light");
+    const LayerRead& scaledM = scaled.at('M')[0];
+    const LayerRead& ownM = own.at('M')[0];
+    EXPECT_LT(ownM.fields.at(0.8)[2], scaledM.fields.at(0.8)[2]) << "10 pixels per em, not 15 x 0.8";
+    EXPECT_EQ(ownM.fields.at(1.25), scaledM.fields.at(1.25));
+    EXPECT_EQ(ownM.blocks.at(1.25), scaledM.blocks.at(1.25));
+    bool hintedOtherwise = false;
+    for (const uint32_t code : {uint32_t{'M'}, uint32_t{'a'}})
+        hintedOtherwise = hintedOtherwise || own.at(code)[0].blocks.at(1.0) != scaled.at(code)[0].blocks.at(1.0) ||
+                          own.at(code)[0].fields.at(1.0) != scaled.at(code)[0].fields.at(1.0);
+    EXPECT_TRUE(hintedOtherwise) << "full hinting at 1.0 renders other pixels than light hinting";
+}
+
 TEST_F(GraphicsCompilerTest, FontFailsForACodeTheFaceLacksAndForAnUnknownName)
 {
     const std::string table = scratch.write("fonts.txt", "codes 65 19968\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n");
@@ -600,6 +663,34 @@ TEST_F(GraphicsCompilerTest, FontFailsForACodeTheFaceLacksAndForAnUnknownName)
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.errorText.find("has no glyph for U+4E00"), std::string::npos) << missing.errorText;
     expectFailure(compile("font", {table, "title", ZYN_DEJAVU_DIR}), "fonts.txt", 0, "names no font 'title'");
+}
+
+TEST_F(GraphicsCompilerTest, MalformedFontTablesFailWithFileAndLine)
+{
+    const struct
+    {
+        const char* table;
+        int line;
+        const char* message;
+    } cases[] = {
+        {"codes 65\nfont base 14 3 3 face=DejaVuSans.ttf size=10,15\n", 2,
+         "size= takes one value, or one per scale key (3)"},
+        {"codes 65\nfont base 14 3 3 face=DejaVuSans.ttf size=10,15,x\n", 2, "'x' is not a number"},
+        {"codes 65\nfont base 14 3 3 face=DejaVuSans.ttf size=3,15,18\n", 2, "a size lies between 4 and 200 pixels"},
+        {"codes 65\nfont base 14 3 3 face=DejaVuSans.ttf size=15 hinting=light,full\n", 2,
+         "hinting= takes one value, or one per scale key (3)"},
+        {"codes 65\nfont base 14 3 3 face=DejaVuSans.ttf size=15 hinting=strong\n", 2,
+         "hinting is 'light' or 'full', not 'strong'"},
+        {"codes 65\nlift\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 2, "'lift' takes at least one code"},
+        {"codes 65\nlift 95\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 0,
+         "'lift' names 95, which 'codes' does not list"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.table);
+        const std::string table = scratch.write("fonts.txt", c.table);
+        expectFailure(compile("font", {table, "base", ZYN_DEJAVU_DIR}), "fonts.txt", c.line, c.message);
+    }
 }
 #endif
 

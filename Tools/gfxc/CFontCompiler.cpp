@@ -14,6 +14,8 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <set>
+#include <sstream>
 #include <vector>
 
 namespace zyn {
@@ -23,8 +25,34 @@ struct FontLine
 {
     const CSourceText::Line* line = nullptr;
     std::string face;
-    double size = 0;
+    std::string size;
+    std::string hinting;
     std::string glyphs;
+};
+
+// The rows of a text line a glyph may fill at one scale: `above` rows over
+// the baseline (row -1 is the first) and `below` rows from the baseline down
+// (row 0 is the first).
+struct Rows
+{
+    long above = 0;
+    long below = 0;
+};
+
+// A glyph as FreeType rendered it, with the box of its ink in bitmap pixels;
+// the bitmap is the face's and lasts until the next render.
+struct RenderedGlyph
+{
+    const FT_Bitmap* bitmap = nullptr;
+    long bitmapLeft = 0;
+    long bitmapTop = 0;
+    long advance = 0;
+    long left = LONG_MAX, right = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
+
+    bool hasInk() const { return left <= right; }
+    // Rows relative to the baseline, negative above it.
+    long topRow() const { return top - bitmapTop; }
+    long bottomRow() const { return bottom - bitmapTop; }
 };
 
 class CFaceRenderer
@@ -55,68 +83,35 @@ public:
             throw CToolError(m_path, "cannot set the size " + std::to_string(pixels));
     }
 
-    // The glyph of a code as a layer variant, kept inside rows
-    // [-above, below) around the baseline.
-    CImageSetFile::Variant glyph(uint32_t code, double key, long above, long below)
+    // Light hinting snaps only heights to the pixel grid; full hinting runs
+    // the face's own instructions, which also fit accents and descenders to it.
+    RenderedGlyph render(uint32_t code, bool fullHinting)
     {
         const FT_UInt index = FT_Get_Char_Index(m_face, code);
         if (index == 0)
             throw CToolError(m_path, "the face has no glyph for U+" + hex(code));
-        if (FT_Load_Glyph(m_face, index, FT_LOAD_TARGET_LIGHT) ||
-            FT_Render_Glyph(m_face->glyph, FT_RENDER_MODE_LIGHT))
+        const FT_Int32 load = fullHinting ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_LIGHT;
+        const FT_Render_Mode mode = fullHinting ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_LIGHT;
+        if (FT_Load_Glyph(m_face, index, load) || FT_Render_Glyph(m_face->glyph, mode))
             throw CToolError(m_path, "cannot render U+" + hex(code));
         const FT_GlyphSlot slot = m_face->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-
+        RenderedGlyph out;
+        out.bitmap = &slot->bitmap;
+        out.bitmapLeft = slot->bitmap_left;
+        out.bitmapTop = slot->bitmap_top;
+        out.advance = std::lround(slot->advance.x / 64.0);
         // The ink box: pixels that the encoder would not drop as transparent.
-        long left = LONG_MAX, right = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
+        const FT_Bitmap& bitmap = slot->bitmap;
         for (unsigned y = 0; y < bitmap.rows; ++y)
             for (unsigned x = 0; x < bitmap.width; ++x)
-            {
-                const long row = static_cast<long>(y) - slot->bitmap_top;
-                if (row < -above || row >= below)
-                    continue;
                 if (bitmap.buffer[static_cast<long>(y) * bitmap.pitch + x] > 3)
                 {
-                    left = std::min<long>(left, x), right = std::max<long>(right, x);
-                    top = std::min<long>(top, y), bottom = std::max<long>(bottom, y);
+                    out.left = std::min<long>(out.left, x), out.right = std::max<long>(out.right, x);
+                    out.top = std::min<long>(out.top, y), out.bottom = std::max<long>(out.bottom, y);
                 }
-            }
-        CImageSetFile::Variant out;
-        out.key = key;
-        long advance = std::lround(slot->advance.x / 64.0);
-        if (left > right)
-        {
-            out.advance = static_cast<double>(advance);
-            out.block = CRunLengthEncoder::encode(nullptr, 0, 0, 32, 1);
-            return out;
-        }
-        long offsetX = slot->bitmap_left + left;
-        if (offsetX < 0)
-        {
-            advance -= offsetX;
-            offsetX = 0;
-        }
-        const uint32_t width = static_cast<uint32_t>(right - left + 1), height = static_cast<uint32_t>(bottom - top + 1);
-        advance = std::max<long>(advance, offsetX + static_cast<long>(width));
-        CRgbaImage pixels(width, height);
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x)
-            {
-                uint8_t* p = pixels.pixel(x, y);
-                p[0] = p[1] = p[2] = 255;
-                p[3] = bitmap.buffer[(top + y) * bitmap.pitch + left + x];
-            }
-        out.width = out.storedWidth = width;
-        out.height = out.storedHeight = height;
-        out.offsetX = static_cast<int32_t>(offsetX);
-        out.offsetY = static_cast<int32_t>(top - slot->bitmap_top);
-        out.advance = static_cast<double>(advance);
-        out.block = CRunLengthEncoder::encode(pixels.data(), width, height, 32, 1);
         return out;
     }
 
-private:
     static std::string hex(uint32_t code)
     {
         static const char digits[] = "0123456789ABCDEF";
@@ -126,14 +121,89 @@ private:
         return out;
     }
 
+private:
     FT_Library m_library = nullptr;
     FT_Face m_face = nullptr;
     std::string m_path;
 };
 
+// The glyph's ink as a layer variant, raised by `lift` rows. Ink left of the
+// pen moves right and the advance grows to hold the ink.
+CImageSetFile::Variant toVariant(const RenderedGlyph& glyph, double key, long lift)
+{
+    CImageSetFile::Variant out;
+    out.key = key;
+    long advance = glyph.advance;
+    if (!glyph.hasInk())
+    {
+        out.advance = static_cast<double>(advance);
+        out.block = CRunLengthEncoder::encode(nullptr, 0, 0, 32, 1);
+        return out;
+    }
+    long offsetX = glyph.bitmapLeft + glyph.left;
+    if (offsetX < 0)
+    {
+        advance -= offsetX;
+        offsetX = 0;
+    }
+    const uint32_t width = static_cast<uint32_t>(glyph.right - glyph.left + 1);
+    const uint32_t height = static_cast<uint32_t>(glyph.bottom - glyph.top + 1);
+    advance = std::max<long>(advance, offsetX + static_cast<long>(width));
+    const FT_Bitmap& bitmap = *glyph.bitmap;
+    CRgbaImage pixels(width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+        {
+            uint8_t* p = pixels.pixel(x, y);
+            p[0] = p[1] = p[2] = 255;
+            p[3] = bitmap.buffer[(glyph.top + y) * bitmap.pitch + glyph.left + x];
+        }
+    out.width = out.storedWidth = width;
+    out.height = out.storedHeight = height;
+    out.offsetX = static_cast<int32_t>(offsetX);
+    out.offsetY = static_cast<int32_t>(glyph.topRow() - lift);
+    out.advance = static_cast<double>(advance);
+    out.block = CRunLengthEncoder::encode(pixels.data(), width, height, 32, 1);
+    return out;
+}
+
+std::string keyText(double key)
+{
+    std::ostringstream out;
+    out << key;
+    return out.str();
+}
+
+std::string glyphName(uint32_t code)
+{
+    std::string out = "U+" + CFaceRenderer::hex(code);
+    if (code > 32 && code < 127)
+        out += std::string(" '") + static_cast<char>(code) + "'";
+    return out;
+}
+
 long roundHalfAway(double value)
 {
     return std::lround(value);
+}
+
+// "a,b,c" split at the commas; one word, or one per key.
+std::vector<std::string> perKey(const CSourceText& text, const CSourceText::Line& line, const std::string& option,
+                                const std::string& value, size_t keys)
+{
+    std::vector<std::string> out;
+    size_t pos = 0;
+    while (true)
+    {
+        const size_t comma = value.find(',', pos);
+        out.push_back(value.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos));
+        if (comma == std::string::npos)
+            break;
+        pos = comma + 1;
+    }
+    if (out.size() != 1 && out.size() != keys)
+        text.fail(line, option + "= takes one value, or one per scale key (" + std::to_string(keys) + ")");
+    return out;
 }
 
 } // namespace
@@ -143,6 +213,7 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
     const CSourceText text(tablePath);
     std::vector<uint32_t> codes;
     std::vector<double> keys{0.8, 1.0, 1.25};
+    std::set<uint32_t> liftable;
     CFontFile font;
     FontLine found;
     for (const CSourceText::Line& line : text.lines())
@@ -176,10 +247,18 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
             if (keys.empty())
                 text.fail(line, "'keys' takes at least one scale");
         }
+        else if (w[0] == "lift")
+        {
+            if (w.size() < 2)
+                text.fail(line, "'lift' takes at least one code");
+            for (size_t i = 1; i < w.size(); ++i)
+                liftable.insert(static_cast<uint32_t>(text.integer(line, w[i], 32, 65535)));
+        }
         else if (w[0] == "font")
         {
-            if (w.size() != 6 && w.size() != 7)
-                text.fail(line, "'font' takes a name, lineHeight, lineGap, capTop and face= size=, or glyphs=");
+            if (w.size() < 6 || w.size() > 8)
+                text.fail(line, "'font' takes a name, lineHeight, lineGap, capTop and face= size= [hinting=], or "
+                                "glyphs=");
             if (w[1] != name)
                 continue;
             if (found.line)
@@ -188,7 +267,7 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
             font.lineHeight = static_cast<int32_t>(text.integer(line, w[2], 0, 1000));
             font.lineGap = static_cast<int32_t>(text.integer(line, w[3], 0, 1000));
             font.capTop = static_cast<int32_t>(text.integer(line, w[4], 0, font.lineHeight));
-            const auto options = text.options(line, 5, {"face", "size", "glyphs"});
+            const auto options = text.options(line, 5, {"face", "size", "hinting", "glyphs"});
             if (options.count("glyphs"))
             {
                 if (options.size() != 1)
@@ -200,9 +279,8 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
                 if (!options.count("face") || !options.count("size"))
                     text.fail(line, "a rendered font needs face= and size=");
                 found.face = options.at("face");
-                found.size = text.number(line, options.at("size"));
-                if (found.size < 4 || found.size > 200)
-                    text.fail(line, "a size lies between 4 and 200 pixels");
+                found.size = options.at("size");
+                found.hinting = options.count("hinting") ? options.at("hinting") : "light";
             }
         }
         else
@@ -218,6 +296,28 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
     }
     if (codes.empty())
         text.fail("lists no 'codes'");
+    for (const uint32_t code : liftable)
+        if (!std::binary_search(codes.begin(), codes.end(), code))
+            text.fail("'lift' names " + std::to_string(code) + ", which 'codes' does not list");
+
+    // One size at scale 1, multiplied by each key, or each key's own size.
+    const CSourceText::Line& line = *found.line;
+    const std::vector<std::string> sizeWords = perKey(text, line, "size", found.size, keys.size());
+    const std::vector<std::string> hintingWords = perKey(text, line, "hinting", found.hinting, keys.size());
+    std::vector<double> sizes;
+    std::vector<bool> fullHinting;
+    for (size_t k = 0; k < keys.size(); ++k)
+    {
+        const double size = sizeWords.size() == 1 ? text.number(line, sizeWords[0]) * keys[k]
+                                                  : text.number(line, sizeWords[k]);
+        if (size < 4 || size > 200)
+            text.fail(line, "a size lies between 4 and 200 pixels");
+        sizes.push_back(size);
+        const std::string& hinting = hintingWords[hintingWords.size() == 1 ? 0 : k];
+        if (hinting != "light" && hinting != "full")
+            text.fail(line, "hinting is 'light' or 'full', not '" + hinting + "'");
+        fullHinting.push_back(hinting == "full");
+    }
 
     CFaceRenderer renderer((std::filesystem::path(faceFolder) / found.face).string());
     for (const uint32_t code : codes)
@@ -227,12 +327,36 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
         layers[0].colorIndex = 0;
         layers[0].bytesPerPixel = 1;
     }
-    for (const double key : keys)
+    for (size_t k = 0; k < keys.size(); ++k)
     {
-        renderer.setSize(found.size * key);
-        const long above = roundHalfAway(font.lineHeight * key), below = roundHalfAway(font.lineGap * key);
+        const double key = keys[k];
+        renderer.setSize(sizes[k]);
+        const Rows rows{roundHalfAway(font.lineHeight * key), roundHalfAway(font.lineGap * key)};
         for (const uint32_t code : codes)
-            font.glyphs.images[code][0].variants.push_back(renderer.glyph(code, key, above, below));
+        {
+            const RenderedGlyph glyph = renderer.render(code, fullHinting[k]);
+            long lift = 0;
+            if (glyph.hasInk())
+            {
+                // A lifted character has no fixed height on the line: it rises
+                // just clear of the rows below.
+                if (liftable.count(code) && glyph.bottomRow() >= rows.below)
+                    lift = glyph.bottomRow() - rows.below + 1;
+                const std::string where = "font '" + name + "' at key " + keyText(key) + ": " + glyphName(code);
+                if (glyph.bottomRow() - lift >= rows.below)
+                    text.fail(line, where + " reaches " + std::to_string(glyph.bottomRow() + 1) +
+                                        " rows below the baseline, where the line leaves " +
+                                        std::to_string(rows.below) + " (lineGap " + std::to_string(font.lineGap) +
+                                        " x " + keyText(key) + "); render it smaller or hinted otherwise");
+                if (glyph.topRow() - lift < -rows.above)
+                    text.fail(line, where + " reaches " + std::to_string(lift - glyph.topRow()) +
+                                        " rows above the baseline, where the line leaves " +
+                                        std::to_string(rows.above) + " (lineHeight " +
+                                        std::to_string(font.lineHeight) + " x " + keyText(key) +
+                                        "); render it smaller or hinted otherwise");
+            }
+            font.glyphs.images[code][0].variants.push_back(toVariant(glyph, key, lift));
+        }
     }
     return font;
 }

@@ -10,15 +10,21 @@ namespace zyn {
 //
 //   codes <code>|<first>-<last> ...      the characters of every font
 //   keys <scale> ...                     the scales glyphs are stored at
-//   font <name> <lineHeight> <lineGap> <capTop> face=<file> size=<pixels>
+//   lift <code> ...                      characters with no fixed height on the line
+//   font <name> <lineHeight> <lineGap> <capTop> face=<file> size=<pixels> [hinting=light|full]
 //   font <name> <lineHeight> <lineGap> <capTop> glyphs=<image-set description>
 //
-// A face is rendered with FreeType at size x key pixels per em: one alpha
-// layer per glyph, offsets from the pen and the baseline, the advance a whole
-// number of pixels. Ink stays inside the text line: a glyph that would reach
-// left of its pen is moved right and its advance grows to hold its ink, and
-// rows above lineHeight or at and below lineGap (scaled) are cut. Literal
-// glyphs come from an image-set description instead.
+// A face is rendered with FreeType, at size x key pixels per em, or at a
+// size of each key's own when size= lists one per key; hinting= too takes
+// one word or one per key (light when not given). Each glyph is one alpha
+// layer, offsets from the pen and the baseline, the advance a whole number
+// of pixels. A glyph that would reach left of its pen is moved right and its
+// advance grows to hold its ink. Its ink must stay inside the rows of the
+// text line, lineHeight x key (rounded) above the baseline and lineGap x key
+// (rounded) from it down: a lifted character whose ink reaches below them
+// rises just clear of them, and any other glyph that passes them fails the
+// font, naming the font, the key and the character. Literal glyphs come from
+// an image-set description instead.
 class CFontCompiler
 {
 public:
