@@ -4,6 +4,9 @@
 
 namespace zyn {
 
+// Every negated table value is formed as 0 minus the value, so a negated
+// zero (the sine of angle 0) is stored as +0.0, never -0.0.
+
 namespace {
 
 uint8_t* alignUp32(const void* p)
@@ -16,7 +19,7 @@ double* writeTwiddle(double* out, const double* sine, int32_t d, int64_t x, int6
 {
     const TwiddleAngle a = sineTableAngle(sine, d, x, S);
     out[0] = a.c;
-    out[1] = -a.s;
+    out[1] = 0.0 - a.s;
     return out + 2;
 }
 
@@ -39,17 +42,17 @@ uint8_t* buildSplit(int32_t order, const double* sine, int32_t d, double* dst)
     if (order < kTwoLevelSplitOrder_movbe) {
         for (int64_t k = 0; k < n / 4; ++k, out += 2) {
             out[0] = Forward ? 0.5 * cosOf(k) : cosOf(k);
-            out[1] = Forward ? 0.5 - 0.5 * sinOf(k) : -sinOf(k);
+            out[1] = Forward ? 0.5 - 0.5 * sinOf(k) : 0.0 - sinOf(k);
         }
         return alignUp32(out);
     }
     for (int64_t f = 0; f < 512; ++f, out += 2) {
         out[0] = cosOf(f);
-        out[1] = -sinOf(f);
+        out[1] = 0.0 - sinOf(f);
     }
     for (int64_t c = 0; c < n / 2048; ++c, out += 2) {
         out[0] = cosOf(512 * c);
-        out[1] = -sinOf(512 * c);
+        out[1] = 0.0 - sinOf(512 * c);
     }
     return alignUp32(out);
 }

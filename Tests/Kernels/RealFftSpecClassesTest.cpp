@@ -498,8 +498,9 @@ TEST(RealFftSpecClasses, SplitTablesTurnTwoLevelAtTheClassesOrder)
 }
 
 // The level streams of the large orders, which the SSSE3, SSE4.1 and AVX
-// classes build with the baseline's writer, store a zero sine as +0.0 (0
-// minus the table value), at every level of a nested plan too.
+// classes build with the baseline's writer and the MOVBE class as triples,
+// store a zero sine as +0.0 (0 minus the table value), at every level of a
+// nested plan too.
 TEST(RealFftSpecClasses, LevelStreamsStoreNoNegativeZero)
 {
     using PlanSizes = void (*)(int32_t, int32_t*, int32_t*, int32_t*);
@@ -518,6 +519,8 @@ TEST(RealFftSpecClasses, LevelStreamsStoreNoNegativeZero)
         {"SSE4.1", realFftLargeSizes_sse41, initLargeFftPlan_sse41, 19, 0},
         {"AVX", realFftLargeSizes_avx, initLargeFftPlan_avx, 18, 0},
         {"AVX", realFftLargeSizes_avx, initLargeFftPlan_avx, 22, 0},
+        {"MOVBE", realFftLargeSizes_movbe, initLargeFftPlan_movbe, 14, 0},
+        {"MOVBE", realFftLargeSizes_movbe, initLargeFftPlan_movbe, 19, 1},
     };
     for (const Case& c : cases) {
         const Sine sine(c.m + 1);
@@ -542,7 +545,9 @@ TEST(RealFftSpecClasses, LevelStreamsStoreNoNegativeZero)
 
 // The middle orders' tables, the complex twiddles and both split tables of
 // every class, also store a negated zero sine as +0.0: the first twiddle of
-// a pass and the first coarse entry of a two-level split table are -sin 0.
+// a pass and the first coarse entry of a two-level split table are -sin 0,
+// and so are the first triple, the first combine factor and the bin-0 and
+// first fine entries of the MOVBE class's tables.
 TEST(RealFftSpecClasses, MiddleOrderTablesStoreNoNegativeZero)
 {
     using Builder = uint8_t* (*)(int32_t, const double*, int32_t, double*);
@@ -561,6 +566,11 @@ TEST(RealFftSpecClasses, MiddleOrderTablesStoreNoNegativeZero)
         {"split inverse SSE4.1 two-level", buildSplitTwiddlesInverse_sse41, 19},
         {"split forward AVX", buildSplitTwiddlesForward_avx, 17},
         {"split inverse AVX", buildSplitTwiddlesInverse_avx, 16},
+        {"triples MOVBE", buildComplexTwiddles_movbe, 12},
+        {"combine MOVBE", buildCombineTwiddles_movbe, 13},
+        {"split inverse MOVBE", buildSplitTwiddlesInverse_movbe, 12},
+        {"split forward MOVBE two-level", buildSplitTwiddlesForward_movbe, 18},
+        {"split inverse MOVBE two-level", buildSplitTwiddlesInverse_movbe, 18},
     };
     for (const Case& c : cases) {
         const Sine sine(c.order);
