@@ -403,14 +403,16 @@ private:
     std::string m_kept;
 };
 
-// A click of the left button as the system delivers it, at a point of the
-// window's client area.
-void clickIn(void* window, int32_t x, int32_t y)
+// A click of the left (or right) button as the system delivers it, at a
+// point of the window's client area.
+void clickIn(void* window, int32_t x, int32_t y, bool right = false)
 {
-    constexpr uint64_t kLeftButton = 1;
+    const uint64_t button = right ? 2 : 1;
     CMessageQueue::postMessage(window, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
-    CMessageQueue::postMessage(window, CWindowMessageId::kLButtonDown, kLeftButton, clientPoint(x, y));
-    CMessageQueue::postMessage(window, CWindowMessageId::kLButtonUp, 0, clientPoint(x, y));
+    CMessageQueue::postMessage(window, right ? CWindowMessageId::kRButtonDown : CWindowMessageId::kLButtonDown,
+                               button, clientPoint(x, y));
+    CMessageQueue::postMessage(window, right ? CWindowMessageId::kRButtonUp : CWindowMessageId::kLButtonUp, 0,
+                               clientPoint(x, y));
 }
 
 // A user task through the shipped module's editor in a real window, with the
@@ -515,15 +517,6 @@ void* shownWindowAt(void* hostWindow, int32_t x, int32_t y)
     return nullptr;
 }
 
-// A click of the right button as the system delivers it.
-void rightClickIn(void* window, int32_t x, int32_t y)
-{
-    constexpr uint64_t kRightButton = 2;
-    CMessageQueue::postMessage(window, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
-    CMessageQueue::postMessage(window, CWindowMessageId::kRButtonDown, kRightButton, clientPoint(x, y));
-    CMessageQueue::postMessage(window, CWindowMessageId::kRButtonUp, 0, clientPoint(x, y));
-}
-
 // The shipped module's editor in a real window: a right click on a band's
 // gain opens the copy/paste popup, whose Copy button puts the gain's text on
 // the system's clipboard; a right click on the next band's gain and Paste
@@ -558,7 +551,7 @@ TEST_F(EditorHostTest, AGainCopiedThroughTheClipboardIntoAnotherBandReachesTheHo
     CScreenRect editorAt;
     ASSERT_TRUE(CWindowGeometry::getScreenRect(editor, editorAt));
     const auto openPopup = [&](int32_t readout) -> void* {
-        rightClickIn(editor, readoutX[readout], kReadoutY);
+        clickIn(editor, readoutX[readout], kReadoutY, true);
         const int32_t x = editorAt.left + readoutX[readout] - 17 + 40;
         const int32_t y = editorAt.top + kReadoutY - 9 - 28;
         settleUntil(*plugin, [&] { return shownWindowAt(hostWindow, x, y) != nullptr; });

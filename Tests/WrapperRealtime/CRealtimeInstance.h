@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -240,6 +241,16 @@ public:
     const std::vector<float>& output(int32_t channel) const { return m_out[size_t(channel)]; }
     // The inputs that carry signal and the outputs a test reads.
     int32_t hostChannels() const { return m_hostChannels; }
+    // The largest difference between this block's outputs and another
+    // instance's.
+    double largestDifference(const CRealtimeInstance& other) const
+    {
+        double largest = 0.0;
+        for (int32_t c = 0; c < m_hostChannels; ++c)
+            for (size_t i = 0; i < size_t(m_block); ++i)
+                largest = std::max(largest, double(std::fabs(m_out[size_t(c)][i] - other.m_out[size_t(c)][i])));
+        return largest;
+    }
     int32_t block() const { return m_block; }
 
     std::unique_ptr<CRealtimeWrapper> wrapper;

@@ -144,10 +144,7 @@ TEST_P(LoadBurstAllocationTest, TheBlocksAfterABurstTouchNoHeapAndPlayTheLastLoa
         else
             instance.process();
         reference.process();
-        for (int32_t c = 0; c < instance.hostChannels(); ++c)
-            for (int32_t i = 0; i < instance.block(); ++i)
-                largest = std::max(largest,
-                                   double(std::fabs(instance.output(c)[size_t(i)] - reference.output(c)[size_t(i)])));
+        largest = std::max(largest, instance.largestDifference(reference));
     };
     for (int32_t b = 0; b < 8; ++b)
         both(nullptr);

@@ -241,11 +241,7 @@ TEST_P(SustainedAutomationTest, EveryBlockPlaysTheLastStateSetBeforeIt)
         reference.prepareInput();
         heap.count([&] { instance.process(); });
         reference.process();
-        double here = 0.0;
-        for (int32_t c = 0; c < instance.hostChannels(); ++c)
-            for (int32_t i = 0; i < instance.block(); ++i)
-                here = std::max(here,
-                                double(std::fabs(instance.output(c)[size_t(i)] - reference.output(c)[size_t(i)])));
+        const double here = instance.largestDifference(reference);
         if (here >= kOutputTolerance && firstDiffering < 0)
             firstDiffering = b;
         largest = std::max(largest, here);
@@ -348,10 +344,7 @@ TEST(SustainedEmptyCallsTest, EachChangeFollowedByACallWithoutFramesTouchesNoHea
             reference.prepareInput();
             heap.count([&] { instance.process(); });
             reference.process();
-            for (int32_t c = 0; c < instance.hostChannels(); ++c)
-                for (int32_t f = 0; f < instance.block(); ++f)
-                    largest = std::max(
-                        largest, double(std::fabs(instance.output(c)[size_t(f)] - reference.output(c)[size_t(f)])));
+            largest = std::max(largest, instance.largestDifference(reference));
         }
         EXPECT_EQ(heap.calls, 0);
         EXPECT_LT(largest, kOutputTolerance);

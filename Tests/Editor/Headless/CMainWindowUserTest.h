@@ -51,6 +51,36 @@ public:
         ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
     }
 
+    // The same at an interface scale: the shared tree built again for it
+    // when it differs, and the host's window given the editor's size.
+    void openAtScaleWithTheAudioSide(const char16_t* hostClass, double scale)
+    {
+        if (scale != uiScale()) {
+            ASSERT_NO_FATAL_FAILURE(restartAt(scale));
+        }
+        ASSERT_NO_FATAL_FAILURE(openHostWindow(hostClass, 100, 50));
+        ASSERT_NE(openScaledMainWindow(), nullptr);
+        const CViewRect& size = main->contentView()->lastTotalRect();
+        ASSERT_TRUE(CWindowGeometry::setBounds(host, 0, 0, int32_t(size.width), int32_t(size.height),
+                                               CWindowGeometry::kNoMove | CWindowGeometry::kNoZOrder |
+                                                   CWindowGeometry::kNoActivate));
+        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0, 16)), "");
+        settle();
+        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
+        ASSERT_NE(client, nullptr);
+        findBands();
+        ASSERT_NE(bands, nullptr);
+        ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
+    }
+    // Its end: the host's window closed and the shared tree back at scale 1.
+    void closeAtScale()
+    {
+        hostLog.detach();
+        closeHostWindow();
+        if (uiScale() != 1.0)
+            restartAt(1.0);
+    }
+
     // The editor closed as a host closes it, whatever the mouse holds, and
     // opened again on the same instance, its main window drawn. The buttons
     // a gesture held are let go outside the editor.

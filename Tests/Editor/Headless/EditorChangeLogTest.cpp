@@ -29,31 +29,8 @@ const char16_t* const kChangeLogHostClass = u"ZynEditorChangeLogHostWindow";
 class EditorChangeLogTest : public CMainWindowUserTest, public ::testing::WithParamInterface<double>
 {
 protected:
-    void SetUp() override
-    {
-        if (uiScale() != GetParam()) {
-            ASSERT_NO_FATAL_FAILURE(restartAt(GetParam()));
-        }
-        ASSERT_NO_FATAL_FAILURE(openHostWindow(kChangeLogHostClass, 100, 50));
-        ASSERT_NE(openScaledMainWindow(), nullptr);
-        // As a host does, its window takes the editor's size.
-        const CBitmapSurface* surface = CHeadlessDesktop::surface(main->windowHandle());
-        ASSERT_NE(surface, nullptr);
-        ASSERT_TRUE(CWindowGeometry::setBounds(host, 0, 0, surface->width(), surface->height(),
-                                               CWindowGeometry::kNoMove | CWindowGeometry::kNoZOrder));
-        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0, 16)), "");
-        settle();
-        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
-        ASSERT_NE(client, nullptr);
-        findBands();
-        ASSERT_NE(bands, nullptr);
-    }
-    void TearDown() override
-    {
-        closeHostWindow();
-        if (uiScale() != 1.0)
-            restartAt(1.0);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openAtScaleWithTheAudioSide(kChangeLogHostClass, GetParam())); }
+    void TearDown() override { closeAtScale(); }
 
     std::string picture(const char* what) const
     {

@@ -30,33 +30,12 @@ const char16_t* const kCopyPasteHostClass = u"ZynEditorCopyPasteHostWindow";
 class EditorCopyPasteTest : public CMainWindowUserTest
 {
 protected:
-    void TearDown() override
-    {
-        hostLog.detach();
-        closeHostWindow();
-        if (uiScale() != 1.0)
-            restartAt(1.0);
-    }
+    void TearDown() override { closeAtScale(); }
 
-    // The host's window, the editor's main window in it at the scale the
-    // shared tree was built for, and the audio side as a host runs it.
+    // The editor at a scale with the audio side, and an empty clipboard.
     void openAtScale(double scale)
     {
-        if (scale != uiScale()) {
-            ASSERT_NO_FATAL_FAILURE(restartAt(scale));
-        }
-        ASSERT_NO_FATAL_FAILURE(openHostWindow(kCopyPasteHostClass, 100, 50));
-        ASSERT_NE(openScaledMainWindow(), nullptr);
-        // The host gives its window the editor's size.
-        const CViewRect& size = main->contentView()->lastTotalRect();
-        ASSERT_TRUE(CWindowGeometry::setBounds(host, 0, 0, int32_t(size.width), int32_t(size.height),
-                                               CWindowGeometry::kNoMove | CWindowGeometry::kNoZOrder |
-                                                   CWindowGeometry::kNoActivate));
-        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0, 16)), "");
-        settle();
-        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
-        ASSERT_NE(client, nullptr);
-        ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
+        ASSERT_NO_FATAL_FAILURE(openAtScaleWithTheAudioSide(kCopyPasteHostClass, scale));
         CClipboard::setText(u"", 0);
     }
 
