@@ -441,7 +441,8 @@ TEST_P(ControlAgainstAnotherThreadTest, TheHostsLastCallHasTheLastWord)
     });
     test::runWatched("ControlAgainstAnotherThreadTest", kCallbackWatchdog, [&] {
         testedAudio.process(kCallbackFrames, false);
-        other.join();
+        if (other.joinable())
+            other.join();
     });
     ASSERT_FALSE(host.isArmed()) << "the process call asked the host nothing";
     referenceAudio.process(kCallbackFrames, false);
@@ -521,15 +522,17 @@ TEST_P(CloseWhileKeptTest, TheEndWaitsForTheWholeCallAndDropsWhatItKept)
             dispatchAsHost(*tested, effClose, 0);
             closed.store(true);
         });
-        // The close has begun before the block goes on (bounded: without
-        // the wait it never begins here).
+        // The block goes on once the close has begun, and leaves the gate
+        // into a closing instance (bounded, for an instance whose close
+        // waits for nothing).
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!closed.load() && !tested->isClosing() && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::yield();
     };
     test::runWatched("CloseWhileKeptTest", kCallbackWatchdog, [&] {
         audio.process(kCallbackFrames, false);
-        closer.join();
+        if (closer.joinable())
+            closer.join();
     });
     CRealtimeHostState::instance().onAsked = nullptr;
     EXPECT_FALSE(armed.load()) << "the process call asked the host nothing";
