@@ -9,7 +9,9 @@ namespace zyn {
 // level or the time it is asked for). They cannot run there: each waits
 // until no process call is inside the gate, and the rest of the block runs
 // on what they rebuild. Kept here, in fixed room, they run once the call
-// has left the gate, before it returns to the host.
+// has left the gate, before it returns to the host; or earlier, first
+// thing, in a suspend, resume or precision change that another thread
+// makes meanwhile, which so has the last word as the host's later call.
 //
 // What is kept ends as the calls asked end:
 // - the precision last asked. A precision change sets only what every
@@ -39,6 +41,8 @@ public:
     bool isDoublePrecision() const { return m_precision == kDouble; }
     // The suspends and resumes to carry out, in order.
     int32_t mainsCount() const { return m_mainsCount; }
+    // A resume among them: carried out, it announces the latency.
+    bool hasResume() const { return m_mainsCount > 1 || (m_mainsCount == 1 && m_firstIsResume); }
     bool isResumeAt(int32_t index) const { return m_firstIsResume == (index % 2 == 0); }
 
 private:

@@ -15,6 +15,17 @@ constexpr auto kGateSleep = std::chrono::microseconds(100);
 
 } // namespace
 
+template <typename Done>
+void CAudioWrapperProcessGate::waitUntil(Done done)
+{
+    for (int32_t round = 0; !done(); ++round) {
+        if (round < kGateYields)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(kGateSleep);
+    }
+}
+
 void CAudioWrapperProcessGate::close()
 {
     // Closed already by this thread's outer work, which waited: nobody is
@@ -22,12 +33,7 @@ void CAudioWrapperProcessGate::close()
     if (m_closeDepth++ > 0)
         return;
     m_state.fetch_and(~kOpen, std::memory_order_acq_rel);
-    for (int32_t round = 0; (m_state.load(std::memory_order_acquire) & kInside) != 0; ++round) {
-        if (round < kGateYields)
-            std::this_thread::yield();
-        else
-            std::this_thread::sleep_for(kGateSleep);
-    }
+    waitUntil([this] { return (m_state.load(std::memory_order_acquire) & kInside) == 0; });
 }
 
 void CAudioWrapperProcessGate::open()
@@ -36,6 +42,14 @@ void CAudioWrapperProcessGate::open()
     if (--m_closeDepth > 0)
         return;
     m_state.fetch_or(kOpen, std::memory_order_release);
+}
+
+void CAudioWrapperProcessGate::shutForGood()
+{
+    // Entering asks for the open state alone: the shut mark keeps every
+    // call out, whatever a closer working meanwhile opens.
+    m_state.fetch_or(kShut);
+    waitUntil([this] { return m_calls.load() == 0; });
 }
 
 } // namespace zyn

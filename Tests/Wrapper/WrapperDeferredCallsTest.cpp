@@ -57,6 +57,9 @@ TEST(WrapperDeferredCallsTest, TheCallsCarriedOutEndAsTheCallsAsked)
         for (int32_t i = 0; i < asked.mainsCount(); ++i)
             mains += asked.isResumeAt(i) ? 'R' : 'S';
         EXPECT_EQ(mains, c.mains);
+        // A resume carried out announces the latency: the call then owes
+        // its host no report.
+        EXPECT_EQ(asked.hasResume(), mains.find('R') != std::string::npos);
         EXPECT_EQ(asked.hasPrecision() ? (asked.isDoublePrecision() ? '6' : '3') : '-', c.precision);
     }
 }

@@ -17,8 +17,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -342,6 +344,204 @@ INSTANTIATE_TEST_SUITE_P(Asks, ControlBesideAnotherThreadTest,
                              {{}, false, ECallbackAsk::Precision, "Precision32To64"},
                              {{}, false, ECallbackAsk::Mono, "Mono"},
                          })),
+                         askCaseName);
+
+// The host's control calls in a few letters, made in order through the
+// dispatcher: S suspend, R resume, P a precision change, to 64-bit samples
+// or, with p, to 32-bit ones.
+void callAsHost(CAudioWrapperVST& wrapper, const char* calls)
+{
+    for (const char* at = calls; *at; ++at) {
+        switch (*at) {
+        case 'S': dispatchAsHost(wrapper, effMainsChanged, 0); break;
+        case 'R': dispatchAsHost(wrapper, effMainsChanged, 1); break;
+        default:
+            EXPECT_EQ(dispatchAsHost(wrapper, effSetProcessPrecision,
+                                     *at == 'P' ? kVstProcessPrecision64 : kVstProcessPrecision32),
+                      1);
+            break;
+        }
+    }
+}
+
+// The precision the calls leave, from 32-bit samples.
+bool doublesAfter(const std::string& calls)
+{
+    bool doubles = false;
+    for (char call : calls)
+        doubles = call == 'P' ? true : (call == 'p' ? false : doubles);
+    return doubles;
+}
+
+struct AgainstCase
+{
+    CallbackHostCase host;
+    // What the audio thread's host asks from inside a block, kept until the
+    // call has left the gate, and what another thread calls meanwhile.
+    const char* inside;
+    const char* other;
+};
+
+void PrintTo(const AgainstCase& c, std::ostream* out)
+{
+    *out << c.host.name << "_" << c.inside << "_" << c.other;
+}
+
+std::vector<AgainstCase> againstTable()
+{
+    const char* const asks[] = {"S", "R", "SR", "P"};
+    std::vector<AgainstCase> cases;
+    for (const CallbackHostCase& host : {kCallbackAnyHost, kCallbackLockingHost})
+        for (const char* inside : asks)
+            for (const char* other : asks)
+                cases.push_back(
+                    {host, inside, std::strcmp(inside, "P") == 0 && std::strcmp(other, "P") == 0 ? "p" : other});
+    return cases;
+}
+
+// The audio thread's host asks its change from inside a block, where it is
+// kept; another thread's control call comes while it is kept and returns
+// before the block's call does. The host's last call is the other
+// thread's: the instance ends as one whose host made the kept calls when it
+// asked them and the other thread's call after them (what the wrapper
+// lock's order gives): running or not, in the same precision, and every
+// following block bit-equal, before and after both are resumed again.
+class ControlAgainstAnotherThreadTest : public ::testing::TestWithParam<AgainstCase>
+{
+};
+
+TEST_P(ControlAgainstAnotherThreadTest, TheHostsLastCallHasTheLastWord)
+{
+    const AgainstCase& c = GetParam();
+    CRealtimeHostState::instance().product = c.host.product;
+    std::unique_ptr<CRealtimeWrapper> tested = openCallbackInstance(false);
+    std::unique_ptr<CRealtimeWrapper> reference = openCallbackInstance(false);
+    ASSERT_TRUE(tested && reference);
+    ASSERT_EQ(tested->hasWrapperLock(), c.host.wrapperLock);
+    CHostAudio testedAudio(*tested);
+    CHostAudio referenceAudio(*reference);
+    CCallingBackHost host(*tested);
+    for (int32_t b = 0; b < kCallbackBlocksBefore; ++b) {
+        testedAudio.process(kCallbackFrames, false);
+        referenceAudio.process(kCallbackFrames, false);
+    }
+
+    std::thread other;
+    std::atomic<bool> otherDone{false};
+    host.arm([&] {
+        callAsHost(*tested, c.inside);
+        // Once the other thread holds the control lock, it is first when
+        // the block leaves the gate.
+        other = std::thread([&] {
+            callAsHost(*tested, c.other);
+            otherDone.store(true);
+        });
+        while (!tested->isControlCallRunning() && !otherDone.load())
+            std::this_thread::yield();
+    });
+    test::runWatched("ControlAgainstAnotherThreadTest", kCallbackWatchdog, [&] {
+        testedAudio.process(kCallbackFrames, false);
+        if (other.joinable())
+            other.join();
+    });
+    ASSERT_FALSE(host.isArmed()) << "the process call asked the host nothing";
+    referenceAudio.process(kCallbackFrames, false);
+    EXPECT_EQ(differences(testedAudio, referenceAudio), 0) << "in the block the change was asked in";
+    callAsHost(*reference, c.inside);
+    callAsHost(*reference, c.other);
+
+    const bool doubles = doublesAfter(std::string(c.inside) + c.other);
+    EXPECT_EQ(tested->env()->active, reference->env()->active) << "running";
+    EXPECT_TRUE(tested->goesBy(doubles)) << "precision";
+    ASSERT_TRUE(reference->goesBy(doubles));
+    for (int32_t b = 0; b < kCallbackBlocksAfter; ++b) {
+        testedAudio.process(kCallbackFrames, doubles);
+        referenceAudio.process(kCallbackFrames, doubles);
+        ASSERT_EQ(differences(testedAudio, referenceAudio), 0) << "block " << b << " after the calls";
+    }
+    callAsHost(*tested, "R");
+    callAsHost(*reference, "R");
+    for (int32_t b = 0; b < kCallbackBlocksAfter; ++b) {
+        testedAudio.process(kCallbackFrames, doubles);
+        referenceAudio.process(kCallbackFrames, doubles);
+        ASSERT_EQ(differences(testedAudio, referenceAudio), 0) << "block " << b << " after both resumed";
+    }
+    tested->suspend();
+    reference->suspend();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ControlAgainstAnotherThreadTest, ::testing::ValuesIn(againstTable()),
+                         [](const ::testing::TestParamInfo<AgainstCase>& info) {
+                             return std::string(info.param.host.name) + "_" + info.param.inside + "_" +
+                                    info.param.other;
+                         });
+
+// The host closes the instance on another thread while a block runs whose
+// host asked a change from inside it, and holds its own lock meanwhile, the
+// one it answers the instance's questions under. The instance's end waits
+// for the whole process call, and what the call kept is dropped: carried
+// out, it would rebuild a deleted instance, and ask that host a question it
+// cannot answer before the close returns.
+class CloseWhileKeptTest : public ::testing::TestWithParam<CallbackAskCase>
+{
+};
+
+TEST_P(CloseWhileKeptTest, TheEndWaitsForTheWholeCallAndDropsWhatItKept)
+{
+    const CallbackAskCase& c = GetParam();
+    CRealtimeHostState::instance().product = c.host.product;
+    std::unique_ptr<CRealtimeWrapper> opened = openCallbackInstance(false);
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->hasWrapperLock(), c.host.wrapperLock);
+    CHostAudio audio(*opened);
+    for (int32_t b = 0; b < kCallbackBlocksBefore; ++b)
+        audio.process(kCallbackFrames, false);
+
+    // The host closes it: from here on only the record and the process
+    // call in flight reach it.
+    CRealtimeWrapper* tested = opened.release();
+    AEffect* const effect = tested->getAeffect();
+    std::mutex hostLock;
+    std::atomic<bool> armed{true};
+    std::atomic<bool> closing{false};
+    std::atomic<bool> closed{false};
+    std::atomic<int32_t> askedWhileClosing{0};
+    std::thread closer;
+    CRealtimeHostState::instance().onAsked = [&](AEffect* asking, int32_t) {
+        if (asking != effect)
+            return;
+        if (!armed.exchange(false)) {
+            std::lock_guard<std::mutex> answering(hostLock);
+            askedWhileClosing += closing.load() ? 1 : 0;
+            return;
+        }
+        askChange(*tested, c.ask, true);
+        closer = std::thread([&] {
+            std::lock_guard<std::mutex> engine(hostLock);
+            closing.store(true);
+            dispatchAsHost(*tested, effClose, 0);
+            closed.store(true);
+        });
+        // The block goes on once the close has begun, and leaves the gate
+        // into a closing instance (bounded, for an instance whose close
+        // waits for nothing).
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!closed.load() && !tested->isClosing() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    };
+    test::runWatched("CloseWhileKeptTest", kCallbackWatchdog, [&] {
+        audio.process(kCallbackFrames, false);
+        if (closer.joinable())
+            closer.join();
+    });
+    CRealtimeHostState::instance().onAsked = nullptr;
+    EXPECT_FALSE(armed.load()) << "the process call asked the host nothing";
+    EXPECT_TRUE(closed.load());
+    EXPECT_EQ(askedWhileClosing.load(), 0) << "the closing instance asked its host";
+}
+
+INSTANTIATE_TEST_SUITE_P(Asks, CloseWhileKeptTest,
+                         ::testing::ValuesIn(onEachHost({{{}, false, ECallbackAsk::SuspendResume, "SuspendResume"}})),
                          askCaseName);
 
 // The latency report reaches the host after the call has left the gate and

@@ -94,8 +94,12 @@ CAudioWrapperVST::CAudioWrapperVST(audioMasterCallback host) : AudioEffectX(host
 
 CAudioWrapperVST::~CAudioWrapperVST()
 {
-    // A process call the host left running ends before anything goes.
-    m_processGate.close();
+    // A process call the host left running ends before anything goes: the
+    // whole call, also what it does for its host once out of the gate.
+    // What it kept for later is dropped (the instance is going), so it
+    // waits for nothing another thread holds. Without the control lock,
+    // which such a call may be waiting for.
+    m_processGate.shutForGood();
     // The editor's tree talks to the audio tree: it goes first.
     if (AEffEditor* editor = getEditor())
         editor->close();
@@ -197,13 +201,60 @@ void CAudioWrapperVST::resume()
         m_deferredCalls.askResume();
         return;
     }
+    underControl([this] { resumeNow(); });
+}
+
+void CAudioWrapperVST::suspend()
+{
+    // From inside a process call: as in resume.
+    if (m_processGate.isCallerInside()) {
+        m_deferredCalls.askSuspend();
+        return;
+    }
+    underControl([this] { suspendNow(); });
+}
+
+template <typename Work>
+void CAudioWrapperVST::underControl(Work work)
+{
     CCriticalSectionLock control(m_controlLock);
-    std::unique_ptr<CCriticalSectionLock> hold;
+    // Held in place: a process call's thread carries out what it kept
+    // through here.
+    std::optional<CCriticalSectionLock> hold;
     if (m_wrapperLock)
-        hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
+        hold.emplace(*m_wrapperLock);
     // A process call still running from before (the host's order broken)
     // ends first; those arriving meanwhile give silence.
     m_processGate.close();
+    // What a process call kept was asked before this call: it runs first,
+    // as it would have had it run when asked, and this call has the last
+    // word, as the host's last call.
+    carryOutKept();
+    work();
+    m_processGate.open();
+}
+
+void CAudioWrapperVST::carryOutKept()
+{
+    const CAudioWrapperDeferredCalls asked = m_deferredCalls.take();
+    // The instance is going: it needs no rebuilding, and its end waits for
+    // this call, whatever this call would wait for.
+    if (m_processGate.isShut())
+        return;
+    if (asked.hasPrecision())
+        setPrecisionNow(asked.isDoublePrecision());
+    for (int32_t i = 0; i < asked.mainsCount(); ++i) {
+        if (m_processGate.isShut())
+            return;
+        if (asked.isResumeAt(i))
+            resumeNow();
+        else
+            suspendNow();
+    }
+}
+
+void CAudioWrapperVST::resumeNow()
+{
     m_env->blockLength = getBlockSize();
     changeSampleRate(double(AudioEffect::getSampleRate()));
     updateOffline();
@@ -232,25 +283,13 @@ void CAudioWrapperVST::resume()
     startProcessing();
     setInitialDelay(m_env->latency);
     acknowledgeLatency();
-    m_processGate.open();
 }
 
-void CAudioWrapperVST::suspend()
+void CAudioWrapperVST::suspendNow()
 {
-    // From inside a process call: as in resume.
-    if (m_processGate.isCallerInside()) {
-        m_deferredCalls.askSuspend();
-        return;
-    }
-    CCriticalSectionLock control(m_controlLock);
-    std::unique_ptr<CCriticalSectionLock> hold;
-    if (m_wrapperLock)
-        hold = std::make_unique<CCriticalSectionLock>(*m_wrapperLock);
-    // Closed while the graph stops. A host may go on calling a suspended
-    // instance: its calls find the processing stopped and give silence.
-    m_processGate.close();
+    // A host may go on calling a suspended instance: its calls find the
+    // processing stopped and give silence.
     stopProcessing();
-    m_processGate.open();
 }
 
 void CAudioWrapperVST::followHostState()
@@ -275,8 +314,11 @@ void CAudioWrapperVST::followHostState()
 template <typename T>
 void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
 {
+    // Counted to the end: the instance's end waits for all of the call.
+    m_processGate.beginCall();
     bool report = false;
-    CAudioWrapperDeferredCalls asked;
+    bool kept = false;
+    bool keptResume = false;
     {
         // Held in place: a block takes nothing from the heap.
         std::optional<CCriticalSectionLock> hold;
@@ -289,12 +331,15 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
             for (int32_t c = 0; outputs && frames > 0 && c < getNumOutputs(); ++c)
                 if (outputs[c])
                     std::fill(outputs[c], outputs[c] + frames, T(0));
+            m_processGate.endCall();
             return;
         }
         report = runBlock(inputs, outputs, frames);
-        // Taken while inside: once out, another thread's call may enter and
-        // keep what its own host asks.
-        asked = m_deferredCalls.take();
+        // What the host asked from inside stays kept until a control call
+        // carries it out: this call's own, once out, or another thread's
+        // that comes first.
+        kept = !m_deferredCalls.empty();
+        keptResume = m_deferredCalls.hasResume();
         m_processGate.leave();
     }
     // Outside the gate and the wrapper lock, still before the host has its
@@ -302,26 +347,13 @@ void CAudioWrapperVST::processBlock(T** inputs, T** outputs, int32_t frames)
     // or resume it answers the latency report with, take the control lock,
     // whose holder on another thread may be waiting for the gate or for the
     // wrapper lock.
-    const bool announced = carryOut(asked);
-    // A resume carried out has announced the latency found in the block.
-    if (report && !announced)
+    if (kept && !m_processGate.isShut())
+        underControl([] {});
+    // A kept resume, whoever carries it out, announces the latency found in
+    // the block. A closing instance tells its host nothing more.
+    if (report && !keptResume && !m_processGate.isShut())
         ioChanged();
-}
-
-bool CAudioWrapperVST::carryOut(const CAudioWrapperDeferredCalls& asked)
-{
-    if (asked.hasPrecision())
-        setProcessPrecision(asked.isDoublePrecision() ? kVstProcessPrecision64 : kVstProcessPrecision32);
-    bool resumed = false;
-    for (int32_t i = 0; i < asked.mainsCount(); ++i) {
-        if (asked.isResumeAt(i)) {
-            resume();
-            resumed = true;
-        } else {
-            suspend();
-        }
-    }
-    return resumed;
+    m_processGate.endCall();
 }
 
 template <typename T>
@@ -544,15 +576,17 @@ bool CAudioWrapperVST::setProcessPrecision(int32_t precision)
     }
     // A block reads the output module's sample type per piece: changed
     // under a running block, it would write doubles into the host's floats.
-    CCriticalSectionLock control(m_controlLock);
-    m_processGate.close();
-    m_doublePrecision = precision == kVstProcessPrecision64;
+    underControl([this, precision] { setPrecisionNow(precision == kVstProcessPrecision64); });
+    return true;
+}
+
+void CAudioWrapperVST::setPrecisionNow(bool doubles)
+{
+    m_doublePrecision = doubles;
     m_inputDouble = m_doublePrecision;
     m_outputDouble = m_doublePrecision;
     m_output->setDoublePrecision(m_doublePrecision);
     m_output->setOutputChannelCount(m_outputChannelCount);
-    m_processGate.open();
-    return true;
 }
 
 int32_t CAudioWrapperVST::processEvents(VstEvents*)

@@ -67,6 +67,9 @@ public:
     // True while another thread's suspend, resume or precision change
     // runs; for tests.
     bool isControlCallRunning();
+    // True once the instance has begun to go (its destructor waits for the
+    // process calls still running); for tests.
+    bool isClosing() const { return m_processGate.isShut(); }
 
     // The capability texts and the categories the instance knows.
     static intptr_t capabilityAnswer(const char* text);
@@ -79,10 +82,19 @@ private:
     // a latency change.
     template <typename T>
     bool runBlock(T** inputs, T** outputs, int32_t frames);
-    // The calls the host asked from inside the block, on its thread, once
-    // the block has left the gate; true when a resume among them announced
-    // the latency.
-    bool carryOut(const CAudioWrapperDeferredCalls& asked);
+    // A suspend, resume or precision change: under the control lock (and
+    // the wrapper lock, when the instance has one) with the gate closed,
+    // after what a process call kept.
+    template <typename Work>
+    void underControl(Work work);
+    // What the host asked from inside a process call, in order; on the
+    // thread of whichever control call comes first, that call's own or
+    // another's. Under control.
+    void carryOutKept();
+    // The work of resume, suspend and setProcessPrecision, under control.
+    void resumeNow();
+    void suspendNow();
+    void setPrecisionNow(bool doubles);
     void followHostState();
     void updateOffline();
     // The channel labels from the kept input arrangement's speaker names,
@@ -91,11 +103,12 @@ private:
 
     std::unique_ptr<CCriticalSection> m_wrapperLock;
     // Closed only while a suspend, resume or precision change works, and
-    // for good by the destructor; a call that finds it closed gives the
-    // host silence.
+    // shut for good by the destructor; a call that finds it closed gives
+    // the host silence.
     CAudioWrapperProcessGate m_processGate;
-    // What the host asked from inside a process call, on its thread; only
-    // the call inside the gate touches it.
+    // What the host asked from inside a process call, on its thread, until
+    // a control call carries it out. Touched only by the call inside the
+    // gate, and by a control call that has closed the gate.
     CAudioWrapperDeferredCalls m_deferredCalls;
     // One host call at a time of those that close the gate (suspend,
     // resume, precision). Never taken inside the gate or under the wrapper
