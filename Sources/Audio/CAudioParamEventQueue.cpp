@@ -138,8 +138,7 @@ namespace {
 // Same-time changes compare within one unit of the last place at 1.0.
 constexpr double kSameTime = 2.220446049250313e-16;
 
-enum class Order
-{
+enum class Order {
     // The later change leaves nothing of the earlier one: it may go.
     Voids,
     // Either order ends the same: the later change may pass over it.

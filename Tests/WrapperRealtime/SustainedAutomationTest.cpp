@@ -186,8 +186,7 @@ private:
         case ChangeKind::ProgramChunk:
         case ChangeKind::BankChunk: {
             // The last program of a block is never the one before it.
-            const int32_t program =
-                last ? 1 + block % (m_programs - 1) : (block + i * 7) % m_programs;
+            const int32_t program = last ? 1 + block % (m_programs - 1) : (block + i * 7) % m_programs;
             if (m_kind == ChangeKind::Program) {
                 wrapper.setProgram(program);
             } else {
