@@ -466,6 +466,28 @@ TEST_F(CAudioParamCollectorTest, AQueueThatNeverDrainsHoldsTheChangesBackWithout
     collector->detachProcessParam(node);
 }
 
+// The audio thread's own change of the host's state lists without making a
+// node: while another thread's changes fill every node of the pending
+// queue, it finds no room and waits; after the next dispatch it finds some.
+TEST_F(CAudioParamCollectorTest, TheAudioThreadsOwnChangeFindsRoomOnlyWhereANodeIsSpare)
+{
+    CAudioParam* first = preparedParam("plugin.room0", 4);
+    std::vector<CAudioParam*> params{first};
+    for (int32_t i = 1; i < 7; ++i)
+        params.push_back(described(("plugin.room" + std::to_string(i)).c_str(), realInfo("p", "0")));
+    collector->dispatchEvents(0.5);
+    // Room for 4 is a queue of 7 nodes; seven parameters make seven events.
+    for (size_t i = 0; i + 1 < params.size(); ++i)
+        write(params[i], 0, {1.0});
+    ASSERT_TRUE(collector->tryHoldPendingRoom()) << "one node spare";
+    collector->releasePendingRoom();
+    write(params.back(), 0, {1.0});
+    EXPECT_FALSE(collector->tryHoldPendingRoom()) << "every node taken";
+    collector->dispatchEvents(1.0);
+    ASSERT_TRUE(collector->tryHoldPendingRoom()) << "the other queue's nodes";
+    collector->releasePendingRoom();
+}
+
 // A process bound between two dispatches gets the audio values as due
 // events, then what was dispatched in that block; empty dispatches change
 // nothing.

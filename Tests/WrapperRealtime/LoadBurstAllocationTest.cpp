@@ -206,12 +206,11 @@ TEST(LoadBurstHostStateTest, AnOfflineSwitchAfterABurstTouchesNoHeap)
     }
 }
 
-// A second burst listed while the first is still being handed over can take
-// every node the pending changes have: the offline switch that follows then
-// finds no room for its change. It waits for a block that has room, rather
-// than growing the queue on the audio thread, and still gets through. Where
-// exactly the nodes run out depends on the queue's growth, so the second
-// burst takes every size around it.
+// A second burst right after the first, of every size around the pending
+// changes' room: the offline switch that follows touches no heap and still
+// gets through. (Changes of one parameter wait as one event, so host
+// parameters alone no longer fill that room; the collector's own test fills
+// it and finds the audio thread's change waiting.)
 TEST(LoadBurstHostStateTest, AnOfflineSwitchWaitsForRoomASecondBurstTook)
 {
     for (int32_t second = 100; second <= 140; ++second) {
