@@ -298,6 +298,15 @@ std::vector<SustainedRate> rateCases()
         cases.push_back({ChangeKind::Parameter, 256, 512, empty});
     cases.push_back({ChangeKind::Program, 16, 512, 10});
     cases.push_back({ChangeKind::ProgramChunk, 4, 512, 100});
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' checks make every load many times slower: their build
+    // keeps the lighter rows of each kind, and the optimised build runs
+    // them all.
+    std::erase_if(cases, [](const SustainedRate& c) {
+        const bool chunks = c.kind == ChangeKind::ProgramChunk || c.kind == ChangeKind::BankChunk;
+        return (chunks && c.callsPerBlock > 4) || (c.blockFrames == 4096 && c.callsPerBlock > 16);
+    });
+#endif
     return cases;
 }
 
