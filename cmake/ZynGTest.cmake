@@ -46,14 +46,17 @@ function(zyn_test_in_set target)
   set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL OFF)
 endfunction()
 
-# zyn_add_test_suite(<name> <folder> [OPTIMISED] LIBS <targets>... [SOURCES <files>...]):
+# zyn_add_test_suite(<name> <folder> [OPTIMISED] [SHARDS <n>] LIBS <targets>... [SOURCES <files>...]):
 # one test program per test folder, listed to CTest as ZYN_CTEST_PER_PROGRAM
 # says. Every test carries its program's name as a label (and "optimised" for
 # that set), so that CTest sums the time per program and a run can say which
 # programs it ran. Outside its build's set the program is still defined (so
 # that the lines after this call stay valid) but neither built nor run.
+# Listed as a whole, a program of SHARDS n runs as n entries, each a share of
+# its tests (GoogleTest's shards): the longest programs would otherwise hold
+# one slot long after the others have finished.
 function(zyn_add_test_suite name folder)
-  cmake_parse_arguments(ARG "OPTIMISED" "" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "SHARDS" "LIBS;SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
   list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
@@ -78,11 +81,20 @@ function(zyn_add_test_suite name folder)
   if(ZYN_CTEST_PER_PROGRAM)
     # A whole program under the sanitizers or wine, on a busy machine, may
     # outrun CTest's usual limit for one test; a hang is still caught.
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 3600 ENVIRONMENT "${environment}")
-    # The longest program starts first, so that the others fill the other
-    # slots beside it rather than it running alone at the end; CTest learns
-    # the times only from a run before, which a fresh clone lacks.
+    if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+      add_test(NAME ${name} COMMAND ${name})
+      set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 3600 ENVIRONMENT "${environment}")
+    else()
+      math(EXPR last "${ARG_SHARDS} - 1")
+      foreach(shard RANGE ${last})
+        add_test(NAME ${name}_${shard} COMMAND ${name})
+        set_tests_properties(${name}_${shard} PROPERTIES LABELS "${labels}" TIMEOUT 3600 COST 900
+                             ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+      endforeach()
+    endif()
+    # The longest programs start first, so that the others fill the other
+    # slots beside them rather than one running alone at the end; CTest
+    # learns the times only from a run before, which a fresh clone lacks.
     if(name STREQUAL "zyn_kernels_tests")
       set_tests_properties(${name} PROPERTIES COST 1000)
     endif()
