@@ -129,9 +129,10 @@ else
 fi
 
 echo "== sanitizer build"
-# Each test program runs as one CTest entry: every start under the
-# sanitizers maps their shadow memory and ends in a leak search, which test by
-# test cost many times what the tests themselves do.
+# Each test program runs as one CTest entry (the longest as a few shares of
+# their tests side by side): every start under the sanitizers maps their
+# shadow memory and ends in a leak search, which test by test cost many times
+# what the tests themselves do.
 # Line tables only (-g1): a sanitizer report's stack names the file and line,
 # and full debug information, which nothing reads here, makes the compiles
 # and links of this build slower still.
