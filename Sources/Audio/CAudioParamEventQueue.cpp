@@ -187,23 +187,20 @@ CAudioParamEventQueue::Node* CAudioParamEventQueue::findStop(CAudioParam* parame
     return stop;
 }
 
-int32_t CAudioParamEventQueue::dropVoided(Node* from, CAudioParam* parameter, const CAudioParamChange& change,
-                                          double time, const Node* keep)
+void CAudioParamEventQueue::dropVoided(Node* from, CAudioParam* parameter, const CAudioParamChange& change, double time,
+                                       const Node* keep)
 {
-    int32_t dropped = 0;
     Node* prev = from;
     for (Node* node = from ? from->next : m_head; node;) {
         Node* next = node->next;
         if (node != keep && node->event->parameter() == parameter &&
             relate(change, time, *node->event) == Order::Voids) {
             unlink(prev, node);
-            ++dropped;
         } else {
             prev = node;
         }
         node = next;
     }
-    return dropped;
 }
 
 bool CAudioParamEventQueue::findAndMerge(CAudioParam* parameter, const CAudioParamChange& change, double time)

@@ -123,9 +123,8 @@ private:
     // over; null when it may pass over or void every one.
     Node* findStop(CAudioParam* parameter, const CAudioParamChange& change, double time) const;
     // Drops the events of the parameter after `from` (after none: from the
-    // head) that the change makes void, but `keep`; how many went.
-    int32_t dropVoided(Node* from, CAudioParam* parameter, const CAudioParamChange& change, double time,
-                       const Node* keep);
+    // head) that the change makes void, but `keep`.
+    void dropVoided(Node* from, CAudioParam* parameter, const CAudioParamChange& change, double time, const Node* keep);
     Node* takeNode();
     void giveNode(Node* node);
     void link(Node* node, CAudioParamEvent* event);

@@ -17,11 +17,12 @@ namespace zyn {
 // The gate is closed only while such a call works. A process call enters
 // only an open gate with no other call inside; else it runs nothing and
 // gives the host silence. A call costs a few atomic operations and a note
-// of the thread inside: no lock, no wait, no heap, no system call. Closing waits on the closing thread until the call inside,
-// if any, has left; calls that come later find the gate closed. Whoever
-// closes and opens keeps the other closers out (the wrapper's control
-// lock); a closer that closes again on its own thread, nested in its own
-// work, leaves the gate closed until its outermost close is opened.
+// of the thread inside: no lock, no wait, no heap, no system call. Closing
+// waits on the closing thread until the call inside, if any, has left;
+// calls that come later find the gate closed. Whoever closes and opens
+// keeps the other closers out (the wrapper's control lock); a closer that
+// closes again on its own thread, nested in its own work, leaves the gate
+// closed until its outermost close is opened.
 //
 // The thread inside must never close: it would wait for itself. It asks
 // isCallerInside() first.
@@ -34,10 +35,9 @@ class CAudioWrapperProcessGate
 {
 public:
     // Audio thread, first and last thing of every process call, whether it
-    // enters or not.
-    // (Ordered with every other step of the gate: a call that begins
-    // before the end is waited for, one that begins after finds the gate
-    // shut.)
+    // enters or not. Ordered with every other step of the gate: a call that
+    // begins before the end is waited for, one that begins after finds the
+    // gate shut.
     void beginCall() { m_calls.fetch_add(1); }
     void endCall() { m_calls.fetch_sub(1, std::memory_order_release); }
 

@@ -159,9 +159,9 @@ public:
     // text taller than its view begins.
     void clearText();
     void copy();
-    // The whole text onto the clipboard, whatever lines it lies on:
-    // paragraphs joined by CR LF, line feeds inside one written "[BR]". An
-    // empty text puts nothing there.
+    // The whole text onto the clipboard, whatever lines it lies on, as
+    // copy() writes a selection of several paragraphs. An empty text puts
+    // nothing there.
     void copyAll();
     void paste();
     void onFocus(bool selectAll, bool keepSelectAll);
@@ -241,6 +241,10 @@ private:
                  bool& isRule, CString& slotName) const;
 
     // Editing helpers (CTextWrapperEditing.cpp, CTextWrapperClipboard.cpp).
+    // The text from index i1 of paragraph p1 to index i2 of p2, as the
+    // clipboard takes it: paragraphs joined by CR LF, a line feed inside
+    // one written "[BR]".
+    CString clipboardText(int32_t p1, int32_t i1, int32_t p2, int32_t i2) const;
     CTextParagraph* paragraphAt(int32_t index) const;
     int32_t paragraphLength(int32_t index) const;
     void normalise(int32_t& paragraph, int32_t& index);

@@ -83,12 +83,7 @@ void CTextWrapper::copy()
         const CString& text = m_paragraphs[p1]->text;
         result = text.mid(i1, std::min(i2, text.length()) - i1);
     } else {
-        result = lineFeedsAsMarkup(m_paragraphs[p1]->text.mid(i1));
-        for (int32_t p = p1 + 1; p <= p2; ++p) {
-            result.append("\r\n");
-            const CString& text = m_paragraphs[p]->text;
-            result.append(lineFeedsAsMarkup(p == p2 ? text.mid(0, i2) : text));
-        }
+        result = clipboardText(p1, i1, p2, i2);
     }
     result.copyToClipboard();
 }
@@ -98,13 +93,22 @@ void CTextWrapper::copyAll()
     updateLayout();
     if (m_paragraphs.isEmpty() || (m_paragraphs.count() == 1 && m_paragraphs[0]->text.isEmpty()))
         return;
+    const int32_t last = m_paragraphs.count() - 1;
+    clipboardText(0, 0, last, m_paragraphs[last]->text.length()).copyToClipboard();
+}
+
+CString CTextWrapper::clipboardText(int32_t p1, int32_t i1, int32_t p2, int32_t i2) const
+{
     CString result;
-    for (int32_t p = 0; p < m_paragraphs.count(); ++p) {
-        if (p > 0)
+    for (int32_t p = p1; p <= p2; ++p) {
+        if (p > p1)
             result.append("\r\n");
-        result.append(lineFeedsAsMarkup(m_paragraphs[p]->text));
+        const CString& text = m_paragraphs[p]->text;
+        const int32_t from = p == p1 ? std::min(i1, text.length()) : 0;
+        const int32_t to = p == p2 ? std::min(i2, text.length()) : text.length();
+        result.append(lineFeedsAsMarkup(text.mid(from, to - from)));
     }
-    result.copyToClipboard();
+    return result;
 }
 
 void CTextWrapper::clearText()

@@ -86,6 +86,14 @@ protected:
         CSysWindow::destroy(window);
         CSysWindow::unregisterClass(kHostClass);
     }
+    // The editor opened in the host's window and idled until it has placed
+    // its own window there: that window, null when it did not.
+    static void* openEditor(CHostPlugin& plugin, void* hostWindow)
+    {
+        EXPECT_EQ(plugin.dispatch(effEditOpen, 0, 0, hostWindow), 1) << "the editor opened";
+        idle(plugin, 8);
+        return CWindowProbe::firstChild(hostWindow);
+    }
     // The host's idle calls, with the thread's messages between them.
     static void idle(CHostPlugin& plugin, int32_t rounds)
     {
@@ -225,9 +233,7 @@ TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
     const auto idle = [&](int32_t rounds) { EditorHostTest::idle(*plugin, rounds); };
     const auto settle = [&] { EditorHostTest::settle(*plugin); };
 
-    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, hostWindow), 1);
-    idle(8);
-    void* editor = CWindowProbe::firstChild(hostWindow);
+    void* editor = openEditor(*plugin, hostWindow);
     ASSERT_NE(editor, nullptr) << "the editor placed its window in the host's";
 
     // The knob of the band at 2 kHz (host parameter 11, after "Bypass"), at
@@ -409,8 +415,8 @@ void clickIn(void* window, int32_t x, int32_t y, bool right = false)
 {
     const uint64_t button = right ? 2 : 1;
     CMessageQueue::postMessage(window, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
-    CMessageQueue::postMessage(window, right ? CWindowMessageId::kRButtonDown : CWindowMessageId::kLButtonDown,
-                               button, clientPoint(x, y));
+    CMessageQueue::postMessage(window, right ? CWindowMessageId::kRButtonDown : CWindowMessageId::kLButtonDown, button,
+                               clientPoint(x, y));
     CMessageQueue::postMessage(window, right ? CWindowMessageId::kRButtonUp : CWindowMessageId::kLButtonUp, 0,
                                clientPoint(x, y));
 }
@@ -436,9 +442,7 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
     ASSERT_TRUE(plugin);
     void* hostWindow = openHostWindow();
     ASSERT_NE(hostWindow, nullptr);
-    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, hostWindow), 1);
-    idle(*plugin, 8);
-    void* editor = CWindowProbe::firstChild(hostWindow);
+    void* editor = openEditor(*plugin, hostWindow);
     ASSERT_NE(editor, nullptr);
     const char16_t* const managerTitle = u"Preset Manager - Zynthar Brisal BSQ";
     const char16_t* const confirmationTitle = u"Delete preset?";
@@ -530,9 +534,7 @@ TEST_F(EditorHostTest, AGainCopiedThroughTheClipboardIntoAnotherBandReachesTheHo
     ASSERT_TRUE(plugin);
     void* hostWindow = openHostWindow();
     ASSERT_NE(hostWindow, nullptr);
-    ASSERT_EQ(plugin->dispatch(effEditOpen, 0, 0, hostWindow), 1);
-    idle(*plugin, 8);
-    void* editor = CWindowProbe::firstChild(hostWindow);
+    void* editor = openEditor(*plugin, hostWindow);
     ASSERT_NE(editor, nullptr);
     const std::u16string nothing;
     CClipboard::setText(nothing.data(), 0);

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -226,37 +227,70 @@ std::vector<CallbackAskCase> onEachHost(const std::vector<CallbackAskCase>& rows
     return cases;
 }
 
-class ControlFromProcessCallTest : public ::testing::TestWithParam<CallbackAskCase>
+// The instance under test, with a host that calls back from inside its
+// process calls, and a reference instance the test gives the same calls in
+// turn; both warmed by the same blocks.
+template <typename Case>
+class CTestedAndReferenceTest : public ::testing::TestWithParam<Case>
+{
+protected:
+    void openBoth(const CallbackHostCase& hostCase, bool doubles)
+    {
+        CRealtimeHostState::instance().product = hostCase.product;
+        tested = openCallbackInstance(doubles);
+        reference = openCallbackInstance(doubles);
+        ASSERT_TRUE(tested && reference);
+        ASSERT_EQ(tested->hasWrapperLock(), hostCase.wrapperLock);
+        testedAudio.emplace(*tested);
+        referenceAudio.emplace(*reference);
+        host.emplace(*tested);
+        for (int32_t b = 0; b < kCallbackBlocksBefore; ++b)
+            processBoth(doubles);
+    }
+
+    void processBoth(bool doubles)
+    {
+        testedAudio->process(kCallbackFrames, doubles);
+        referenceAudio->process(kCallbackFrames, doubles);
+    }
+
+    // Further blocks of both, each bit-equal.
+    void expectEqualBlocks(bool doubles, const char* after)
+    {
+        for (int32_t b = 0; b < kCallbackBlocksAfter; ++b) {
+            processBoth(doubles);
+            ASSERT_EQ(differences(*testedAudio, *referenceAudio), 0) << "block " << b << " after " << after;
+        }
+    }
+
+    std::unique_ptr<CRealtimeWrapper> tested;
+    std::unique_ptr<CRealtimeWrapper> reference;
+    std::optional<CHostAudio> testedAudio;
+    std::optional<CHostAudio> referenceAudio;
+    // Last, so that it goes first.
+    std::optional<CCallingBackHost> host;
+};
+
+class ControlFromProcessCallTest : public CTestedAndReferenceTest<CallbackAskCase>
 {
 };
 
 TEST_P(ControlFromProcessCallTest, TheCallReturnsTheChangeTakesEffectAndTheSoundIsBack)
 {
     const CallbackAskCase& c = GetParam();
-    CRealtimeHostState::instance().product = c.host.product;
-    std::unique_ptr<CRealtimeWrapper> tested = openCallbackInstance(c.doubles);
-    std::unique_ptr<CRealtimeWrapper> reference = openCallbackInstance(c.doubles);
-    ASSERT_TRUE(tested && reference);
-    ASSERT_EQ(tested->hasWrapperLock(), c.host.wrapperLock);
-    CHostAudio testedAudio(*tested);
-    CHostAudio referenceAudio(*reference);
-    CCallingBackHost host(*tested);
-    for (int32_t b = 0; b < kCallbackBlocksBefore; ++b) {
-        testedAudio.process(kCallbackFrames, c.doubles);
-        referenceAudio.process(kCallbackFrames, c.doubles);
-    }
+    ASSERT_NO_FATAL_FAILURE(openBoth(c.host, c.doubles));
 
     const bool doublesAfter = c.ask == ECallbackAsk::Precision ? !c.doubles : c.doubles;
-    host.arm([&] { askChange(*tested, c.ask, doublesAfter); });
+    host->arm([&] { askChange(*tested, c.ask, doublesAfter); });
     // A program reaches the graph at the start of a block: the one it was
     // asked in. The other changes come after their block.
     if (c.ask == ECallbackAsk::Program)
         askChange(*reference, c.ask, doublesAfter);
     test::runWatched("ControlFromProcessCallTest", kCallbackWatchdog,
-                     [&] { testedAudio.process(kCallbackFrames, c.doubles); });
-    ASSERT_FALSE(host.isArmed()) << "the process call asked the host nothing";
-    referenceAudio.process(kCallbackFrames, c.doubles);
-    EXPECT_EQ(differences(testedAudio, referenceAudio), 0) << "in the block the change was asked in";
+                     [&] { testedAudio->process(kCallbackFrames, c.doubles); });
+    ASSERT_FALSE(host->isArmed()) << "the process call asked the host nothing";
+    referenceAudio->process(kCallbackFrames, c.doubles);
+    EXPECT_EQ(differences(*testedAudio, *referenceAudio), 0) << "in the block the change was asked in";
     if (c.ask != ECallbackAsk::Program)
         askChange(*reference, c.ask, doublesAfter);
 
@@ -270,12 +304,8 @@ TEST_P(ControlFromProcessCallTest, TheCallReturnsTheChangeTakesEffectAndTheSound
     EXPECT_EQ(testedChunk, std::vector<uint8_t>(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size))
         << "the program's values";
 
-    for (int32_t b = 0; b < kCallbackBlocksAfter; ++b) {
-        testedAudio.process(kCallbackFrames, doublesAfter);
-        referenceAudio.process(kCallbackFrames, doublesAfter);
-        ASSERT_EQ(differences(testedAudio, referenceAudio), 0) << "block " << b << " after the change";
-    }
-    expectSoundBack(testedAudio, doublesAfter);
+    ASSERT_NO_FATAL_FAILURE(expectEqualBlocks(doublesAfter, "the change"));
+    expectSoundBack(*testedAudio, doublesAfter);
     tested->suspend();
     reference->suspend();
 }
@@ -406,29 +436,18 @@ std::vector<AgainstCase> againstTable()
 // asked them and the other thread's call after them (what the wrapper
 // lock's order gives): running or not, in the same precision, and every
 // following block bit-equal, before and after both are resumed again.
-class ControlAgainstAnotherThreadTest : public ::testing::TestWithParam<AgainstCase>
+class ControlAgainstAnotherThreadTest : public CTestedAndReferenceTest<AgainstCase>
 {
 };
 
 TEST_P(ControlAgainstAnotherThreadTest, TheHostsLastCallHasTheLastWord)
 {
     const AgainstCase& c = GetParam();
-    CRealtimeHostState::instance().product = c.host.product;
-    std::unique_ptr<CRealtimeWrapper> tested = openCallbackInstance(false);
-    std::unique_ptr<CRealtimeWrapper> reference = openCallbackInstance(false);
-    ASSERT_TRUE(tested && reference);
-    ASSERT_EQ(tested->hasWrapperLock(), c.host.wrapperLock);
-    CHostAudio testedAudio(*tested);
-    CHostAudio referenceAudio(*reference);
-    CCallingBackHost host(*tested);
-    for (int32_t b = 0; b < kCallbackBlocksBefore; ++b) {
-        testedAudio.process(kCallbackFrames, false);
-        referenceAudio.process(kCallbackFrames, false);
-    }
+    ASSERT_NO_FATAL_FAILURE(openBoth(c.host, false));
 
     std::thread other;
     std::atomic<bool> otherDone{false};
-    host.arm([&] {
+    host->arm([&] {
         callAsHost(*tested, c.inside);
         // Once the other thread holds the control lock, it is first when
         // the block leaves the gate.
@@ -440,13 +459,13 @@ TEST_P(ControlAgainstAnotherThreadTest, TheHostsLastCallHasTheLastWord)
             std::this_thread::yield();
     });
     test::runWatched("ControlAgainstAnotherThreadTest", kCallbackWatchdog, [&] {
-        testedAudio.process(kCallbackFrames, false);
+        testedAudio->process(kCallbackFrames, false);
         if (other.joinable())
             other.join();
     });
-    ASSERT_FALSE(host.isArmed()) << "the process call asked the host nothing";
-    referenceAudio.process(kCallbackFrames, false);
-    EXPECT_EQ(differences(testedAudio, referenceAudio), 0) << "in the block the change was asked in";
+    ASSERT_FALSE(host->isArmed()) << "the process call asked the host nothing";
+    referenceAudio->process(kCallbackFrames, false);
+    EXPECT_EQ(differences(*testedAudio, *referenceAudio), 0) << "in the block the change was asked in";
     callAsHost(*reference, c.inside);
     callAsHost(*reference, c.other);
 
@@ -454,18 +473,10 @@ TEST_P(ControlAgainstAnotherThreadTest, TheHostsLastCallHasTheLastWord)
     EXPECT_EQ(tested->env()->active, reference->env()->active) << "running";
     EXPECT_TRUE(tested->goesBy(doubles)) << "precision";
     ASSERT_TRUE(reference->goesBy(doubles));
-    for (int32_t b = 0; b < kCallbackBlocksAfter; ++b) {
-        testedAudio.process(kCallbackFrames, doubles);
-        referenceAudio.process(kCallbackFrames, doubles);
-        ASSERT_EQ(differences(testedAudio, referenceAudio), 0) << "block " << b << " after the calls";
-    }
+    ASSERT_NO_FATAL_FAILURE(expectEqualBlocks(doubles, "the calls"));
     callAsHost(*tested, "R");
     callAsHost(*reference, "R");
-    for (int32_t b = 0; b < kCallbackBlocksAfter; ++b) {
-        testedAudio.process(kCallbackFrames, doubles);
-        referenceAudio.process(kCallbackFrames, doubles);
-        ASSERT_EQ(differences(testedAudio, referenceAudio), 0) << "block " << b << " after both resumed";
-    }
+    ASSERT_NO_FATAL_FAILURE(expectEqualBlocks(doubles, "both resumed"));
     tested->suspend();
     reference->suspend();
 }

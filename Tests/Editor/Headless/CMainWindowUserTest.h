@@ -40,15 +40,7 @@ public:
     {
         ASSERT_NO_FATAL_FAILURE(openHostWindow(hostClass, 100, 50));
         ASSERT_NE(openMainWindow(), nullptr);
-        // The graph's first block describes what the filters derive (the
-        // band frequencies), as in a running host.
-        ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0, 16)), "");
-        settle();
-        client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
-        ASSERT_NE(client, nullptr);
-        findBands();
-        ASSERT_NE(bands, nullptr);
-        ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
+        ASSERT_NO_FATAL_FAILURE(attachTheAudioSide());
     }
 
     // The same at an interface scale: the shared tree built again for it
@@ -64,6 +56,15 @@ public:
         ASSERT_TRUE(CWindowGeometry::setBounds(host, 0, 0, int32_t(size.width), int32_t(size.height),
                                                CWindowGeometry::kNoMove | CWindowGeometry::kNoZOrder |
                                                    CWindowGeometry::kNoActivate));
+        ASSERT_NO_FATAL_FAILURE(attachTheAudioSide());
+    }
+
+    // The graph running at 48 kHz, the editor's interface client and band
+    // list found, and the host's calls heard. The graph's first block
+    // describes what the filters derive (the band frequencies), as in a
+    // running host.
+    void attachTheAudioSide()
+    {
         ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0, 16)), "");
         settle();
         client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
@@ -72,6 +73,7 @@ public:
         ASSERT_NE(bands, nullptr);
         ASSERT_EQ(takeMessage(hostLog.attach(*instance)), "");
     }
+
     // Its end: the host's window closed and the shared tree back at scale 1.
     void closeAtScale()
     {
