@@ -160,8 +160,8 @@ public:
     void clearText();
     void copy();
     // The whole text onto the clipboard, whatever lines it lies on, as
-    // copy() writes a selection of several paragraphs. An empty text puts
-    // nothing there.
+    // copy() writes a selection of all of it. An empty text puts nothing
+    // there.
     void copyAll();
     void paste();
     void onFocus(bool selectAll, bool keepSelectAll);
@@ -242,8 +242,8 @@ private:
 
     // Editing helpers (CTextWrapperEditing.cpp, CTextWrapperClipboard.cpp).
     // The text from index i1 of paragraph p1 to index i2 of p2, as the
-    // clipboard takes it: paragraphs joined by CR LF, a line feed inside
-    // one written "[BR]".
+    // clipboard takes it: within one paragraph as stored; across several,
+    // paragraphs joined by CR LF and a line feed inside one written "[BR]".
     CString clipboardText(int32_t p1, int32_t i1, int32_t p2, int32_t i2) const;
     CTextParagraph* paragraphAt(int32_t index) const;
     int32_t paragraphLength(int32_t index) const;

@@ -78,14 +78,7 @@ void CTextWrapper::copy()
         std::swap(p1, p2);
         std::swap(i1, i2);
     }
-    CString result;
-    if (p1 == p2) {
-        const CString& text = m_paragraphs[p1]->text;
-        result = text.mid(i1, std::min(i2, text.length()) - i1);
-    } else {
-        result = clipboardText(p1, i1, p2, i2);
-    }
-    result.copyToClipboard();
+    clipboardText(p1, i1, p2, i2).copyToClipboard();
 }
 
 void CTextWrapper::copyAll()
@@ -99,6 +92,13 @@ void CTextWrapper::copyAll()
 
 CString CTextWrapper::clipboardText(int32_t p1, int32_t i1, int32_t p2, int32_t i2) const
 {
+    // Within one paragraph a line feed is the paragraph's own; "[BR]" only
+    // keeps it apart from the breaks that join paragraphs.
+    if (p1 == p2) {
+        const CString& text = m_paragraphs[p1]->text;
+        const int32_t from = std::min(i1, text.length());
+        return text.mid(from, std::min(i2, text.length()) - from);
+    }
     CString result;
     for (int32_t p = p1; p <= p2; ++p) {
         if (p > p1)

@@ -271,6 +271,35 @@ TEST_F(CTextWrapperEditingTest, CopyJoinsParagraphsAndMarksLineBreaks)
     EXPECT_EQ(clipboardText(), "pass");
 }
 
+// The whole text (the view's Copy) reaches the clipboard as a selection of
+// all of it does: one paragraph as stored, its line feeds included; "[BR]"
+// only where paragraphs are joined.
+TEST_F(CTextWrapperEditingTest, TheWholeTextIsCopiedAsASelectionOfAllOfIt)
+{
+    const struct
+    {
+        const char* label;
+        std::vector<std::string> paragraphs;
+        const char* clipboard;
+    } cases[] = {
+        {"one paragraph", {"ab"}, "ab"},
+        {"one paragraph with line feeds", {"x\\ny\\nz"}, "x\\ny\\nz"},
+        {"two paragraphs", {"ab", "cd"}, "ab\\r\\ncd"},
+        {"two paragraphs with line feeds", {"a\\nb", "c\\nd"}, "a[BR]b\\r\\nc[BR]d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        setClipboard("unchanged");
+        auto wrapper = editor(c.paragraphs);
+        wrapper->copyAll();
+        EXPECT_EQ(clipboardText(), c.clipboard) << "the whole text";
+        setClipboard("unchanged");
+        wrapper->selectAll(false);
+        wrapper->copy();
+        EXPECT_EQ(clipboardText(), c.clipboard) << "a selection of all of it";
+    }
+}
+
 TEST_F(CTextWrapperEditingTest, SelectAllCoversEveryParagraphWithThreeRectangles)
 {
     auto wrapper = editor({"ab", "cd"});
