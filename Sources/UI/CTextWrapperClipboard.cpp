@@ -42,15 +42,16 @@ CString markupAsLineFeeds(const CString& text)
     return result;
 }
 
-// The text without the characters the filter refuses.
+// The text as the filter enters it: each character as the one the filter
+// gives for it, or left out where it gives -1.
 template <class TFilter>
-CString keptCharacters(const CString& text, TFilter keep)
+CString enteredCharacters(const CString& text, TFilter enter)
 {
     CString result = text;
     int32_t kept = 0;
     for (int32_t i = 0; i < text.length(); ++i) {
-        const uint16_t unit = text.at(i);
-        if (!keep(unit))
+        const int32_t unit = enter(text.at(i));
+        if (unit < 0)
             continue;
         if (result.isWide())
             result.wchars()[kept] = char16_t(unit);
@@ -128,11 +129,12 @@ void CTextWrapper::paste()
     if (text.length() > kMaxPasteLength)
         text = text.mid(0, cutLength(text, kMaxPasteLength));
     if (!m_acceptTable.isEmpty())
-        text = keptCharacters(text, [this](uint16_t unit) { return isAccepted(unit); });
+        text = enteredCharacters(text, [this](uint16_t unit) { return enteredCode(unit); });
     CPtrArray<CString> pieces;
     text.split(pieces, u'\n', true);
     for (int32_t i = 0; i < pieces.count(); ++i) {
-        const CString piece = markupAsLineFeeds(keptCharacters(*pieces[i], [](uint16_t unit) { return unit != 13; }));
+        const CString piece =
+            markupAsLineFeeds(enteredCharacters(*pieces[i], [](uint16_t unit) { return unit != 13 ? unit : -1; }));
         insertText(piece, true);
         if (i + 1 < pieces.count())
             insertParagraphBreak();
