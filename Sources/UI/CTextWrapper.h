@@ -48,6 +48,8 @@ public:
     // oldest go first), and the clipboard text one paste inserts.
     static constexpr int32_t kMaxUndoSnapshots = 100;
     static constexpr int32_t kMaxPasteLength = 65536;
+    // MINUS SIGN, which documents write for '-'.
+    static constexpr int32_t kMinusSign = 0x2212;
 
     explicit CTextWrapper(CTextView* ownerView);
     ~CTextWrapper();
@@ -160,8 +162,8 @@ public:
     void clearText();
     void copy();
     // The whole text onto the clipboard, whatever lines it lies on, as
-    // copy() writes a selection of several paragraphs. An empty text puts
-    // nothing there.
+    // copy() writes a selection of all of it. An empty text puts nothing
+    // there.
     void copyAll();
     void paste();
     void onFocus(bool selectAll, bool keepSelectAll);
@@ -242,9 +244,12 @@ private:
 
     // Editing helpers (CTextWrapperEditing.cpp, CTextWrapperClipboard.cpp).
     // The text from index i1 of paragraph p1 to index i2 of p2, as the
-    // clipboard takes it: paragraphs joined by CR LF, a line feed inside
-    // one written "[BR]".
+    // clipboard takes it: within one paragraph as stored; across several,
+    // paragraphs joined by CR LF and a line feed inside one written "[BR]".
     CString clipboardText(int32_t p1, int32_t i1, int32_t p2, int32_t i2) const;
+    // The character a typed or pasted one enters as: itself when accepted,
+    // '-' for a minus sign in a field that takes numbers, -1 when refused.
+    int32_t enteredCode(int32_t code) const;
     CTextParagraph* paragraphAt(int32_t index) const;
     int32_t paragraphLength(int32_t index) const;
     void normalise(int32_t& paragraph, int32_t& index);
@@ -307,6 +312,9 @@ private:
     int32_t m_hoverParagraph = -1;
     uint8_t m_isEditCancelled = 0;
     CArray<uint8_t> m_acceptTable;
+    // The table takes the digits and '-' but no letter: the field takes
+    // numbers, and a minus sign (U+2212) counts as '-' in it.
+    uint8_t m_isNumberField = 0;
     uint8_t m_isSelectAllPending = 0;
     uint8_t m_isParagraphHoverable = 0;
     uint8_t m_isParagraphSelectable = 0;

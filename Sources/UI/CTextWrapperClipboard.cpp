@@ -42,15 +42,16 @@ CString markupAsLineFeeds(const CString& text)
     return result;
 }
 
-// The text without the characters the filter refuses.
+// The text as the filter enters it: each character as the one the filter
+// gives for it, or left out where it gives -1.
 template <class TFilter>
-CString keptCharacters(const CString& text, TFilter keep)
+CString enteredCharacters(const CString& text, TFilter enter)
 {
     CString result = text;
     int32_t kept = 0;
     for (int32_t i = 0; i < text.length(); ++i) {
-        const uint16_t unit = text.at(i);
-        if (!keep(unit))
+        const int32_t unit = enter(text.at(i));
+        if (unit < 0)
             continue;
         if (result.isWide())
             result.wchars()[kept] = char16_t(unit);
@@ -78,14 +79,7 @@ void CTextWrapper::copy()
         std::swap(p1, p2);
         std::swap(i1, i2);
     }
-    CString result;
-    if (p1 == p2) {
-        const CString& text = m_paragraphs[p1]->text;
-        result = text.mid(i1, std::min(i2, text.length()) - i1);
-    } else {
-        result = clipboardText(p1, i1, p2, i2);
-    }
-    result.copyToClipboard();
+    clipboardText(p1, i1, p2, i2).copyToClipboard();
 }
 
 void CTextWrapper::copyAll()
@@ -99,6 +93,13 @@ void CTextWrapper::copyAll()
 
 CString CTextWrapper::clipboardText(int32_t p1, int32_t i1, int32_t p2, int32_t i2) const
 {
+    // Within one paragraph a line feed is the paragraph's own; "[BR]" only
+    // keeps it apart from the breaks that join paragraphs.
+    if (p1 == p2) {
+        const CString& text = m_paragraphs[p1]->text;
+        const int32_t from = std::min(i1, text.length());
+        return text.mid(from, std::min(i2, text.length()) - from);
+    }
     CString result;
     for (int32_t p = p1; p <= p2; ++p) {
         if (p > p1)
@@ -128,11 +129,12 @@ void CTextWrapper::paste()
     if (text.length() > kMaxPasteLength)
         text = text.mid(0, cutLength(text, kMaxPasteLength));
     if (!m_acceptTable.isEmpty())
-        text = keptCharacters(text, [this](uint16_t unit) { return isAccepted(unit); });
+        text = enteredCharacters(text, [this](uint16_t unit) { return enteredCode(unit); });
     CPtrArray<CString> pieces;
     text.split(pieces, u'\n', true);
     for (int32_t i = 0; i < pieces.count(); ++i) {
-        const CString piece = markupAsLineFeeds(keptCharacters(*pieces[i], [](uint16_t unit) { return unit != 13; }));
+        const CString piece =
+            markupAsLineFeeds(enteredCharacters(*pieces[i], [](uint16_t unit) { return unit != 13 ? unit : -1; }));
         insertText(piece, true);
         if (i + 1 < pieces.count())
             insertParagraphBreak();

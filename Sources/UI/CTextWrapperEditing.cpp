@@ -350,9 +350,21 @@ bool CTextWrapper::isAccepted(int32_t code) const
     return code >= 0 && code < m_acceptTable.count() && m_acceptTable[code] == 1;
 }
 
+int32_t CTextWrapper::enteredCode(int32_t code) const
+{
+    if (isAccepted(code))
+        return code;
+    // Documents and web pages write a negative number with the minus sign;
+    // dropping it would enter the number's opposite.
+    if (code == kMinusSign && m_isNumberField)
+        return '-';
+    return -1;
+}
+
 void CTextWrapper::setAcceptChars(const CString& text)
 {
     m_acceptTable.clear();
+    m_isNumberField = 0;
     if (text.isEmpty())
         return;
     int32_t largest = 0;
@@ -363,6 +375,12 @@ void CTextWrapper::setAcceptChars(const CString& text)
         entry = 0;
     for (int32_t i = 0; i < text.length(); ++i)
         m_acceptTable[text.at(i)] = 1;
+    bool takesNumbers = isAccepted('-');
+    for (int32_t code = '0'; code <= '9'; ++code)
+        takesNumbers = takesNumbers && isAccepted(code);
+    for (int32_t code = 'A'; code <= 'Z'; ++code)
+        takesNumbers = takesNumbers && !isAccepted(code) && !isAccepted(code + ('a' - 'A'));
+    m_isNumberField = takesNumbers ? 1 : 0;
 }
 
 int32_t CTextWrapper::wordTarget(bool leftward)
@@ -425,8 +443,11 @@ void CTextWrapper::handleKey(int32_t keyCode, bool isCtrl, bool isShift, bool& i
     // sends one); it must not index the accept table.
     if (keyCode < 0)
         return;
-    if (keyCode < 0x7F00 && !isAccepted(keyCode))
-        return;
+    if (keyCode < 0x7F00) {
+        keyCode = enteredCode(keyCode);
+        if (keyCode < 0)
+            return;
+    }
     const CTextLine* line = findLineAtY(m_caret.y, false);
     if (!line)
         return;

@@ -34,7 +34,8 @@ std::vector<Key> keysOf(const std::string& text)
                   {"Down", CKeyCode::kDown},      {"SelAll", CKeyCode::kSelectAll},
                   {"Cut", CKeyCode::kCut},        {"Copy", CKeyCode::kCopy},
                   {"Paste", CKeyCode::kPaste},    {"Undo", CKeyCode::kUndo},
-                  {"Redo", CKeyCode::kRedo},      {"Minus1", -1}};
+                  {"Redo", CKeyCode::kRedo},      {"Minus1", -1},
+                  {"MinusSign", 0x2212}};
     std::vector<Key> keys;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '{') {
@@ -69,10 +70,13 @@ std::string clipboardText()
     return text;
 }
 
+void setClipboard(const std::u16string& units)
+{
+    CClipboard::setText(units.data(), uint32_t(units.size()));
+}
 void setClipboard(const std::string& text)
 {
-    const std::u16string units(text.begin(), text.end());
-    CClipboard::setText(units.data(), uint32_t(units.size()));
+    setClipboard(std::u16string(text.begin(), text.end()));
 }
 
 // How an engine under test is set up.
@@ -171,6 +175,15 @@ TEST_F(CTextWrapperEditingTest, KeySequencesEditTheText)
         {"a full paragraph takes no more", {"abcde"}, 0, 5, "x", "abcde", "0:5", {5, "", false}},
         {"nor in its middle", {"abcde"}, 0, 2, "x", "abcde", "0:2", {5, "", false}},
         {"a code that names no key does nothing", {"ab"}, 0, 1, "{Minus1}", "ab", "0:1", {0, "ab", false}},
+        {"a minus sign is '-' where numbers are typed",
+         {""},
+         0,
+         0,
+         "{MinusSign}3.5",
+         "-3.5",
+         "0:4",
+         {0, "0123456789.,-", false}},
+        {"but refused where letters are", {"ab"}, 0, 1, "{MinusSign}", "ab", "0:1", {0, "ab0123456789-", false}},
         {"cut takes the selection", {"abcd"}, 0, 0, "{S-Right}{S-Right}{Cut}", "cd", "0:0", EngineSetup{}},
         {"undo takes back to the last blank", {""}, 0, 0, "hello world{Undo}", "hello", "0:5", EngineSetup{}},
         {"a second undo has nothing left", {""}, 0, 0, "hello world{Undo}{Undo}", "hello", "0:5", EngineSetup{}},
@@ -208,17 +221,19 @@ TEST_F(CTextWrapperEditingTest, PasteSplitsLinesAndKeepsToTheLimits)
     const struct
     {
         const char* label;
-        const char* clipboard;
+        std::u16string clipboard;
         std::vector<std::string> paragraphs;
         int32_t caretI;
         const char* text;
         EngineSetup setup;
     } cases[] = {
-        {"breaks and paragraphs", "one[BR]two\r\nthree", {""}, 0, "one\\ntwo|three", EngineSetup{}},
-        {"empty pieces are dropped", "a\n\nb\n", {""}, 0, "a|b", EngineSetup{}},
-        {"into the middle", "XY", {"ab"}, 1, "aXYb", EngineSetup{}},
-        {"the paragraph's room", "xyz", {"abcd"}, 4, "abcdx", {5, "", false}},
-        {"refused characters, line feeds too", "1a2\n3", {""}, 0, "123", {0, "0123456789", false}},
+        {"breaks and paragraphs", u"one[BR]two\r\nthree", {""}, 0, "one\\ntwo|three", EngineSetup{}},
+        {"empty pieces are dropped", u"a\n\nb\n", {""}, 0, "a|b", EngineSetup{}},
+        {"into the middle", u"XY", {"ab"}, 1, "aXYb", EngineSetup{}},
+        {"the paragraph's room", u"xyz", {"abcd"}, 4, "abcdx", {5, "", false}},
+        {"refused characters, line feeds too", u"1a2\n3", {""}, 0, "123", {0, "0123456789", false}},
+        {"a minus sign is '-' where numbers are pasted", u"\u22123.5", {""}, 0, "-3.5", {0, "0123456789.,-", false}},
+        {"but refused where letters are", u"a\u2212b", {""}, 0, "ab", {0, "ab0123456789-", false}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -269,6 +284,35 @@ TEST_F(CTextWrapperEditingTest, CopyJoinsParagraphsAndMarksLineBreaks)
     secret->selectAll(false);
     secret->copy();
     EXPECT_EQ(clipboardText(), "pass");
+}
+
+// The whole text (the view's Copy) reaches the clipboard as a selection of
+// all of it does: one paragraph as stored, its line feeds included; "[BR]"
+// only where paragraphs are joined.
+TEST_F(CTextWrapperEditingTest, TheWholeTextIsCopiedAsASelectionOfAllOfIt)
+{
+    const struct
+    {
+        const char* label;
+        std::vector<std::string> paragraphs;
+        const char* clipboard;
+    } cases[] = {
+        {"one paragraph", {"ab"}, "ab"},
+        {"one paragraph with line feeds", {"x\\ny\\nz"}, "x\\ny\\nz"},
+        {"two paragraphs", {"ab", "cd"}, "ab\\r\\ncd"},
+        {"two paragraphs with line feeds", {"a\\nb", "c\\nd"}, "a[BR]b\\r\\nc[BR]d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        setClipboard("unchanged");
+        auto wrapper = editor(c.paragraphs);
+        wrapper->copyAll();
+        EXPECT_EQ(clipboardText(), c.clipboard) << "the whole text";
+        setClipboard("unchanged");
+        wrapper->selectAll(false);
+        wrapper->copy();
+        EXPECT_EQ(clipboardText(), c.clipboard) << "a selection of all of it";
+    }
 }
 
 TEST_F(CTextWrapperEditingTest, SelectAllCoversEveryParagraphWithThreeRectangles)

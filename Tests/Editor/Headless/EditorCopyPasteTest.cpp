@@ -15,6 +15,7 @@
 #include "UI/CParamBridge.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
+#include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
@@ -170,6 +171,46 @@ protected:
 
     // The audio side holds a band gain at this many dB.
     double bandDbAt(int32_t band) const { return dbOf("ui.gains-bridge", "plugin.modMain.modBrisalBSQ.gains", band); }
+
+    // An element of a value in dB set as an edit of the editor's own.
+    void setDbOf(const char* bridge, int32_t element, double db)
+    {
+        auto* values = find<CParamBridge>(bridge);
+        CParamValue plain;
+        plain.v[0] = values->parsePlainValue(CString(std::to_string(db).c_str()), 0);
+        ASSERT_TRUE(values->beginUndo(0, false, -1, nullptr));
+        values->setPlainValue(0, element, plain);
+        values->submitUndo();
+        settle();
+    }
+    // A double click on the field opens its edit box; its text is erased,
+    // the units typed and Enter pressed. A unit the US keyboard has no key
+    // for comes as the window raises the key of a layout that has it: the
+    // character as the key's code, no modifier held.
+    void typeInto(const CView* field, const std::u16string& units)
+    {
+        ASSERT_NE(field, nullptr);
+        CUIClock::hold(CUIClock::now());
+        doubleClickAt(main, field, field->lastTotalRect().width / 2, field->lastTotalRect().height / 2);
+        settle();
+        ASSERT_NE(editBoxOf(field), nullptr) << "the double click opened the box";
+        eraseAndType("");
+        for (const char16_t unit : units) {
+            if (unit < 0x80) {
+                typeText(std::string(1, char(unit)));
+                continue;
+            }
+            CAttrMap press;
+            press.setInt("is-alt", 0);
+            press.setInt("is-ctrl", 0);
+            press.setInt("is-shift", 0);
+            press.setInt("keycode", int32_t(unit));
+            EXPECT_EQ(takeMessage(main->runEvent("key-press", press)), "");
+        }
+        pressKey(CVirtualKey::kReturn);
+        settle();
+        CUIClock::release();
+    }
 };
 
 // At each scale: a right click on a band's gain opens the popup at it;
@@ -293,6 +334,69 @@ TEST_F(EditorCopyPasteTest, EveryEditedReadOutTakesAPasteAsItsWholeText)
             ASSERT_EQ(takeMessage(windowData()->closeWindowTree(lastWindow())), "");
             settle();
         }
+    }
+}
+
+// A gain pasted or typed with the minus sign documents and web pages write
+// (U+2212) is negative, as with '-'; the host hears one edit of that value.
+TEST_F(EditorCopyPasteTest, AMinusSignPastedOrTypedIntoAGainIsNegative)
+{
+    ASSERT_NO_FATAL_FAILURE(openAtScale(1.0));
+    struct Target
+    {
+        Field field;
+        const char* bridge;
+        const char* param;
+        int32_t element;
+        const char* hostName;
+    };
+    const Target band{Field::kBand9Gain, "ui.gains-bridge", "plugin.modMain.modBrisalBSQ.gains", 9, "1EQ9"};
+    const Target output{Field::kOutputGain, "ui.outgain-bridge", "plugin.modMain.modOutGain.gain", 0, "1OGain"};
+    struct Case
+    {
+        const char* name;
+        const char16_t* text;
+        bool typed;
+        Target into;
+        double db;
+    };
+    const Case cases[] = {
+        {"minus sign pasted into a band", u"\u22123.5", false, band, -3.5},
+        {"hyphen-minus pasted into a band", u"-3.5", false, band, -3.5},
+        {"no sign pasted into a band", u"3.5", false, band, 3.5},
+        {"minus sign typed into a band", u"\u22123.5", true, band, -3.5},
+        {"hyphen-minus typed into a band", u"-3.5", true, band, -3.5},
+        {"no sign typed into a band", u"3.5", true, band, 3.5},
+        {"minus sign pasted into the output", u"\u22123.5", false, output, -3.5},
+        {"hyphen-minus pasted into the output", u"-3.5", false, output, -3.5},
+        {"no sign pasted into the output", u"3.5", false, output, 3.5},
+        {"minus sign typed into the output", u"\u22123.5", true, output, -3.5},
+        {"hyphen-minus typed into the output", u"-3.5", true, output, -3.5},
+        {"no sign typed into the output", u"3.5", true, output, 3.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(setDbOf(c.into.bridge, c.into.element, 0.0));
+        CWindowRenderer* window = nullptr;
+        CTextView* into = field(c.into.field, window);
+        ASSERT_NE(into, nullptr);
+        ASSERT_EQ(textOf(into), "0.0");
+        hostLog.calls.clear();
+        const size_t steps = undoSteps();
+        if (c.typed) {
+            ASSERT_NO_FATAL_FAILURE(typeInto(into, c.text));
+        } else {
+            const std::u16string units = c.text;
+            CClipboard::setText(units.data(), uint32_t(units.size()));
+            ASSERT_NO_FATAL_FAILURE(copyOrPaste(window, into, "paste"));
+        }
+        EXPECT_NEAR(dbOf(c.into.bridge, c.into.param, c.into.element), c.db, 0.01);
+        EXPECT_EQ(textOf(into), c.db < 0 ? "-3.5" : "3.5");
+        EXPECT_EQ(undoSteps(), steps + 1);
+        EXPECT_EQ(hostLog.sequenceOf(c.into.hostName), "begin automate end");
+        for (const test::CEditorHostLog::Call& call : hostLog.calls)
+            EXPECT_EQ(call.name, c.into.hostName) << "only the value edited";
+        EXPECT_EQ(windowData()->getKeyFocusView(), nullptr) << "no box kept the keys";
     }
 }
 
