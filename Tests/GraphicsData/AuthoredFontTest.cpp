@@ -1,12 +1,14 @@
 #include "Tests/GraphicsData/CEmbeddedResource.h"
 #include "Tools/gfxcommon/CFontFile.h"
 #include "Tools/gfxcommon/CGfxReader.h"
+#include "Tools/gfxcommon/CRunLengthDecoder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,93 @@ TEST(AuthoredFontTest, CapitalsStandOnTheBaselineAboutLineHeightMinusCapTopTall)
                     EXPECT_EQ(v.offsetY + static_cast<int32_t>(v.storedHeight), 0) << font;
                     EXPECT_NEAR(-v.offsetY, metrics.lineHeight - metrics.capTop, 1) << font;
                 }
+    }
+}
+
+const CImageSetFile::Variant& variantAt(const CFontFile& file, uint32_t code, double key)
+{
+    for (const CImageSetFile::Variant& v : file.glyphs.images.at(code).at(0).variants)
+        if (v.key == key)
+            return v;
+    throw std::out_of_range("no variant at the key");
+}
+
+// The accent of a capital: its ink of at least half strength in the rows
+// above its base letter's ink, cut to the box of that ink, one string a row.
+std::vector<std::string> accentOf(const CFontFile& file, uint32_t code, uint32_t base, double key)
+{
+    const CImageSetFile::Variant& v = variantAt(file, code, key);
+    const int32_t baseTop = variantAt(file, base, key).offsetY;
+    const std::vector<uint8_t> pixels = CRunLengthDecoder::decode(v.block, v.storedWidth, v.storedHeight, 1);
+    std::vector<std::string> rows;
+    size_t left = std::string::npos, right = 0;
+    for (int32_t y = 0; y < static_cast<int32_t>(v.storedHeight) && v.offsetY + y < baseTop; ++y)
+    {
+        std::string row;
+        for (uint32_t x = 0; x < v.storedWidth; ++x)
+            row.push_back(pixels[(static_cast<size_t>(y) * v.storedWidth + x) * 4 + 3] >= 128 ? '#' : '.');
+        if (row.find('#') == std::string::npos && rows.empty())
+            continue;
+        left = std::min(left, row.find('#')), right = std::max(right, row.rfind('#') + 1);
+        rows.push_back(row);
+    }
+    while (!rows.empty() && rows.back().find('#') == std::string::npos)
+        rows.pop_back();
+    for (std::string& row : rows)
+        row = row.substr(left, right - left);
+    return rows;
+}
+
+std::string picture(const std::vector<std::string>& rows)
+{
+    std::string out;
+    for (const std::string& row : rows)
+        out += "  " + row + "\n";
+    return out;
+}
+
+TEST(AuthoredFontTest, AccentsOverTheCapitalsDifferInShapeAtTheSmallestScale)
+{
+    // At the smallest scale the faces' accents once blurred into a grey pixel
+    // or two: the acute could not be told from the grave, nor the tilde from
+    // the circumflex. A reader tells them apart by the shape of the strong
+    // ink above the letter, wherever it sits.
+    const struct
+    {
+        uint32_t code;
+        uint32_t base;
+        const char* accent;
+    } capitals[] = {
+        {0xC0, 'A', "grave"}, {0xC1, 'A', "acute"}, {0xC2, 'A', "circumflex"},
+        {0xC3, 'A', "tilde"}, {0xC4, 'A', "diaeresis"}, {0xC5, 'A', "ring"},
+        {0xC8, 'E', "grave"}, {0xC9, 'E', "acute"}, {0xCA, 'E', "circumflex"}, {0xCB, 'E', "diaeresis"},
+        {0xCC, 'I', "grave"}, {0xCD, 'I', "acute"}, {0xCE, 'I', "circumflex"}, {0xCF, 'I', "diaeresis"},
+        {0xD1, 'N', "tilde"},
+        {0xD2, 'O', "grave"}, {0xD3, 'O', "acute"}, {0xD4, 'O', "circumflex"},
+        {0xD5, 'O', "tilde"}, {0xD6, 'O', "diaeresis"},
+        {0xD9, 'U', "grave"}, {0xDA, 'U', "acute"}, {0xDB, 'U', "circumflex"}, {0xDC, 'U', "diaeresis"},
+        {0xDD, 'Y', "acute"}, {0x178, 'Y', "diaeresis"},
+        {0x160, 'S', "caron"}, {0x17D, 'Z', "caron"},
+    };
+    for (const auto& [font, metrics] : kFonts)
+    {
+        const CFontFile file = readEmbeddedFont(font);
+        std::vector<std::vector<std::string>> accents;
+        std::string faults;
+        for (const auto& c : capitals)
+        {
+            accents.push_back(accentOf(file, c.code, c.base, 0.8));
+            if (accents.back().empty())
+                faults += "code " + std::to_string(c.code) + " has no strong ink over its letter\n";
+        }
+        for (size_t i = 0; i < accents.size(); ++i)
+            for (size_t j = i + 1; j < accents.size(); ++j)
+                if (std::string(capitals[i].accent) != capitals[j].accent && !accents[i].empty() &&
+                    accents[i] == accents[j])
+                    faults += std::string("the ") + capitals[i].accent + " of code " + std::to_string(capitals[i].code) +
+                              " looks like the " + capitals[j].accent + " of code " + std::to_string(capitals[j].code) +
+                              ":\n" + picture(accents[i]);
+        EXPECT_EQ(faults, "") << font << " at 0.8";
     }
 }
 

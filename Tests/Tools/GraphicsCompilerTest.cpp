@@ -1,10 +1,13 @@
 #include "Tests/Tools/CByteCursor.h"
 #include "Tests/Tools/CScratchFolder.h"
 #include "Tests/Tools/CToolProcess.h"
+#include "Tools/gfxcommon/CRunLengthDecoder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <numbers>
@@ -656,6 +659,109 @@ TEST_F(GraphicsCompilerTest, EachKeyTakesItsOwnSizeAndHinting)
     EXPECT_TRUE(hintedOtherwise) << "full hinting at 1.0 renders other pixels than light hinting";
 }
 
+// A glyph's alpha pixels by row from the baseline (negative above it) and
+// column from the pen.
+std::map<std::pair<int64_t, int64_t>, uint8_t> glyphPixels(const LayerRead& layer, double key)
+{
+    const std::vector<int64_t>& f = layer.fields.at(key);
+    const int64_t offsetX = f[3], offsetY = f[4], width = f[5], height = f[6];
+    const std::vector<uint8_t> rgba =
+        CRunLengthDecoder::decode(layer.blocks.at(key), static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1);
+    std::map<std::pair<int64_t, int64_t>, uint8_t> out;
+    for (int64_t y = 0; y < height; ++y)
+        for (int64_t x = 0; x < width; ++x)
+            if (const uint8_t alpha = rgba[static_cast<size_t>((y * width + x) * 4 + 3)])
+                out[{offsetY + y, offsetX + x}] = alpha;
+    return out;
+}
+
+TEST_F(GraphicsCompilerTest, MarkedCapitalIsItsBaseLetterWithTheFirstFormThatFitsOverIt)
+{
+    // At 13.75 x 0.8 = 11 pixels per em, fully hinted, the A fills the 8 rows
+    // over the baseline; a line of 14 x 0.8 leaves 3 rows over it, of 12 x
+    // 0.8 two.
+    const std::string marks = "mark 0.8 grave #./.# 192:65\n"
+                              "mark 0.8 ring .#./#.#/.#.|##/## 197:65\n";
+    const struct
+    {
+        int lineHeight;
+        uint32_t code;
+        std::vector<std::string> mark; // from the line's top row down to the letter
+    } cases[] = {
+        {14, 192, {"#.", ".#", ".."}},    // one row clear of the letter
+        {12, 192, {"#.", ".#"}},          // right on it
+        {14, 197, {".#.", "#.#", ".#."}}, // the round ring, right on it
+        {12, 197, {"##", "##"}},          // the next form
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("lineHeight " + std::to_string(c.lineHeight) + ", code " + std::to_string(c.code));
+        const std::string table = scratch.write("fonts.txt", "codes 65 192 197\nkeys 0.8\n" + marks + "font base " +
+                                                                 std::to_string(c.lineHeight) +
+                                                                 " 3 3 face=DejaVuSans.ttf size=13.75 hinting=full\n");
+        const CToolProcess::Result result = compile("font", {table, "base", ZYN_DEJAVU_DIR});
+        ASSERT_EQ(result.exitCode, 0) << result.errorText;
+        const std::string bytes = scratch.read("out.bin");
+        const auto glyphs = readImages(bytes.substr(4, bytes.size() - 16));
+        const auto letter = glyphPixels(glyphs.at('A')[0], 0.8);
+        const auto marked = glyphPixels(glyphs.at(c.code)[0], 0.8);
+        ASSERT_FALSE(letter.empty());
+        const int64_t letterTop = letter.begin()->first.first;
+        ASSERT_EQ(letterTop, -8);
+        int64_t left = INT64_MAX, right = INT64_MIN;
+        for (const auto& [at, alpha] : letter)
+            left = std::min(left, at.second), right = std::max(right, at.second);
+
+        std::map<std::pair<int64_t, int64_t>, uint8_t> body, mark;
+        for (const auto& [at, alpha] : marked)
+            (at.first >= letterTop ? body : mark)[at] = alpha;
+        EXPECT_EQ(body, letter) << "the letter's own pixels, unchanged";
+        ASSERT_FALSE(mark.empty());
+        int64_t markLeft = INT64_MAX, markRight = INT64_MIN;
+        for (const auto& [at, alpha] : mark)
+        {
+            EXPECT_EQ(alpha, 255) << "whole pixels";
+            markLeft = std::min(markLeft, at.second), markRight = std::max(markRight, at.second);
+        }
+        std::vector<std::string> rows;
+        for (int64_t row = letterTop - static_cast<int64_t>(c.mark.size()); row < letterTop; ++row)
+        {
+            rows.emplace_back();
+            for (int64_t column = markLeft; column <= markRight; ++column)
+                rows.back().push_back(mark.count({row, column}) ? '#' : '.');
+        }
+        EXPECT_EQ(rows, c.mark);
+        EXPECT_GE(mark.begin()->first.first, -std::lround(c.lineHeight * 0.8)) << "inside the line";
+        EXPECT_NEAR((markLeft + markRight) / 2.0, (left + right) / 2.0, 1.0) << "over the middle of the A";
+        EXPECT_EQ(glyphs.at(c.code)[0].fields.at(0.8)[2], glyphs.at('A')[0].fields.at(0.8)[2]) << "the advance";
+    }
+}
+
+TEST_F(GraphicsCompilerTest, MarkAppliesAtItsKeyOnlyAndFailsTheFontWhereTheLineHasNoRoomForIt)
+{
+    const std::string font = "font base 14 3 3 face=DejaVuSans.ttf size=11,18.4 hinting=full,light\n";
+    auto compileGlyphs = [&](const std::string& marks) {
+        const std::string table = scratch.write("fonts.txt", "codes 65 193\nkeys 0.8 1.25\n" + marks + font);
+        const CToolProcess::Result result = compile("font", {table, "base", ZYN_DEJAVU_DIR});
+        EXPECT_EQ(result.exitCode, 0) << result.errorText;
+        const std::string bytes = scratch.read("out.bin");
+        return readImages(bytes.substr(4, bytes.size() - 16));
+    };
+    const auto face = compileGlyphs("");
+    const auto marked = compileGlyphs("mark 0.8 acute .#/#. 193:65\n");
+    EXPECT_NE(marked.at(193)[0].blocks.at(0.8), face.at(193)[0].blocks.at(0.8));
+    EXPECT_EQ(marked.at(193)[0].blocks.at(1.25), face.at(193)[0].blocks.at(1.25));
+    EXPECT_EQ(marked.at(193)[0].fields.at(1.25), face.at(193)[0].fields.at(1.25));
+    EXPECT_EQ(marked.at('A')[0].blocks, face.at('A')[0].blocks);
+
+    // A line of 10 x 0.8 rows has none over the 8 rows of the A.
+    const std::string table = scratch.write("fonts.txt", "codes 65 193\nkeys 0.8\n\nmark 0.8 acute .#/#. 193:65\n"
+                                                         "font low 10 3 3 face=DejaVuSans.ttf size=13.75 hinting=full\n");
+    expectFailure(compile("font", {table, "low", ZYN_DEJAVU_DIR}), "fonts.txt", 4,
+                  "font 'low' at key 0.8: U+00C1 has no room for the mark 'acute': its lowest form takes 2 rows over "
+                  "the letter, where the line leaves 0 (lineHeight 10 x 0.8)");
+}
+
 TEST_F(GraphicsCompilerTest, FontFailsForACodeTheFaceLacksAndForAnUnknownName)
 {
     const std::string table = scratch.write("fonts.txt", "codes 65 19968\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n");
@@ -684,6 +790,23 @@ TEST_F(GraphicsCompilerTest, MalformedFontTablesFailWithFileAndLine)
         {"codes 65\nlift\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 2, "'lift' takes at least one code"},
         {"codes 65\nlift 95\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 0,
          "'lift' names 95, which 'codes' does not list"},
+        {"codes 65 193\nmark 0.8 acute .#/#.\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 2,
+         "'mark' takes a scale key, a name, its forms and at least one <code>:<base letter>"},
+        {"codes 65 193\nmark 0.8 acute .#/#.. 193:65\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 2,
+         "a mark's form is rows of '#' and '.' of one width, parted by '/', not '.#/#..'"},
+        {"codes 65 193\nmark 0.8 acute .#|x 193:65\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 2,
+         "a mark's form is rows of '#' and '.' of one width, parted by '/', not 'x'"},
+        {"codes 65 193\nmark 0.8 acute ../.. 193:65\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 2,
+         "the mark's form '../..' has no ink"},
+        {"codes 65 193\nmark 0.8 acute .#/#. 193\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 2,
+         "'193' is not <code>:<base letter>"},
+        {"codes 65 193\nmark 0.9 acute .#/#. 193:65\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 2,
+         "'mark' names the key 0.9, which 'keys' does not list"},
+        {"codes 65\nmark 0.8 acute .#/#. 193:65\nfont base 14 3 3 face=DejaVuSans.ttf size=15\n", 2,
+         "'mark' names 193, which 'codes' does not list"},
+        {"codes 65 193\nmark 0.8 acute .#/#. 193:65\nmark 0.8 grave #./.# 193:65\n"
+         "font base 14 3 3 face=DejaVuSans.ttf size=15\n",
+         3, "193 has a mark already at key 0.8"},
     };
     for (const auto& c : cases)
     {

@@ -1,5 +1,7 @@
 #include "CFontCompiler.h"
 
+#include "CGlyphInk.h"
+#include "CGlyphMark.h"
 #include "CImageSetCompiler.h"
 #include "CRgbaImage.h"
 #include "CSourceText.h"
@@ -14,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -39,20 +42,15 @@ struct Rows
     long below = 0;
 };
 
-// A glyph as FreeType rendered it, with the box of its ink in bitmap pixels;
-// the bitmap is the face's and lasts until the next render.
-struct RenderedGlyph
+// A mark line of the table: at one key, the capitals it stands over, each
+// with its base letter.
+struct MarkLine
 {
-    const FT_Bitmap* bitmap = nullptr;
-    long bitmapLeft = 0;
-    long bitmapTop = 0;
-    long advance = 0;
-    long left = LONG_MAX, right = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
-
-    bool hasInk() const { return left <= right; }
-    // Rows relative to the baseline, negative above it.
-    long topRow() const { return top - bitmapTop; }
-    long bottomRow() const { return bottom - bitmapTop; }
+    const CSourceText::Line* line = nullptr;
+    double key = 0;
+    std::string name;
+    CGlyphMark mark;
+    std::vector<std::pair<uint32_t, uint32_t>> capitals;
 };
 
 class CFaceRenderer
@@ -85,7 +83,7 @@ public:
 
     // Light hinting snaps only heights to the pixel grid; full hinting runs
     // the face's own instructions, which also fit accents and descenders to it.
-    RenderedGlyph render(uint32_t code, bool fullHinting)
+    CGlyphInk render(uint32_t code, bool fullHinting)
     {
         const FT_UInt index = FT_Get_Char_Index(m_face, code);
         if (index == 0)
@@ -95,20 +93,24 @@ public:
         if (FT_Load_Glyph(m_face, index, load) || FT_Render_Glyph(m_face->glyph, mode))
             throw CToolError(m_path, "cannot render U+" + hex(code));
         const FT_GlyphSlot slot = m_face->glyph;
-        RenderedGlyph out;
-        out.bitmap = &slot->bitmap;
-        out.bitmapLeft = slot->bitmap_left;
-        out.bitmapTop = slot->bitmap_top;
-        out.advance = std::lround(slot->advance.x / 64.0);
+        const long advance = std::lround(slot->advance.x / 64.0);
         // The ink box: pixels that the encoder would not drop as transparent.
         const FT_Bitmap& bitmap = slot->bitmap;
+        long left = LONG_MAX, right = LONG_MIN, top = LONG_MAX, bottom = LONG_MIN;
         for (unsigned y = 0; y < bitmap.rows; ++y)
             for (unsigned x = 0; x < bitmap.width; ++x)
                 if (bitmap.buffer[static_cast<long>(y) * bitmap.pitch + x] > 3)
                 {
-                    out.left = std::min<long>(out.left, x), out.right = std::max<long>(out.right, x);
-                    out.top = std::min<long>(out.top, y), out.bottom = std::max<long>(out.bottom, y);
+                    left = std::min<long>(left, x), right = std::max<long>(right, x);
+                    top = std::min<long>(top, y), bottom = std::max<long>(bottom, y);
                 }
+        if (left > right)
+            return CGlyphInk(advance, 0, 0, 0, 0);
+        CGlyphInk out(advance, slot->bitmap_left + left, top - slot->bitmap_top,
+                      static_cast<uint32_t>(right - left + 1), static_cast<uint32_t>(bottom - top + 1));
+        for (long y = top; y <= bottom; ++y)
+            for (long x = left; x <= right; ++x)
+                out.setAlpha(out.left() + x - left, out.top() + y - top, bitmap.buffer[y * bitmap.pitch + x]);
         return out;
     }
 
@@ -129,39 +131,38 @@ private:
 
 // The glyph's ink as a layer variant, raised by `lift` rows. Ink left of the
 // pen moves right and the advance grows to hold the ink.
-CImageSetFile::Variant toVariant(const RenderedGlyph& glyph, double key, long lift)
+CImageSetFile::Variant toVariant(const CGlyphInk& glyph, double key, long lift)
 {
     CImageSetFile::Variant out;
     out.key = key;
-    long advance = glyph.advance;
+    long advance = glyph.advance();
     if (!glyph.hasInk())
     {
         out.advance = static_cast<double>(advance);
         out.block = CRunLengthEncoder::encode(nullptr, 0, 0, 32, 1);
         return out;
     }
-    long offsetX = glyph.bitmapLeft + glyph.left;
+    long offsetX = glyph.left();
     if (offsetX < 0)
     {
         advance -= offsetX;
         offsetX = 0;
     }
-    const uint32_t width = static_cast<uint32_t>(glyph.right - glyph.left + 1);
-    const uint32_t height = static_cast<uint32_t>(glyph.bottom - glyph.top + 1);
+    const uint32_t width = glyph.width();
+    const uint32_t height = glyph.height();
     advance = std::max<long>(advance, offsetX + static_cast<long>(width));
-    const FT_Bitmap& bitmap = *glyph.bitmap;
     CRgbaImage pixels(width, height);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
         {
             uint8_t* p = pixels.pixel(x, y);
             p[0] = p[1] = p[2] = 255;
-            p[3] = bitmap.buffer[(glyph.top + y) * bitmap.pitch + glyph.left + x];
+            p[3] = glyph.alpha(glyph.left() + static_cast<long>(x), glyph.top() + static_cast<long>(y));
         }
     out.width = out.storedWidth = width;
     out.height = out.storedHeight = height;
     out.offsetX = static_cast<int32_t>(offsetX);
-    out.offsetY = static_cast<int32_t>(glyph.topRow() - lift);
+    out.offsetY = static_cast<int32_t>(glyph.top() - lift);
     out.advance = static_cast<double>(advance);
     out.block = CRunLengthEncoder::encode(pixels.data(), width, height, 32, 1);
     return out;
@@ -214,6 +215,7 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
     std::vector<uint32_t> codes;
     std::vector<double> keys{0.8, 1.0, 1.25};
     std::set<uint32_t> liftable;
+    std::vector<MarkLine> marks;
     CFontFile font;
     FontLine found;
     for (const CSourceText::Line& line : text.lines())
@@ -253,6 +255,28 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
                 text.fail(line, "'lift' takes at least one code");
             for (size_t i = 1; i < w.size(); ++i)
                 liftable.insert(static_cast<uint32_t>(text.integer(line, w[i], 32, 65535)));
+        }
+        else if (w[0] == "mark")
+        {
+            if (w.size() < 5)
+                text.fail(line, "'mark' takes a scale key, a name, its forms and at least one <code>:<base letter>");
+            MarkLine mark;
+            mark.line = &line;
+            mark.key = text.number(line, w[1]);
+            mark.name = w[2];
+            std::string reason;
+            if (!CGlyphMark::parse(w[3], mark.mark, reason))
+                text.fail(line, reason);
+            for (size_t i = 4; i < w.size(); ++i)
+            {
+                const size_t colon = w[i].find(':');
+                if (colon == std::string::npos)
+                    text.fail(line, "'" + w[i] + "' is not <code>:<base letter>");
+                mark.capitals.emplace_back(static_cast<uint32_t>(text.integer(line, w[i].substr(0, colon), 32, 65535)),
+                                           static_cast<uint32_t>(
+                                               text.integer(line, w[i].substr(colon + 1), 32, 65535)));
+            }
+            marks.push_back(std::move(mark));
         }
         else if (w[0] == "font")
         {
@@ -299,6 +323,22 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
     for (const uint32_t code : liftable)
         if (!std::binary_search(codes.begin(), codes.end(), code))
             text.fail("'lift' names " + std::to_string(code) + ", which 'codes' does not list");
+    // Per key, the marked capitals with their mark and base letter.
+    std::vector<std::map<uint32_t, std::pair<const MarkLine*, uint32_t>>> marked(keys.size());
+    for (const MarkLine& mark : marks)
+    {
+        const auto key = std::find(keys.begin(), keys.end(), mark.key);
+        if (key == keys.end())
+            text.fail(*mark.line, "'mark' names the key " + keyText(mark.key) + ", which 'keys' does not list");
+        for (const auto& [code, base] : mark.capitals)
+        {
+            for (const uint32_t listed : {code, base})
+                if (!std::binary_search(codes.begin(), codes.end(), listed))
+                    text.fail(*mark.line, "'mark' names " + std::to_string(listed) + ", which 'codes' does not list");
+            if (!marked[static_cast<size_t>(key - keys.begin())].emplace(code, std::make_pair(&mark, base)).second)
+                text.fail(*mark.line, std::to_string(code) + " has a mark already at key " + keyText(mark.key));
+        }
+    }
 
     // One size at scale 1, multiplied by each key, or each key's own size.
     const CSourceText::Line& line = *found.line;
@@ -334,26 +374,41 @@ CFontFile CFontCompiler::compile(const std::string& tablePath, const std::string
         const Rows rows{roundHalfAway(font.lineHeight * key), roundHalfAway(font.lineGap * key)};
         for (const uint32_t code : codes)
         {
-            const RenderedGlyph glyph = renderer.render(code, fullHinting[k]);
+            CGlyphInk glyph = renderer.render(code, fullHinting[k]);
+            const std::string where = "font '" + name + "' at key " + keyText(key) + ": " + glyphName(code);
+            if (const auto marking = marked[k].find(code); marking != marked[k].end())
+            {
+                const MarkLine& mark = *marking->second.first;
+                const CGlyphInk base = renderer.render(marking->second.second, fullHinting[k]);
+                if (!base.hasInk())
+                    text.fail(*mark.line, where + ": its base letter " + glyphName(marking->second.second) +
+                                              " has no ink to set the mark '" + mark.name + "' over");
+                CGlyphInk composed;
+                if (!mark.mark.placeOver(base, glyph, rows.above, composed))
+                    text.fail(*mark.line, where + " has no room for the mark '" + mark.name +
+                                              "': its lowest form takes " + std::to_string(mark.mark.leastRows()) +
+                                              " rows over the letter, where the line leaves " +
+                                              std::to_string(rows.above + base.top()) + " (lineHeight " +
+                                              std::to_string(font.lineHeight) + " x " + keyText(key) + ")");
+                glyph = std::move(composed);
+            }
             long lift = 0;
             if (glyph.hasInk())
             {
                 // A lifted character has no fixed height on the line: it rises
                 // just clear of the rows below.
-                if (liftable.count(code) && glyph.bottomRow() >= rows.below)
-                    lift = glyph.bottomRow() - rows.below + 1;
-                const std::string where = "font '" + name + "' at key " + keyText(key) + ": " + glyphName(code);
-                if (glyph.bottomRow() - lift >= rows.below)
-                    text.fail(line, where + " reaches " + std::to_string(glyph.bottomRow() + 1) +
+                if (liftable.count(code) && glyph.bottom() >= rows.below)
+                    lift = glyph.bottom() - rows.below + 1;
+                if (glyph.bottom() - lift >= rows.below)
+                    text.fail(line, where + " reaches " + std::to_string(glyph.bottom() + 1) +
                                         " rows below the baseline, where the line leaves " +
                                         std::to_string(rows.below) + " (lineGap " + std::to_string(font.lineGap) +
                                         " x " + keyText(key) + "); render it smaller or hinted otherwise");
-                if (glyph.topRow() - lift < -rows.above)
-                    text.fail(line, where + " reaches " + std::to_string(lift - glyph.topRow()) +
+                if (glyph.top() - lift < -rows.above)
+                    text.fail(line, where + " reaches " + std::to_string(lift - glyph.top()) +
                                         " rows above the baseline, where the line leaves " +
-                                        std::to_string(rows.above) + " (lineHeight " +
-                                        std::to_string(font.lineHeight) + " x " + keyText(key) +
-                                        "); render it smaller or hinted otherwise");
+                                        std::to_string(rows.above) + " (lineHeight " + std::to_string(font.lineHeight) +
+                                        " x " + keyText(key) + "); render it smaller or hinted otherwise");
             }
             font.glyphs.images[code][0].variants.push_back(toVariant(glyph, key, lift));
         }

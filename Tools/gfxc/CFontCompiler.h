@@ -11,6 +11,7 @@ namespace zyn {
 //   codes <code>|<first>-<last> ...      the characters of every font
 //   keys <scale> ...                     the scales glyphs are stored at
 //   lift <code> ...                      characters with no fixed height on the line
+//   mark <key> <name> <form>[|<form>...] <code>:<base> ...
 //   font <name> <lineHeight> <lineGap> <capTop> face=<file> size=<pixels> [hinting=light|full]
 //   font <name> <lineHeight> <lineGap> <capTop> glyphs=<image-set description>
 //
@@ -23,7 +24,10 @@ namespace zyn {
 // text line, lineHeight x key (rounded) above the baseline and lineGap x key
 // (rounded) from it down: a lifted character whose ink reaches below them
 // rises just clear of them, and any other glyph that passes them fails the
-// font, naming the font, the key and the character. Literal glyphs come from
+// font, naming the font, the key and the character. At the key of a mark,
+// each capital it lists is its base letter's ink with the mark's whole
+// pixels over it (CGlyphMark), across from the face's own accent; a mark the
+// line has no room for fails the font the same way. Literal glyphs come from
 // an image-set description instead.
 class CFontCompiler
 {
