@@ -111,6 +111,11 @@ void translateKey(bool up, uint64_t wparam, CKeyStateProvider& keys, CWindowTran
     const int32_t n = tableCode ? 1 : count;
     for (int32_t i = 0; i < n; ++i) {
         int32_t code = tableCode;
+        // AltGr is Ctrl and Alt to the system: a printable character typed
+        // with both held comes from the layout (an '@', a '{', a Polish
+        // letter), not a shortcut, and goes on as typed text; with Ctrl
+        // reported every such character would be dropped as no shortcut.
+        const bool layoutCharacter = !tableCode && ctrl && alt && units[i] >= 32 && units[i] != 127;
         if (!tableCode) {
             const int32_t unit = units[i];
             switch (unit) {
@@ -122,8 +127,8 @@ void translateKey(bool up, uint64_t wparam, CKeyStateProvider& keys, CWindowTran
             }
         }
         CWindowEvent& event = out.addEvent(up ? "key-release" : "key-press");
-        event.add("is-alt", alt);
-        event.add("is-ctrl", ctrl);
+        event.add("is-alt", layoutCharacter ? 0 : alt);
+        event.add("is-ctrl", layoutCharacter ? 0 : ctrl);
         event.add("is-shift", shift);
         event.add("keycode", code);
     }

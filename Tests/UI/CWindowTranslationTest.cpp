@@ -264,6 +264,7 @@ TEST(CWindowTranslationTest, DivertedKeysGiveTheirCodes)
         std::u16string units;
         int32_t result;
         std::vector<int32_t> codes; // one event each
+        bool typed = false;         // a character of the layout: sent without Ctrl and Alt
     };
     const Row rows[] = {
         {"letter", 'A', {}, u"a", 1, {'a'}},
@@ -294,6 +295,15 @@ TEST(CWindowTranslationTest, DivertedKeysGiveTheirCodes)
         {"ctrl+m is enter", 'M', {CVirtualKey::kControl}, u"\r", 1, {CKeyCode::kEnter}},
         {"control unit without ctrl", 'Q', {}, u"\x11", 1, {0x11}},
         {"more units than the buffer", 'Q', {}, u"abcdefgh", 12, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}},
+        // AltGr holds Ctrl and Alt; what the layout types with it is text.
+        {"altgr+q types @", 'Q', {CVirtualKey::kControl, CVirtualKey::kMenu}, u"@", 1, {'@'}, true},
+        {"altgr+e types the euro sign", 'E', {CVirtualKey::kControl, CVirtualKey::kMenu}, u"\u20AC", 1, {0x20AC}, true},
+        {"altgr+a types a Polish letter", 'A', {CVirtualKey::kControl, CVirtualKey::kMenu, CVirtualKey::kShift},
+         u"\u0104", 1, {0x104}, true},
+        {"ctrl+alt+c types nothing", 'C', {CVirtualKey::kControl, CVirtualKey::kMenu}, u"", 0, {}},
+        {"ctrl+alt with a control unit", 'C', {CVirtualKey::kControl, CVirtualKey::kMenu}, u"\x03", 1, {'C'}},
+        {"ctrl+alt+insert", CVirtualKey::kInsert, {CVirtualKey::kControl, CVirtualKey::kMenu}, u"", 0,
+         {CKeyCode::kInsert}},
     };
     for (const bool up : {false, true}) {
         for (const Row& row : rows) {
@@ -310,8 +320,8 @@ TEST(CWindowTranslationTest, DivertedKeysGiveTheirCodes)
             for (size_t i = 0; i < row.codes.size(); ++i) {
                 EXPECT_STREQ(out.events[i].name, up ? "key-release" : "key-press") << label;
                 expectAttrs(out.events[i],
-                            {{"is-alt", keys.isKeyDown(CVirtualKey::kMenu)},
-                             {"is-ctrl", keys.isKeyDown(CVirtualKey::kControl)},
+                            {{"is-alt", !row.typed && keys.isKeyDown(CVirtualKey::kMenu)},
+                             {"is-ctrl", !row.typed && keys.isKeyDown(CVirtualKey::kControl)},
                              {"is-shift", keys.isKeyDown(CVirtualKey::kShift)},
                              {"keycode", row.codes[i]}},
                             label.c_str());
