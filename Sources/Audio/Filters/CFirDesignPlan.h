@@ -61,8 +61,9 @@ public:
     // would not be finite, or missing memory.
     bool design(const double* magnitudes, double* out, bool minimumPhase, int32_t trailingZeros,
                 CFirDesignScratch* scratch = nullptr);
-    // Whether a caller's scratch holds room for this plan's designs: one of
-    // transformLength() and scratchRowDoubles() (CFirDesignScratch::create).
+    // Whether a caller's scratch has room for this plan's designs: one made
+    // (CFirDesignScratch::create) for at least transformLength() and
+    // scratchRowDoubles().
     bool fitsScratch(const CFirDesignScratch& scratch) const;
     // Rows a design computes for itself: 0 when the plan keeps its basis.
     int64_t scratchRowDoubles() const;
