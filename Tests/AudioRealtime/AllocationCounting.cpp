@@ -14,6 +14,9 @@ thread_local bool t_counted = false;
 std::atomic<long> g_news{0};
 std::atomic<long> g_deletes{0};
 std::atomic<long> g_allowed{-1}; // allocations left before failing; -1: no limit
+// The calling thread's own count, whatever the mode.
+thread_local bool t_ownCounted = false;
+thread_local zyn::test::SOwnHeapCount t_own;
 
 bool isCounted()
 {
@@ -25,6 +28,10 @@ void* countedNew(std::size_t n)
 {
     if (isCounted())
         g_news.fetch_add(1, std::memory_order_relaxed);
+    if (t_ownCounted) {
+        ++t_own.news;
+        t_own.newBytes += long(n);
+    }
     long allowed = g_allowed.load(std::memory_order_relaxed);
     while (allowed >= 0) {
         if (allowed == 0)
@@ -39,6 +46,8 @@ void countedDelete(void* p)
 {
     if (p && isCounted())
         g_deletes.fetch_add(1, std::memory_order_relaxed);
+    if (p && t_ownCounted)
+        ++t_own.deletes;
     std::free(p);
 }
 
@@ -127,6 +136,18 @@ long countedDeletes()
 void failAllocationsAfter(long successes)
 {
     g_allowed = successes;
+}
+
+void startCountingOwnCalls()
+{
+    t_own = SOwnHeapCount();
+    t_ownCounted = true;
+}
+
+SOwnHeapCount stopCountingOwnCalls()
+{
+    t_ownCounted = false;
+    return t_own;
 }
 
 } // namespace zyn::test

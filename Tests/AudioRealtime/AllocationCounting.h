@@ -16,4 +16,17 @@ long countedDeletes();
 // do all after it (the throwing forms throw std::bad_alloc); -1 ends it.
 void failAllocationsAfter(long successes);
 
+// The calling thread's own count, kept apart from every other thread's and
+// from the counts above, so that several threads (two instances' audio
+// threads) count at once: from startCountingOwnCalls to stopCountingOwnCalls
+// on one thread.
+struct SOwnHeapCount
+{
+    long news = 0;
+    long deletes = 0;
+    long newBytes = 0;
+};
+void startCountingOwnCalls();
+SOwnHeapCount stopCountingOwnCalls();
+
 } // namespace zyn::test

@@ -14,6 +14,9 @@ std::atomic<long> g_cHeapAllocations{0};
 std::atomic<long> g_cHeapFrees{0};
 // Set by the first wrapped call: proof that the link wraps the C heap.
 std::atomic<bool> g_cHeapWrapped{false};
+// The calling thread's own count, whatever the mode.
+thread_local bool t_ownCHeapCounted = false;
+thread_local zyn::test::SOwnCHeapCount t_ownCHeap;
 
 #ifdef ZYN_WRAP_C_HEAP
 bool isCHeapCallCounted()
@@ -22,11 +25,15 @@ bool isCHeapCallCounted()
     return mode == kCHeapEveryThread || (mode == kCHeapOneThread && t_cHeapCounted);
 }
 
-void countAllocation()
+void countAllocation(size_t n)
 {
     g_cHeapWrapped.store(true, std::memory_order_relaxed);
     if (isCHeapCallCounted())
         g_cHeapAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (t_ownCHeapCounted) {
+        ++t_ownCHeap.allocations;
+        t_ownCHeap.allocatedBytes += long(n);
+    }
 }
 
 void countFree(void* p)
@@ -34,6 +41,8 @@ void countFree(void* p)
     g_cHeapWrapped.store(true, std::memory_order_relaxed);
     if (p && isCHeapCallCounted())
         g_cHeapFrees.fetch_add(1, std::memory_order_relaxed);
+    if (p && t_ownCHeapCounted)
+        ++t_ownCHeap.frees;
 }
 #endif
 
@@ -51,13 +60,13 @@ void __real_free(void* p);
 
 void* __wrap_malloc(size_t n)
 {
-    countAllocation();
+    countAllocation(n);
     return __real_malloc(n);
 }
 
 void* __wrap_calloc(size_t count, size_t n)
 {
-    countAllocation();
+    countAllocation(count * n);
     return __real_calloc(count, n);
 }
 
@@ -65,7 +74,7 @@ void* __wrap_calloc(size_t count, size_t n)
 // which the C library does inside).
 void* __wrap_realloc(void* p, size_t n)
 {
-    countAllocation();
+    countAllocation(n);
     return __real_realloc(p, n);
 }
 
@@ -113,6 +122,18 @@ long countedCHeapFrees()
 bool isCHeapCounted()
 {
     return g_cHeapWrapped.load();
+}
+
+void startCountingOwnCHeapCalls()
+{
+    t_ownCHeap = SOwnCHeapCount();
+    t_ownCHeapCounted = true;
+}
+
+SOwnCHeapCount stopCountingOwnCHeapCalls()
+{
+    t_ownCHeapCounted = false;
+    return t_ownCHeap;
 }
 
 } // namespace zyn::test

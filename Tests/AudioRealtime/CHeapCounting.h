@@ -18,4 +18,16 @@ long countedCHeapAllocations();
 long countedCHeapFrees();
 bool isCHeapCounted();
 
+// The calling thread's own count, kept apart from every other thread's and
+// from the counts above, so that several threads count at once: from
+// startCountingOwnCHeapCalls to stopCountingOwnCHeapCalls on one thread.
+struct SOwnCHeapCount
+{
+    long allocations = 0;
+    long frees = 0;
+    long allocatedBytes = 0;
+};
+void startCountingOwnCHeapCalls();
+SOwnCHeapCount stopCountingOwnCHeapCalls();
+
 } // namespace zyn::test

@@ -6,20 +6,23 @@
 namespace zyn::test {
 
 // The heap calls of the calling thread (operator new and delete, and the C
-// heap where the link wraps it) inside the calls it counts.
+// heap where the link wraps it) inside the calls it counts. Each thread keeps
+// its own count, so that several threads may count at once.
 struct CHeapCalls
 {
     template <class Call>
     void count(Call&& call)
     {
-        startCountingCHeapThisThread();
-        startCountingThisThread();
+        startCountingOwnCHeapCalls();
+        startCountingOwnCalls();
         call();
-        stopCounting();
-        stopCountingCHeap();
-        calls += countedNews() + countedDeletes() + countedCHeapAllocations() + countedCHeapFrees();
+        const SOwnHeapCount own = stopCountingOwnCalls();
+        const SOwnCHeapCount cHeap = stopCountingOwnCHeapCalls();
+        calls += own.news + own.deletes + cHeap.allocations + cHeap.frees;
+        allocatedBytes += own.newBytes + cHeap.allocatedBytes;
     }
     long calls = 0;
+    long allocatedBytes = 0;
 };
 
 } // namespace zyn::test

@@ -1,10 +1,11 @@
 #pragma once
 
 // One plug-in instance built in-process as the module builds it, driven the
-// way a host's audio thread drives it: stereo at 48 kHz in blocks of 512
-// frames of 32-bit samples. The host callback answers from fixed state and
-// never allocates, so whatever the heap sees inside a process call is the
-// instance's own doing. The library is started once per test program.
+// way a host's audio thread drives it: stereo at 48 kHz (unless a test asks
+// for another rate) in blocks of 512 frames of 32-bit samples. The host
+// callback answers from fixed state and never allocates, so whatever the heap
+// sees inside a process call is the instance's own doing. The library is
+// started once per test program.
 
 #include "Audio/CAudioEnv.h"
 #include "Audio/CAudioParam.h"
@@ -176,8 +177,8 @@ public:
 
     // False, with a test failure, when the instance cannot be made. A host
     // that sets no arrangement keeps the instance's own, every input and
-    // output it announces. Blocks are of `block` frames.
-    bool open(bool stereo = true, int32_t block = kBlock)
+    // output it announces. Blocks are of `block` frames, at `rate` Hz.
+    bool open(bool stereo = true, int32_t block = kBlock, float rate = 48000.0f)
     {
         m_block = block;
         wrapper = std::make_unique<CRealtimeWrapper>();
@@ -189,7 +190,7 @@ public:
             wrapper.reset();
             return false;
         }
-        wrapper->setSampleRate(48000.0f);
+        wrapper->setSampleRate(rate);
         wrapper->setBlockSize(m_block);
         wrapper->setProcessPrecision(kVstProcessPrecision32);
         VstSpeakerArrangement input{};

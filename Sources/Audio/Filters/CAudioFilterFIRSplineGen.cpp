@@ -172,6 +172,10 @@ void CAudioFilterFIRSplineGen::generate(CAudioFilterGenOutput& output, double sa
         CFirDesignPlanRef plan = getFirDesignPlan(sampleRate, length * sampleRate, designPoints, low, high);
         if (!plan)
             return;
+        // Made ready whether or not this design is cached: the instance's
+        // first design of a size is at resume, its later misses on its audio
+        // thread. Without a workspace of its own the plan's serves.
+        CFirDesignScratch* scratch = work == &local ? nullptr : work->designScratch(*plan);
         double* magnitudes = work->magnitudes();
         for (int32_t k = 0; k < designPoints; ++k)
             magnitudes[k] = std::exp(kNepersPerDecibel * total[k]);
@@ -181,7 +185,7 @@ void CAudioFilterFIRSplineGen::generate(CAudioFilterGenOutput& output, double sa
             return;
         record->coefs().setCount(plan->tapCount());
         const bool minimumPhase = minPhase >= 0.5;
-        if (!plan->design(magnitudes, record->coefs().data(), minimumPhase, 0))
+        if (!plan->design(magnitudes, record->coefs().data(), minimumPhase, 0, scratch))
             return;
         // A linear-phase filter delays by its centre tap.
         const int32_t latency = minimumPhase ? 0 : plan->halfLength() - 1;

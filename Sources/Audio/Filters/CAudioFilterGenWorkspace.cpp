@@ -1,10 +1,16 @@
 #include "Audio/Filters/CAudioFilterGenWorkspace.h"
 
 #include "Audio/COrvikContext.h"
+#include "Audio/Filters/CFirDesignPlan.h"
 
+#include <algorithm>
 #include <new>
 
 namespace zyn {
+
+CAudioFilterGenWorkspace::CAudioFilterGenWorkspace() = default;
+
+CAudioFilterGenWorkspace::~CAudioFilterGenWorkspace() = default;
 
 CAudioFilterGenWorkspace* CAudioFilterGenWorkspace::get(COrvikContext* context)
 {
@@ -36,6 +42,22 @@ bool CAudioFilterGenWorkspace::reserve(int32_t pointCount, int32_t fineSamples, 
         return false;
     }
     return true;
+}
+
+CFirDesignScratch* CAudioFilterGenWorkspace::designScratch(const CFirDesignPlan& plan)
+{
+    if (m_designScratch && plan.fitsScratch(*m_designScratch))
+        return m_designScratch.get();
+    int32_t length = plan.transformLength();
+    int64_t rows = plan.scratchRowDoubles();
+    // Room for what the last one held as well, so that plans taking turns
+    // do not make one each time.
+    if (m_designScratch) {
+        length = std::max(length, m_designScratch->transformLength());
+        rows = std::max(rows, m_designScratch->rowDoubles());
+    }
+    m_designScratch.reset(CFirDesignScratch::create(length, rows));
+    return m_designScratch.get();
 }
 
 } // namespace zyn

@@ -70,7 +70,7 @@ CFirDesignPlan* CFirDesignPlan::create(const Key& key, uint64_t serial)
     return plan;
 }
 
-int64_t CFirDesignPlan::rowScratchDoubles() const
+int64_t CFirDesignPlan::scratchRowDoubles() const
 {
     // A row, then the sines and cosines of its two edges.
     return m_basis ? 0 : 3 * int64_t(rowLength());
@@ -141,8 +141,18 @@ bool CFirDesignPlan::build()
         }
         delete[] trig;
     }
-    m_scratch = CFirDesignScratch::create(m_transformLength, rowScratchDoubles());
+    m_scratch = makeScratch();
     return m_scratch != nullptr;
+}
+
+CFirDesignScratch* CFirDesignPlan::makeScratch() const
+{
+    return CFirDesignScratch::create(m_transformLength, scratchRowDoubles());
+}
+
+bool CFirDesignPlan::fitsScratch(const CFirDesignScratch& scratch) const
+{
+    return scratch.fits(m_transformLength, scratchRowDoubles());
 }
 
 void CFirDesignPlan::trigRow(double f, double* sines, double* cosines) const
@@ -336,7 +346,8 @@ bool CFirDesignPlan::hasCached(const double* magnitudes, bool minimumPhase)
     return magnitudes && findCached(magnitudes, minimumPhase, false);
 }
 
-bool CFirDesignPlan::design(const double* magnitudes, double* out, bool minimumPhase, int32_t trailingZeros)
+bool CFirDesignPlan::design(const double* magnitudes, double* out, bool minimumPhase, int32_t trailingZeros,
+                            CFirDesignScratch* callerScratch)
 {
     if (!out)
         return false;
@@ -358,22 +369,27 @@ bool CFirDesignPlan::design(const double* magnitudes, double* out, bool minimumP
             return finish(false);
     }
 
-    CFirDesignScratch* scratch = nullptr;
+    // The caller's own scratch is never lent, so that threads designing with
+    // this plan at once (instances on their own audio threads) need no more.
+    const bool own = callerScratch && fitsScratch(*callerScratch);
+    CFirDesignScratch* scratch = own ? callerScratch : nullptr;
     {
         CCriticalSectionLock lock(m_cacheLock);
         if (const CFirDesignCacheEntry* entry = findCached(magnitudes, minimumPhase, true)) {
             std::memcpy(out, entry->coefficients, sizeof(double) * size_t(taps));
             return finish(true);
         }
-        scratch = m_scratch;
-        if (scratch) {
-            m_scratch = scratch->next;
-            scratch->next = nullptr;
+        if (!own) {
+            scratch = m_scratch;
+            if (scratch) {
+                m_scratch = scratch->next;
+                scratch->next = nullptr;
+            }
         }
     }
     // Another thread designs with this plan right now: it has the scratch.
     if (!scratch)
-        scratch = CFirDesignScratch::create(m_transformLength, rowScratchDoubles());
+        scratch = makeScratch();
     if (!scratch)
         return finish(false);
 
@@ -387,8 +403,10 @@ bool CFirDesignPlan::design(const double* magnitudes, double* out, bool minimumP
     CCriticalSectionLock lock(m_cacheLock);
     if (ok)
         insertCached(magnitudes, out, minimumPhase);
-    scratch->next = m_scratch;
-    m_scratch = scratch;
+    if (!own) {
+        scratch->next = m_scratch;
+        m_scratch = scratch;
+    }
     return finish(ok);
 }
 

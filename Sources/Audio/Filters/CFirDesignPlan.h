@@ -14,7 +14,8 @@ class CFirDesignScratch;
 // design frequencies, the window and the basis that maps magnitudes to taps,
 // a cache of the 16 most recent designs, and the temporary memory a design
 // needs. Plans are shared process-wide through CFirDesignPlanList; a design
-// with an existing plan allocates nothing.
+// with an existing plan allocates nothing, also while other threads design
+// with it, when each thread brings a scratch of its own.
 //
 // Sizes are bounded: a basis beyond kStoredBasisLimit doubles is not kept
 // (each design then computes its rows, giving the same taps more slowly) and
@@ -53,10 +54,19 @@ public:
     // Writes tapCount() coefficients to out, then trailingZeros zeros: the
     // linear-phase filter for the magnitudes (pointCount() linear values at
     // the design frequencies), or its minimum-phase counterpart. Repeated
-    // designs come from the cache. False, with out cleared, for a magnitude
-    // that is not finite, a result that would not be finite, or missing
-    // memory (only when several threads design with this plan at once).
-    bool design(const double* magnitudes, double* out, bool minimumPhase, int32_t trailingZeros);
+    // designs come from the cache. A design works in the caller's scratch
+    // when it fits this plan (fitsScratch), else in the plan's own, of
+    // which a thread that finds it lent to another makes one more. False,
+    // with out cleared, for a magnitude that is not finite, a result that
+    // would not be finite, or missing memory.
+    bool design(const double* magnitudes, double* out, bool minimumPhase, int32_t trailingZeros,
+                CFirDesignScratch* scratch = nullptr);
+    // Whether a caller's scratch has room for this plan's designs: one made
+    // (CFirDesignScratch::create) for at least transformLength() and
+    // scratchRowDoubles().
+    bool fitsScratch(const CFirDesignScratch& scratch) const;
+    // Rows a design computes for itself: 0 when the plan keeps its basis.
+    int64_t scratchRowDoubles() const;
 
     const Key& key() const { return m_key; }
     double sampleRate() const { return m_key.sampleRate; }
@@ -86,7 +96,7 @@ private:
 
     CFirDesignPlan(const Key& key, uint64_t serial);
     bool build();
-    int64_t rowScratchDoubles() const;
+    CFirDesignScratch* makeScratch() const;
     // sin and cos of (l - h) pi f for the taps l = 1 .. h - 1.
     void trigRow(double f, double* sines, double* cosines) const;
     // Row k of the basis from the sines and cosines of its lower edge G and

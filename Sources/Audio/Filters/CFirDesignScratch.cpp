@@ -26,6 +26,8 @@ CFirDesignScratch* CFirDesignScratch::create(int32_t transformLength, int64_t ro
     scratch->m_magnitudes = scratch->m_data + dataDoubles;
     scratch->m_table = scratch->m_magnitudes + magnitudeDoubles;
     scratch->m_rows = rowDoubles > 0 ? scratch->m_table + tableDoubles : nullptr;
+    scratch->m_transformLength = transformLength;
+    scratch->m_rowDoubles = rowDoubles;
     return scratch;
 }
 

@@ -7,7 +7,8 @@ namespace zyn {
 // The temporary memory of one design with a plan: the minimum-phase
 // transform's data, magnitudes and tables, and (when the plan keeps no basis)
 // the rows computed during the design. Prepared with the plan and lent to one
-// design at a time, so that a design whose plan exists allocates nothing.
+// design at a time, so that a design whose plan exists allocates nothing; or
+// held by a caller that designs on its own thread, for every plan it fits.
 class CFirDesignScratch
 {
 public:
@@ -17,6 +18,16 @@ public:
     ~CFirDesignScratch();
     CFirDesignScratch(const CFirDesignScratch&) = delete;
     CFirDesignScratch& operator=(const CFirDesignScratch&) = delete;
+
+    // Whether it holds room for a design of that size. Its tables, once
+    // built for a longer transform, serve a shorter one with the same values.
+    bool fits(int32_t transformLength, int64_t rowDoubles) const
+    {
+        return transformLength <= m_transformLength && rowDoubles <= m_rowDoubles;
+    }
+
+    int32_t transformLength() const { return m_transformLength; }
+    int64_t rowDoubles() const { return m_rowDoubles; }
 
     double* data() const { return m_data; }             // transform length
     double* magnitudes() const { return m_magnitudes; } // transform length / 2 + 1
@@ -35,6 +46,8 @@ private:
     double* m_magnitudes = nullptr;
     double* m_table = nullptr;
     double* m_rows = nullptr;
+    int32_t m_transformLength = 0;
+    int64_t m_rowDoubles = 0;
     int32_t m_tableState[2] = {0, 0};
 };
 

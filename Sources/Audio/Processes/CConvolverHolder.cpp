@@ -20,6 +20,13 @@ void CConvolverHolder::handOver(std::unique_ptr<CPartitionedConvolver> convolver
     // `convolver` now holds what was waiting, if anything: it goes unlocked.
 }
 
+void CConvolverHolder::replace(std::unique_ptr<CPartitionedConvolver> convolver)
+{
+    // No block runs while a design does: the running one is not in use.
+    handOver(std::move(convolver));
+    m_current.reset();
+}
+
 CPartitionedConvolver* CConvolverHolder::takePending()
 {
     std::unique_ptr<CPartitionedConvolver> taken;

@@ -27,6 +27,12 @@ public:
     // The convolver the next block takes up; one put down before and not yet
     // taken goes (destroyed after the lock is left).
     void handOver(std::unique_ptr<CPartitionedConvolver> convolver);
+    // As handOver, for a convolver of a layout the running one cannot reload
+    // (a resume at another rate lengthens or shortens the filter): the
+    // running one goes now as well, on the designing thread. A spare module
+    // designed ahead at resume would otherwise keep its old convolver until
+    // its first block, on the audio thread, whose heap it would then free.
+    void replace(std::unique_ptr<CPartitionedConvolver> convolver);
     // Takes up a convolver handed over since the last block (the running one
     // then goes) and returns the one to run, null for none.
     CPartitionedConvolver* take()

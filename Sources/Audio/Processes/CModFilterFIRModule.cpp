@@ -257,7 +257,7 @@ bool CModFilterFIRModule::design()
             CError::logAndDelete(error);
             return false;
         }
-        m_holder->handOver(std::unique_ptr<CPartitionedConvolver>(convolver));
+        m_holder->replace(std::unique_ptr<CPartitionedConvolver>(convolver));
     }
     m_filterActive = 1;
     m_firstBlock = firstBlock;

@@ -1,10 +1,13 @@
 #include "Audio/Filters/CFirDesignPlanList.h"
+#include "Audio/Filters/CFirDesignScratch.h"
 #include "Audio/Filters/FirDesign.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -343,6 +346,50 @@ TEST(FirDesignTest, CacheKeepsTheSixteenMostRecentDesignsPerPhaseMode)
     ASSERT_TRUE(other->design(gains(15).data(), fresh.data(), false, 0));
     for (size_t i = 0; i < out.size(); ++i)
         EXPECT_NEAR(cached[i], fresh[i], 1e-12);
+}
+
+// A caller that designs on its own thread brings its own scratch: it must
+// give the taps the plan's own scratch gives, bit for bit, also when it was
+// made for a longer transform and has served one (its tables then built for
+// that length). One too small for the plan is left aside.
+TEST(FirDesignTest, ACallersScratchGivesTheTapsOfThePlansOwn)
+{
+    // One plan that keeps its basis and one that computes its rows.
+    const Config configs[] = {{44100.0, 529.2, 64, 20.0, 20000.0}, {48000.0, 7100.0, 300, 20.0, 20000.0}};
+    CFirDesignPlanRef longer = getFirDesignPlan(96000.0, 20000.0, 16, 20.0, 20000.0);
+    ASSERT_TRUE(longer);
+    const int64_t rows = planOf(configs[1])->scratchRowDoubles();
+    ASSERT_GT(rows, 0);
+    std::unique_ptr<CFirDesignScratch> large(CFirDesignScratch::create(longer->transformLength(), rows));
+    std::unique_ptr<CFirDesignScratch> small(CFirDesignScratch::create(64, 0));
+    ASSERT_TRUE(large && small);
+    std::vector<double> out(size_t(longer->tapCount()));
+    const std::vector<double> warm = curveMagnitudes(16, 5);
+    ASSERT_TRUE(longer->design(warm.data(), out.data(), true, 0, large.get()));
+
+    uint32_t seed = 300;
+    for (const Config& c : configs) {
+        CFirDesignPlanRef plan = planOf(c);
+        ASSERT_TRUE(plan);
+        EXPECT_TRUE(plan->fitsScratch(*large));
+        EXPECT_FALSE(plan->fitsScratch(*small));
+        // Unlisted, with a cache of its own: each design below is made anew.
+        std::unique_ptr<CFirDesignPlan> twin(CFirDesignPlan::create(plan->key(), 0));
+        ASSERT_TRUE(twin);
+        const size_t taps = size_t(plan->tapCount());
+        for (bool minimumPhase : {false, true}) {
+            for (CFirDesignScratch* scratch : {large.get(), small.get()}) {
+                const std::vector<double> m = curveMagnitudes(c.points, seed++);
+                std::vector<double> own(taps), theirs(taps);
+                ASSERT_TRUE(twin->design(m.data(), own.data(), minimumPhase, 0));
+                ASSERT_FALSE(plan->hasCached(m.data(), minimumPhase));
+                ASSERT_TRUE(plan->design(m.data(), theirs.data(), minimumPhase, 0, scratch));
+                EXPECT_EQ(std::memcmp(own.data(), theirs.data(), taps * sizeof(double)), 0)
+                    << describe(c) << (minimumPhase ? ", minimum phase" : ", linear phase")
+                    << (scratch == small.get() ? ", too small" : "");
+            }
+        }
+    }
 }
 
 TEST(FirDesignTest, TrailingZerosFollowTheTapsAlsoOnACacheHit)
