@@ -1,7 +1,11 @@
 #include "Audio/CAudioParamUndoItem.h"
 
 #include "Audio/CAudioParamChange.h"
+#include "Audio/CAudioParamDataItemRaw.h"
+#include "Audio/CAudioParamDataItemString.h"
 #include "Audio/CAudioParamStorage.h"
+
+#include <cstring>
 
 namespace zyn {
 
@@ -39,6 +43,51 @@ void copyRecordValues(const CAudioParamUndoRecord& source, const CArray<double, 
         target[i] = source.layout.isTyped()
                         ? double(table.copyItem(CAudioParamData::idOf(values[i]), source.data))
                         : values[i];
+}
+
+// Whether two items of one table hold the same: both absent, texts of the
+// same code units (whatever their widths, as texts compare everywhere), or
+// the same bytes.
+bool sameItem(const CAudioParamData& table, double a, double b)
+{
+    const CAudioParamDataItem* x = table.findItem(CAudioParamData::idOf(a));
+    const CAudioParamDataItem* y = table.findItem(CAudioParamData::idOf(b));
+    if (!x || !y)
+        return x == y;
+    if (x->getType() != y->getType())
+        return false;
+    if (x->getType() == CAudioParamDataItem::kString) {
+        const CString& s = static_cast<const CAudioParamDataItemString*>(x)->text();
+        const CString& t = static_cast<const CAudioParamDataItemString*>(y)->text();
+        if (s.length() != t.length())
+            return false;
+        for (int32_t i = 0; i < s.length(); ++i) {
+            if (s.at(i) != t.at(i))
+                return false;
+        }
+        return true;
+    }
+    const CMemoryBlock& s = static_cast<const CAudioParamDataItemRaw*>(x)->block();
+    const CMemoryBlock& t = static_cast<const CAudioParamDataItemRaw*>(y)->block();
+    return s.size() == t.size() && (s.size() == 0 || std::memcmp(s.data(), t.data(), size_t(s.size())) == 0);
+}
+
+// Whether the record's new values are its old ones. Reals compare by their
+// bits: -0 differs from 0, and a NaN equals the same NaN, so that a step
+// counts as empty only when undoing it would write back the very bits there.
+bool isUnchanged(const CAudioParamUndoRecord& r)
+{
+    if (r.group == CAudioParamChange::kAllGroups || r.oldCount != r.newCount ||
+        r.oldValues.count() != r.newValues.count())
+        return false;
+    const int32_t n = r.oldValues.count();
+    if (!r.layout.isTyped())
+        return n == 0 || std::memcmp(r.oldValues.data(), r.newValues.data(), size_t(n) * sizeof(double)) == 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!sameItem(r.data, r.oldValues[i], r.newValues[i]))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -185,6 +234,17 @@ void CAudioParamUndoItem::copyEntries(CArray<CAudioParamTouchedMap*>& maps)
     int32_t i = 0;
     for (auto* node = m_entries.begin(); node; node = m_entries.next(node))
         maps[i++] = &node->value.touched;
+}
+
+bool CAudioParamUndoItem::changesNothing() const
+{
+    for (auto* node = m_entries.begin(); node; node = m_entries.next(node)) {
+        for (const CAudioParamUndoRecord* r : node->value.records) {
+            if (!isUnchanged(*r))
+                return false;
+        }
+    }
+    return true;
 }
 
 int32_t CAudioParamUndoItem::recordCount() const

@@ -55,6 +55,11 @@ public:
     void copyEntries(CArray<CAudioParamTouchedMap*>& maps);
 
     int32_t recordCount() const;
+    // Whether every record's new values are its old ones: reals bit for bit,
+    // texts and bytes by content. Undoing or redoing such a step would write
+    // back what is there. A rebuild of the whole storage always counts as a
+    // change.
+    bool changesNothing() const;
     const CStringMap<CAudioParamUndoEntry>& entries() const { return m_entries; }
 
     CString description;

@@ -178,6 +178,14 @@ CError* CParamInterfaceBase::submitUndoData()
     CAudioParamUndoItem* step = node->value;
     m_openSteps.erase(node);
     endParamEdits(*step);
+    // An edit that wrote back the values it found (a press and release on a
+    // read-out, Invert on a flat curve, a drag back to its start) goes as a
+    // step without records would: as a step it would drop the redoable ones
+    // for nothing.
+    if (step->changesNothing()) {
+        delete step;
+        return nullptr;
+    }
     if (!title.isEmpty())
         step->description = title;
     CAudioParamUndo::submitUndoData(step, true);

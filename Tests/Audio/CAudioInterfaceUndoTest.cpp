@@ -58,6 +58,57 @@ TEST_F(CAudioInterfaceUndoTest, SubmittedStepsFormTheHistoryUnderTheirTitles)
     EXPECT_EQ(history(client).size(), 4u);
 }
 
+// A step that writes back the values it found, or goes away and back, would
+// only cost the redoable steps: it goes as a step without records does,
+// after the host heard the edit of each element it wrote end.
+TEST_F(CAudioInterfaceUndoTest, AStepThatChangesNothingLeavesTheRedoableStepsAlone)
+{
+    edit("One", "", 4.0);
+    edit("Two", "", 5.0);
+    client->setUndoHistoryPos(1);
+    const Lines redoable{"Undo history start", "One", "Two", "@1"};
+    ASSERT_EQ(history(client), redoable);
+    const std::string edited = "plugin.modMain.modBrisalBSQ.gains 0 0";
+    struct Case
+    {
+        const char* what;
+        std::vector<double> writes;
+        Lines history;
+    };
+    const Case cases[] = {
+        {"the value it found", {4.0}, redoable},
+        {"away and back", {7.0, 4.0}, redoable},
+        {"a change", {6.0}, {"Undo history start", "One", "Same", "@2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        provider.edits.clear();
+        client->received.clear();
+        const uint32_t step = client->createUndoData("Same", false, -1);
+        for (const double v : c.writes)
+            client->changeParam(gainsId, change(gains->info(), 0, 0, {v}), step);
+        client->submitUndoData(step, CString());
+        EXPECT_EQ(history(client), c.history);
+        EXPECT_EQ(historyUpdates(), c.history == redoable ? 0u : 1u);
+        EXPECT_EQ(provider.edits, (Lines{"begin " + edited, "end " + edited}));
+        EXPECT_EQ(base->openStepCount(), 0);
+    }
+}
+
+// Wheel steps join one entry; one that changes nothing (a turn at a limit)
+// between them neither adds an entry nor parts them.
+TEST_F(CAudioInterfaceUndoTest, AWheelStepThatChangesNothingJoinsNothing)
+{
+    const double before = values(gains, 0)[0];
+    for (const double v : {2.0, 2.0, 3.0})
+        edit("Wheel", "", v, 0, true);
+    EXPECT_EQ(history(client), (Lines{"Undo history start", "Wheel", "@1"}));
+    client->setUndoHistoryPos(0);
+    EXPECT_EQ(values(gains, 0)[0], before);
+    client->setUndoHistoryPos(1);
+    EXPECT_EQ(values(gains, 0)[0], 3.0);
+}
+
 TEST_F(CAudioInterfaceUndoTest, MergeableStepsWithOneKeyBecomeOneEntry)
 {
     const double before = values(gains, 0)[0];

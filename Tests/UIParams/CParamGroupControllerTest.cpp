@@ -80,6 +80,9 @@ TEST_F(CParamGroupControllerTest, AResetIsOneStepOverTheCurrentGroup)
     }
     EXPECT_EQ(audioValues("modBrisalBSQ.gains", 1)[0], 1.0);
     EXPECT_EQ(audioValues("modOutGain.gain", 1)[0], 1.0);
+    // The same under another title, once there is something to reset again:
+    // a reset that finds the defaults leaves no step.
+    bridge("ui.gains-bridge")->setPlainValues(1, 0, 1, raised, false);
     ASSERT_EQ(takeMessage(find<CParamGroupController>("ui.styled-controller")->runEvent("reset-group")), "");
     EXPECT_EQ(history(), (std::vector<std::string>{"Group 2 reset", "UI style (2) reset"}));
 }

@@ -150,6 +150,23 @@ void CUIParamController::setElement(CUIParam* param, int32_t element, double val
     param->setNormalizedValue(element, v);
 }
 
+void CUIParamController::setDraggedElement(CUIParam* param, int32_t element, double value)
+{
+    // The normalised value's way back to a plain one may land a bit off
+    // the value it came from: a press without a move, or a drag back to
+    // where it began, would then change the value it found, and its undo
+    // step would drop the redoable ones for nothing.
+    const int32_t i = element - m_firstElement;
+    if (i < 0 || i >= m_startValues.count() || i >= m_startPlain.count() || value != m_startValues[i] ||
+        std::isnan(m_startPlain[i])) {
+        setElement(param, element, value);
+        return;
+    }
+    CParamValue v = param->getPlainValue(element);
+    v.v[m_componentIndex] = m_startPlain[i];
+    param->setPlainValue(element, v);
+}
+
 void CUIParamController::openEdit(CUIParam* param)
 {
     if (m_isEditOpen)
@@ -188,8 +205,11 @@ void CUIParamController::beginDrag(int32_t mode, int32_t first, int32_t count)
     int32_t n = 0;
     gestureRun(first, count, m_firstElement, n);
     m_startValues.clear();
-    for (int32_t i = 0; i < n; ++i)
+    m_startPlain.clear();
+    for (int32_t i = 0; i < n; ++i) {
         m_startValues.add(normalizedComponent(param, m_firstElement + i));
+        m_startPlain.add(param->getPlainValue(m_firstElement + i).v[m_componentIndex]);
+    }
     m_centre = computeCentre(param, countedElements());
     if (CView* parent = parentAsView())
         CError::logAndDelete(m_dragInfo.begin(parent, nullptr, true, true, true));
@@ -217,7 +237,9 @@ void CUIParamController::dragTo(bool fine, bool invert, bool stopAtLimits)
             CControlSurface* surface = m_controlSurface.get();
             if (surface && !surface->isPointSelected(param, element))
                 continue;
-            v = (start - m_centre) * (1.0 - m_dragScale * distance) + m_centre;
+            // No travel leaves the start as it is, not as the scaling
+            // about the centre rounds it.
+            v = distance == 0.0 ? start : (start - m_centre) * (1.0 - m_dragScale * distance) + m_centre;
         }
         if (stopAtLimits && (v < -kLimitSlack || v > 1.0 + kLimitSlack))
             m_dragInfo.limitAtTotal();
@@ -227,7 +249,7 @@ void CUIParamController::dragTo(bool fine, bool invert, bool stopAtLimits)
             continue;
         }
         openEdit(param);
-        setElement(param, element, snapDiscrete(param, v));
+        setDraggedElement(param, element, snapDiscrete(param, v));
     }
 }
 
@@ -243,6 +265,7 @@ void CUIParamController::endDrag()
     if (m_isDragging)
         m_dragInfo.end();
     m_startValues.clear();
+    m_startPlain.clear();
     m_isDragging = false;
 }
 
@@ -284,8 +307,11 @@ void CUIParamController::applyDelta(double delta, int32_t first, int32_t count, 
         setElement(param, e, v);
         // A drag that follows starts from the stepped value.
         const int32_t at = e - m_firstElement;
-        if (at >= 0 && at < m_startValues.count())
+        if (at >= 0 && at < m_startValues.count()) {
             m_startValues[at] += discrete ? v - old : step;
+            if (at < m_startPlain.count())
+                m_startPlain[at] = std::nan("");
+        }
     }
     param->endEdit();
 }
@@ -333,7 +359,7 @@ CError* CUIParamController::onUpdateTimer()
     if (param) {
         for (auto* node = m_pendingValues.begin(); node; node = m_pendingValues.next(node)) {
             openEdit(param);
-            setElement(param, node->key, node->value);
+            setDraggedElement(param, node->key, node->value);
         }
     }
     m_pendingValues.clear();

@@ -77,6 +77,9 @@ private:
     double computeCentre(CUIParam* param, int32_t count);
     double normalizedComponent(CUIParam* param, int32_t element);
     void setElement(CUIParam* param, int32_t element, double value);
+    // A dragged element at v: back at its start value it gets the plain
+    // value it had at the press, bit for bit.
+    void setDraggedElement(CUIParam* param, int32_t element, double value);
     void openEdit(CUIParam* param);
     bool isDiscrete(CUIParam* param);
     double snapDiscrete(CUIParam* param, double value);
@@ -91,6 +94,9 @@ private:
     CIntMap<double> m_pendingValues;
     CDragInfo m_dragInfo;
     CArray<double> m_startValues;
+    // The start values as plain values of the component; NaN once a wheel
+    // step moved the start.
+    CArray<double> m_startPlain;
     int32_t m_firstElement = 0;
     CTarget<CGlobalSettings*> m_globalSettings;
     bool m_isAxisZero = false;

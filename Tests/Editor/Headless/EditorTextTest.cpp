@@ -9,6 +9,7 @@
 #include "Platform/CSysWindow.h"
 #include "Platform/CWindowGeometry.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
+#include "UI/CParamBridge.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
 #include "UI/CViewArea.h"
@@ -124,6 +125,14 @@ TEST_F(EditorTextTest, TheCopyToListOffersEveryGroupButTheEditedOne)
     ASSERT_NE(openMainWindow(), nullptr);
     auto* client = dynamic_cast<CAudioInterfaceClient*>(root->findObject(CString("ui.interface-client")));
     ASSERT_NE(client, nullptr);
+    // A band off 0 dB gives the copy something to change: a copy onto a
+    // group that holds the same gains leaves no step.
+    auto* gains = find<CParamBridge>("ui.gains-bridge");
+    ASSERT_NE(gains, nullptr);
+    CParamValue raised;
+    raised.v[0] = 2.0;
+    gains->setPlainValue(0, 3, raised);
+    CMessageQueue::pump();
     const int32_t steps = client->undoHistoryTitles().count();
     CView* copy = find("ui.main-window.background.eq-panel.eq.bands.tools.copy-group.button");
     ASSERT_NE(copy, nullptr);
