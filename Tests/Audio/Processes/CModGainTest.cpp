@@ -176,6 +176,37 @@ TEST_F(ModuleFixture, ChangeDuringFadeWaitsForTheFade)
     EXPECT_EQ(gain->spareCount(), 1);
 }
 
+// A reset ends the fades at once, each channel on its newest module; a
+// change that was waiting for a fade stays, and fades in from the next
+// block, also when a second reset comes before that block. Channels of a
+// group with nothing waiting stay as they are.
+TEST_F(ModuleFixture, ChangeWaitingForAFadeOutlivesAReset)
+{
+    makeSource({0, 1});
+    auto* gain = add<CModGain>("gain");
+    close();
+    runConstant(64, 1.0, 16);
+    set("gain.gain", 0, {2.0});
+    set("gain.gain", 1, {3.0});
+    runConstant(16, 1.0, 16);
+    set("gain.gain", 0, {4.0});
+    runConstant(16, 1.0, 16);
+    gain->reset();
+    gain->reset();
+    EXPECT_EQ(gain->pendingCount(), 0);
+    runConstant(128, 1.0, 16);
+    const std::vector<double> waited = out(0);
+    const std::vector<double> other = out(1);
+    ASSERT_EQ(waited.size(), 224u);
+    ASSERT_EQ(other.size(), 224u);
+    for (int32_t k = 0; k < 44; ++k)
+        ASSERT_NEAR(waited[size_t(96 + k)], faded(2.0, 4.0, k, 44), 1e-12) << k;
+    EXPECT_EQ(waited.back(), 4.0);
+    for (size_t f = 96; f < other.size(); ++f)
+        ASSERT_EQ(other[f], 3.0) << f;
+    EXPECT_EQ(gain->pendingCount(), 0);
+}
+
 // Only the channels of the changed group get a new module and fade.
 TEST_F(ModuleFixture, GroupChangeRenewsOnlyItsChannels)
 {
