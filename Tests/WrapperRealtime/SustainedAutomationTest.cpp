@@ -5,6 +5,12 @@
 // before it, exactly as an instance given only each block's last values
 // does; the audio thread takes nothing from the heap, and memory does not
 // grow with the number of changes.
+//
+// Changes that end where the block before ended (a program set away and
+// back, A then B then A) leave the state as it was, but they are changes:
+// the filters are renewed and fade in as after any program change, so that
+// for a moment the output is not quite that of an instance that got none.
+// Once that fade is over it is again exactly the same.
 
 #include "Audio/CAudioParamCollector.h"
 #include "Tests/WrapperRealtime/CHeapCalls.h"
@@ -44,6 +50,9 @@ struct SustainedRate
     int32_t blockFrames;
     // Calls without frames after each block's changes.
     int32_t zeroFrameCalls;
+    // Only every so many frames a block gets changes, and they end on the
+    // program the block before played.
+    bool returning = false;
 };
 
 std::string caseName(const SustainedRate& c)
@@ -53,6 +62,8 @@ std::string caseName(const SustainedRate& c)
                        std::to_string(c.blockFrames);
     if (c.zeroFrameCalls > 0)
         name += "With" + std::to_string(c.zeroFrameCalls) + "EmptyCalls";
+    if (c.returning)
+        name += "ReturningToTheLast";
     return name;
 }
 
@@ -131,11 +142,16 @@ private:
 // The changes of one kind a host makes before each block. The last value
 // each block sets differs from every earlier block's, so that the
 // instance given only the last values changes whenever the other does;
-// the values on the way there are anything.
+// the values on the way there are anything. Returning changes end on the
+// program both instances play all along.
 class CChanges
 {
 public:
-    explicit CChanges(ChangeKind kind) : m_kind(kind)
+    // The program the returning changes end on, one whose filters shape
+    // the sound; both instances start in it.
+    static constexpr int32_t kReturnProgram = 1;
+
+    CChanges(ChangeKind kind, bool returning) : m_kind(kind), m_returning(returning)
     {
         CRealtimeWrapper donor;
         EXPECT_EQ(donor.init(), nullptr);
@@ -185,8 +201,11 @@ private:
         case ChangeKind::Program:
         case ChangeKind::ProgramChunk:
         case ChangeKind::BankChunk: {
-            // The last program of a block is never the one before it.
-            const int32_t program = last ? 1 + block % (m_programs - 1) : (block + i * 7) % m_programs;
+            // The last program of a block is never the one before it, unless
+            // the changes return to it.
+            const int32_t program = !last         ? (block + i * 7) % m_programs
+                                    : m_returning ? kReturnProgram
+                                                  : 1 + block % (m_programs - 1);
             if (m_kind == ChangeKind::Program) {
                 wrapper.setProgram(program);
             } else {
@@ -199,6 +218,7 @@ private:
     }
 
     ChangeKind m_kind;
+    bool m_returning;
     int32_t m_programs = 0;
     int32_t m_params = 0;
     std::vector<std::vector<uint8_t>> m_chunks;
@@ -220,6 +240,12 @@ constexpr int32_t kBlocksAfter = 16;
 // what differs is the rounding of sums taken in another order.
 constexpr double kOutputTolerance = 1e-5;
 constexpr long kMemoryGrowthKilobytes = 1024;
+// Returning changes come this many frames apart, far more than the fade
+// of the filters they renew takes to play out.
+constexpr int32_t kReturnFrames = 4096;
+// That fade, 25 ms at 48 kHz: from the start of the block the changes came
+// before, the output may differ this long, and not longer.
+constexpr int32_t kRenewalFrames = 1200;
 
 TEST_P(SustainedAutomationTest, EveryBlockPlaysTheLastStateSetBeforeIt)
 {
@@ -229,27 +255,48 @@ TEST_P(SustainedAutomationTest, EveryBlockPlaysTheLastStateSetBeforeIt)
     ASSERT_TRUE(instance.open(true, rate.blockFrames));
     ASSERT_TRUE(reference.open(true, rate.blockFrames));
     CRealtimeWrapper& wrapper = *instance.wrapper;
-    CChanges changes(rate.kind);
+    CChanges changes(rate.kind, rate.returning);
     CHostThread host;
     test::CHeapCalls heap;
+    if (rate.returning) {
+        wrapper.setProgram(CChanges::kReturnProgram);
+        reference.wrapper->setProgram(CChanges::kReturnProgram);
+    }
+    const int32_t period = rate.returning ? std::max(1, kReturnFrames / rate.blockFrames) : 1;
 
     double largest = 0.0;
     int32_t firstDiffering = -1;
+    // Returning changes: the block they came before, the largest
+    // difference while their renewal fades, and the most frames it lasted.
+    int32_t returned = -1;
+    double renewalLargest = 0.0;
+    int32_t renewalFrames = 0;
     auto block = [&](int32_t b) {
         instance.prepareInput();
         reference.prepareInput();
         heap.count([&] { instance.process(); });
         reference.process();
         const double here = instance.largestDifference(reference);
+        const int32_t since = returned < 0 ? -1 : (b - returned) * rate.blockFrames;
+        if (since >= 0 && since < kRenewalFrames) {
+            renewalLargest = std::max(renewalLargest, here);
+            if (here >= kOutputTolerance)
+                renewalFrames = std::max(renewalFrames, since + rate.blockFrames);
+            return;
+        }
         if (here >= kOutputTolerance && firstDiffering < 0)
             firstDiffering = b;
         largest = std::max(largest, here);
     };
     auto automated = [&](int32_t b) {
-        host.run([&] { changes.all(wrapper, b, rate.callsPerBlock); });
-        for (int32_t z = 0; z < rate.zeroFrameCalls; ++z)
-            heap.count([&] { instance.processAsHost(0); });
-        changes.last(*reference.wrapper, b, rate.callsPerBlock);
+        if (b % period == 0) {
+            host.run([&] { changes.all(wrapper, b, rate.callsPerBlock); });
+            for (int32_t z = 0; z < rate.zeroFrameCalls; ++z)
+                heap.count([&] { instance.processAsHost(0); });
+            changes.last(*reference.wrapper, b, rate.callsPerBlock);
+            if (rate.returning)
+                returned = b;
+        }
         block(b);
     };
 
@@ -267,6 +314,10 @@ TEST_P(SustainedAutomationTest, EveryBlockPlaysTheLastStateSetBeforeIt)
 
     EXPECT_EQ(heap.calls, 0) << "heap calls on the audio thread";
     EXPECT_LT(largest, kOutputTolerance) << "first at block " << firstDiffering;
+    if (rate.returning) {
+        RecordProperty("renewal_largest_difference", std::to_string(renewalLargest));
+        RecordProperty("renewal_frames", std::to_string(renewalFrames));
+    }
     EXPECT_EQ(wrapper.getProgram(), reference.wrapper->getProgram());
     for (int32_t p = 0; p < wrapper.getNumParams(); ++p)
         EXPECT_EQ(wrapper.getParameter(p), reference.wrapper->getParameter(p)) << "host parameter " << p;
@@ -298,6 +349,8 @@ std::vector<SustainedRate> rateCases()
         cases.push_back({ChangeKind::Parameter, 256, 512, empty});
     cases.push_back({ChangeKind::Program, 16, 512, 10});
     cases.push_back({ChangeKind::ProgramChunk, 4, 512, 100});
+    for (const int32_t frames : {64, 512, 4096})
+        cases.push_back({ChangeKind::Program, 16, frames, 0, true});
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizers' checks make every load many times slower: their build
     // keeps the lighter rows of each kind, and the optimised build runs

@@ -26,10 +26,12 @@ namespace zyn {
 // made with the new values, and the output moves from the old module to the
 // new one along a raised cosine over "xfade-length" seconds, after a delay
 // when the new module's latency is larger. A change that arrives during a
-// fade waits for it to end. A change of a module's output layout (its
-// channels or their groups, a routing change upstream among them) switches
-// at once at its frame: a new input format cancels the fades, and every
-// module takes its channel's group and all values in place.
+// fade waits for it to end; a reset ends the fades at once, and a change
+// still waiting fades in from the next block. A change of a module's output
+// layout (its channels or their groups, a routing change upstream among
+// them) switches at once at its frame: a new input format cancels the
+// fades, and every module takes its channel's group and all values in
+// place.
 //
 // Runs on the graph's thread without locks. Retired modules wait among the
 // spare modules for reuse and fade states and block buffers are context
@@ -136,6 +138,9 @@ private:
     uint8_t m_formatPending = 0;
     uint8_t m_channelListDirty = 0;
     uint8_t m_runListDirty = 0;
+    // Set at the block after a reset that ended a fade a change was waiting
+    // for; the instance's current module is marked.
+    uint8_t m_changesWaiting = 0;
     CAudioChannelDesc* m_outputList[kMaxChannels] = {};
     int32_t m_outputCount = 0;
     // Set only in update and reset, where modules, fades and lists change.
@@ -204,8 +209,20 @@ void CAudioProcessTerminal<TModule>::reset()
             moduleOf(instance->current)->restartStages();
     }
     clearWakeUps();
+    // A change that was waiting for a fade to end would go with the fade:
+    // the instance is marked as the format change marks every one, and the
+    // next block's update takes it to the values stored since. One marked
+    // by an earlier reset whose update has not run yet still waits.
+    for (CTerminalInstance* instance : m_pending)
+        if (instance->changedDuringFade)
+            markAll(instance->current.get());
+    bool waiting = false;
+    for (CTerminalInstance* instance : m_instances)
+        waiting = waiting || instance->current->m_paramsChanged;
     if (cancelCrossfades())
         rebuildRunList();
+    if (waiting)
+        addWakeUp(processTime(), &m_changesWaiting);
     rebuildPassList();
 }
 
@@ -213,6 +230,10 @@ template <class TModule>
 void CAudioProcessTerminal<TModule>::update()
 {
     const CAudioProcessDefBase* def = definition();
+    // Changes a reset kept from the fades it ended; a new format takes
+    // every value anyway.
+    const bool waiting = m_changesWaiting != 0;
+    m_changesWaiting = 0;
     bool changed = false;
     bool smooth = false;
     if (formatChanged()) {
@@ -247,6 +268,11 @@ void CAudioProcessTerminal<TModule>::update()
             }
         }
         smooth = changed && ((def && def->isSmoothUpdate()) || smoothSlot);
+        // They waited for a fade, so they fade in.
+        if (waiting) {
+            changed = true;
+            smooth = true;
+        }
     }
 
     if (changed) {

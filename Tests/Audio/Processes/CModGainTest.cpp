@@ -176,6 +176,42 @@ TEST_F(ModuleFixture, ChangeDuringFadeWaitsForTheFade)
     EXPECT_EQ(gain->spareCount(), 1);
 }
 
+// A reset ends the fades at once, each channel on its newest module; a
+// change that was waiting for a fade stays, and fades in from the next
+// block, also when a second reset comes before that block, and when the
+// newest module hands its input on (unity). Channels of a group with
+// nothing waiting stay as they are.
+TEST_F(ModuleFixture, ChangeWaitingForAFadeOutlivesAReset)
+{
+    makeSource({0, 1});
+    auto* gain = add<CModGain>("gain");
+    close();
+    runConstant(64, 1.0, 16);
+    set("gain.gain", 1, {3.0});
+    // The first change's value, then the one waiting for its fade.
+    const double steps[][2] = {{2.0, 4.0}, {1.0, 5.0}};
+    for (const auto& step : steps) {
+        const auto from = out(0).size();
+        set("gain.gain", 0, {step[0]});
+        runConstant(16, 1.0, 16);
+        set("gain.gain", 0, {step[1]});
+        runConstant(16, 1.0, 16);
+        gain->reset();
+        gain->reset();
+        EXPECT_EQ(gain->pendingCount(), 0);
+        runConstant(128, 1.0, 16);
+        const std::vector<double> waited = out(0);
+        ASSERT_EQ(waited.size(), from + 160) << step[0];
+        for (int32_t k = 0; k < 44; ++k)
+            ASSERT_NEAR(waited[from + 32 + size_t(k)], faded(step[0], step[1], k, 44), 1e-12) << step[0] << " " << k;
+        EXPECT_EQ(waited.back(), step[1]);
+        EXPECT_EQ(gain->pendingCount(), 0);
+    }
+    const std::vector<double> other = out(1);
+    for (size_t f = 108; f < other.size(); ++f)
+        ASSERT_EQ(other[f], 3.0) << f;
+}
+
 // Only the channels of the changed group get a new module and fade.
 TEST_F(ModuleFixture, GroupChangeRenewsOnlyItsChannels)
 {
