@@ -7,10 +7,15 @@
 // chunk, which replaces every stored value) does. The calls come at a
 // spread of delays, and in the one order that shows it every time: the load
 // held after it wrote the bands, the host's value in, then the load let go.
+//
+// A program switch (or an A/B exchange) first keeps the state it leaves: a
+// value set after that and before the switch writes the parameter stays
+// with the state left, not lost to both.
 
 #include "Audio/CAudioParam.h"
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamFilter.h"
+#include "Audio/CAudioParamRegistry.h"
 #include "Tests/WrapperRealtime/CRealtimeInstance.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <random>
@@ -282,6 +288,71 @@ TEST_P(SetterDuringLoadTest, TheAudioEndsOnTheValueTheParameterKeeps)
     wrapper.suspend();
     pair.reference.wrapper->suspend();
 }
+
+// A switch to another program, or to the other A/B state, keeps the state
+// it leaves and loads the other. A value the host sets while the switch
+// runs belongs to one of the two: set after the switch took the state it
+// leaves and before it wrote that parameter, it stays with the state left,
+// and is there when the host switches back.
+struct SwitchCase
+{
+    const char* name;
+    std::function<void(CRealtimeWrapper&)> prepare;
+    std::function<void(CRealtimeWrapper&)> leave;
+    std::function<void(CRealtimeWrapper&)> back;
+};
+
+void PrintTo(const SwitchCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class SetterDuringSwitchTest : public ::testing::TestWithParam<SwitchCase>
+{
+};
+
+TEST_P(SetterDuringSwitchTest, AValueSetWhileTheSwitchRunsStaysWithTheStateLeft)
+{
+    const SwitchCase& c = GetParam();
+    CRealtimeHostState::instance().product = "";
+    CRealtimeInstance instance;
+    ASSERT_TRUE(instance.open());
+    CRealtimeWrapper& wrapper = *instance.wrapper;
+    c.prepare(wrapper);
+
+    // The routing comes before the bands (members go in key order): held
+    // there, the switch has taken the state it leaves and written no band.
+    CParkingFilter filter(wrapper, "plugin.modMain.io-params.grouping");
+    ASSERT_TRUE(filter.attached());
+    filter.arm();
+    std::thread switching([&] { c.leave(wrapper); });
+    ASSERT_TRUE(filter.waitParked());
+    wrapper.setParameter(3, 0.95f);
+    filter.release();
+    switching.join();
+    EXPECT_NE(wrapper.getParameter(3), 0.95f) << "the state switched to keeps its own band";
+
+    c.back(wrapper);
+    EXPECT_EQ(wrapper.getParameter(3), 0.95f) << "the state left keeps the value set on it";
+    wrapper.suspend();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, SetterDuringSwitchTest,
+    ::testing::Values(SwitchCase{"Program", [](CRealtimeWrapper& w) { w.setProgram(0); },
+                                 [](CRealtimeWrapper& w) { w.setProgram(2); },
+                                 [](CRealtimeWrapper& w) { w.setProgram(0); }},
+                      // B starts as a copy of A; a band of its own makes
+                      // the exchange write something.
+                      SwitchCase{"ABState",
+                                 [](CRealtimeWrapper& w) {
+                                     w.setProgram(2);
+                                     w.paramRegistry()->exchangeShadowPreset();
+                                     w.setParameter(5, 0.1f);
+                                 },
+                                 [](CRealtimeWrapper& w) { w.paramRegistry()->exchangeShadowPreset(); },
+                                 [](CRealtimeWrapper& w) { w.paramRegistry()->exchangeShadowPreset(); }}),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Loads, SetterDuringLoadTest,
                          ::testing::Values(Load::Program, Load::ProgramChunk, Load::BankChunk),
