@@ -143,6 +143,61 @@ void spinUntil(Clock::time_point when)
     }
 }
 
+// A thread of the host's, made once: starting one per call would cost more
+// than the calls, the more so under wine.
+class CSetterThread
+{
+public:
+    CSetterThread() : m_thread([this] { loop(); }) {}
+    ~CSetterThread()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    CSetterThread(const CSetterThread&) = delete;
+    CSetterThread& operator=(const CSetterThread&) = delete;
+
+    // Starts the work there and returns at once.
+    void run(std::function<void()> work)
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        m_work = std::move(work);
+        m_changed.notify_all();
+    }
+    // Returns when the work has ended.
+    void wait()
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        m_changed.wait(hold, [this] { return !m_work; });
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        for (;;) {
+            m_changed.wait(hold, [this] { return m_stop || m_work; });
+            if (m_stop)
+                return;
+            hold.unlock();
+            m_work();
+            hold.lock();
+            m_work = nullptr;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<void()> m_work;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
 // Once armed, holds the next thread that writes its parameter until let go.
 // A load held at the output gain has written the bands before it (members
 // go in key order) and handed nothing over yet.
@@ -252,6 +307,7 @@ TEST_P(SetterDuringLoadTest, TheAudioEndsOnTheValueTheParameterKeeps)
         loader.load(wrapper, i % programs);
     const Clock::duration loadLength = (Clock::now() - measured) / 20;
 
+    CSetterThread setter;
     int32_t differing = 0;
     double largest = 0.0;
     for (int32_t t = 0; t < kTrials; ++t) {
@@ -264,19 +320,14 @@ TEST_P(SetterDuringLoadTest, TheAudioEndsOnTheValueTheParameterKeeps)
         const float value = float((t * 37) % 97) / 100.0f + 0.015f;
         const Clock::duration delay = loadLength / 3 + loadLength * 2 * (t % 50) / 150;
 
-        std::atomic<bool> go{false};
-        Clock::time_point start;
-        std::thread setter([&] {
-            while (!go.load())
-                std::this_thread::yield();
+        const Clock::time_point start = Clock::now() + std::chrono::microseconds(200);
+        setter.run([&] {
             spinUntil(start + delay);
             wrapper.setParameter(param, value);
         });
-        start = Clock::now() + std::chrono::microseconds(200);
-        go = true;
         spinUntil(start);
         loader.load(wrapper, to);
-        setter.join();
+        setter.wait();
 
         pair.block();
         const double difference = pair.differenceFromOwnState();
