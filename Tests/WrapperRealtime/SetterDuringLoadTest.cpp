@@ -271,11 +271,13 @@ TEST_P(SetterDuringLoadTest, AValueSetAfterTheLoadWroteTheBandsIsHeard)
     ASSERT_TRUE(filter.attached());
     filter.arm();
     std::thread loading([&] { loader.load(wrapper, 2); });
-    ASSERT_TRUE(filter.waitParked());
+    const bool parked = filter.waitParked();
     // The third band of the first group, raised far from every program's.
-    wrapper.setParameter(3, 0.95f);
+    if (parked)
+        wrapper.setParameter(3, 0.95f);
     filter.release();
     loading.join();
+    ASSERT_TRUE(parked) << "the load wrote no output gain";
 
     pair.block();
     EXPECT_EQ(wrapper.getParameter(3), 0.95f);
@@ -377,10 +379,12 @@ TEST_P(SetterDuringSwitchTest, AValueSetWhileTheSwitchRunsStaysWithTheStateLeft)
     ASSERT_TRUE(filter.attached());
     filter.arm();
     std::thread switching([&] { c.leave(wrapper); });
-    ASSERT_TRUE(filter.waitParked());
-    wrapper.setParameter(3, 0.95f);
+    const bool parked = filter.waitParked();
+    if (parked)
+        wrapper.setParameter(3, 0.95f);
     filter.release();
     switching.join();
+    ASSERT_TRUE(parked) << "the switch wrote no routing";
     EXPECT_NE(wrapper.getParameter(3), 0.95f) << "the state switched to keeps its own band";
 
     c.back(wrapper);
