@@ -62,7 +62,9 @@ void CAudioParam::setValues(const CAudioParamChange& change, CAudioParamLockScop
 void CAudioParam::announce(const CAudioParamChange& change, CAudioParamLockScope& scope,
                            const CAudioParamChangeContext& context, bool informSelector)
 {
-    if (context.eventQueue)
+    if (context.eventQueue && m_collector)
+        m_collector->queueInBatch(*context.eventQueue, this, change, context.time);
+    else if (context.eventQueue)
         context.eventQueue->append(this, change, context.time);
     else if (m_collector)
         m_collector->queueEvent(this, change, context.immediate, context.time, context.takenEvent);

@@ -145,6 +145,9 @@ private:
     CAudioParamStorage m_audioValues;
     CAudioParamEventQueue m_dispatched;
     int32_t m_dispatchStamp = 0;
+    // The batch being built that lists this parameter's latest change, until
+    // it is handed over; under the environment's lock.
+    CAudioParamEventQueue* m_batch = nullptr;
 
     CAudioParamRegistry* m_selectorRegistry = nullptr;
     CCriticalSection m_listLock{CCriticalSection::kDefaultSpinCount};

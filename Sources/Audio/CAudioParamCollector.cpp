@@ -214,14 +214,49 @@ void CAudioParamCollector::queueEvent(CAudioParam* param, const CAudioParamChang
     }
     {
         CCriticalSectionLock hold(m_env->lock);
+        // A load on another thread may have written the parameter before
+        // this change and not yet handed its batch over: listed here, the
+        // change would go ahead of the load's and lose to it in the audio
+        // alone. It waits in the batch, behind the load. The audio thread's
+        // own changes, of host state no load writes, keep to the pending
+        // changes, where it holds room for them.
+        CAudioParamEventQueue* into = param->m_batch && !taken ? param->m_batch : m_pending;
         // However fast the changes come, what waits stays as long as what
         // they end as, and a dispatch hands that over whole.
-        if (m_pending->findAndMerge(param, change, time)) {
+        if (into->findAndMerge(param, change, time)) {
             // Merged into a waiting event: this one is not needed.
-        } else if (m_pending->adopt(event)) {
+        } else if (into->adopt(event)) {
             event = nullptr;
-            m_anyPending.store(true, std::memory_order_relaxed);
+            if (into == m_pending)
+                m_anyPending.store(true, std::memory_order_relaxed);
         }
+    }
+    CAudioParamEvent::release(event);
+}
+
+void CAudioParamCollector::queueInBatch(CAudioParamEventQueue& batch, CAudioParam* param,
+                                        const CAudioParamChange& change, double time)
+{
+    if (!m_env) {
+        batch.append(param, change, time);
+        return;
+    }
+    CAudioParamEvent* event = CAudioParamEvent::create(param, time);
+    if (event && !event->assign(change)) {
+        CAudioParamEvent::release(event);
+        event = nullptr;
+    }
+    if (!event)
+        return;
+    // Under the lock of the pending changes: other threads' changes of the
+    // parameter join the batch as well. One that another batch lists
+    // already goes behind it there, so that a parameter's changes wait in
+    // one batch at a time, in order.
+    CCriticalSectionLock hold(m_env->lock);
+    CAudioParamEventQueue* into = param->m_batch ? param->m_batch : &batch;
+    if (into->adopt(event)) {
+        param->m_batch = into;
+        event = nullptr;
     }
     CAudioParamEvent::release(event);
 }
@@ -231,9 +266,13 @@ void CAudioParamCollector::queueEvents(CAudioParamEventQueue& batch)
     if (!m_env)
         return;
     CCriticalSectionLock hold(m_env->lock);
-    // The batch gives up its references as they are taken over.
+    // The batch gives up its references as they are taken over; from here
+    // its parameters' changes are listed as pending again.
     batch.takeDue(kEverything, [&](CAudioParamEvent& event) {
-        if (!m_pending->findAndMerge(event.parameter(), event.change(), event.time()) && m_pending->appendRef(&event))
+        CAudioParam* param = event.parameter();
+        if (param->m_batch == &batch)
+            param->m_batch = nullptr;
+        if (!m_pending->findAndMerge(param, event.change(), event.time()) && m_pending->appendRef(&event))
             m_anyPending.store(true, std::memory_order_relaxed);
     });
 }

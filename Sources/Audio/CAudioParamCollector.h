@@ -76,7 +76,14 @@ public:
     // can: the later values win.
     void queueEvent(CAudioParam* param, const CAudioParamChange& change, bool immediate, double time,
                     CAudioParamEvent** taken = nullptr);
-    // Hands a caller's batch over as a whole; the batch is left empty.
+    // Called with the parameter's lock held: lists the change in a caller's
+    // batch. Until the batch is handed over, every later change of the
+    // parameter joins the batch behind it, whoever makes it (an immediate
+    // one and the audio thread's own excepted): the audio takes a
+    // parameter's changes in the order its values were written.
+    void queueInBatch(CAudioParamEventQueue& batch, CAudioParam* param, const CAudioParamChange& change, double time);
+    // Hands a caller's batch over as a whole; the batch is left empty. Every
+    // batch given to queueInBatch is handed over before it goes.
     void queueEvents(CAudioParamEventQueue& batch);
     // Binds a process's copy of a parameter and replays what the other
     // processes already hold. Group and element -1 follow all. Null when

@@ -17,6 +17,7 @@ namespace zyn {
 class CAudioParam;
 class CAudioParamCollector;
 class CAudioParamEventQueue;
+class CAudioParamLockScope;
 class CAudioParamUndo;
 class CAudioParamUndoHistory;
 class CAudioParamUndoItem;
@@ -66,10 +67,13 @@ public:
     // values and resets the storable members it lacks. Every item is checked
     // before the first write, so a preset with an item that does not read
     // changes nothing. Items name members, or definitions found through the
-    // remapping rules; other names create no parameter.
+    // remapping rules; other names create no parameter. A switch passes the
+    // state it leaves, captured just before: each member is captured into it
+    // again under its lock right before it is written, so that a value set
+    // on another thread in between stays with the state left.
     ZYN_MUST_CHECK CError* applyPreset(const CAudioPreset& preset, bool toDefaults, bool includePersistent,
                                        const CAudioParamChangeContext& context, int32_t group, int32_t element,
-                                       bool truncate);
+                                       bool truncate, CAudioPreset* leaving = nullptr);
     void resetMembers(const CAudioParamChangeContext& context, int32_t group, int32_t element, bool truncate);
     // A value change of a parameter that selects from this registry's list,
     // with that parameter's lock held. The selecting parameter itself is
@@ -178,6 +182,9 @@ private:
     // that holds exactly the members a capture takes; false when it does not
     // (some states may then be written).
     bool recaptureInPlace(CAudioPreset& preset, int32_t group);
+    // Member lock and the member's lock held: its state into the preset
+    // again, when a capture takes it.
+    void captureAgain(CAudioPreset& preset, const CString& key, CAudioParam* param, CAudioParamLockScope& scope);
     // Member lock held: live's items where they differ from liveNow's, each
     // loaded as applying loads it; live whole when the two do not hold the
     // same members.

@@ -96,6 +96,13 @@ bool CAudioParamRegistry::recaptureInPlace(CAudioPreset& preset, int32_t group)
     return !item;
 }
 
+void CAudioParamRegistry::captureAgain(CAudioPreset& preset, const CString& key, CAudioParam* param,
+                                       CAudioParamLockScope& scope)
+{
+    if (isCaptured(param, -1))
+        param->saveState(preset.items().findOrInsert(key)->value, &scope, -1, m_defNamePrefix.length());
+}
+
 void CAudioParamRegistry::captureLiveState(CAudioPreset& preset, bool copyName, int32_t group)
 {
     if (copyName && m_master && m_session && m_currentProgram < m_session->count())
@@ -193,7 +200,7 @@ CError* CAudioParamRegistry::checkPreset(const CAudioPreset& preset, bool includ
 
 CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool toDefaults, bool includePersistent,
                                          const CAudioParamChangeContext& context, int32_t group, int32_t element,
-                                         bool truncate)
+                                         bool truncate, CAudioPreset* leaving)
 {
     CCriticalSectionLock hold(m_memberLock);
     mergePendingMembers();
@@ -218,6 +225,10 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool toDefa
         if (!param->resolveInfo(m_remaps, &scope, batch.context) || !isWritable(param, includePersistent) ||
             !takesGroup(param, group))
             continue;
+        // The setters take no lock of the registry's: one may have written
+        // the member since the state left was captured.
+        if (leaving)
+            captureAgain(*leaving, item->key, param, scope);
         if (CError* e = param->loadState(item->value, &scope, toDefaults, batch.context, group, element, truncate)) {
             scope.close();
             // What was written reaches the audio side as the editor and the
@@ -232,9 +243,12 @@ CError* CAudioParamRegistry::applyPreset(const CAudioPreset& preset, bool toDefa
         if (isSelector(this, param))
             continue;
         CAudioParamLockScope scope(nullptr, param->lock());
-        if (param->resolveInfo(m_remaps, &scope, batch.context) && isWritable(param, includePersistent) &&
-            takesGroup(param, group))
-            param->resetToInfoDefaults(group, element, truncate, &scope, batch.context);
+        if (!param->resolveInfo(m_remaps, &scope, batch.context) || !isWritable(param, includePersistent) ||
+            !takesGroup(param, group))
+            continue;
+        if (leaving)
+            captureAgain(*leaving, node->key, param, scope);
+        param->resetToInfoDefaults(group, element, truncate, &scope, batch.context);
     }
     batch.deliver(m_collector);
     mergePendingMembers();

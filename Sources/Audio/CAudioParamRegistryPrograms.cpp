@@ -68,7 +68,8 @@ void CAudioParamRegistry::setCurrentProgram(int32_t index, const void* source)
     CCriticalSectionLock hold(m_lock);
     if (index < 0 || index >= m_session->count() || index == m_currentProgram)
         return;
-    captureLiveState(*m_session->preset(m_currentProgram), false, -1);
+    CAudioPreset* leaving = m_session->preset(m_currentProgram);
+    captureLiveState(*leaving, false, -1);
     if (m_undo) {
         CCriticalSectionLock holdUndo(m_undo->lock());
         delete m_histories[m_currentProgram];
@@ -83,7 +84,7 @@ void CAudioParamRegistry::setCurrentProgram(int32_t index, const void* source)
     CAudioParamEventQueue queue;
     CAudioParamChangeContext context;
     context.eventQueue = &queue;
-    if (CError* e = applyPreset(preset, false, false, context, -1, -1, false))
+    if (CError* e = applyPreset(preset, false, false, context, -1, -1, false, leaving))
         CError::logAndDelete(errorHere(e, __LINE__));
     if (m_presetNameParam) {
         CString bank, own;

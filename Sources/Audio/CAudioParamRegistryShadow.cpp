@@ -41,7 +41,7 @@ void CAudioParamRegistry::exchangeShadowPreset()
     CAudioParamEventQueue queue;
     CAudioParamChangeContext context;
     context.eventQueue = &queue;
-    if (CError* e = applyPreset(*m_shadow, false, false, context, -1, -1, false))
+    if (CError* e = applyPreset(*m_shadow, false, false, context, -1, -1, false, leaving))
         CError::logAndDelete(errorHere(e, __LINE__));
     renameCurrentPreset(m_shadow->name(), false, true, true, this, nullptr, 0, &queue);
     m_collector->queueEvents(queue);

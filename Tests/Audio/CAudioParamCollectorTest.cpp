@@ -584,5 +584,50 @@ TEST_F(CAudioParamCollectorTest, BatchesJoinThePendingQueue)
     EXPECT_EQ(copy.events(), (std::vector<Seen>{{1.0, 0, {4, 5}}}));
 }
 
+// A load lists its writes in a batch that it hands over at its end. A
+// change of a parameter it wrote that comes meanwhile, from a setter on
+// another thread or from another load, is written after the load's, and
+// must reach the processes after it too, though the load's batch goes last.
+TEST_F(CAudioParamCollectorTest, ALaterChangeOfAParameterInABatchFollowsTheBatch)
+{
+    const struct
+    {
+        const char* name;
+        bool fromAnotherBatch;
+    } cases[] = {{"direct change", false}, {"another batch handed over first", true}};
+    int32_t n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        env->active = 1;
+        const std::string name = "plugin.p" + std::to_string(n++);
+        CAudioParam* p = described(name.c_str(), realInfo("p", "1,2"));
+        collector->dispatchEvents(0.0);
+        CProcessCopy copy;
+        bind(p, copy);
+        copy.queue.clear();
+
+        CAudioParamEventQueue load;
+        CAudioParamEventQueue other;
+        CAudioParamChangeContext inLoad;
+        inLoad.eventQueue = &load;
+        CAudioParamChangeContext later;
+        if (c.fromAnotherBatch)
+            later.eventQueue = &other;
+        write(p, 0, {4, 4}, inLoad);
+        // The second element alone, as a host sets one band.
+        CTestChange one(p->info().layout(), 0, 1, {9});
+        p->setValues(one.record, nullptr, later);
+        collector->queueEvents(other);
+        collector->queueEvents(load);
+        EXPECT_TRUE(load.isEmpty());
+        EXPECT_TRUE(other.isEmpty());
+
+        collector->dispatchEvents(1.0);
+        using Seen = CProcessCopy::Seen;
+        EXPECT_EQ(groupOf(p->values(), 0), (std::vector<double>{4, 9}));
+        EXPECT_EQ(copy.events(), (std::vector<Seen>{{1.0, 0, {4, 9}}}));
+    }
+}
+
 } // namespace
 } // namespace zyn
