@@ -110,10 +110,12 @@ CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hos
         if (CError* e = checkPreset(*bank.preset(i), hostState))
             return errorHere(e, __LINE__);
     }
+    // The program being left keeps its live state and history, as at any
+    // program change: the bank does not replace it.
+    CAudioPreset* leaving = nullptr;
     if (program >= 0 && program < n && program != m_currentProgram && m_currentProgram >= n) {
-        // The program being left keeps its live state and history, as at
-        // any program change: the bank does not replace it.
-        captureLiveState(*m_session->preset(m_currentProgram), false, -1);
+        leaving = m_session->preset(m_currentProgram);
+        captureLiveState(*leaving, false, -1);
         if (m_undo) {
             CCriticalSectionLock holdUndo(m_undo->lock());
             delete m_histories[m_currentProgram];
@@ -138,7 +140,7 @@ CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hos
         CAudioParamEventQueue queue;
         CAudioParamChangeContext context;
         context.eventQueue = &queue;
-        error = applyPreset(current, false, hostState, context, -1, -1, false);
+        error = applyPreset(current, false, hostState, context, -1, -1, false, leaving);
         renameCurrentPreset(current.name(), false, true, true, this, nullptr, 0, &queue);
         m_collector->queueEvents(queue);
     } else {

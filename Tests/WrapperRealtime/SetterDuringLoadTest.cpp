@@ -16,6 +16,8 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/CAudioParamFilter.h"
 #include "Audio/CAudioParamRegistry.h"
+#include "Audio/CAudioPreset.h"
+#include "Audio/CAudioPresetBank.h"
 #include "Tests/WrapperRealtime/CRealtimeInstance.h"
 
 #include <gtest/gtest.h>
@@ -406,7 +408,19 @@ INSTANTIATE_TEST_SUITE_P(
                                      w.setParameter(5, 0.1f);
                                  },
                                  [](CRealtimeWrapper& w) { w.paramRegistry()->exchangeShadowPreset(); },
-                                 [](CRealtimeWrapper& w) { w.paramRegistry()->exchangeShadowPreset(); }}),
+                                 [](CRealtimeWrapper& w) { w.paramRegistry()->exchangeShadowPreset(); }},
+                      // A bank of fewer programs than the session, with
+                      // the current program beyond it: the bank's program
+                      // 0 becomes current and the one left stays.
+                      SwitchCase{"ShortBank", [](CRealtimeWrapper& w) { w.setProgram(5); },
+                                 [](CRealtimeWrapper& w) {
+                                     CAudioParamRegistry& registry = *w.paramRegistry();
+                                     CAudioPresetBank bank;
+                                     for (int32_t i = 0; i < 2; ++i)
+                                         bank.addPreset()->assign(*registry.sessionBank()->preset(i));
+                                     EXPECT_EQ(registry.activateBank(bank, true, 0), nullptr);
+                                 },
+                                 [](CRealtimeWrapper& w) { w.setProgram(5); }}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Loads, SetterDuringLoadTest,
