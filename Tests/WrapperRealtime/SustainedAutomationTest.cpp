@@ -10,7 +10,13 @@
 // back, A then B then A) leave the state as it was, but they are changes:
 // the filters are renewed and fade in as after any program change, so that
 // for a moment the output is not quite that of an instance that got none.
-// Once that fade is over it is again exactly the same.
+// Once that fade is over it is again exactly the same. Like any change, they
+// hold up what follows: a change that comes while their filters renew waits
+// for the renewal's end, and they wait themselves for a fade that runs when
+// they come. A program change a block after them then sounds up to one
+// renewal (34 ms at 48 kHz) later than in an instance that got none of
+// them, and until it has faded in the two outputs differ as the two
+// programs' outputs do.
 
 #include "Audio/CAudioParamCollector.h"
 #include "Tests/WrapperRealtime/CHeapCalls.h"
@@ -53,6 +59,9 @@ struct SustainedRate
     // Only every so many frames a block gets changes, and they end on the
     // program the block before played.
     bool returning = false;
+    // Both instances move to another program this many blocks after the
+    // returning changes (-1: the block before them); 0 for no move.
+    int32_t move = 0;
 };
 
 std::string caseName(const SustainedRate& c)
@@ -64,6 +73,10 @@ std::string caseName(const SustainedRate& c)
         name += "With" + std::to_string(c.zeroFrameCalls) + "EmptyCalls";
     if (c.returning)
         name += "ReturningToTheLast";
+    if (c.move > 0)
+        name += "BeforeAMove";
+    else if (c.move < 0)
+        name += "AfterAMove";
     return name;
 }
 
@@ -143,12 +156,13 @@ private:
 // each block sets differs from every earlier block's, so that the
 // instance given only the last values changes whenever the other does;
 // the values on the way there are anything. Returning changes end on the
-// program both instances play all along.
+// program both instances play: the one they started in, or the last one
+// both moved to.
 class CChanges
 {
 public:
-    // The program the returning changes end on, one whose filters shape
-    // the sound; both instances start in it.
+    // The program the returning changes end on until both instances move,
+    // one whose filters shape the sound; both instances start in it.
     static constexpr int32_t kReturnProgram = 1;
 
     CChanges(ChangeKind kind, bool returning) : m_kind(kind), m_returning(returning)
@@ -171,6 +185,13 @@ public:
     {
         for (int32_t i = 0; i < calls; ++i)
             one(wrapper, block, i, calls);
+    }
+    // Another program for both instances to move to, from now on the one
+    // the returning changes end on.
+    int32_t move()
+    {
+        m_home = (m_home + 1) % m_programs;
+        return m_home;
     }
     // Only what they end as.
     void last(CRealtimeWrapper& wrapper, int32_t block, int32_t calls)
@@ -204,7 +225,7 @@ private:
             // The last program of a block is never the one before it, unless
             // the changes return to it.
             const int32_t program = !last         ? (block + i * 7) % m_programs
-                                    : m_returning ? kReturnProgram
+                                    : m_returning ? m_home
                                                   : 1 + block % (m_programs - 1);
             if (m_kind == ChangeKind::Program) {
                 wrapper.setProgram(program);
@@ -219,6 +240,7 @@ private:
 
     ChangeKind m_kind;
     bool m_returning;
+    int32_t m_home = kReturnProgram;
     int32_t m_programs = 0;
     int32_t m_params = 0;
     std::vector<std::vector<uint8_t>> m_chunks;
@@ -246,6 +268,12 @@ constexpr int32_t kReturnFrames = 4096;
 // That fade, 25 ms at 48 kHz: from the start of the block the changes came
 // before, the output may differ this long, and not longer.
 constexpr int32_t kRenewalFrames = 1200;
+// The whole renewal of the filters at 48 kHz: the fresh filters' latency
+// (half their 12 ms and the convolver's first block), while the old ones
+// play alone, then the fade. With a move beside the returning changes, one
+// renewal waits for the other, and the output may differ for both.
+constexpr int32_t kRenewalSpanFrames = 416 + 1200;
+constexpr int32_t kMovedRenewalFrames = 2 * kRenewalSpanFrames;
 
 TEST_P(SustainedAutomationTest, EveryBlockPlaysTheLastStateSetBeforeIt)
 {
@@ -263,6 +291,7 @@ TEST_P(SustainedAutomationTest, EveryBlockPlaysTheLastStateSetBeforeIt)
         reference.wrapper->setProgram(CChanges::kReturnProgram);
     }
     const int32_t period = rate.returning ? std::max(1, kReturnFrames / rate.blockFrames) : 1;
+    const int32_t window = rate.move != 0 ? kMovedRenewalFrames : kRenewalFrames;
 
     double largest = 0.0;
     int32_t firstDiffering = -1;
@@ -278,7 +307,7 @@ TEST_P(SustainedAutomationTest, EveryBlockPlaysTheLastStateSetBeforeIt)
         reference.process();
         const double here = instance.largestDifference(reference);
         const int32_t since = returned < 0 ? -1 : (b - returned) * rate.blockFrames;
-        if (since >= 0 && since < kRenewalFrames) {
+        if (since >= 0 && since < window) {
             renewalLargest = std::max(renewalLargest, here);
             if (here >= kOutputTolerance)
                 renewalFrames = std::max(renewalFrames, since + rate.blockFrames);
@@ -296,6 +325,11 @@ TEST_P(SustainedAutomationTest, EveryBlockPlaysTheLastStateSetBeforeIt)
             changes.last(*reference.wrapper, b, rate.callsPerBlock);
             if (rate.returning)
                 returned = b;
+        }
+        if (rate.move != 0 && ((b - rate.move) % period + period) % period == 0) {
+            const int32_t home = changes.move();
+            host.run([&] { wrapper.setProgram(home); });
+            reference.wrapper->setProgram(home);
         }
         block(b);
     };
@@ -351,6 +385,11 @@ std::vector<SustainedRate> rateCases()
     cases.push_back({ChangeKind::ProgramChunk, 4, 512, 100});
     for (const int32_t frames : {64, 512, 4096})
         cases.push_back({ChangeKind::Program, 16, frames, 0, true});
+    // Within one renewal of each other: the move waits for the returning
+    // changes' renewal, or they for the move's.
+    for (const int32_t frames : {64, 512})
+        for (const int32_t move : {1, -1})
+            cases.push_back({ChangeKind::Program, 16, frames, 0, true, move});
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizers' checks make every load many times slower: their build
     // keeps the lighter rows of each kind, and the optimised build runs
