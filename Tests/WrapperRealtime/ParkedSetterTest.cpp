@@ -20,14 +20,12 @@
 #include "Audio/CAudioParamCollector.h"
 #include "Audio/Processes/CModFilterFIR.h"
 #include "Core/CBridge.h"
+#include "Tests/WrapperRealtime/CParkingPlace.h"
 #include "Tests/WrapperRealtime/CRealtimeInstance.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace zyn {
@@ -55,35 +53,20 @@ public:
             return;
         m_armed = false;
         CCriticalSectionLock listing(m_env.lock);
-        std::unique_lock<std::mutex> hold(m_mutex);
-        m_parked = true;
-        m_changed.notify_all();
-        // Long enough for any machine; only a process call that waits for
-        // this thread makes it run out.
-        if (!m_changed.wait_for(hold, std::chrono::seconds(60), [&] { return m_released; }))
+        // Only a process call that waits for this thread keeps the test
+        // from letting it go.
+        if (!m_place.park())
             gaveUp = true;
     }
-    bool waitParked()
-    {
-        std::unique_lock<std::mutex> hold(m_mutex);
-        return m_changed.wait_for(hold, std::chrono::seconds(60), [&] { return m_parked; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
+    bool waitParked() { return m_place.waitParked(); }
+    void release() { m_place.release(); }
 
     bool gaveUp = false;
 
 private:
     CAudioEnv& m_env;
     bool m_armed = false;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_parked = false;
-    bool m_released = false;
+    test::CParkingPlace m_place;
 };
 
 struct ParkCase

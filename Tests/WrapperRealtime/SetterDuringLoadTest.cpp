@@ -18,6 +18,7 @@
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
 #include "Audio/CAudioPresetBank.h"
+#include "Tests/WrapperRealtime/CParkingPlace.h"
 #include "Tests/WrapperRealtime/CRealtimeInstance.h"
 
 #include <gtest/gtest.h>
@@ -224,36 +225,20 @@ public:
 
     bool attached() const { return m_param != nullptr; }
     void arm() { m_armed = true; }
-    bool waitParked()
-    {
-        std::unique_lock<std::mutex> hold(m_mutex);
-        return m_changed.wait_for(hold, std::chrono::seconds(60), [&] { return m_parked; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_released = true;
-        m_changed.notify_all();
-    }
+    bool waitParked() { return m_place.waitParked(); }
+    void release() { m_place.release(); }
 
 protected:
     void onSourceChange(CAudioParam*, const CAudioParamChange&, const CAudioParamChangeContext&) override
     {
-        if (!m_armed.exchange(false))
-            return;
-        std::unique_lock<std::mutex> hold(m_mutex);
-        m_parked = true;
-        m_changed.notify_all();
-        m_changed.wait_for(hold, std::chrono::seconds(60), [&] { return m_released; });
+        if (m_armed.exchange(false))
+            (void)m_place.park();
     }
 
 private:
     CAudioParam* m_param;
     std::atomic<bool> m_armed{false};
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_parked = false;
-    bool m_released = false;
+    test::CParkingPlace m_place;
 };
 
 class SetterDuringLoadTest : public ::testing::TestWithParam<Load>

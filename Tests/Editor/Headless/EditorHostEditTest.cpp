@@ -232,27 +232,11 @@ public:
                 values[narrowText(item->extName())] = item->lastNormalized();
         return values;
     }
-    // A parameter's calls with every run of automate calls written once.
-    std::string heardBy(const std::string& name) const
-    {
-        std::string line;
-        std::string last;
-        for (const std::string& kind : hostLog.callsOf(name)) {
-            if (kind == "automate" && last == "automate")
-                continue;
-            line += (line.empty() ? "" : " ") + kind;
-            last = kind;
-        }
-        return line;
-    }
     static std::string expectedFor(const std::vector<Heard>& heard, const std::string& name)
     {
-        for (const Heard& h : heard) {
-            const std::string pattern = h.name;
-            const bool prefix = !pattern.empty() && pattern.back() == '*';
-            if (prefix ? name.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0 : name == pattern)
+        for (const Heard& h : heard)
+            if (test::CEditorHostLog::namesParam(h.name, name))
                 return h.calls;
-        }
         return "";
     }
 
@@ -286,7 +270,7 @@ TEST_P(EditorHostEditTest, TheHostHearsWhatTheEditMakes)
         changed += isChanged ? 1 : 0;
         if (expected.empty() && row.changedHearAutomate && isChanged)
             expected = "automate";
-        EXPECT_EQ(heardBy(name), expected);
+        EXPECT_EQ(hostLog.runsOf(name), expected);
     }
     EXPECT_GT(changed, 0u) << "the edit changed no host parameter";
 }

@@ -191,28 +191,11 @@ public:
         settle();
     }
 
-    // A host parameter's calls as one line, a run of automate calls written
-    // once.
-    std::string heardBy(const std::string& name) const
-    {
-        std::string line;
-        std::string last;
-        for (const std::string& kind : hostLog.callsOf(name)) {
-            if (kind == "automate" && last == "automate")
-                continue;
-            line += (line.empty() ? "" : " ") + kind;
-            last = kind;
-        }
-        return line;
-    }
     static std::string expectedFor(const UnchangedEditRow& row, const std::string& name)
     {
-        for (const auto& [pattern, calls] : row.heard) {
-            const std::string p = pattern;
-            const bool prefix = !p.empty() && p.back() == '*';
-            if (prefix ? name.rfind(p.substr(0, p.size() - 1), 0) == 0 : name == p)
+        for (const auto& [pattern, calls] : row.heard)
+            if (test::CEditorHostLog::namesParam(pattern, name))
                 return calls;
-        }
         return "";
     }
     // The host parameters that heard anything, and those a row names.
@@ -273,7 +256,7 @@ TEST_P(EditorUnchangedEditTest, KeepsTheHistoryWholeUnlessAValueChanged)
     }
     for (const std::string& name : hostNames(row)) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(heardBy(name), expectedFor(row, name));
+        EXPECT_EQ(hostLog.runsOf(name), expectedFor(row, name));
     }
     EXPECT_EQ(hostLog.bracketFault(), "");
 }

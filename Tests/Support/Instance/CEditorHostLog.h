@@ -104,6 +104,27 @@ public:
             line += (line.empty() ? "" : " ") + kind;
         return line;
     }
+    // The same with every run of automate calls written once: "begin
+    // automate end" however many values one edit sent.
+    std::string runsOf(const std::string& name) const
+    {
+        std::string line;
+        std::string last;
+        for (const std::string& kind : callsOf(name)) {
+            if (kind == "automate" && last == "automate")
+                continue;
+            line += (line.empty() ? "" : " ") + kind;
+            last = kind;
+        }
+        return line;
+    }
+    // Whether a test's name for host parameters takes this one: the name
+    // itself, or a prefix ended by '*' ("1EQ*").
+    static bool namesParam(const std::string& pattern, const std::string& name)
+    {
+        const bool prefix = !pattern.empty() && pattern.back() == '*';
+        return prefix ? name.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0 : name == pattern;
+    }
     bool automatedAny() const
     {
         for (const Call& c : calls)
