@@ -9,7 +9,7 @@ class CBitmapSurface;
 // A look at windows that the caller did not make, as a test host takes it:
 // the child a plug-in placed in the host's window, a window the plug-in
 // opened by its title, and a picture of what a window shows; and a key typed
-// as the user types it.
+// and a mouse button pressed as the user does it.
 class CWindowProbe
 {
 public:
@@ -22,6 +22,10 @@ public:
     // keyboard does it, through the system's input: it reaches the thread's
     // keyboard hooks and the window with the keyboard focus.
     static void typeKey(uint32_t virtualKey);
+    // The left button pressed or released where the pointer is, as the
+    // user's mouse does it, through the system's input: the window under the
+    // pointer (or the one holding the capture) hears it.
+    static void pressLeftButton(bool down);
     // The window's client area as it is on the screen, into a surface of its
     // size; false when the window does not exist or shows nothing.
     static bool capture(void* window, CBitmapSurface& out);

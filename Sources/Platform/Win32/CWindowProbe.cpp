@@ -28,6 +28,14 @@ void CWindowProbe::typeKey(uint32_t virtualKey)
     SendInput(2, keys, sizeof(INPUT));
 }
 
+void CWindowProbe::pressLeftButton(bool down)
+{
+    INPUT button = {};
+    button.type = INPUT_MOUSE;
+    button.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &button, sizeof(INPUT));
+}
+
 bool CWindowProbe::capture(void* window, CBitmapSurface& out)
 {
     HWND handle = static_cast<HWND>(window);
