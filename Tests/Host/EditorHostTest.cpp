@@ -22,6 +22,7 @@
 #include "Tools/host/CHostPlugin.h"
 
 #include "Tests/Host/CStartedPlugin.h"
+#include "Tests/Platform/CSharedClipboardLock.h"
 #include "Tests/Platform/CSurfacePng.h"
 
 #include <gtest/gtest.h>
@@ -569,6 +570,9 @@ TEST_F(EditorHostTest, AGainCopiedThroughTheClipboardIntoAnotherBandReachesTheHo
 {
     if (!CDesktop::showsWindows())
         GTEST_SKIP() << "the shipped module has an editor where the platform shows windows";
+    // From the copy to the paste, no other test program uses the clipboard.
+    test::CSharedClipboardLock shared;
+    ASSERT_TRUE(shared.isHeld()) << "another test kept the clipboard";
     auto plugin = create(ZYN_PLUGIN_PATH);
     ASSERT_TRUE(plugin);
     void* hostWindow = openHostWindow();
