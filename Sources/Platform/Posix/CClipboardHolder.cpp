@@ -1,0 +1,15 @@
+#include "Platform/CClipboardHolder.h"
+
+namespace zyn {
+
+bool CClipboardHolder::hold()
+{
+    return false;
+}
+
+void CClipboardHolder::release()
+{
+    m_held = false;
+}
+
+} // namespace zyn
