@@ -741,6 +741,7 @@ TEST_F(EditorHostTest, AClickOnTheChangeLogsCurrentStepClosesItAndChangesNothing
         settleUntil(*plugin, [&] { return shownWindowAt(hostWindow, screenX(133), screenY(70)) != nullptr; });
         void* changeLog = shownWindowAt(hostWindow, screenX(133), screenY(70));
         ASSERT_NE(changeLog, nullptr) << "the button opened the change log";
+        settle(*plugin);
         CBitmapSurface picture;
         ASSERT_TRUE(CWindowProbe::capture(changeLog, picture));
         std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
