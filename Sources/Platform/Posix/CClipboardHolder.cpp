@@ -9,6 +9,7 @@ bool CClipboardHolder::hold()
 
 void CClipboardHolder::release()
 {
+    m_window = nullptr;
     m_held = false;
 }
 
