@@ -18,6 +18,9 @@ public:
     // A shown top-level window of that title (the first found); null when
     // none is shown.
     static void* shownWindowTitled(const char16_t* title);
+    // Whether the window is one of this program's, not of another program
+    // that shows windows on the same desktop.
+    static bool isOfThisProgram(void* window);
     // A key (a virtual-key code) pressed and released as the user's
     // keyboard does it, through the system's input: it reaches the thread's
     // keyboard hooks and the window with the keyboard focus.

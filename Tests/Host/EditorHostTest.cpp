@@ -42,6 +42,13 @@
 namespace zyn {
 namespace {
 
+// The host's side of a window message: the client point packed as the
+// system packs it.
+int64_t clientPoint(int32_t x, int32_t y)
+{
+    return int64_t((uint32_t(y) & 0xFFFFu) << 16 | (uint32_t(x) & 0xFFFFu));
+}
+
 class EditorHostTest : public ::testing::Test
 {
 protected:
@@ -128,9 +135,25 @@ protected:
         return done();
     }
 
-    // The system's own mouse input, as a hand gives it, at screen points:
-    // the pointer moved, a click of the left button where it is or at a
-    // point, a drag by dy pixels in eight moves. The host idles between them.
+    // A drag with the left button as the system's messages bring it, at a
+    // point of the window's client area: the press, eight moves by dy in
+    // all, the release.
+    static void drag(CHostPlugin& plugin, void* window, int32_t x, int32_t y, int32_t dy)
+    {
+        constexpr uint64_t kLeftButton = 1;
+        CMessageQueue::postMessage(window, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
+        CMessageQueue::postMessage(window, CWindowMessageId::kLButtonDown, kLeftButton, clientPoint(x, y));
+        idle(plugin, 2);
+        for (int32_t step = 1; step <= 8; ++step) {
+            CMessageQueue::postMessage(window, CWindowMessageId::kMouseMove, kLeftButton,
+                                       clientPoint(x, y + dy * step / 8));
+            idle(plugin, 1);
+        }
+        CMessageQueue::postMessage(window, CWindowMessageId::kLButtonUp, 0, clientPoint(x, y + dy));
+        idle(plugin, 4);
+    }
+    // The system's own mouse input, as a hand gives it: the pointer moved to
+    // a screen point, a click of the left button where it is.
     static void pointTo(CHostPlugin& plugin, int32_t x, int32_t y)
     {
         CCursor::setPosition(x, y);
@@ -142,23 +165,6 @@ protected:
         idle(plugin, 2);
         CWindowProbe::pressLeftButton(false);
         idle(plugin, 2);
-    }
-    static void clickAt(CHostPlugin& plugin, int32_t x, int32_t y)
-    {
-        pointTo(plugin, x, y);
-        click(plugin);
-    }
-    static void dragFrom(CHostPlugin& plugin, int32_t x, int32_t y, int32_t dy)
-    {
-        pointTo(plugin, x, y);
-        CWindowProbe::pressLeftButton(true);
-        idle(plugin, 2);
-        for (int32_t step = 1; step <= 8; ++step) {
-            CCursor::setPosition(x, y + dy * step / 8);
-            idle(plugin, 1);
-        }
-        CWindowProbe::pressLeftButton(false);
-        idle(plugin, 4);
     }
 
     static constexpr const char16_t* kHostClass = u"ZynHostTestEditorParent";
@@ -229,13 +235,6 @@ TEST_F(EditorHostTest, AnInstanceClosedWithItsEditorOpenTakesTheEditorWithIt)
     }
 }
 
-// The host's side of a window message: the client point packed as the
-// system packs it.
-int64_t clientPoint(int32_t x, int32_t y)
-{
-    return int64_t((uint32_t(y) & 0xFFFFu) << 16 | (uint32_t(x) & 0xFFFFu));
-}
-
 // Whether two pictures of one window hold the same 11 x 11 pixels around a
 // point; false when the block does not lie inside both.
 bool sameBlock(const CBitmapSurface& a, const CBitmapSurface& b, int32_t x, int32_t y)
@@ -282,16 +281,7 @@ TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
     CBitmapSurface shownBefore;
     ASSERT_TRUE(CWindowProbe::capture(editor, shownBefore)) << "no picture of the editor's window";
     m_host.clearCalls();
-    constexpr uint64_t kLeftButton = 1;
-    CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
-    CMessageQueue::postMessage(editor, CWindowMessageId::kLButtonDown, kLeftButton, clientPoint(x, y));
-    idle(2);
-    for (int32_t step = 1; step <= 8; ++step) {
-        CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, kLeftButton, clientPoint(x, y - 8 * step));
-        idle(1);
-    }
-    CMessageQueue::postMessage(editor, CWindowMessageId::kLButtonUp, 0, clientPoint(x, y - 64));
-    idle(4);
+    drag(*plugin, editor, x, y, -64);
 
     EXPECT_GT(plugin->getParameter(kParameter), before);
     std::vector<int32_t> edits;
@@ -546,16 +536,34 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
     plugin->close();
 }
 
-// The top-level window shown at a point of the screen other than the
-// host's; null when there is none.
+// A top-level window of this program shown at a point of the screen, other
+// than the host's; null when there is none. Test programs running beside
+// this one show windows of theirs on the same screen.
 void* shownWindowAt(void* hostWindow, int32_t x, int32_t y)
 {
     int32_t walked = 0;
     for (void* window = CWindowGeometry::firstOf(hostWindow); window && walked < 4096;
          window = CWindowGeometry::nextBelow(window), ++walked) {
         CScreenRect at;
-        if (window != hostWindow && CWindowGeometry::isVisible(window) && CWindowGeometry::getScreenRect(window, at) &&
-            x >= at.left && x < at.right && y >= at.top && y < at.bottom)
+        if (window != hostWindow && CWindowGeometry::isVisible(window) && CWindowProbe::isOfThisProgram(window) &&
+            CWindowGeometry::getScreenRect(window, at) && x >= at.left && x < at.right && y >= at.top &&
+            y < at.bottom)
+            return window;
+    }
+    return nullptr;
+}
+
+// The top-most shown top-level window at a point of the screen, of any
+// program, the host's own among them: the one that takes the system's click
+// there; null when there is none.
+void* topWindowAt(void* hostWindow, int32_t x, int32_t y)
+{
+    int32_t walked = 0;
+    for (void* window = CWindowGeometry::firstOf(hostWindow); window && walked < 4096;
+         window = CWindowGeometry::nextBelow(window), ++walked) {
+        CScreenRect at;
+        if (CWindowGeometry::isVisible(window) && CWindowGeometry::getScreenRect(window, at) && x >= at.left &&
+            x < at.right && y >= at.top && y < at.bottom)
             return window;
     }
     return nullptr;
@@ -637,21 +645,6 @@ TEST_F(EditorHostTest, AGainCopiedThroughTheClipboardIntoAnotherBandReachesTheHo
     plugin->close();
 }
 
-// The top-most shown top-level window at a point of the screen, the host's
-// own among them; null when there is none.
-void* topWindowAt(void* hostWindow, int32_t x, int32_t y)
-{
-    int32_t walked = 0;
-    for (void* window = CWindowGeometry::firstOf(hostWindow); window && walked < 4096;
-         window = CWindowGeometry::nextBelow(window), ++walked) {
-        CScreenRect at;
-        if (CWindowGeometry::isVisible(window) && CWindowGeometry::getScreenRect(window, at) && x >= at.left &&
-            x < at.right && y >= at.top && y < at.bottom)
-            return window;
-    }
-    return nullptr;
-}
-
 // The middle of the marked row in a list's picture: the longest run of pixel
 // rows that are mostly light (the mark's background) across the list, where
 // the others are mostly its dark panel; -1 when there is none.
@@ -677,14 +670,14 @@ int32_t markedRowMiddle(const CBitmapSurface& picture)
     return best >= 4 ? bestEnd - best / 2 : -1;
 }
 
-// The shipped module's editor in a real window at each interface scale, as
-// a new user works it with the system's own mouse input: two band drags and
-// an undo, then the change log's button opens the log on its marked step,
-// and the pointer goes there in one move and clicks it. The log closes; the
-// bands, the history (the undo and redo buttons as drawn) and what the host
-// heard stay as they were. The system tells the main window that the pointer
-// left it once the log has had the pointer's move. The log's and the
-// editor's pictures at each scale go under the build folder.
+// The shipped module's editor in a real window at each interface scale:
+// after two band drags and an undo, a new user clicks the change log's
+// button with the system's own mouse input, and the log opens on its marked
+// step; the pointer goes there in one move and clicks it. The log closes;
+// the bands, the history (the undo and redo buttons as drawn) and what the
+// host heard stay as they were. The system tells the main window that the
+// pointer left it once the log has had the pointer's move. The log's and
+// the editor's pictures at each scale go under the build folder.
 TEST_F(EditorHostTest, AClickOnTheChangeLogsCurrentStepClosesItAndChangesNothing)
 {
     if (!CDesktop::showsWindows())
@@ -719,14 +712,22 @@ TEST_F(EditorHostTest, AClickOnTheChangeLogsCurrentStepClosesItAndChangesNothing
         const auto screenX = [&](int32_t x) { return editorAt.left + at(x); };
         const auto screenY = [&](int32_t y) { return editorAt.top + at(y); };
         const std::string percent = std::to_string(at(100));
-        ASSERT_EQ(topWindowAt(hostWindow, screenX(400), screenY(240)), hostWindow) << "a window over the editor";
+        // Until another program's window is out of the way: a click there
+        // would be that program's.
+        const auto uncovered = [&](void* window, int32_t x, int32_t y) {
+            const auto isTop = [&] { return topWindowAt(hostWindow, x, y) == window; };
+            return isTop() || settleUntil(*plugin, isTop);
+        };
 
-        // Two steps, the second undone: the history stands on the first and
-        // can redo the second. The pointer then rests on the title.
-        dragFrom(*plugin, screenX(399), screenY(273), -at(40));
-        dragFrom(*plugin, screenX(438), screenY(273), -at(40));
-        clickAt(*plugin, screenX(113), screenY(47));
+        // The hand rests on the editor's title while the setup's messages
+        // come: two steps, the second undone, so the history stands on the
+        // first and can redo the second.
+        ASSERT_TRUE(uncovered(hostWindow, screenX(700), screenY(16))) << "a window over the editor";
         pointTo(*plugin, screenX(700), screenY(16));
+        drag(*plugin, editor, at(399), at(273), -at(40));
+        drag(*plugin, editor, at(438), at(273), -at(40));
+        clickIn(editor, at(113), at(47));
+        CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, 0, clientPoint(at(700), at(16)));
         settle(*plugin);
         std::vector<float> values;
         for (const int32_t band : kBands)
@@ -737,7 +738,9 @@ TEST_F(EditorHostTest, AClickOnTheChangeLogsCurrentStepClosesItAndChangesNothing
         ASSERT_TRUE(CWindowProbe::capture(editor, before));
 
         // The log's button, clicked; the log opens below it.
-        clickAt(*plugin, screenX(133), screenY(47));
+        ASSERT_TRUE(uncovered(hostWindow, screenX(133), screenY(47))) << "a window over the editor";
+        pointTo(*plugin, screenX(133), screenY(47));
+        click(*plugin);
         settleUntil(*plugin, [&] { return shownWindowAt(hostWindow, screenX(133), screenY(70)) != nullptr; });
         void* changeLog = shownWindowAt(hostWindow, screenX(133), screenY(70));
         ASSERT_NE(changeLog, nullptr) << "the button opened the change log";
@@ -756,7 +759,7 @@ TEST_F(EditorHostTest, AClickOnTheChangeLogsCurrentStepClosesItAndChangesNothing
         ASSERT_TRUE(CWindowGeometry::getScreenRect(changeLog, logAt));
         const int32_t rowX = logAt.left + picture.width() / 2;
         const int32_t rowY = logAt.top + marked;
-        ASSERT_EQ(topWindowAt(hostWindow, rowX, rowY), changeLog) << "a window over the change log";
+        ASSERT_TRUE(uncovered(changeLog, rowX, rowY)) << "a window over the change log";
         m_host.clearCalls();
         pointTo(*plugin, rowX, rowY);
         click(*plugin);
@@ -768,7 +771,7 @@ TEST_F(EditorHostTest, AClickOnTheChangeLogsCurrentStepClosesItAndChangesNothing
             EXPECT_TRUE(call.opcode != audioMasterAutomate && call.opcode != audioMasterBeginEdit &&
                         call.opcode != audioMasterEndEdit)
                 << "the host heard an edit (opcode " << call.opcode << ", parameter " << call.index << ")";
-        pointTo(*plugin, screenX(700), screenY(16));
+        CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, 0, clientPoint(at(700), at(16)));
         settle(*plugin);
         CBitmapSurface after;
         ASSERT_TRUE(CWindowProbe::capture(editor, after));

@@ -35,6 +35,13 @@ void* CWindowProbe::shownWindowTitled(const char16_t* title)
     return nullptr;
 }
 
+bool CWindowProbe::isOfThisProgram(void* window)
+{
+    // The headless desktop is the process's own.
+    std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
+    return window && CHeadlessWindows::findDesktopWindow(window);
+}
+
 void CWindowProbe::typeKey(uint32_t virtualKey)
 {
     CHeadlessDesktop::key(virtualKey, true);

@@ -17,6 +17,13 @@ void* CWindowProbe::shownWindowTitled(const char16_t* title)
     return found && IsWindowVisible(found) ? found : nullptr;
 }
 
+bool CWindowProbe::isOfThisProgram(void* window)
+{
+    DWORD process = 0;
+    return window && GetWindowThreadProcessId(static_cast<HWND>(window), &process) &&
+           process == GetCurrentProcessId();
+}
+
 void CWindowProbe::typeKey(uint32_t virtualKey)
 {
     INPUT keys[2] = {};
