@@ -546,8 +546,7 @@ void* shownWindowAt(void* hostWindow, int32_t x, int32_t y)
          window = CWindowGeometry::nextBelow(window), ++walked) {
         CScreenRect at;
         if (window != hostWindow && CWindowGeometry::isVisible(window) && CWindowProbe::isOfThisProgram(window) &&
-            CWindowGeometry::getScreenRect(window, at) && x >= at.left && x < at.right && y >= at.top &&
-            y < at.bottom)
+            CWindowGeometry::getScreenRect(window, at) && x >= at.left && x < at.right && y >= at.top && y < at.bottom)
             return window;
     }
     return nullptr;
