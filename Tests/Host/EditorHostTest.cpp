@@ -736,12 +736,18 @@ TEST_F(EditorHostTest, AClickOnTheChangeLogsCurrentStepClosesItAndChangesNothing
         CBitmapSurface before;
         ASSERT_TRUE(CWindowProbe::capture(editor, before));
 
-        // The log's button, clicked; the log opens below it.
-        ASSERT_TRUE(uncovered(hostWindow, screenX(133), screenY(47))) << "a window over the editor";
-        pointTo(*plugin, screenX(133), screenY(47));
-        click(*plugin);
-        settleUntil(*plugin, [&] { return shownWindowAt(hostWindow, screenX(133), screenY(70)) != nullptr; });
-        void* changeLog = shownWindowAt(hostWindow, screenX(133), screenY(70));
+        // The log's button, clicked; the log opens below it. On a loaded
+        // desktop the host's window, just shown, can take the activation
+        // back late and so close the log at once (seen once in 18 runs of
+        // the Windows set): the user clicks again.
+        const auto logShown = [&] { return shownWindowAt(hostWindow, screenX(133), screenY(70)); };
+        for (int32_t attempt = 0; attempt < 3 && !logShown(); ++attempt) {
+            ASSERT_TRUE(uncovered(hostWindow, screenX(133), screenY(47))) << "a window over the editor";
+            pointTo(*plugin, screenX(133), screenY(47));
+            click(*plugin);
+            settleUntil(*plugin, [&] { return logShown() != nullptr; });
+        }
+        void* changeLog = logShown();
         ASSERT_NE(changeLog, nullptr) << "the button opened the change log";
         settle(*plugin);
         CBitmapSurface picture;
