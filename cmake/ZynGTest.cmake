@@ -46,7 +46,7 @@ function(zyn_test_in_set target)
   set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL OFF)
 endfunction()
 
-# zyn_add_test_suite(<name> <folder> [OPTIMISED] [SHARDS <n>] LIBS <targets>... [SOURCES <files>...]):
+# zyn_add_test_suite(<name> <folder> [OPTIMISED] [DESKTOP] [SHARDS <n>] LIBS <targets>... [SOURCES <files>...]):
 # one test program per test folder, listed to CTest as ZYN_CTEST_PER_PROGRAM
 # says. Every test carries its program's name as a label (and "optimised" for
 # that set), so that CTest sums the time per program and a run can say which
@@ -54,9 +54,13 @@ endfunction()
 # that the lines after this call stay valid) but neither built nor run.
 # Listed as a whole, a program of SHARDS n runs as n entries, each a share of
 # its tests (GoogleTest's shards): the longest programs would otherwise hold
-# one slot long after the others have finished.
+# one slot long after the others have finished. A DESKTOP program shows and
+# activates windows: on Windows, where the test programs share one desktop,
+# CTest runs no two of them side by side, since the window one activates
+# takes the foreground from the other, whose open popups then close (the
+# headless desktop is its process's own).
 function(zyn_add_test_suite name folder)
-  cmake_parse_arguments(ARG "OPTIMISED" "SHARDS" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED;DESKTOP" "SHARDS" "LIBS;SOURCES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${folder}/*.cpp")
   list(APPEND sources ${ARG_SOURCES})
   if(NOT sources)
@@ -78,18 +82,24 @@ function(zyn_add_test_suite name folder)
   if(ARG_OPTIMISED)
     list(APPEND labels optimised)
   endif()
+  set(desktop_lock "")
+  if(ARG_DESKTOP AND WIN32)
+    set(desktop_lock RESOURCE_LOCK desktop)
+  endif()
   if(ZYN_CTEST_PER_PROGRAM)
     # A whole program under the sanitizers or wine, on a busy machine, may
     # outrun CTest's usual limit for one test; a hang is still caught.
     if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
       add_test(NAME ${name} COMMAND ${name})
-      set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 3600 ENVIRONMENT "${environment}")
+      set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 3600 ENVIRONMENT "${environment}"
+                           ${desktop_lock})
     else()
       math(EXPR last "${ARG_SHARDS} - 1")
       foreach(shard RANGE ${last})
         add_test(NAME ${name}_${shard} COMMAND ${name})
         set_tests_properties(${name}_${shard} PROPERTIES LABELS "${labels}" TIMEOUT 3600 COST 900
-                             ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}")
+                             ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+                             ${desktop_lock})
       endforeach()
     endif()
     # The longest programs start first, so that the others fill the other
@@ -100,7 +110,7 @@ function(zyn_add_test_suite name folder)
     endif()
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name}
-                         ENVIRONMENT "${environment}")
+                         ENVIRONMENT "${environment}" ${desktop_lock})
     if(ARG_OPTIMISED)
       # A second label cannot pass through gtest_discover_tests: its
       # properties lose a list's separators, and "optimised" would be read as

@@ -342,8 +342,16 @@ CError* CWindowRenderer::onMouseExit()
     if (!shared || shared->getCaptureView())
         return nullptr;
     m_isMouseInWindow = false;
-    if (CError* error = shared->updateHoverView(nullptr))
-        return CError::add(error, ZYN_HERE, getFullName());
+    // The system tells a window that the pointer has left it only after the
+    // window the pointer went to has had its move. When that is another
+    // window of this editor, the hover is that window's and stays: it hears
+    // in its turn when the pointer leaves it.
+    const CHIDInfo& hid = shared->hidInfo();
+    CView* under = shared->findViewAtPoint(hid.x, hid.y, false);
+    const CWindowRenderer* underWindow = under ? windowRendererOf(under) : nullptr;
+    if (!underWindow || underWindow == this)
+        if (CError* error = shared->updateHoverView(nullptr))
+            return CError::add(error, ZYN_HERE, getFullName());
     if (CError* error = shared->setHintView(nullptr, this))
         return CError::add(error, ZYN_HERE, getFullName());
     return nullptr;

@@ -1,6 +1,7 @@
 #include "Core/CString.h"
 #include "Platform/CClipboard.h"
 #include "Tests/Core/CStringTestSupport.h"
+#include "Tests/Platform/CSharedClipboardLock.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,8 @@ TEST(CStringWildcardTest, ComparesCodeUnitsAcrossWidthsAndHonoursStartIndexes)
 
 TEST(CStringClipboardTest, CopyAndPasteRoundTripAsSixteenBitText)
 {
+    test::CSharedClipboardLock shared;
+    ASSERT_TRUE(shared.isHeld()) << "another test kept the clipboard";
     struct Case { const char* utf8; std::u16string expected; };
     const std::vector<Case> cases = {
         {"caf\xC3\xA9", u"caf\u00E9"},
@@ -178,6 +181,8 @@ TEST(CStringClipboardTest, CopyAndPasteRoundTripAsSixteenBitText)
 
 TEST(CStringClipboardTest, PasteWithoutClipboardTextLeavesEmpty8Bit)
 {
+    test::CSharedClipboardLock shared;
+    ASSERT_TRUE(shared.isHeld()) << "another test kept the clipboard";
     std::u16string probe;
     if (CClipboard::getText(probe))
         GTEST_SKIP() << "the clipboard already holds text";

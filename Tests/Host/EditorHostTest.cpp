@@ -8,6 +8,7 @@
 #include "Platform/CAppDataFolders.h"
 #include "Platform/CBitmapSurface.h"
 #include "Platform/CClipboard.h"
+#include "Platform/CCursor.h"
 #include "Platform/CDesktop.h"
 #include "Platform/CMessageQueue.h"
 #include "Platform/CSysWindow.h"
@@ -21,6 +22,7 @@
 #include "Tools/host/CHostPlugin.h"
 
 #include "Tests/Host/CStartedPlugin.h"
+#include "Tests/Platform/CSharedClipboardLock.h"
 #include "Tests/Platform/CSurfacePng.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,13 @@
 
 namespace zyn {
 namespace {
+
+// The host's side of a window message: the client point packed as the
+// system packs it.
+int64_t clientPoint(int32_t x, int32_t y)
+{
+    return int64_t((uint32_t(y) & 0xFFFFu) << 16 | (uint32_t(x) & 0xFFFFu));
+}
 
 class EditorHostTest : public ::testing::Test
 {
@@ -64,7 +73,7 @@ protected:
     }
 
     // A window of the host's own, the editor's parent as a host gives it.
-    void* openHostWindow()
+    void* openHostWindow(int32_t width = 800, int32_t height = 480)
     {
         EXPECT_EQ(CSysWindow::registerClass(kHostClass, &CSysWindow::defaultProc, 0), 0u);
         CWindowSpec spec;
@@ -72,8 +81,8 @@ protected:
         spec.title = u"Host";
         spec.x = 40;
         spec.y = 40;
-        spec.width = 800;
-        spec.height = 480;
+        spec.width = width;
+        spec.height = height;
         uint32_t code = 0;
         void* window = CSysWindow::create(spec, code);
         EXPECT_NE(window, nullptr) << code;
@@ -124,6 +133,38 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return done();
+    }
+
+    // A drag with the left button as the system's messages bring it, at a
+    // point of the window's client area: the press, eight moves by dy in
+    // all, the release.
+    static void drag(CHostPlugin& plugin, void* window, int32_t x, int32_t y, int32_t dy)
+    {
+        constexpr uint64_t kLeftButton = 1;
+        CMessageQueue::postMessage(window, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
+        CMessageQueue::postMessage(window, CWindowMessageId::kLButtonDown, kLeftButton, clientPoint(x, y));
+        idle(plugin, 2);
+        for (int32_t step = 1; step <= 8; ++step) {
+            CMessageQueue::postMessage(window, CWindowMessageId::kMouseMove, kLeftButton,
+                                       clientPoint(x, y + dy * step / 8));
+            idle(plugin, 1);
+        }
+        CMessageQueue::postMessage(window, CWindowMessageId::kLButtonUp, 0, clientPoint(x, y + dy));
+        idle(plugin, 4);
+    }
+    // The system's own mouse input, as a hand gives it: the pointer moved to
+    // a screen point, a click of the left button where it is.
+    static void pointTo(CHostPlugin& plugin, int32_t x, int32_t y)
+    {
+        CCursor::setPosition(x, y);
+        idle(plugin, 2);
+    }
+    static void click(CHostPlugin& plugin)
+    {
+        CWindowProbe::pressLeftButton(true);
+        idle(plugin, 2);
+        CWindowProbe::pressLeftButton(false);
+        idle(plugin, 2);
     }
 
     static constexpr const char16_t* kHostClass = u"ZynHostTestEditorParent";
@@ -194,13 +235,6 @@ TEST_F(EditorHostTest, AnInstanceClosedWithItsEditorOpenTakesTheEditorWithIt)
     }
 }
 
-// The host's side of a window message: the client point packed as the
-// system packs it.
-int64_t clientPoint(int32_t x, int32_t y)
-{
-    return int64_t((uint32_t(y) & 0xFFFFu) << 16 | (uint32_t(x) & 0xFFFFu));
-}
-
 // Whether two pictures of one window hold the same 11 x 11 pixels around a
 // point; false when the block does not lie inside both.
 bool sameBlock(const CBitmapSurface& a, const CBitmapSurface& b, int32_t x, int32_t y)
@@ -247,16 +281,7 @@ TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
     CBitmapSurface shownBefore;
     ASSERT_TRUE(CWindowProbe::capture(editor, shownBefore)) << "no picture of the editor's window";
     m_host.clearCalls();
-    constexpr uint64_t kLeftButton = 1;
-    CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, 0, clientPoint(x, y));
-    CMessageQueue::postMessage(editor, CWindowMessageId::kLButtonDown, kLeftButton, clientPoint(x, y));
-    idle(2);
-    for (int32_t step = 1; step <= 8; ++step) {
-        CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, kLeftButton, clientPoint(x, y - 8 * step));
-        idle(1);
-    }
-    CMessageQueue::postMessage(editor, CWindowMessageId::kLButtonUp, 0, clientPoint(x, y - 64));
-    idle(4);
+    drag(*plugin, editor, x, y, -64);
 
     EXPECT_GT(plugin->getParameter(kParameter), before);
     std::vector<int32_t> edits;
@@ -290,26 +315,26 @@ TEST_F(EditorHostTest, AMouseDragInTheEditorsWindowReachesTheHostAsOneEdit)
     plugin->close();
 }
 
-// The product's user banks item, as the module keeps it in the user's
-// application-data folder: one compressed record ("alst": the tag, the size,
-// the Adler-32 of the four size bytes, a zlib stream) of the bank count and
-// each bank (its name, its presets, each a name and its items). The test
-// puts its banks there and reads them back; the file that was there comes
-// back at the end.
-class CUserBanksItem
+// An item of the product, as the module keeps it in the user's
+// application-data folder: one compressed record (the tag, the size, the
+// Adler-32 of the four size bytes, a zlib stream). The test puts its own
+// there; the file that was there comes back at the end. The user banks
+// ("shared-banks", tag "alst") hold the bank count and each bank (its name,
+// its presets, each a name and its items); a text item ("dstr") one string.
+class CUserDataItem
 {
 public:
-    CUserBanksItem()
+    explicit CUserDataItem(const char* name)
     {
         std::u16string user;
         if (!CAppDataFolders::user(user))
             return;
-        m_path = std::filesystem::path(user) / "Zynthar" / "Audio Plug-Ins" / "Brisal BSQ" / "shared-banks";
+        m_path = std::filesystem::path(user) / "Zynthar" / "Audio Plug-Ins" / "Brisal BSQ" / name;
         m_hadFile = std::filesystem::exists(m_path);
         if (m_hadFile)
             m_kept = content();
     }
-    ~CUserBanksItem()
+    ~CUserDataItem()
     {
         if (m_path.empty())
             return;
@@ -322,7 +347,7 @@ public:
     bool isKnown() const { return !m_path.empty(); }
 
     // Banks of presets with one made-up item each: {bank, {preset names}}.
-    void write(const std::vector<std::pair<std::string, std::vector<std::string>>>& banks) const
+    void writeBanks(const std::vector<std::pair<std::string, std::vector<std::string>>>& banks) const
     {
         std::string payload = u32(uint32_t(banks.size()));
         for (const auto& [name, presets] : banks) {
@@ -330,18 +355,9 @@ public:
             for (const std::string& preset : presets)
                 payload += text(preset) + u32(1) + text("modOutGain.gain") + u32(2) + std::string("\x01\x02", 2);
         }
-        const std::string size = u32(uint32_t(payload.size()));
-        uLongf packedSize = compressBound(uLong(payload.size()));
-        std::string packed(packedSize, '\0');
-        EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
-                           reinterpret_cast<const Bytef*>(payload.data()), uLong(payload.size())),
-                  Z_OK);
-        packed.resize(packedSize);
-        const uint32_t check =
-            uint32_t(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(size.data()), 4));
-        std::filesystem::create_directories(m_path.parent_path());
-        std::ofstream(m_path, std::ios::binary) << std::string("alst") << size << u32(check) << packed;
+        writeRecord("alst", payload);
     }
+    void writeText(const std::string& value) const { writeRecord("dstr", text(value)); }
     // The stored banks as "Bank[preset,preset] Other[...]", "?" when the
     // record does not read.
     std::string banks() const
@@ -377,6 +393,20 @@ public:
     }
 
 private:
+    void writeRecord(const char* tag, const std::string& payload) const
+    {
+        const std::string size = u32(uint32_t(payload.size()));
+        uLongf packedSize = compressBound(uLong(payload.size()));
+        std::string packed(packedSize, '\0');
+        EXPECT_EQ(compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                           reinterpret_cast<const Bytef*>(payload.data()), uLong(payload.size())),
+                  Z_OK);
+        packed.resize(packedSize);
+        const uint32_t check =
+            uint32_t(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(size.data()), 4));
+        std::filesystem::create_directories(m_path.parent_path());
+        std::ofstream(m_path, std::ios::binary) << std::string(tag) << size << u32(check) << packed;
+    }
     std::string content() const
     {
         std::ifstream in(m_path, std::ios::binary);
@@ -434,9 +464,9 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
 {
     if (!CDesktop::showsWindows())
         GTEST_SKIP() << "the shipped module has an editor where the platform shows windows";
-    CUserBanksItem item;
+    CUserDataItem item("shared-banks");
     ASSERT_TRUE(item.isKnown()) << "no application-data folder";
-    item.write({{"Host", {"168a:Keep", "168a:Gone", "168a:Also"}}});
+    item.writeBanks({{"Host", {"168a:Keep", "168a:Gone", "168a:Also"}}});
     ASSERT_EQ(item.banks(), "Host[168a:Keep,168a:Gone,168a:Also]");
     auto plugin = create(ZYN_PLUGIN_PATH);
     ASSERT_TRUE(plugin);
@@ -506,16 +536,33 @@ TEST_F(EditorHostTest, APresetDeletedThroughItsConfirmationLeavesTheStoredBank)
     plugin->close();
 }
 
-// The top-level window shown at a point of the screen other than the
-// host's; null when there is none.
+// A top-level window of this program shown at a point of the screen, other
+// than the host's; null when there is none. Test programs running beside
+// this one show windows of theirs on the same screen.
 void* shownWindowAt(void* hostWindow, int32_t x, int32_t y)
 {
     int32_t walked = 0;
     for (void* window = CWindowGeometry::firstOf(hostWindow); window && walked < 4096;
          window = CWindowGeometry::nextBelow(window), ++walked) {
         CScreenRect at;
-        if (window != hostWindow && CWindowGeometry::isVisible(window) && CWindowGeometry::getScreenRect(window, at) &&
-            x >= at.left && x < at.right && y >= at.top && y < at.bottom)
+        if (window != hostWindow && CWindowGeometry::isVisible(window) && CWindowProbe::isOfThisProgram(window) &&
+            CWindowGeometry::getScreenRect(window, at) && x >= at.left && x < at.right && y >= at.top && y < at.bottom)
+            return window;
+    }
+    return nullptr;
+}
+
+// The top-most shown top-level window at a point of the screen, of any
+// program, the host's own among them: the one that takes the system's click
+// there; null when there is none.
+void* topWindowAt(void* hostWindow, int32_t x, int32_t y)
+{
+    int32_t walked = 0;
+    for (void* window = CWindowGeometry::firstOf(hostWindow); window && walked < 4096;
+         window = CWindowGeometry::nextBelow(window), ++walked) {
+        CScreenRect at;
+        if (CWindowGeometry::isVisible(window) && CWindowGeometry::getScreenRect(window, at) && x >= at.left &&
+            x < at.right && y >= at.top && y < at.bottom)
             return window;
     }
     return nullptr;
@@ -530,6 +577,9 @@ TEST_F(EditorHostTest, AGainCopiedThroughTheClipboardIntoAnotherBandReachesTheHo
 {
     if (!CDesktop::showsWindows())
         GTEST_SKIP() << "the shipped module has an editor where the platform shows windows";
+    // From the copy to the paste, no other test program uses the clipboard.
+    test::CSharedClipboardLock shared;
+    ASSERT_TRUE(shared.isHeld()) << "another test kept the clipboard";
     auto plugin = create(ZYN_PLUGIN_PATH);
     ASSERT_TRUE(plugin);
     void* hostWindow = openHostWindow();
@@ -592,6 +642,154 @@ TEST_F(EditorHostTest, AGainCopiedThroughTheClipboardIntoAnotherBandReachesTheHo
     idle(*plugin, 2);
     closeHostWindow(hostWindow);
     plugin->close();
+}
+
+// The middle of the marked row in a list's picture: the longest run of pixel
+// rows that are mostly light (the mark's background) across the list, where
+// the others are mostly its dark panel; -1 when there is none.
+int32_t markedRowMiddle(const CBitmapSurface& picture)
+{
+    const int32_t from = picture.width() / 10;
+    const int32_t to = picture.width() - from;
+    int32_t best = 0;
+    int32_t bestEnd = -1;
+    int32_t run = 0;
+    for (int32_t y = 0; y < picture.height(); ++y) {
+        int32_t light = 0;
+        for (int32_t x = from; x < to; ++x) {
+            const uint8_t* pixel = picture.pixels() + (size_t(y) * size_t(picture.width()) + size_t(x)) * 4;
+            light += (pixel[0] + pixel[1] + pixel[2]) / 3 > 128 ? 1 : 0;
+        }
+        run = light * 5 > (to - from) * 3 ? run + 1 : 0;
+        if (run > best) {
+            best = run;
+            bestEnd = y;
+        }
+    }
+    return best >= 4 ? bestEnd - best / 2 : -1;
+}
+
+// The shipped module's editor in a real window at each interface scale:
+// after two band drags and an undo, a new user clicks the change log's
+// button with the system's own mouse input, and the log opens on its marked
+// step; the pointer goes there in one move and clicks it. The log closes;
+// the bands, the history (the undo and redo buttons as drawn) and what the
+// host heard stay as they were. The system tells the main window that the
+// pointer left it once the log has had the pointer's move. The log's and
+// the editor's pictures at each scale go under the build folder.
+TEST_F(EditorHostTest, AClickOnTheChangeLogsCurrentStepClosesItAndChangesNothing)
+{
+    if (!CDesktop::showsWindows())
+        GTEST_SKIP() << "the shipped module has an editor where the platform shows windows";
+    // The pointer goes back where it was for the tests that follow.
+    int32_t pointerX = 0;
+    int32_t pointerY = 0;
+    ASSERT_TRUE(CCursor::getPosition(pointerX, pointerY));
+    CUserDataItem scaleItem("ui-scale");
+    ASSERT_TRUE(scaleItem.isKnown()) << "no application-data folder";
+    // The bands at 1.26 and 2 kHz (host parameters 10 and 11).
+    constexpr int32_t kBands[] = {10, 11};
+    const std::pair<const char*, double> scales[] = {{"0.8", 0.8}, {"1.0", 1.0}, {"1.25", 1.25}};
+    for (const auto& [text, scale] : scales) {
+        SCOPED_TRACE(text);
+        // The module reads its scale when it loads.
+        scaleItem.writeText(text);
+        m_module.close();
+        auto plugin = create(ZYN_PLUGIN_PATH);
+        ASSERT_TRUE(plugin);
+        const ERect size = rectOf(*plugin);
+        ASSERT_EQ(size.right, int32_t(800 * scale + 0.5)) << "the editor at its scale";
+        void* hostWindow = openHostWindow(size.right, size.bottom);
+        ASSERT_NE(hostWindow, nullptr);
+        void* editor = openEditor(*plugin, hostWindow);
+        ASSERT_NE(editor, nullptr);
+        settle(*plugin);
+        CScreenRect editorAt;
+        ASSERT_TRUE(CWindowGeometry::getScreenRect(editor, editorAt));
+        // Points of the editor at scale 1, on the screen.
+        const auto at = [&](int32_t pixels) { return int32_t(pixels * scale + 0.5); };
+        const auto screenX = [&](int32_t x) { return editorAt.left + at(x); };
+        const auto screenY = [&](int32_t y) { return editorAt.top + at(y); };
+        const std::string percent = std::to_string(at(100));
+        // Until another program's window is out of the way: a click there
+        // would be that program's.
+        const auto uncovered = [&](void* window, int32_t x, int32_t y) {
+            const auto isTop = [&] { return topWindowAt(hostWindow, x, y) == window; };
+            return isTop() || settleUntil(*plugin, isTop);
+        };
+
+        // The hand rests on the editor's title while the setup's messages
+        // come: two steps, the second undone, so the history stands on the
+        // first and can redo the second.
+        ASSERT_TRUE(uncovered(hostWindow, screenX(700), screenY(16))) << "a window over the editor";
+        pointTo(*plugin, screenX(700), screenY(16));
+        drag(*plugin, editor, at(399), at(273), -at(40));
+        drag(*plugin, editor, at(438), at(273), -at(40));
+        clickIn(editor, at(113), at(47));
+        CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, 0, clientPoint(at(700), at(16)));
+        settle(*plugin);
+        std::vector<float> values;
+        for (const int32_t band : kBands)
+            values.push_back(plugin->getParameter(band));
+        EXPECT_GT(values[0], 0.5f) << "the first drag stays";
+        EXPECT_FLOAT_EQ(values[1], 0.5f) << "the undo took the second back";
+        CBitmapSurface before;
+        ASSERT_TRUE(CWindowProbe::capture(editor, before));
+
+        // The log's button, clicked; the log opens below it. On a loaded
+        // desktop the host's window, just shown, can take the activation
+        // back late and so close the log at once (seen once in 18 runs of
+        // the Windows set): the user clicks again.
+        const auto logShown = [&] { return shownWindowAt(hostWindow, screenX(133), screenY(70)); };
+        for (int32_t attempt = 0; attempt < 3 && !logShown(); ++attempt) {
+            ASSERT_TRUE(uncovered(hostWindow, screenX(133), screenY(47))) << "a window over the editor";
+            pointTo(*plugin, screenX(133), screenY(47));
+            click(*plugin);
+            settleUntil(*plugin, [&] { return logShown() != nullptr; });
+        }
+        void* changeLog = logShown();
+        ASSERT_NE(changeLog, nullptr) << "the button opened the change log";
+        settle(*plugin);
+        CBitmapSurface picture;
+        ASSERT_TRUE(CWindowProbe::capture(changeLog, picture));
+        std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
+        EXPECT_TRUE(CSurfacePng::write(picture, ZYN_SCREENSHOT_DIR "/host-change-log@" + percent + ".png"));
+        // Of its three steps, the middle one is marked.
+        const int32_t marked = markedRowMiddle(picture);
+        ASSERT_GT(marked, picture.height() / 3) << "the log marks its current step";
+        ASSERT_LT(marked, picture.height() * 2 / 3) << "the log marks its current step";
+
+        // One move from the button onto the marked step, and a click.
+        CScreenRect logAt;
+        ASSERT_TRUE(CWindowGeometry::getScreenRect(changeLog, logAt));
+        const int32_t rowX = logAt.left + picture.width() / 2;
+        const int32_t rowY = logAt.top + marked;
+        ASSERT_TRUE(uncovered(changeLog, rowX, rowY)) << "a window over the change log";
+        m_host.clearCalls();
+        pointTo(*plugin, rowX, rowY);
+        click(*plugin);
+        settleUntil(*plugin, [&] { return !CWindowGeometry::isVisible(changeLog); });
+        EXPECT_FALSE(CWindowGeometry::isVisible(changeLog)) << "the click on the current step closed the log";
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(plugin->getParameter(kBands[i]), values[i]) << "band parameter " << kBands[i];
+        for (const CHost::SCall& call : m_host.calls())
+            EXPECT_TRUE(call.opcode != audioMasterAutomate && call.opcode != audioMasterBeginEdit &&
+                        call.opcode != audioMasterEndEdit)
+                << "the host heard an edit (opcode " << call.opcode << ", parameter " << call.index << ")";
+        CMessageQueue::postMessage(editor, CWindowMessageId::kMouseMove, 0, clientPoint(at(700), at(16)));
+        settle(*plugin);
+        CBitmapSurface after;
+        ASSERT_TRUE(CWindowProbe::capture(editor, after));
+        EXPECT_TRUE(CSurfacePng::write(after, ZYN_SCREENSHOT_DIR "/host-editor-after-change-log@" + percent + ".png"));
+        EXPECT_TRUE(sameBlock(before, after, at(113), at(47))) << "the undo button as it was";
+        EXPECT_TRUE(sameBlock(before, after, at(157), at(47))) << "the redo button as it was";
+
+        plugin->dispatch(effEditClose);
+        idle(*plugin, 2);
+        closeHostWindow(hostWindow);
+        plugin->close();
+    }
+    CCursor::setPosition(pointerX, pointerY);
 }
 
 } // namespace

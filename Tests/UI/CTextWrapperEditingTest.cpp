@@ -3,6 +3,7 @@
 #include "Platform/CClipboard.h"
 #include "UI/CKeyCode.h"
 
+#include "Tests/Platform/CSharedClipboardLock.h"
 #include "Tests/UI/CTextTestSupport.h"
 
 #include <string>
@@ -90,6 +91,13 @@ struct EngineSetup
 class CTextWrapperEditingTest : public CTextTreeFixture
 {
 protected:
+    // The engines copy and paste through the system clipboard.
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_clipboard.isHeld()) << "another test kept the clipboard";
+        CTextTreeFixture::SetUp();
+    }
+
     std::unique_ptr<CTextWrapper> editor(const std::vector<std::string>& paragraphs,
                                          const EngineSetup& setup = EngineSetup{})
     {
@@ -127,6 +135,9 @@ protected:
         return (line ? std::to_string(line->paragraphIndex) : std::string("-")) + ":" +
                std::to_string(wrapper.caret().index);
     }
+
+private:
+    test::CSharedClipboardLock m_clipboard;
 };
 
 TEST_F(CTextWrapperEditingTest, KeySequencesEditTheText)

@@ -119,11 +119,12 @@ bool CHeadlessDesktop::mouse(uint32_t message, int32_t x, int32_t y, int32_t hig
         desktop.cursorY = y;
 
         void* under = CHeadlessWindows::windowAt(x, y);
+        void* left = nullptr;
         if (desktop.underPointer && desktop.underPointer != under) {
-            CHeadlessWindow* left = CHeadlessWindows::findDesktopWindow(desktop.underPointer);
-            if (left && left->trackingLeave) {
-                left->trackingLeave = false;
-                sends.push_back({desktop.underPointer, Msg::kMouseLeave, 0, 0});
+            CHeadlessWindow* record = CHeadlessWindows::findDesktopWindow(desktop.underPointer);
+            if (record && record->trackingLeave) {
+                record->trackingLeave = false;
+                left = desktop.underPointer;
             }
         }
         desktop.underPointer = under;
@@ -145,6 +146,10 @@ bool CHeadlessDesktop::mouse(uint32_t message, int32_t x, int32_t y, int32_t hig
             sends.push_back({target, message, wparam, lparam});
             delivered = true;
         }
+        // As the systems do, the window the pointer left hears of it only
+        // after the window under the pointer has had the message.
+        if (left)
+            sends.push_back({left, Msg::kMouseLeave, 0, 0});
     }
     runHeadlessSends(sends);
     return delivered;

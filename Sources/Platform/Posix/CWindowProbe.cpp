@@ -1,6 +1,8 @@
 #include "Platform/CWindowProbe.h"
 
 #include "Platform/CBitmapSurface.h"
+#include "Platform/CCursor.h"
+#include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "Platform/Posix/CHeadlessWindows.h"
 
@@ -33,10 +35,25 @@ void* CWindowProbe::shownWindowTitled(const char16_t* title)
     return nullptr;
 }
 
+bool CWindowProbe::isOfThisProgram(void* window)
+{
+    // The headless desktop is the process's own.
+    std::lock_guard<std::mutex> hold(CHeadlessWindows::lock());
+    return window && CHeadlessWindows::findDesktopWindow(window);
+}
+
 void CWindowProbe::typeKey(uint32_t virtualKey)
 {
     CHeadlessDesktop::key(virtualKey, true);
     CHeadlessDesktop::key(virtualKey, false);
+}
+
+void CWindowProbe::pressLeftButton(bool down)
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    CCursor::getPosition(x, y);
+    CHeadlessDesktop::mouse(down ? CWindowMessageId::kLButtonDown : CWindowMessageId::kLButtonUp, x, y);
 }
 
 bool CWindowProbe::capture(void* window, CBitmapSurface& out)

@@ -6,9 +6,31 @@
 
 namespace zyn {
 
+namespace {
+
+// Another program may hold the clipboard open for a moment (clipboard
+// managers read every change as it is made): the opening is tried again for
+// a few milliseconds before it counts as failed. Only the editor's thread
+// copies and pastes.
+constexpr int kOpenTries = 10;
+constexpr DWORD kOpenPauseMs = 5;
+
+bool openClipboard()
+{
+    for (int tries = 1;; ++tries) {
+        if (OpenClipboard(nullptr))
+            return true;
+        if (tries == kOpenTries)
+            return false;
+        Sleep(kOpenPauseMs);
+    }
+}
+
+} // namespace
+
 bool CClipboard::setText(const char16_t* units, uint32_t count)
 {
-    if (!OpenClipboard(nullptr))
+    if (!openClipboard())
         return false;
     EmptyClipboard();
     bool done = false;
@@ -31,7 +53,7 @@ bool CClipboard::setText(const char16_t* units, uint32_t count)
 bool CClipboard::getText(std::u16string& text)
 {
     text.clear();
-    if (!OpenClipboard(nullptr))
+    if (!openClipboard())
         return false;
     bool found = false;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {

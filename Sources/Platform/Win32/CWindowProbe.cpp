@@ -17,6 +17,13 @@ void* CWindowProbe::shownWindowTitled(const char16_t* title)
     return found && IsWindowVisible(found) ? found : nullptr;
 }
 
+bool CWindowProbe::isOfThisProgram(void* window)
+{
+    DWORD process = 0;
+    return window && GetWindowThreadProcessId(static_cast<HWND>(window), &process) &&
+           process == GetCurrentProcessId();
+}
+
 void CWindowProbe::typeKey(uint32_t virtualKey)
 {
     INPUT keys[2] = {};
@@ -26,6 +33,14 @@ void CWindowProbe::typeKey(uint32_t virtualKey)
     }
     keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
     SendInput(2, keys, sizeof(INPUT));
+}
+
+void CWindowProbe::pressLeftButton(bool down)
+{
+    INPUT button = {};
+    button.type = INPUT_MOUSE;
+    button.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    SendInput(1, &button, sizeof(INPUT));
 }
 
 bool CWindowProbe::capture(void* window, CBitmapSurface& out)

@@ -194,6 +194,25 @@ TEST_F(CHeadlessDesktopTest, CaptureTakesEveryMouseMessageAndLeaveIsReportedOnce
     EXPECT_EQ(seenOf(Msg::kMouseLeave).size(), 1u);
 }
 
+// A move from one window into the next reaches the second first; the one
+// left hears of it after, as the systems report it.
+TEST_F(CHeadlessDesktopTest, TheWindowLeftHearsOfItAfterTheMoveIntoTheNext)
+{
+    void* a = popup(0, 0, 100, 100);
+    void* b = popup(200, 0, 100, 100);
+    ASSERT_TRUE(CHeadlessDesktop::mouse(Msg::kMouseMove, 50, 50));
+    ASSERT_TRUE(CWindowInput::trackMouseLeave(a));
+    headlessSeen().clear();
+    ASSERT_TRUE(CHeadlessDesktop::mouse(Msg::kMouseMove, 250, 10));
+    CMessageQueue::pump();
+    std::vector<CHeadlessSeen> seen;
+    for (const CHeadlessSeen& message : headlessSeen())
+        if (message.message == Msg::kMouseMove || message.message == Msg::kMouseLeave)
+            seen.push_back(message);
+    const int64_t atB = Msg::packPoint(50, 10);
+    EXPECT_EQ(seen, (std::vector<CHeadlessSeen>{{b, Msg::kMouseMove, 0, atB}, {a, Msg::kMouseLeave, 0, 0}}));
+}
+
 TEST_F(CHeadlessDesktopTest, PressActivatesAndFocusMovesWithItsMessages)
 {
     void* a = popup(0, 0, 100, 100);

@@ -140,6 +140,29 @@ TEST_F(CMouseDispatchTest, TheHoverChainFollowsThePointer)
     EXPECT_FALSE(main->isMouseInWindow());
 }
 
+// From a view of the main window onto the popup's item: the item takes the
+// hover, and the main window's notice that the pointer left it, which comes
+// after the popup's move, leaves the hover there. Off the popup onto no
+// window, the item leaves.
+TEST_F(CMouseDispatchTest, TheWindowLeftForAnotherOfTheEditorLeavesTheHoverThere)
+{
+    mouseAt(MouseMsg::kMouseMove, "main.panel.button.icon", 1, 1);
+    eventLog().clear();
+    mouseAt(MouseMsg::kMouseMove, "main.panel.popup.item", 4, 5);
+    ASSERT_FALSE(shared->hoverChain().isEmpty());
+    EXPECT_EQ(narrowText(*shared->hoverChain()[0]), "main.panel.popup.item");
+    EXPECT_FALSE(main->isMouseInWindow());
+    EXPECT_TRUE(popup->isMouseInWindow());
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"move@item 4 5 button 63", "exit@icon", "exit@button",
+                                                    "exit@panel", "exit@main", "enter@item", "enter@popup",
+                                                    "top-exit@popup"}));
+    eventLog().clear();
+    EXPECT_FALSE(CHeadlessDesktop::mouse(MouseMsg::kMouseMove, 1500, 900));
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"exit@item", "exit@popup"}));
+    EXPECT_TRUE(shared->hoverChain().isEmpty());
+    EXPECT_FALSE(popup->isMouseInWindow());
+}
+
 TEST_F(CMouseDispatchTest, HoverRequestsFromHandlersEndEvenWhenTheyNeverStop)
 {
     // Two views that hand the hover to each other on every enter.

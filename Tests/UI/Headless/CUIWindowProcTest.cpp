@@ -157,14 +157,16 @@ TEST_F(CUIWindowProcTest, MouseMessagesReachTheRendererInScreenPixelsWithLeaveTr
     EXPECT_TRUE(main->isTrackingMouseLeave());
     ASSERT_TRUE(CHeadlessDesktop::mouse(Msg::kMouseMove, -1480, 120));
     ASSERT_TRUE(CHeadlessDesktop::mouse(Msg::kMouseWheel, -1480, 120, -120));
-    ASSERT_TRUE(CHeadlessDesktop::mouse(Msg::kMouseMove, 520, 120)); // off main, onto the popup
+    // Off main, onto the popup: main hears that the pointer left it after the
+    // popup has had the move, as the systems report it.
+    ASSERT_TRUE(CHeadlessDesktop::mouse(Msg::kMouseMove, 520, 120));
     EXPECT_FALSE(main->isTrackingMouseLeave());
     const std::vector<std::string> expected = {
         "mouse-move@main is-alt=0 is-button-l=0 is-button-r=0 is-ctrl=0 is-shift=0 x=-1490 y=110",
         "mouse-move@main is-alt=0 is-button-l=0 is-button-r=0 is-ctrl=0 is-shift=0 x=-1480 y=120",
         "mouse-wheel@main delta=-1 is-alt=0 is-button-l=0 is-button-r=0 is-ctrl=0 is-shift=0 x=-1480 y=120",
-        "mouse-exit@main",
         "mouse-move@popup is-alt=0 is-button-l=0 is-button-r=0 is-ctrl=0 is-shift=0 x=520 y=120",
+        "mouse-exit@main",
     };
     EXPECT_EQ(eventLog(), expected);
     // The next move over main asks for a leave notice again.
