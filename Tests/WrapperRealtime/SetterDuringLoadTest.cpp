@@ -224,9 +224,21 @@ public:
     }
 
     bool attached() const { return m_param != nullptr; }
-    void arm() { m_armed = true; }
-    bool waitParked() { return m_place.waitParked(); }
-    void release() { m_place.release(); }
+    // Runs `operation` on a thread of its own; while it is held here, sets
+    // the wrapper's parameter to `value` from this thread. False when the
+    // operation never wrote this filter's parameter (nothing was set).
+    template <typename TOperation>
+    bool setWhileHeld(TOperation operation, CRealtimeWrapper& wrapper, int32_t index, float value)
+    {
+        m_armed = true;
+        std::thread running(operation);
+        const bool parked = m_place.waitParked();
+        if (parked)
+            wrapper.setParameter(index, value);
+        m_place.release();
+        running.join();
+        return parked;
+    }
 
 protected:
     void onSourceChange(CAudioParam*, const CAudioParamChange&, const CAudioParamChangeContext&) override
@@ -256,15 +268,9 @@ TEST_P(SetterDuringLoadTest, AValueSetAfterTheLoadWroteTheBandsIsHeard)
 
     CParkingFilter filter(wrapper, "plugin.modMain.modOutGain.gain");
     ASSERT_TRUE(filter.attached());
-    filter.arm();
-    std::thread loading([&] { loader.load(wrapper, 2); });
-    const bool parked = filter.waitParked();
     // The third band of the first group, raised far from every program's.
-    if (parked)
-        wrapper.setParameter(3, 0.95f);
-    filter.release();
-    loading.join();
-    ASSERT_TRUE(parked) << "the load wrote no output gain";
+    ASSERT_TRUE(filter.setWhileHeld([&] { loader.load(wrapper, 2); }, wrapper, 3, 0.95f))
+        << "the load wrote no output gain";
 
     pair.block();
     EXPECT_EQ(wrapper.getParameter(3), 0.95f);
@@ -364,14 +370,7 @@ TEST_P(SetterDuringSwitchTest, AValueSetWhileTheSwitchRunsStaysWithTheStateLeft)
     // there, the switch has taken the state it leaves and written no band.
     CParkingFilter filter(wrapper, "plugin.modMain.io-params.grouping");
     ASSERT_TRUE(filter.attached());
-    filter.arm();
-    std::thread switching([&] { c.leave(wrapper); });
-    const bool parked = filter.waitParked();
-    if (parked)
-        wrapper.setParameter(3, 0.95f);
-    filter.release();
-    switching.join();
-    ASSERT_TRUE(parked) << "the switch wrote no routing";
+    ASSERT_TRUE(filter.setWhileHeld([&] { c.leave(wrapper); }, wrapper, 3, 0.95f)) << "the switch wrote no routing";
     EXPECT_NE(wrapper.getParameter(3), 0.95f) << "the state switched to keeps its own band";
 
     c.back(wrapper);
