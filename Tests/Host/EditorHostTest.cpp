@@ -134,6 +134,20 @@ protected:
         }
         return done();
     }
+    // A popup or list opened by `open` and found by `shown`: null when
+    // three tries showed nothing. On a loaded desktop the host's window,
+    // just shown, can take the activation back late and so close a popup
+    // as it opens (seen about once in 20 runs of the Windows set with its
+    // cores busy): the user opens it again.
+    template <class TOpen, class TShown>
+    static void* openUntilShown(CHostPlugin& plugin, TOpen open, TShown shown)
+    {
+        for (int32_t attempt = 0; attempt < 3 && !shown(); ++attempt) {
+            open();
+            settleUntil(plugin, [&] { return shown() != nullptr; });
+        }
+        return shown();
+    }
 
     // A drag with the left button as the system's messages bring it, at a
     // point of the window's client area: the press, eight moves by dy in
@@ -603,11 +617,11 @@ TEST_F(EditorHostTest, AGainCopiedThroughTheClipboardIntoAnotherBandReachesTheHo
     CScreenRect editorAt;
     ASSERT_TRUE(CWindowGeometry::getScreenRect(editor, editorAt));
     const auto openPopup = [&](int32_t readout) -> void* {
-        clickIn(editor, readoutX[readout], kReadoutY, true);
         const int32_t x = editorAt.left + readoutX[readout] - 17 + 40;
         const int32_t y = editorAt.top + kReadoutY - 9 - 28;
-        settleUntil(*plugin, [&] { return shownWindowAt(hostWindow, x, y) != nullptr; });
-        return shownWindowAt(hostWindow, x, y);
+        return openUntilShown(
+            *plugin, [&] { clickIn(editor, readoutX[readout], kReadoutY, true); },
+            [&] { return shownWindowAt(hostWindow, x, y); });
     };
     const auto clickAndClose = [&](void* popup, int32_t y) {
         clickIn(popup, 42, y);
@@ -736,18 +750,15 @@ TEST_F(EditorHostTest, AClickOnTheChangeLogsCurrentStepClosesItAndChangesNothing
         CBitmapSurface before;
         ASSERT_TRUE(CWindowProbe::capture(editor, before));
 
-        // The log's button, clicked; the log opens below it. On a loaded
-        // desktop the host's window, just shown, can take the activation
-        // back late and so close the log at once (seen once in 18 runs of
-        // the Windows set): the user clicks again.
-        const auto logShown = [&] { return shownWindowAt(hostWindow, screenX(133), screenY(70)); };
-        for (int32_t attempt = 0; attempt < 3 && !logShown(); ++attempt) {
-            ASSERT_TRUE(uncovered(hostWindow, screenX(133), screenY(47))) << "a window over the editor";
-            pointTo(*plugin, screenX(133), screenY(47));
-            click(*plugin);
-            settleUntil(*plugin, [&] { return logShown() != nullptr; });
-        }
-        void* changeLog = logShown();
+        // The log's button, clicked; the log opens below it.
+        void* changeLog = openUntilShown(
+            *plugin,
+            [&] {
+                ASSERT_TRUE(uncovered(hostWindow, screenX(133), screenY(47))) << "a window over the editor";
+                pointTo(*plugin, screenX(133), screenY(47));
+                click(*plugin);
+            },
+            [&] { return shownWindowAt(hostWindow, screenX(133), screenY(70)); });
         ASSERT_NE(changeLog, nullptr) << "the button opened the change log";
         settle(*plugin);
         CBitmapSurface picture;
