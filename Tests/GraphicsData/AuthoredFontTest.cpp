@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -171,29 +172,33 @@ std::string picture(const std::vector<std::string>& rows)
     return out;
 }
 
+struct AccentedCapital
+{
+    uint32_t code;
+    uint32_t base;
+    const char* accent;
+};
+
+const AccentedCapital kAccentedCapitals[] = {
+    {0xC0, 'A', "grave"}, {0xC1, 'A', "acute"}, {0xC2, 'A', "circumflex"},
+    {0xC3, 'A', "tilde"}, {0xC4, 'A', "diaeresis"}, {0xC5, 'A', "ring"},
+    {0xC8, 'E', "grave"}, {0xC9, 'E', "acute"}, {0xCA, 'E', "circumflex"}, {0xCB, 'E', "diaeresis"},
+    {0xCC, 'I', "grave"}, {0xCD, 'I', "acute"}, {0xCE, 'I', "circumflex"}, {0xCF, 'I', "diaeresis"},
+    {0xD1, 'N', "tilde"},
+    {0xD2, 'O', "grave"}, {0xD3, 'O', "acute"}, {0xD4, 'O', "circumflex"},
+    {0xD5, 'O', "tilde"}, {0xD6, 'O', "diaeresis"},
+    {0xD9, 'U', "grave"}, {0xDA, 'U', "acute"}, {0xDB, 'U', "circumflex"}, {0xDC, 'U', "diaeresis"},
+    {0xDD, 'Y', "acute"}, {0x178, 'Y', "diaeresis"},
+    {0x160, 'S', "caron"}, {0x17D, 'Z', "caron"},
+};
+
 TEST(AuthoredFontTest, AccentsOverTheCapitalsDifferInShapeAtTheSmallestScale)
 {
     // At the smallest scale the faces' accents once blurred into a grey pixel
     // or two: the acute could not be told from the grave, nor the tilde from
     // the circumflex. A reader tells them apart by the shape of the strong
     // ink above the letter, wherever it sits.
-    const struct
-    {
-        uint32_t code;
-        uint32_t base;
-        const char* accent;
-    } capitals[] = {
-        {0xC0, 'A', "grave"}, {0xC1, 'A', "acute"}, {0xC2, 'A', "circumflex"},
-        {0xC3, 'A', "tilde"}, {0xC4, 'A', "diaeresis"}, {0xC5, 'A', "ring"},
-        {0xC8, 'E', "grave"}, {0xC9, 'E', "acute"}, {0xCA, 'E', "circumflex"}, {0xCB, 'E', "diaeresis"},
-        {0xCC, 'I', "grave"}, {0xCD, 'I', "acute"}, {0xCE, 'I', "circumflex"}, {0xCF, 'I', "diaeresis"},
-        {0xD1, 'N', "tilde"},
-        {0xD2, 'O', "grave"}, {0xD3, 'O', "acute"}, {0xD4, 'O', "circumflex"},
-        {0xD5, 'O', "tilde"}, {0xD6, 'O', "diaeresis"},
-        {0xD9, 'U', "grave"}, {0xDA, 'U', "acute"}, {0xDB, 'U', "circumflex"}, {0xDC, 'U', "diaeresis"},
-        {0xDD, 'Y', "acute"}, {0x178, 'Y', "diaeresis"},
-        {0x160, 'S', "caron"}, {0x17D, 'Z', "caron"},
-    };
+    const auto& capitals = kAccentedCapitals;
     for (const auto& [font, metrics] : kFonts)
     {
         const CFontFile file = readEmbeddedFont(font);
@@ -212,6 +217,81 @@ TEST(AuthoredFontTest, AccentsOverTheCapitalsDifferInShapeAtTheSmallestScale)
                     faults += std::string("the ") + capitals[i].accent + " of code " + std::to_string(capitals[i].code) +
                               " looks like the " + capitals[j].accent + " of code " + std::to_string(capitals[j].code) +
                               ":\n" + picture(accents[i]);
+        EXPECT_EQ(faults, "") << font << " at 0.8";
+    }
+}
+
+// The mark of a capital: every inked pixel above its base letter's ink, by
+// row from the baseline and column from the pen, with the capital's advance.
+struct Mark
+{
+    long advance = 0;
+    long left = 0;
+    long right = -1;
+    std::map<std::pair<long, long>, bool> ink;
+};
+
+Mark markOf(const CFontFile& file, uint32_t code, uint32_t base, double key)
+{
+    const CImageSetFile::Variant& v = variantAt(file, code, key);
+    const int32_t baseTop = variantAt(file, base, key).offsetY;
+    const std::vector<uint8_t> pixels = CRunLengthDecoder::decode(v.block, v.storedWidth, v.storedHeight, 1);
+    Mark out;
+    out.advance = static_cast<long>(v.advance);
+    for (int32_t y = 0; y < static_cast<int32_t>(v.storedHeight) && v.offsetY + y < baseTop; ++y)
+        for (uint32_t x = 0; x < v.storedWidth; ++x)
+            if (pixels[(static_cast<size_t>(y) * v.storedWidth + x) * 4 + 3] != 0)
+            {
+                const long column = v.offsetX + static_cast<long>(x);
+                out.left = out.ink.empty() ? column : std::min(out.left, column);
+                out.right = out.ink.empty() ? column : std::max(out.right, column);
+                out.ink[{v.offsetY + y, column}] = true;
+            }
+    return out;
+}
+
+// Two marks as the text engine sets them, the second one advance further.
+std::string pairPicture(const Mark& first, const Mark& second)
+{
+    long top = LONG_MAX, bottom = LONG_MIN;
+    for (const Mark* m : {&first, &second})
+        for (const auto& [at, inked] : m->ink)
+            top = std::min(top, at.first), bottom = std::max(bottom, at.first);
+    std::string out;
+    for (long row = top; row <= bottom; ++row)
+    {
+        out += "  ";
+        for (long column = 0; column < first.advance + second.advance; ++column)
+        {
+            const bool inked = first.ink.count({row, column}) || second.ink.count({row, column - first.advance});
+            out.push_back(inked ? '#' : '.');
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+TEST(AuthoredFontTest, MarksOfAccentedCapitalsSetSideBySideKeepAClearColumnBetweenThemAtTheSmallestScale)
+{
+    // The text engine moves the pen by each glyph's advance and nothing else.
+    // Over the narrow I a circumflex once reached into the next glyph's
+    // first column, and a circumflexed I before a diaeresised one read as
+    // one long mark.
+    for (const auto& [font, metrics] : kFonts)
+    {
+        const CFontFile file = readEmbeddedFont(font);
+        std::vector<Mark> marks;
+        for (const AccentedCapital& c : kAccentedCapitals)
+        {
+            marks.push_back(markOf(file, c.code, c.base, 0.8));
+            ASSERT_FALSE(marks.back().ink.empty()) << font << ": code " << c.code << " has no mark";
+        }
+        std::string faults;
+        for (size_t i = 0; i < marks.size(); ++i)
+            for (size_t j = 0; j < marks.size(); ++j)
+                if (marks[i].right + 1 >= marks[i].advance + marks[j].left)
+                    faults += "codes " + std::to_string(kAccentedCapitals[i].code) + " and " +
+                              std::to_string(kAccentedCapitals[j].code) + ":\n" + pairPicture(marks[i], marks[j]);
         EXPECT_EQ(faults, "") << font << " at 0.8";
     }
 }

@@ -737,6 +737,54 @@ TEST_F(GraphicsCompilerTest, MarkedCapitalIsItsBaseLetterWithTheFirstFormThatFit
     }
 }
 
+TEST_F(GraphicsCompilerTest, MarksOverTheNarrowIKeepAColumnClearBeforeTheNextGlyph)
+{
+    // At 11 pixels per em the I advances 3 pixels; a circumflex or a
+    // diaeresis is 3 wide over it, and set side by side two of them joined.
+    const std::string table = scratch.write("fonts.txt", "codes 73 204 205 206 207\nkeys 0.8\n"
+                                                         "mark 0.8 grave #./.# 204:73\n"
+                                                         "mark 0.8 acute .#/#. 205:73\n"
+                                                         "mark 0.8 circumflex .#./#.# 206:73\n"
+                                                         "mark 0.8 diaeresis #.# 207:73\n"
+                                                         "font base 14 3 3 face=DejaVuSans.ttf size=13.75 "
+                                                         "hinting=full\n");
+    const CToolProcess::Result result = compile("font", {table, "base", ZYN_DEJAVU_DIR});
+    ASSERT_EQ(result.exitCode, 0) << result.errorText;
+    const std::string bytes = scratch.read("out.bin");
+    const auto glyphs = readImages(bytes.substr(4, bytes.size() - 16));
+    const auto letter = glyphPixels(glyphs.at('I')[0], 0.8);
+    ASSERT_FALSE(letter.empty());
+    const int64_t letterTop = letter.begin()->first.first;
+    const int64_t letterAdvance = glyphs.at('I')[0].fields.at(0.8)[2];
+
+    struct Marked
+    {
+        uint32_t code;
+        int64_t advance, left, right;
+    };
+    std::vector<Marked> marked;
+    for (const uint32_t code : {204u, 205u, 206u, 207u})
+    {
+        SCOPED_TRACE("code " + std::to_string(code));
+        std::map<std::pair<int64_t, int64_t>, uint8_t> body;
+        Marked m{code, glyphs.at(code)[0].fields.at(0.8)[2], INT64_MAX, INT64_MIN};
+        for (const auto& [at, alpha] : glyphPixels(glyphs.at(code)[0], 0.8))
+            if (at.first >= letterTop)
+                body[at] = alpha;
+            else
+                m.left = std::min(m.left, at.second), m.right = std::max(m.right, at.second);
+        EXPECT_EQ(body, letter) << "the letter's own pixels, in their place";
+        ASSERT_LE(m.left, m.right) << "a mark";
+        EXPECT_TRUE(m.advance == letterAdvance || m.advance == m.right + 2)
+            << "the advance grows only for the clear column: " << m.advance << " over a mark to column " << m.right;
+        marked.push_back(m);
+    }
+    for (const Marked& first : marked)
+        for (const Marked& second : marked)
+            EXPECT_LT(first.right + 1, first.advance + second.left)
+                << "codes " << first.code << " and " << second.code << " set side by side";
+}
+
 TEST_F(GraphicsCompilerTest, MarkAppliesAtItsKeyOnlyAndFailsTheFontWhereTheLineHasNoRoomForIt)
 {
     const std::string font = "font base 14 3 3 face=DejaVuSans.ttf size=11,18.4 hinting=full,light\n";

@@ -26,8 +26,9 @@ namespace zyn {
 // rises just clear of them, and any other glyph that passes them fails the
 // font, naming the font, the key and the character. At the key of a mark,
 // each capital it lists is its base letter's ink with the mark's whole
-// pixels over it (CGlyphMark), across from the face's own accent; a mark the
-// line has no room for fails the font the same way. Literal glyphs come from
+// pixels over it (CGlyphMark), across from the face's own accent, the last
+// column of its advance clear of the mark (the advance grows for that over a
+// narrow letter); a mark the line has no room for fails the font the same way. Literal glyphs come from
 // an image-set description instead.
 class CFontCompiler
 {

@@ -1,6 +1,7 @@
 #include "CGlyphMark.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace zyn {
@@ -79,7 +80,16 @@ bool CGlyphMark::placeOver(const CGlyphInk& base, const CGlyphInk& accented, lon
         if (top < -rowsAbove)
             continue;
         const long left = std::lround(middle - static_cast<double>(width - 1) / 2.0);
-        out = CGlyphInk(accented.advance(), base.left(), base.top(), base.width(), base.height());
+        // The last column of the advance stays clear of the mark: the next
+        // glyph's ink starts at its pen, so two marked capitals side by side
+        // keep a column between their marks. Over a narrow letter (the I) the
+        // advance grows for it.
+        long inkRight = LONG_MIN;
+        for (const std::string& row : form)
+            if (const size_t inked = row.rfind('#'); inked != std::string::npos)
+                inkRight = std::max(inkRight, left + static_cast<long>(inked));
+        const long advance = std::max(accented.advance(), inkRight + 2);
+        out = CGlyphInk(advance, base.left(), base.top(), base.width(), base.height());
         for (long row = base.top(); row <= base.bottom(); ++row)
             for (long column = base.left(); column <= base.right(); ++column)
                 out.setAlpha(column, row, base.alpha(column, row));

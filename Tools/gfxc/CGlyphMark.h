@@ -25,7 +25,9 @@ public:
     // first form that fits under the line's top (`rowsAbove` over the
     // baseline) is taken, one row clear of the letter or, where the line
     // leaves no row between, right on it; the pen advances as for
-    // `accented`. False when no form fits.
+    // `accented`, or further where the mark would reach the advance's last
+    // column, which stays clear for the mark of a capital set next to it.
+    // False when no form fits.
     bool placeOver(const CGlyphInk& base, const CGlyphInk& accented, long rowsAbove, CGlyphInk& out) const;
 
 private:
