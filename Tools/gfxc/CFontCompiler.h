@@ -28,8 +28,8 @@ namespace zyn {
 // each capital it lists is its base letter's ink with the mark's whole
 // pixels over it (CGlyphMark), across from the face's own accent, the last
 // column of its advance clear of the mark (the advance grows for that over a
-// narrow letter); a mark the line has no room for fails the font the same way. Literal glyphs come from
-// an image-set description instead.
+// narrow letter); a mark the line has no room for fails the font the same
+// way. Literal glyphs come from an image-set description instead.
 class CFontCompiler
 {
 public:
