@@ -10,13 +10,13 @@ namespace {
 
 std::mutex g_shownMutex;
 std::optional<CSysFileDialog::Shown> g_lastShown;
-std::atomic<bool> g_cancelAtOnce{false};
+std::atomic<CSysFileDialog::TestUser> g_testUser{CSysFileDialog::TestUser::kNone};
 
 } // namespace
 
-void CSysFileDialog::setCancelAtOnce(bool cancelAtOnce)
+void CSysFileDialog::setTestUser(TestUser user)
 {
-    g_cancelAtOnce = cancelAtOnce;
+    g_testUser = user;
 }
 
 bool CSysFileDialog::lastShown(Shown& shown)
@@ -28,15 +28,15 @@ bool CSysFileDialog::lastShown(Shown& shown)
     return true;
 }
 
-void CSysFileDialog::remember(Mode mode, const std::u16string& text)
+void CSysFileDialog::remember(const Shown& shown)
 {
     std::lock_guard<std::mutex> lock(g_shownMutex);
-    g_lastShown = Shown{mode, text};
+    g_lastShown = shown;
 }
 
-bool CSysFileDialog::cancelAtOnce()
+CSysFileDialog::TestUser CSysFileDialog::testUser()
 {
-    return g_cancelAtOnce;
+    return g_testUser;
 }
 
 } // namespace zyn

@@ -46,9 +46,11 @@ public:
         std::u16string initialFolder;
         // The text first shown in the name box (open and save).
         std::u16string fileName;
-        // The extension the caller appends to chosen names that have none.
-        // The system is never asked to append it: callers decide, so that both
-        // backends name the same files.
+        // The extension, without its dot, of names that have none. A save
+        // dialog appends it itself before it asks whether to replace an
+        // existing file, so that the question is about the file that will be
+        // written; the caller still completes a name the dialog leaves
+        // without one (a final dot), and the names of the other dialogs.
         std::u16string defaultExtension;
         std::vector<Filter> filters;
         // The filter shown first, from 1; 0 shows the first.
@@ -57,13 +59,30 @@ public:
         bool multiple = false;
     };
 
-    // What a dialog showed first, kept while dialogs cancel at once.
+    // What a test user does with every dialog (setTestUser).
+    enum class TestUser : int32_t {
+        // Nobody: dialogs wait for the real user.
+        kNone,
+        // Cancels each dialog as soon as it has been shown.
+        kCancels,
+        // Takes the name a save dialog offers, as Enter does; asked whether
+        // to replace an existing file, answers Yes. Other dialogs are
+        // cancelled at once.
+        kSavesReplacing,
+        // The same, but answers No, and then cancels the dialog that stays
+        // open.
+        kSavesKeeping,
+    };
+
+    // What a dialog showed first, kept while a test user answers dialogs.
     struct Shown
     {
         Mode mode = Mode::kOpen;
         // The name box's text, or for a folder the folder the dialog was asked
         // to select (as the system spells it).
         std::u16string text;
+        // Whether the dialog asked before replacing an existing file.
+        bool askedToReplace = false;
     };
 
     // Runs the dialog until the user closes it. On kChosen, results hold the
@@ -72,15 +91,17 @@ public:
     // kFailed.
     static Outcome run(const Request& request, std::vector<std::u16string>& results, uint32_t& errorCode);
 
-    // For tests of the system's own dialogs: every dialog is cancelled as soon
-    // as it has been shown, and what it showed first is kept.
-    static void setCancelAtOnce(bool cancelAtOnce);
-    // False until a dialog has been shown while cancelling at once.
+    // For tests of the system's own dialogs: a test user answers every
+    // dialog through the system's own controls, and what each showed first is
+    // kept. A saving test user gets the dialog exactly as the real user does.
+    static void setTestUser(TestUser user);
+    static void setCancelAtOnce(bool cancelAtOnce) { setTestUser(cancelAtOnce ? TestUser::kCancels : TestUser::kNone); }
+    // False until a dialog has been shown to a test user.
     static bool lastShown(Shown& shown);
 
 private:
-    static void remember(Mode mode, const std::u16string& text);
-    static bool cancelAtOnce();
+    static void remember(const Shown& shown);
+    static TestUser testUser();
 };
 
 } // namespace zyn

@@ -117,7 +117,9 @@ void dialogSetText(CAttrMap& attrs, const CString& name, const CString& text)
 }
 
 // The extension of a chosen name, appending the default extension to a name
-// that has none. A final dot already separates the two.
+// that has none. A save dialog has appended it already, before it asked
+// whether to replace the file; what comes here without one is a name with a
+// final dot, which already separates the two, or one of the other dialogs.
 void dialogCompleteName(CString& name, CString& extension, const CString& defaultExtension)
 {
     const int32_t dot = dialogLastIndexOf(name, '.');

@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace zyn {
 namespace {
 
@@ -68,6 +75,75 @@ TEST(CSysFileDialogTest, EachDialogIsShownWithItsNameAndCancelled)
     ASSERT_TRUE(CSysFileDialog::lastShown(shown));
     EXPECT_EQ(shown.mode, SystemMode::kFolder);
     CSysFileDialog::setCancelAtOnce(false);
+}
+
+std::string fileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A save dialog confirmed on the name it offers asks about the file the
+// caller will write, the name with the default extension: a bank saved
+// twice under its offered name must not be replaced unasked. Answered No,
+// the dialog chooses nothing and the file keeps its bytes; answered Yes, it
+// chooses the name with the extension. A name that has an extension of its
+// own is taken as it is.
+TEST(CSysFileDialogTest, SavingUnderTheOfferedNameAsksBeforeReplacingTheFileWithTheExtension)
+{
+    using TestUser = CSysFileDialog::TestUser;
+    struct Case
+    {
+        const char* name;
+        std::u16string offered;
+        TestUser user;
+        bool asked;
+        SystemOutcome outcome;
+        std::u16string chosen; // below the folder, when chosen
+    };
+    const Case cases[] = {
+        {"replace: No", u"My Bank", TestUser::kSavesKeeping, true, SystemOutcome::kCancelled, u""},
+        {"replace: Yes", u"My Bank", TestUser::kSavesReplacing, true, SystemOutcome::kChosen, u"My Bank.cbf"},
+        {"the extension typed", u"My Bank.cbf", TestUser::kSavesKeeping, true, SystemOutcome::kCancelled, u""},
+        {"a new file", u"Fresh Bank", TestUser::kSavesKeeping, false, SystemOutcome::kChosen, u"Fresh Bank.cbf"},
+        {"a name with an extension of its own", u"My.Bank", TestUser::kSavesKeeping, false, SystemOutcome::kChosen,
+         u"My.Bank"},
+    };
+    CTempFolder temp;
+    const char firstSave[] = "abnk\0\x01 first save";
+    const std::string saved(firstSave, sizeof firstSave - 1);
+    for (const char* file : {"My Bank.cbf", "My.Bank.cbf"}) {
+        std::ofstream out(temp.root() / file, std::ios::binary);
+        out << saved;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSysFileDialog::Request request;
+        request.mode = SystemMode::kSave;
+        request.initialFolder = temp.path();
+        request.fileName = c.offered;
+        request.defaultExtension = u"cbf";
+        request.filters = {{u"Compressed bank files (*.cbf)", u"*.cbf"}};
+        request.filterIndex = 1;
+        CSysFileDialog::setTestUser(c.user);
+        std::vector<std::u16string> results;
+        uint32_t code = 1;
+        const SystemOutcome outcome = CSysFileDialog::run(request, results, code);
+        CSysFileDialog::setTestUser(TestUser::kNone);
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(code, 0u);
+        CSysFileDialog::Shown shown;
+        ASSERT_TRUE(CSysFileDialog::lastShown(shown));
+        EXPECT_EQ(shown.askedToReplace, c.asked);
+        if (c.chosen.empty()) {
+            EXPECT_TRUE(results.empty());
+        } else {
+            ASSERT_EQ(results.size(), 1u);
+            std::replace(results[0].begin(), results[0].end(), u'\\', u'/');
+            EXPECT_EQ(results[0], temp.path(c.chosen));
+        }
+        EXPECT_EQ(fileBytes(temp.root() / "My Bank.cbf"), saved);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@ namespace {
 std::mutex g_scriptMutex;
 std::deque<CHeadlessFileDialogs::Answer> g_script;
 std::vector<CSysFileDialog::Request> g_asked;
+std::vector<std::u16string> g_askedToReplace;
 
 } // namespace
 
@@ -18,6 +19,7 @@ void CHeadlessFileDialogs::reset()
     std::lock_guard<std::mutex> lock(g_scriptMutex);
     g_script.clear();
     g_asked.clear();
+    g_askedToReplace.clear();
 }
 
 void CHeadlessFileDialogs::answer(const Answer& answer)
@@ -45,6 +47,12 @@ std::vector<CSysFileDialog::Request> CHeadlessFileDialogs::asked()
     return g_asked;
 }
 
+std::vector<std::u16string> CHeadlessFileDialogs::askedToReplace()
+{
+    std::lock_guard<std::mutex> lock(g_scriptMutex);
+    return g_askedToReplace;
+}
+
 int32_t CHeadlessFileDialogs::waitingAnswers()
 {
     std::lock_guard<std::mutex> lock(g_scriptMutex);
@@ -55,6 +63,12 @@ void CHeadlessFileDialogs::record(const CSysFileDialog::Request& request)
 {
     std::lock_guard<std::mutex> lock(g_scriptMutex);
     g_asked.push_back(request);
+}
+
+void CHeadlessFileDialogs::recordReplaceQuestion(const std::u16string& path)
+{
+    std::lock_guard<std::mutex> lock(g_scriptMutex);
+    g_askedToReplace.push_back(path);
 }
 
 CHeadlessFileDialogs::Answer CHeadlessFileDialogs::nextAnswer()

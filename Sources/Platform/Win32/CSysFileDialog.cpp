@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
+#include <vector>
 
 namespace zyn {
 
@@ -24,14 +26,29 @@ constexpr size_t kPathUnits = 32768;
 // Several chosen files come as the folder and every name in one buffer.
 constexpr size_t kMultipleUnits = 262144;
 
-// What run() shares with the dialog's hook or callback.
+// What run() shares with the dialog's hook, callback or test user.
 struct DialogContext
 {
     std::wstring initialFolder;
-    bool cancelAtOnce = false;
+    CSysFileDialog::TestUser testUser = CSysFileDialog::TestUser::kNone;
     bool shown = false;
     std::wstring shownText;
+    bool askedToReplace = false;
 };
+
+// What the saving test user has done so far.
+enum class TestStep { kFindDialog, kConfirmed, kAnswered, kDone };
+
+struct SavingTestUser
+{
+    DialogContext* context = nullptr;
+    HWND dialog = nullptr;
+    TestStep step = TestStep::kFindDialog;
+};
+
+// The saving test user acts on the thread's timer, which the dialog's modal
+// loop and that of the question it asks keep dispatching.
+thread_local SavingTestUser* t_savingTestUser = nullptr;
 
 // The system ends a text at its first zero unit; so does everything here.
 std::wstring zeroFree(const std::u16string& text)
@@ -76,8 +93,8 @@ bool pathOfItem(PCIDLIST_ABSOLUTE item, std::wstring& path)
     return true;
 }
 
-// Only while dialogs cancel at once (tests): keeps what the name box shows and
-// cancels the dialog as soon as it is ready.
+// Only while a test user cancels dialogs at once: keeps what the name box
+// shows and cancels the dialog as soon as it is ready.
 UINT_PTR CALLBACK cancelAtOnceHook(HWND dialog, UINT message, WPARAM, LPARAM lparam)
 {
     if (message != WM_NOTIFY)
@@ -96,6 +113,65 @@ UINT_PTR CALLBACK cancelAtOnceHook(HWND dialog, UINT message, WPARAM, LPARAM lpa
     return 0;
 }
 
+// The thread's enabled top-level dialog boxes: the file dialog, or a
+// question it asks while it waits disabled.
+BOOL CALLBACK collectDialogBox(HWND window, LPARAM data)
+{
+    wchar_t name[16] = {};
+    if (GetClassNameW(window, name, int(std::size(name))) && std::wcscmp(name, L"#32770") == 0 &&
+        IsWindowEnabled(window))
+        reinterpret_cast<std::vector<HWND>*>(data)->push_back(window);
+    return TRUE;
+}
+
+std::wstring nameBoxText(HWND dialog)
+{
+    std::wstring text(kPathUnits, L'\0');
+    const LRESULT length = SendMessageW(dialog, CDM_GETSPEC, WPARAM(text.size()), LPARAM(text.data()));
+    return length > 0 ? std::wstring(text.c_str()) : std::wstring();
+}
+
+// The user presses Enter on the offered name, answers a question the dialog
+// then asks, and cancels the dialog when it is still open after that. Each
+// step is a command posted as the dialog's own buttons send it, and waits
+// until the previous one has been handled.
+void CALLBACK savingTestUserTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    SavingTestUser* user = t_savingTestUser;
+    if (!user || user->step == TestStep::kDone)
+        return;
+    std::vector<HWND> boxes;
+    EnumThreadWindows(GetCurrentThreadId(), collectDialogBox, LPARAM(&boxes));
+    HWND other = nullptr;
+    for (HWND box : boxes)
+        if (box != user->dialog)
+            other = box;
+    if (user->step == TestStep::kFindDialog) {
+        if (!other)
+            return;
+        user->dialog = other;
+        user->context->shown = true;
+        user->context->shownText = nameBoxText(other);
+        PostMessageW(other, WM_COMMAND, IDOK, 0);
+        user->step = TestStep::kConfirmed;
+        return;
+    }
+    if (other) {
+        if (user->step == TestStep::kConfirmed) {
+            user->context->askedToReplace = true;
+            const bool replace = user->context->testUser == CSysFileDialog::TestUser::kSavesReplacing;
+            PostMessageW(other, WM_COMMAND, replace ? IDYES : IDNO, 0);
+            user->step = TestStep::kAnswered;
+        }
+        return;
+    }
+    // Nothing asks any more, and the dialog is still open: leave it.
+    if (IsWindow(user->dialog) && IsWindowEnabled(user->dialog)) {
+        PostMessageW(user->dialog, WM_COMMAND, IDCANCEL, 0);
+        user->step = TestStep::kDone;
+    }
+}
+
 int CALLBACK browseCallback(HWND window, UINT message, LPARAM, LPARAM data)
 {
     auto* context = reinterpret_cast<DialogContext*>(data);
@@ -105,7 +181,7 @@ int CALLBACK browseCallback(HWND window, UINT message, LPARAM, LPARAM data)
     // is.
     if (!context->initialFolder.empty())
         SendMessageW(window, BFFM_SETSELECTIONW, TRUE, LPARAM(context->initialFolder.c_str()));
-    if (context->cancelAtOnce) {
+    if (context->testUser != CSysFileDialog::TestUser::kNone) {
         context->shown = true;
         context->shownText = context->initialFolder;
         PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
@@ -141,12 +217,31 @@ CSysFileDialog::Outcome runFileDialog(const CSysFileDialog::Request& request, Di
     else
         dialog.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
                        (multiple ? OFN_ALLOWMULTISELECT : 0);
-    if (context.cancelAtOnce) {
+    // The save dialog appends the extension before it checks for a file to
+    // replace; without it, it would ask about a name that is never written.
+    const std::wstring extension = zeroFree(request.defaultExtension);
+    if (save && !extension.empty())
+        dialog.lpstrDefExt = extension.c_str();
+    using TestUser = CSysFileDialog::TestUser;
+    const bool savingTestUser =
+        save && (context.testUser == TestUser::kSavesReplacing || context.testUser == TestUser::kSavesKeeping);
+    if (context.testUser != TestUser::kNone && !savingTestUser) {
         dialog.Flags |= OFN_ENABLEHOOK;
         dialog.lpfnHook = cancelAtOnceHook;
         dialog.lCustData = LPARAM(&context);
     }
+    SavingTestUser user;
+    UINT_PTR timer = 0;
+    if (savingTestUser) {
+        user.context = &context;
+        t_savingTestUser = &user;
+        timer = SetTimer(nullptr, 0, 20, savingTestUserTick);
+    }
     const BOOL chosen = save ? GetSaveFileNameW(&dialog) : GetOpenFileNameW(&dialog);
+    if (savingTestUser) {
+        KillTimer(nullptr, timer);
+        t_savingTestUser = nullptr;
+    }
     if (!chosen) {
         const DWORD code = CommDlgExtendedError();
         if (code == 0)
@@ -221,7 +316,7 @@ CSysFileDialog::Outcome CSysFileDialog::run(const Request& request, std::vector<
     results.clear();
     errorCode = 0;
     DialogContext context;
-    context.cancelAtOnce = cancelAtOnce();
+    context.testUser = testUser();
     Outcome outcome = Outcome::kCancelled;
     {
         ComApartment apartment;
@@ -229,7 +324,8 @@ CSysFileDialog::Outcome CSysFileDialog::run(const Request& request, std::vector<
                                                 : runFileDialog(request, context, results, errorCode);
     }
     if (context.shown)
-        remember(request.mode, portableText(context.shownText.c_str(), context.shownText.size()));
+        remember(
+            {request.mode, portableText(context.shownText.c_str(), context.shownText.size()), context.askedToReplace});
     return outcome;
 }
 

@@ -1,6 +1,13 @@
 #include "Platform/Posix/CHeadlessFileDialogs.h"
 
+#include "Tests/Platform/CTempFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zyn {
 namespace {
@@ -67,6 +74,100 @@ TEST(CHeadlessFileDialogsTest, TheScriptAnswersInOrderAndRecordsEveryDialog)
     CHeadlessFileDialogs::reset();
     EXPECT_EQ(CHeadlessFileDialogs::waitingAnswers(), 0);
     EXPECT_TRUE(CHeadlessFileDialogs::asked().empty());
+}
+
+// A save dialog hands back the name the system's would: the default
+// extension appended to a name without one, and a question before an
+// existing file is replaced. Answered No, the dialog stays open and takes the
+// next answer; with none left, the user cancels.
+TEST(CHeadlessFileDialogsTest, ASaveCompletesTheNameAndAsksBeforeReplacingAFile)
+{
+    CTempFolder temp;
+    for (const char* file : {"Bank.cbf", "My.Bank.cbf", "Take.cbf"})
+        std::ofstream(temp.root() / file) << "saved";
+    const std::u16string dir = temp.path() + u"/";
+    struct Case
+    {
+        const char* name;
+        ScriptMode mode;
+        std::u16string defaultExtension;
+        std::vector<std::pair<std::u16string, bool>> answers; // chosen name, replace
+        ScriptOutcome outcome;
+        std::u16string result;
+        std::vector<std::u16string> asked;
+    };
+    const Case cases[] = {
+        {"the extension appended, replacing",
+         ScriptMode::kSave,
+         u"cbf",
+         {{u"Bank", true}},
+         ScriptOutcome::kChosen,
+         u"Bank.cbf",
+         {u"Bank.cbf"}},
+        {"not replacing, then another name",
+         ScriptMode::kSave,
+         u"cbf",
+         {{u"Bank", false}, {u"New", true}},
+         ScriptOutcome::kChosen,
+         u"New.cbf",
+         {u"Bank.cbf"}},
+        {"not replacing, then nothing",
+         ScriptMode::kSave,
+         u"cbf",
+         {{u"Bank.cbf", false}},
+         ScriptOutcome::kCancelled,
+         u"",
+         {u"Bank.cbf"}},
+        {"a final dot is an extension",
+         ScriptMode::kSave,
+         u"cbf",
+         {{u"Take.", true}},
+         ScriptOutcome::kChosen,
+         u"Take.",
+         {}},
+        {"so is a dot inside the name",
+         ScriptMode::kSave,
+         u"cbf",
+         {{u"My.Bank", true}},
+         ScriptOutcome::kChosen,
+         u"My.Bank",
+         {}},
+        {"no default extension", ScriptMode::kSave, u"", {{u"Bank", true}}, ScriptOutcome::kChosen, u"Bank", {}},
+        {"an open dialog names what exists",
+         ScriptMode::kOpen,
+         u"cbf",
+         {{u"Bank.cbf", false}},
+         ScriptOutcome::kChosen,
+         u"Bank.cbf",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHeadlessFileDialogs::reset();
+        for (const auto& [name, replace] : c.answers) {
+            CHeadlessFileDialogs::Answer answer;
+            answer.outcome = ScriptOutcome::kChosen;
+            answer.results = {dir + name};
+            answer.replaceExisting = replace;
+            CHeadlessFileDialogs::answer(answer);
+        }
+        CSysFileDialog::Request request;
+        request.mode = c.mode;
+        request.defaultExtension = c.defaultExtension;
+        std::vector<std::u16string> results;
+        uint32_t code = 0;
+        EXPECT_EQ(CSysFileDialog::run(request, results, code), c.outcome);
+        EXPECT_EQ(results,
+                  c.result.empty() ? std::vector<std::u16string>() : std::vector<std::u16string>{dir + c.result});
+        std::vector<std::u16string> asked;
+        for (const std::u16string& name : c.asked)
+            asked.push_back(dir + name);
+        EXPECT_EQ(CHeadlessFileDialogs::askedToReplace(), asked);
+        EXPECT_EQ(CHeadlessFileDialogs::waitingAnswers(), 0);
+        EXPECT_EQ(CHeadlessFileDialogs::asked().size(), 1u);
+    }
+    CHeadlessFileDialogs::reset();
+    EXPECT_TRUE(CHeadlessFileDialogs::askedToReplace().empty());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -472,6 +473,48 @@ TEST_F(CFileDialogScriptTest, TheResultArrivesAfterTheDialogAndOnlyWhileTheEdito
     EXPECT_EQ(tree, nullptr);
     EXPECT_EQ(pending(), 0);
     EXPECT_EQ(storedFolder("defpath-script-closed"), "C:/Closed/");
+}
+
+// A bank saved again under the name the dialog offers asks before the
+// earlier file is replaced, as the system's dialog does: answered No, and
+// then cancelled, nothing is delivered; answered Yes, the name arrives with
+// the extension. The requester names only the filter, as the preset manager
+// does.
+TEST_F(CFileDialogScriptTest, SavingAgainUnderTheOfferedNameAsksBeforeReplacing)
+{
+    CTempFolder temp;
+    std::ofstream(temp.root() / "BrisalBSQ_My Bank.cbf") << "first save";
+    const std::u16string offered = temp.path(u"BrisalBSQ_My Bank");
+    struct Case
+    {
+        const char* name;
+        bool replace;
+        std::vector<std::string> results;
+    };
+    const Case cases[] = {
+        {"No, then cancelled", false, {}},
+        {"Yes",
+         true,
+         {"extension=cbf filename=BrisalBSQ_My Bank.cbf path=" + narrowText(frameworkText(temp.path())) + "/"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHeadlessFileDialogs::reset();
+        probe->results.clear();
+        CFileDialogRequest r = request(CFileDialog::kModeSave, "on-save");
+        r.defaultFileName = "BrisalBSQ_My Bank";
+        r.filters.findOrInsert(CString("cbf"))->value = "Compressed bank files";
+        CHeadlessFileDialogs::Answer enter;
+        enter.outcome = DialogOutcome::kChosen;
+        enter.results = {offered};
+        enter.replaceExisting = c.replace;
+        CHeadlessFileDialogs::answer(enter);
+        EXPECT_EQ(create(r), "");
+        CMessageQueue::pump();
+        EXPECT_EQ(pending(), 0);
+        EXPECT_EQ(CHeadlessFileDialogs::askedToReplace(), std::vector<std::u16string>{offered + u".cbf"});
+        EXPECT_EQ(probe->results, c.results);
+    }
 }
 
 } // namespace
