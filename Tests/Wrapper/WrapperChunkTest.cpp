@@ -253,6 +253,69 @@ TEST(WrapperChunkTest, TheProgramAfterTheBankRecordIsTakenOnlyWhereItFits)
     EXPECT_EQ(std::vector<uint8_t>(payload.end() - 12, payload.end()), field("prog", {3}, 4));
 }
 
+// Names with the letters and punctuation the editor's name boxes take come
+// back whole from the host's chunk, and reach the host in its 8-bit code page:
+// Latin-1 where it agrees, the page's own bytes for Š, Œ or Ÿ, '?' for a
+// character it lacks.
+TEST(WrapperChunkTest, ProgramNamesKeepEveryCharacterAndReachTheHostInItsCodePage)
+{
+    struct Case
+    {
+        const char* name;  // UTF-8
+        const char* host;  // the host's bytes
+    };
+    const Case cases[] = {
+        {"Kick & Snare", "Kick & Snare"},
+        {"A\xC3\x87\xC5\xA0\xC5\xBD\xC3\x9C" "B", "A\xC7\x8A\x8E\xDC" "B"},                 // AÇŠŽÜB
+        {"\xC5\x92\xC5\x93 \xC5\xB8 \xC5\x81\xC5\x82", "\x8C\x9C \x9F ??"},                // Œœ Ÿ Łł
+        {"Q\"<>\\]`{|}", "Q\"<>\\]`{|}"},
+        {"\xCE\xA9\xCE\xBC\xCF\x80 \xC6\x92", "??? \x83"},                                  // Ωμπ ƒ
+    };
+    auto saved = makeInstance();
+    ASSERT_TRUE(saved);
+    CAudioParamRegistry* registry = saved->paramRegistry();
+    const int32_t count = int32_t(sizeof cases / sizeof cases[0]);
+    ASSERT_GE(registry->getProgramCount(), count);
+    for (int32_t p = 0; p < count; ++p) {
+        CString name;
+        name.assignUtf8(cases[p].name);
+        registry->renamePreset(p, name, nullptr);
+    }
+    CMemoryBlock chunk;
+    ASSERT_EQ(saved->getChunkData(chunk, false, true), nullptr);
+    auto loaded = makeInstance();
+    ASSERT_TRUE(loaded);
+    const auto* bytes = static_cast<const uint8_t*>(chunk.data());
+    ASSERT_TRUE(applyChunk(*loaded, std::vector<uint8_t>(bytes, bytes + chunk.size()), true));
+    for (int32_t p = 0; p < count; ++p) {
+        SCOPED_TRACE(cases[p].name);
+        CString expected;
+        expected.assignUtf8(cases[p].name);
+        CString bank;
+        CString preset;
+        splitBankPresetName(loaded->paramRegistry()->getProgramName(p), bank, preset);
+        EXPECT_TRUE(preset == expected);
+        char host[kVstMaxProgNameLen + 1] = {};
+        EXPECT_EQ(loaded->getAeffect()->dispatcher(loaded->getAeffect(), effGetProgramNameIndexed, p, 0, host, 0.0f), 1);
+        EXPECT_STREQ(host, cases[p].host);
+    }
+    // A name the host gives in its page is read in that page, and comes back
+    // to it byte for byte.
+    char renamed[] = "\x8A\x9A \x80 \x81\xC7";
+    AEffect* effect = loaded->getAeffect();
+    effect->dispatcher(effect, effSetProgram, 0, 1, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetProgramName, 0, 0, renamed, 0.0f);
+    CString bank;
+    CString preset;
+    splitBankPresetName(loaded->paramRegistry()->getProgramName(1), bank, preset);
+    CString expected;
+    expected.assignUtf8("\xC5\xA0\xC5\xA1 \xE2\x82\xAC \xC2\x81\xC3\x87");  // Šš € U+0081 Ç
+    EXPECT_TRUE(preset == expected);
+    char host[kVstMaxProgNameLen + 1] = {};
+    effect->dispatcher(effect, effGetProgramName, 0, 0, host, 0.0f);
+    EXPECT_STREQ(host, renamed);
+}
+
 // Presets the user activates, factory presets, A/B and program changes set
 // the equaliser, never the bypass: it is the host's state.
 TEST(WrapperChunkTest, PresetsTheFactoryBankAndABLeaveTheBypassAlone)

@@ -67,15 +67,39 @@ constexpr CapabilityRow kVstCapabilities[] = {
     {"receiveVstTimeInfo", 1},
 };
 
-// Host texts are 8-bit: a 16-bit character keeps its low byte.
+// Host texts are 8-bit, in the host system's Western code page
+// (vstHostChar); a character beyond it, a pair of surrogates included, is
+// one '?'.
 void vstCopyString(char* target, size_t bufferSize, const CString& text)
 {
     if (!target || bufferSize == 0)
         return;
     size_t n = 0;
-    for (; n + 1 < bufferSize && int32_t(n) < text.length(); ++n)
-        target[n] = char(text.at(int32_t(n)) & 0xFF);
+    for (int32_t i = 0; n + 1 < bufferSize && i < text.length(); ++i) {
+        const uint16_t unit = text.at(i);
+        if (unit >= 0xD800 && unit < 0xDC00 && text.at(i + 1) >= 0xDC00 && text.at(i + 1) < 0xE000)
+            ++i;
+        target[n++] = vstHostChar(unit);
+    }
     target[n] = 0;
+}
+
+// A host's text, each byte the character it stands for in the host's code
+// page; 8-bit where every character fits.
+CString vstHostText(const char* text)
+{
+    const int32_t length = int32_t(std::strlen(text));
+    bool wide = false;
+    for (int32_t i = 0; i < length; ++i)
+        wide = wide || vstCharOfHostByte(uint8_t(text[i])) > 0xFF;
+    if (!wide)
+        return CString(text);
+    CString out;
+    out.widen();
+    out.resize(length, false);
+    for (int32_t i = 0; i < length; ++i)
+        out.wchars()[i] = char16_t(vstCharOfHostByte(uint8_t(text[i])));
+    return out;
 }
 
 CString vstPresetPart(const CString& name)
@@ -449,7 +473,7 @@ void CAudioWrapperVST::setProgramName(const char* name)
     vstCopyText(text, sizeof text, name, kVstMaxProgNameLen);
     CString full = m_registry->id();
     full.append(CString(":"));
-    full.append(CString(text));
+    full.append(vstHostText(text));
     CCriticalSectionLock hold(m_registry->lock());
     m_registry->renameCurrentPreset(full, true, true, true, static_cast<AudioEffect*>(this), nullptr, -1);
 }

@@ -4,6 +4,17 @@
 
 namespace zyn {
 
+namespace {
+
+// The characters of bytes 0x80 to 0x9F; a free byte stands for itself.
+constexpr uint16_t kHighControls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+} // namespace
+
 void vstCopyText(char* target, size_t bufferSize, const char* source, size_t sourceLimit)
 {
     if (!target || bufferSize == 0)
@@ -16,6 +27,21 @@ void vstCopyText(char* target, size_t bufferSize, const char* source, size_t sou
         std::memcpy(target, source, length);
     }
     target[length] = '\0';
+}
+
+char vstHostChar(uint32_t code)
+{
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+        return char(code);
+    for (size_t byte = 0; byte < sizeof kHighControls / sizeof kHighControls[0]; ++byte)
+        if (kHighControls[byte] == code)
+            return char(0x80 + byte);
+    return '?';
+}
+
+uint16_t vstCharOfHostByte(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? kHighControls[byte - 0x80] : uint16_t(byte);
 }
 
 } // namespace zyn

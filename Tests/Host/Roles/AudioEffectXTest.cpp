@@ -211,5 +211,28 @@ TEST(VstTextTest, CopiesAreCutToTheBufferAndReadNoFurtherThanTheSourceField)
     vstCopyText(nullptr, 8, "Gain");
 }
 
+TEST(VstTextTest, HostBytesAreTheWesternCodePageBothWays)
+{
+    struct Case
+    {
+        uint32_t code;
+        unsigned char byte;
+    };
+    const Case cases[] = {
+        {'A', 'A'},      {0x7F, 0x7F},    {0xA0, 0xA0},   {0xC7, 0xC7},  {0xFF, 0xFF},  // Latin-1 as it is
+        {0x20AC, 0x80},  {0x0160, 0x8A},  {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2019, 0x92},
+        {0x0161, 0x9A},  {0x0153, 0x9C},  {0x017E, 0x9E}, {0x0178, 0x9F}, {0x0192, 0x83},
+        {0x0081, 0x81},  {0x008D, 0x8D},  {0x009D, 0x9D},  // the page's free bytes
+        {0x0141, '?'},   {0x03A9, '?'},   {0x0080, '?'},  {0x009F, '?'}, {0x0100, '?'}, {0xD83D, '?'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(uint8_t(vstHostChar(c.code)), c.byte);
+    }
+    // Every byte stands for a character that comes back as that byte.
+    for (int byte = 0; byte < 256; ++byte)
+        EXPECT_EQ(uint8_t(vstHostChar(vstCharOfHostByte(uint8_t(byte)))), byte);
+}
+
 } // namespace
 } // namespace zyn
