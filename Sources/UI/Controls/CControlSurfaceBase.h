@@ -282,6 +282,10 @@ protected:
     bool m_isDblclickAddPoint = false;
     bool m_isGrabbedSegmentChanged = false;
     bool m_isDragMoved = false;
+    // The pointer has once been a pixel or more from the press: from then
+    // on every move counts, one back onto the press pixel too, and the
+    // release is no click.
+    bool m_hasDragLeftPress = false;
     bool m_isDrawSegments = false;
     bool m_isExportX = false;
     bool m_isExportY = false;
