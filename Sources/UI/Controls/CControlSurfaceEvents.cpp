@@ -845,6 +845,7 @@ CError* CControlSurfaceEvents::endLeftGesture(bool hadSweep)
         m_editGroup.commit(CString(m_selection.count() > 1 ? "Control points group position change"
                                                            : "Control point position change"));
     m_gestureParams.clear();
+    m_dragStart.clear();
     m_drag.end();
     bandwidthDragEnd();
     m_isLeftButtonDown = false;
@@ -861,6 +862,7 @@ CError* CControlSurfaceEvents::endRightGesture()
         return CError::add(error, ZYN_HERE, getFullName());
     m_editGroup.commit(CString("Control point position change"));
     m_gestureParams.clear();
+    m_dragStart.clear();
     m_isFreeformDrawingActive = false;
     return nullptr;
 }
@@ -1235,6 +1237,7 @@ void CControlSurfaceEvents::dragStart(double x, double y)
                         (maxX - minX) * m_graphWidth, (maxY - minY) * m_graphHeight};
     m_drag.setLimitsFromRects(plot, box);
     m_hoverItems = m_selection;
+    noteDragStart();
 }
 
 void CControlSurfaceEvents::updateAxisLocks(bool ctrl, bool alt)
@@ -1370,6 +1373,10 @@ void CControlSurfaceEvents::dragStep(double, double, bool sliderCtrl, bool fine,
             move->moveY = move->moveY || !p->isFixedY;
             move->dx -= m_drag.deltaX() / m_graphWidth;
             move->dy -= m_drag.deltaY() / m_graphHeight;
+            if (const CControlSurfaceLayerState* partner = layerAt(linked))
+                for (CUIParam* param : {partner->uiParamXY, partner->uiParamX, partner->uiParamY})
+                    m_dragStart.addLinkedMove(param, ref.point, -m_drag.deltaX() / m_graphWidth,
+                                              -m_drag.deltaY() / m_graphHeight);
         }
     }
     for (auto* node = m_layersToWrite.begin(); node; node = m_layersToWrite.next(node))
