@@ -4,6 +4,8 @@
 
 #include "Tests/UISurface/CSurfaceFixture.h"
 
+#include <utility>
+
 namespace zyn::test {
 namespace {
 
@@ -98,6 +100,51 @@ TEST_F(CControlSurfaceDragTest, AltTurnsTheDragIntoABandwidthDrag)
     EXPECT_NEAR(point(0).bandwidth, 45.0 / 600.0, 1e-9);
     EXPECT_NEAR(point(0).x, 0.1, 1e-12);
     EXPECT_NEAR(point(0).y, 0.25, 1e-12);
+}
+
+// Points dragged away and brought back onto the press pixel stand where
+// they stood, and the drag stays a drag at its release: the selection it
+// moved is kept.
+TEST_F(CControlSurfaceDragTest, ADragBackOntoItsPressPixelPutsThePointsBack)
+{
+    CControlSurface* graph = surface("graph");
+    // Points 0 and 1 selected by an area, then point 1 grabbed.
+    dragAt(graph, 30.0, 10.0, 260.0, 150.0, 5);
+    ASSERT_EQ(graph->selection().count(), 2);
+    render();
+    double x = 0.0;
+    double y = 0.0;
+    centre(graph, 1, x, y);
+    const CControlSurfacePoint first = point(0);
+    const CControlSurfacePoint second = point(1);
+    mouseAt(graph, CWindowMessageId::kMouseMove, x, y);
+    mouseAt(graph, CWindowMessageId::kLButtonDown, x, y);
+    for (const auto& [dx, dy] : {std::pair{0.0, -30.0}, {20.0, -30.0}, {8.0, 6.0}, {0.0, 0.0}})
+        mouseAt(graph, CWindowMessageId::kMouseMove, x + dx, y + dy, CWindowMessageId::kMouseLeft);
+    mouseAt(graph, CWindowMessageId::kLButtonUp, x, y);
+    EXPECT_EQ(point(0).x, first.x);
+    EXPECT_EQ(point(0).y, first.y);
+    EXPECT_EQ(point(1).x, second.x);
+    EXPECT_EQ(point(1).y, second.y);
+    EXPECT_EQ(graph->selection().count(), 2) << "both points stay selected";
+}
+
+// With Ctrl a point moves only vertically: a drag to the side leaves it,
+// and its release is no click beside the point, which would take the point
+// out of the selection.
+TEST_F(CControlSurfaceDragTest, ADragHeldOnItsAxisIsNoClick)
+{
+    CControlSurface* graph = surface("graph");
+    double x = 0.0;
+    double y = 0.0;
+    centre(graph, 1, x, y);
+    CHeadlessDesktop::setKeyState(CVirtualKey::kControl, true);
+    dragAt(graph, x, y, x + 40.0, y, 4);
+    CHeadlessDesktop::setKeyState(CVirtualKey::kControl, false);
+    EXPECT_NEAR(point(1).x, 0.4, 1e-12);
+    EXPECT_NEAR(point(1).y, 0.75, 1e-12);
+    ASSERT_EQ(graph->selection().count(), 1);
+    EXPECT_EQ(graph->selection()[0].point, 1);
 }
 
 TEST_F(CControlSurfaceDragTest, AnAltAreaZoomsAndAnAltDoubleClickResets)

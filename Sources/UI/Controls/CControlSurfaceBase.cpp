@@ -1635,8 +1635,8 @@ CParamValue& csEntry(CIntMap<CIntMap<CParamValue>>& values, CArray<CUIParam*>& p
 
 } // namespace
 
-void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point, CIntMap<CIntMap<CParamValue>>& values,
-                                             CArray<CUIParam*>& params, CIntMap<bool>& changed)
+void CControlSurfaceBase::collectOwnPointValues(int32_t layer, int32_t point, CIntMap<CIntMap<CParamValue>>& values,
+                                                CArray<CUIParam*>& params, CIntMap<bool>& changed)
 {
     CControlSurfaceLayerState* state = layerAt(layer);
     if (!state || point < 0)
@@ -1658,9 +1658,19 @@ void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point, CIntM
         csEntry(values, params, state->uiParamY, point).v[0] = vy;
     if (state->uiParamBW)
         csEntry(values, params, state->uiParamBW, point).v[0] = p.bandwidth;
+}
+
+void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point, CIntMap<CIntMap<CParamValue>>& values,
+                                             CArray<CUIParam*>& params, CIntMap<bool>& changed)
+{
+    collectOwnPointValues(layer, point, values, params, changed);
+    CControlSurfaceLayerState* state = layerAt(layer);
     const CControlSurfacePointRef ref{layer, point};
-    if (ref != m_tempPoint.pointRef)
+    if (!state || point < 0 || ref != m_tempPoint.pointRef)
         return;
+    const CControlSurfacePoint& p = state->getPoint(point);
+    const double vx = convertAxisValue(false, layer, p.x, true);
+    const double vy = convertAxisValue(true, layer, p.y, true);
     const int32_t own = getLayerGroup(layer);
     for (auto* node = m_tempPoint.groupElements.begin(); node; node = m_tempPoint.groupElements.next(node)) {
         if (node->key == own)
@@ -1681,6 +1691,20 @@ void CControlSurfaceBase::collectPointValues(int32_t layer, int32_t point, CIntM
     }
 }
 
+void CControlSurfaceBase::noteDragStart()
+{
+    m_dragStart.clear();
+    CIntMap<CIntMap<CParamValue>> values;
+    CArray<CUIParam*> params;
+    CIntMap<bool> changed;
+    for (const CControlSurfacePointRef& ref : m_selection)
+        if (isValidPoint(ref))
+            collectOwnPointValues(ref.layer, ref.point, values, params, changed);
+    for (auto* node = values.begin(); node; node = values.next(node))
+        for (auto* element = node->value.begin(); element; element = node->value.next(element))
+            m_dragStart.note(params[node->key], element->key, element->value);
+}
+
 CError* CControlSurfaceBase::flushPointEdits()
 {
     CIntMap<CIntMap<CParamValue>> values;
@@ -1691,18 +1715,30 @@ CError* CControlSurfaceBase::flushPointEdits()
         if (!isValidPoint(ref) || (!move.moveX && !move.moveY))
             continue;
         const CControlSurfaceLayerState* state = m_layers[move.layer];
+        // A linked point whose moves in this gesture add up to nothing
+        // takes its value from the start again: the sums of its steps
+        // would leave it a few ulps off.
+        CParamValue start;
         if (state->uiParamXY) {
             CParamValue v = state->uiParamXY->getNormalizedValue(move.point, -1);
             v.v[0] = clampUnitValue(v.v[0] + move.dx);
             v.v[1] = clampUnitValue(v.v[1] + move.dy);
+            if (m_dragStart.linkedStartValue(state->uiParamXY, move.point, true, true, start))
+                v = start;
             csEntry(values, params, state->uiParamXY, move.point) = v;
         }
-        if (move.moveX && state->uiParamX)
-            csEntry(values, params, state->uiParamX, move.point).v[0] =
-                clampUnitValue(state->uiParamX->getNormalizedValue(move.point, -1).v[0] + move.dx);
-        if (move.moveY && state->uiParamY)
-            csEntry(values, params, state->uiParamY, move.point).v[0] =
-                clampUnitValue(state->uiParamY->getNormalizedValue(move.point, -1).v[0] + move.dy);
+        if (move.moveX && state->uiParamX) {
+            double v = clampUnitValue(state->uiParamX->getNormalizedValue(move.point, -1).v[0] + move.dx);
+            if (m_dragStart.linkedStartValue(state->uiParamX, move.point, true, false, start))
+                v = start.v[0];
+            csEntry(values, params, state->uiParamX, move.point).v[0] = v;
+        }
+        if (move.moveY && state->uiParamY) {
+            double v = clampUnitValue(state->uiParamY->getNormalizedValue(move.point, -1).v[0] + move.dy);
+            if (m_dragStart.linkedStartValue(state->uiParamY, move.point, false, true, start))
+                v = start.v[0];
+            csEntry(values, params, state->uiParamY, move.point).v[0] = v;
+        }
     }
     m_pendingMoves.clear();
     for (auto* node = m_layersToWrite.begin(); node; node = m_layersToWrite.next(node)) {
@@ -1733,6 +1769,16 @@ CError* CControlSurfaceBase::flushPointEdits()
             run.clear();
         };
         for (auto* element = node->value.begin(); element; element = node->value.next(element)) {
+            // An element back at the value a drag found is given the
+            // plain value it held: its own way back through the normalised
+            // range may land an ulp off.
+            CParamValue plain;
+            if (m_dragStart.startPlainFor(param, element->key, element->value, plain)) {
+                writeRun();
+                m_editGroup.addParam(param);
+                param->setPlainValue(element->key, plain, -1);
+                continue;
+            }
             if (!run.isEmpty() && element->key != last + 1)
                 writeRun();
             if (run.isEmpty())

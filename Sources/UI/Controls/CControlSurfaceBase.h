@@ -13,6 +13,7 @@
 #include "UI/CUIParamEditGroup.h"
 #include "UI/CView.h"
 #include "UI/CViewRect.h"
+#include "UI/Controls/CControlSurfaceDragStart.h"
 #include "UI/Controls/CControlSurfaceStructs.h"
 #include "UI/Controls/CControlSurfaceSweep.h"
 
@@ -226,6 +227,12 @@ protected:
     double axisPositionOf(int32_t layer, CUIParam* param, int32_t component, bool isYAxis, int32_t element);
     void collectPointValues(int32_t layer, int32_t point, CIntMap<CIntMap<CParamValue>>& values,
                             CArray<CUIParam*>& params, CIntMap<bool>& changed);
+    // What the write-back sends for a point of its own parameters, as
+    // normalised values.
+    void collectOwnPointValues(int32_t layer, int32_t point, CIntMap<CIntMap<CParamValue>>& values,
+                               CArray<CUIParam*>& params, CIntMap<bool>& changed);
+    // Notes what the selected points' parameters hold as a drag begins.
+    void noteDragStart();
     ZYN_MUST_CHECK CError* storeText(const char* name, const CString& text);
     ZYN_MUST_CHECK CError* storeInt(const char* name, int32_t value);
     ZYN_MUST_CHECK CError* storeReal(const char* name, double value);
@@ -263,6 +270,7 @@ protected:
         double y = 0.0;
     };
     CArray<StartPosition> m_dragStartPositions;
+    CControlSurfaceDragStart m_dragStart;
     double m_dragSegmentPos = 0.0;
     CPtrArray<CControlSurfacePointLabel> m_pointLabels;
     CPtrArray<CControlSurfaceSliderState> m_sliderStates;
@@ -282,6 +290,10 @@ protected:
     bool m_isDblclickAddPoint = false;
     bool m_isGrabbedSegmentChanged = false;
     bool m_isDragMoved = false;
+    // The pointer has once been a pixel or more from the press: from then
+    // on every move counts, one back onto the press pixel too, and the
+    // release is no click.
+    bool m_hasDragLeftPress = false;
     bool m_isDrawSegments = false;
     bool m_isExportX = false;
     bool m_isExportY = false;

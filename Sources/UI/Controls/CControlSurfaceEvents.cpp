@@ -845,10 +845,12 @@ CError* CControlSurfaceEvents::endLeftGesture(bool hadSweep)
         m_editGroup.commit(CString(m_selection.count() > 1 ? "Control points group position change"
                                                            : "Control point position change"));
     m_gestureParams.clear();
+    m_dragStart.clear();
     m_drag.end();
     bandwidthDragEnd();
     m_isLeftButtonDown = false;
     m_isShiftAtPress = false;
+    m_hasDragLeftPress = false;
     m_isGrabbedSegmentChanged = false;
     return nullptr;
 }
@@ -860,6 +862,7 @@ CError* CControlSurfaceEvents::endRightGesture()
         return CError::add(error, ZYN_HERE, getFullName());
     m_editGroup.commit(CString("Control point position change"));
     m_gestureParams.clear();
+    m_dragStart.clear();
     m_isFreeformDrawingActive = false;
     return nullptr;
 }
@@ -911,8 +914,10 @@ CError* CControlSurfaceEvents::onMouseRelease(CAttrMap& attrs)
         if (CError* error = m_tempPoint.end())
             return CError::add(error, ZYN_HERE, getFullName());
 
+    // A drag that went away and came back is no click, though it ends
+    // where it began.
     const double travel = std::hypot(m_drag.totalX(), m_drag.totalY());
-    if (!m_isShiftAtPress && travel < 1.0 && !m_isBandwidthDragging) {
+    if (!m_isShiftAtPress && !m_hasDragLeftPress && travel < 1.0 && !m_isBandwidthDragging) {
         const int32_t hit = findNearestPoint(x, y, true, false);
         bool onSelected = false;
         if (hit >= 0)
@@ -1181,6 +1186,7 @@ void CControlSurfaceEvents::dragStart(double x, double y)
 {
     CError::logAndDelete(m_drag.begin(this, nullptr, m_isSliderAxisVertical, true, false));
     m_isDragMoved = false;
+    m_hasDragLeftPress = false;
     m_isGrabbedSegmentChanged = false;
     m_dragPoint = CControlSurfacePointRef();
     m_dragSegment = -1;
@@ -1231,6 +1237,7 @@ void CControlSurfaceEvents::dragStart(double x, double y)
                         (maxX - minX) * m_graphWidth, (maxY - minY) * m_graphHeight};
     m_drag.setLimitsFromRects(plot, box);
     m_hoverItems = m_selection;
+    noteDragStart();
 }
 
 void CControlSurfaceEvents::updateAxisLocks(bool ctrl, bool alt)
@@ -1270,8 +1277,13 @@ void CControlSurfaceEvents::dragStep(double, double, bool sliderCtrl, bool fine,
             return;
     }
     m_drag.update(fine);
-    if (m_drag.getDistance() < 1.0)
+    // A hand that presses shakes a little: the points stay until the
+    // pointer has once left the press pixel. After that each move sets them
+    // from the whole travel, so coming back to the press pixel brings them
+    // back to where they were.
+    if (!m_hasDragLeftPress && m_drag.getDistance() < 1.0)
         return;
+    m_hasDragLeftPress = true;
     if (isOutside)
         m_drag.confinePointer(false);
     if (!m_isDragMoved && (m_dragPoint.isSet() || m_dragSegment >= 0)) {
@@ -1361,6 +1373,10 @@ void CControlSurfaceEvents::dragStep(double, double, bool sliderCtrl, bool fine,
             move->moveY = move->moveY || !p->isFixedY;
             move->dx -= m_drag.deltaX() / m_graphWidth;
             move->dy -= m_drag.deltaY() / m_graphHeight;
+            if (const CControlSurfaceLayerState* partner = layerAt(linked))
+                for (CUIParam* param : {partner->uiParamXY, partner->uiParamX, partner->uiParamY})
+                    m_dragStart.addLinkedMove(param, ref.point, -m_drag.deltaX() / m_graphWidth,
+                                              -m_drag.deltaY() / m_graphHeight);
         }
     }
     for (auto* node = m_layersToWrite.begin(); node; node = m_layersToWrite.next(node))
