@@ -449,6 +449,7 @@ TEST_F(EditorNameCharsTest, EveryNameFieldKeepsTheDrawnCharactersTypedOrPasted)
                 current = shownName(manager, field);
             }
         }
+        writeOpenWindows(std::string("names-") + fieldName(field));
         // Opened again, the window reads the stored names afresh.
         ASSERT_NO_FATAL_FAILURE(closeManager());
         manager = openField(field);
