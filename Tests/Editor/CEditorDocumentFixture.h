@@ -6,6 +6,7 @@
 #include "Core/CTimerClass.h"
 #include "Core/CTrace.h"
 #include "Core/ResourceDirectory.h"
+#include "UI/CUIClock.h"
 #include "UI/CWindowClass.h"
 
 #include "Tests/Core/CObjectTestSupport.h"
@@ -89,6 +90,7 @@ protected:
     std::string openEditor(void* parentWindow = nullptr)
     {
         closeEditor();
+        holdInterfaceClock();
         root = new CObject();
         root->initBase();
         root->setNotifyServer(new CNotifyServer());
@@ -112,6 +114,28 @@ protected:
         if (root)
             CObject::destroyTree(root);
         root = nullptr;
+        CUIClock::release();
+    }
+
+    // The interface clock stands still from before an editor is built until
+    // it is closed, a little later than any editor before it: render passes
+    // take the held time instead of the machine's. Fades, slides and the
+    // short grace a freshly focused field has against a focus loss then
+    // move only when a test lets interface time pass, so nothing a test
+    // reads depends on how fast the machine ran the steps before.
+    static void holdInterfaceClock()
+    {
+        const double start = CUIClock::now() + 10.0;
+        CUIClock::set(start);
+        CUIClock::hold(start);
+    }
+    // Interface time passing by that much: what started earlier moves on at
+    // the next render pass, and what a handler starts now starts then.
+    static void passInterfaceTime(double seconds)
+    {
+        const double later = CUIClock::now() + seconds;
+        CUIClock::set(later);
+        CUIClock::hold(later);
     }
 
     // The object and every object below it, each before its children.

@@ -22,6 +22,7 @@
 #include "Platform/CCriticalSection.h"
 #include "Platform/CMessageQueue.h"
 #include "UI/CParamBridge.h"
+#include "UI/CUIClock.h"
 #include "UI/CUIParam.h"
 #include "UI/CUIParamUpdateHandler.h"
 #include "UI/CValueList.h"
@@ -269,6 +270,12 @@ protected:
     // record starts after it unless keepRecord.
     void openDocument(bool keepRecord = false)
     {
+        // The interface clock stands still while the editor is open, a
+        // little later than any editor's before: what its windows do
+        // never depends on how long the program has run or how fast.
+        const double start = CUIClock::now() + 10.0;
+        CUIClock::set(start);
+        CUIClock::hold(start);
         root = new CObject();
         root->initBase();
         root->setNotifyServer(new CNotifyServer());
@@ -291,6 +298,7 @@ protected:
             CObject::destroyTree(root);
         root = nullptr;
         CMessageQueue::pump();
+        CUIClock::release();
         instance.reset();
         CUIParamsRecord::current() = nullptr;
     }

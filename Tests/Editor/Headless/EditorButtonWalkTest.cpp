@@ -41,7 +41,6 @@
 #include "UI/CParamGroupSelector.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
-#include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CButton.h"
@@ -200,7 +199,6 @@ protected:
     }
     void TearDown() override
     {
-        CUIClock::release();
         CHeadlessFileDialogs::reset();
         CHeadlessUrls::take();
         if (root) {
@@ -552,11 +550,9 @@ public:
         CMessageQueue::pump();
         // One pass starts what the pointer and the click changed, the next,
         // two seconds later, finds every fade over.
-        m_clock += 2.0;
-        CUIClock::hold(m_clock);
+        passInterfaceTime(2.0);
         settle(2);
-        m_clock += 2.0;
-        CUIClock::hold(m_clock);
+        passInterfaceTime(2.0);
         settle(2);
     }
     // The window of that name while it is open, else null.
@@ -650,7 +646,6 @@ public:
     CTempFolder folder;
 
 private:
-    double m_clock = 100.0;
     std::string m_preparedState;
     std::vector<std::pair<CString, std::string>> m_settings;
     const std::vector<std::tuple<bool, const char*, uint32_t>> m_items = {

@@ -15,7 +15,6 @@
 #include "UI/CParamBridge.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
-#include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 
@@ -190,7 +189,6 @@ protected:
     void typeInto(const CView* field, const std::u16string& units)
     {
         ASSERT_NE(field, nullptr);
-        CUIClock::hold(CUIClock::now());
         doubleClickAt(main, field, field->lastTotalRect().width / 2, field->lastTotalRect().height / 2);
         settle();
         ASSERT_NE(editBoxOf(field), nullptr) << "the double click opened the box";
@@ -209,7 +207,6 @@ protected:
         }
         pressKey(CVirtualKey::kReturn);
         settle();
-        CUIClock::release();
     }
 };
 

@@ -27,7 +27,6 @@
 #include "UI/CTextParagraph.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
-#include "UI/CUIClock.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -53,7 +52,6 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kEqPanelHostClass, 100, 50)); }
     void TearDown() override
     {
-        CUIClock::release();
         CHeadlessDesktop::key(CVirtualKey::kControl, false);
         hostLog.detach();
         closeHostWindow();
@@ -303,9 +301,8 @@ TEST_F(EditorEqPanelTest, PartlyRedrawnFramesEqualAWholeRedraw)
 {
     ASSERT_NO_FATAL_FAILURE(openMain());
     // Each frame a second later: every state change has finished.
-    double now = CUIClock::now() + 1.0;
     const auto frame = [&] {
-        CUIClock::hold(now += 1.0);
+        passInterfaceTime(1.0);
         render();
     };
     CSectorMap* grid = renderer->contentView()->sectorMap();
@@ -355,7 +352,6 @@ TEST_F(EditorEqPanelTest, PartlyRedrawnFramesEqualAWholeRedraw)
     frame();
     frame();
     compareWithWholeRedraw("group switch");
-    CUIClock::release();
 }
 
 // A drag on a band slider is one gain change of that band on the audio
@@ -529,7 +525,6 @@ TEST_F(EditorEqPanelTest, TheRulersFollowTheBandCount)
     // the band's gain. The box takes only what the ruler accepts, the
     // characters of a number: a plus sign or a letter typed among the
     // digits is left out.
-    CUIClock::hold(CUIClock::now());
     const CViewRect fifth = shown[4]->lastTotalRect();
     const double lx = fifth.x + fifth.width / 2.0;
     const double ly = fifth.y + fifth.height / 2.0;
@@ -561,7 +556,6 @@ TEST_F(EditorEqPanelTest, TheRulersFollowTheBandCount)
     render();
     EXPECT_NEAR(bandDb(4), -4.5, 0.01);
     EXPECT_EQ(narrowText(shown[4]->getAttrString("title")), "-4.5");
-    CUIClock::release();
 
     for (int32_t count : {8, 16}) {
         SCOPED_TRACE(count);
@@ -816,8 +810,6 @@ TEST_F(EditorEqPanelTest, OneClickOnTheInstanceNameRenamesTheInstance)
         root->findObject(CString("ui.main-window.background.title.title-panel.instance-frame.instance-name")));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(narrowText(name->getAttrString("title")), "Unnamed instance");
-    // The clock stands still: the field keeps the focus the press gave it.
-    CUIClock::hold(CUIClock::now());
     click(name);
     render();
     auto* box = dynamic_cast<CTextView*>(

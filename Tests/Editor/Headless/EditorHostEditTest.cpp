@@ -21,7 +21,6 @@
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
-#include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/Controls/CPresetManager.h"
 
@@ -95,7 +94,6 @@ public:
     }
     void TearDown() override
     {
-        CUIClock::release();
         CHeadlessDesktop::setKeyState(CVirtualKey::kControl, false);
         hostLog.detach();
         closeHostWindow();
@@ -126,14 +124,12 @@ public:
         double x = 0.0;
         double y = 0.0;
         knob(band, x, y);
-        CUIClock::hold(CUIClock::now());
         CHeadlessDesktop::setKeyState(CVirtualKey::kControl, ctrl);
         for (const uint32_t message :
              {CWindowMessageId::kMouseMove, CWindowMessageId::kLButtonDown, CWindowMessageId::kLButtonUp,
               CWindowMessageId::kLButtonDoubleClick, CWindowMessageId::kLButtonUp})
             EXPECT_TRUE(CHeadlessDesktop::mouse(message, int32_t(x), int32_t(y)));
         CHeadlessDesktop::setKeyState(CVirtualKey::kControl, false);
-        CUIClock::release();
         settle();
     }
     // Erases the text of the field with the keyboard focus, types and
@@ -157,12 +153,10 @@ public:
     {
         CView* label = gainLabel(band);
         ASSERT_NE(label, nullptr);
-        CUIClock::hold(CUIClock::now());
         doubleClickAt(main, label, label->lastTotalRect().width / 2, label->lastTotalRect().height / 2);
         settle();
         ASSERT_NE(editBoxOf(label), nullptr) << "the double click opened the box";
         typeAndEnter(text);
-        CUIClock::release();
     }
     // The row of a popup list that names something, picked.
     void pickInPopup(const std::function<bool(const std::string&)>& wanted)

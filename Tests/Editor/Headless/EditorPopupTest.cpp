@@ -20,7 +20,6 @@
 #include "UI/CParamGroupSelector.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
-#include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CButtonAB.h"
@@ -80,7 +79,6 @@ protected:
     }
     void TearDown() override
     {
-        CUIClock::release();
         // The setting lives in the program's store: the next test starts
         // with the full interface.
         if (auto* setting =
@@ -307,7 +305,7 @@ TEST_F(EditorPopupTest, AnEditBoxOpenedOnATextViewTakesTypedText)
         ASSERT_NE(view, nullptr) << path;
         clickMiddle(keyboard, view);
     };
-    CUIClock::hold(CUIClock::now() + 1.0);
+    passInterfaceTime(1.0);
     key(".main.alpha.row3.x");
     key(".main.alpha.caps");
     key(".main.alpha.row3.x");

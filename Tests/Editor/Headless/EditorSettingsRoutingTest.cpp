@@ -29,7 +29,6 @@
 #include "Platform/Posix/CHeadlessDesktop.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
-#include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
 #include "UI/Controls/CControlSurface.h"
@@ -193,7 +192,6 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(openHostWindow(kSettingsRoutingHostClass, 100, 50)); }
     void TearDown() override
     {
-        CUIClock::release();
         // The settings live in the program's store: the next test starts
         // from the defaults.
         if (root)
@@ -221,10 +219,9 @@ protected:
     void settleLooks()
     {
         for (int32_t pass = 0; pass < 3; ++pass) {
-            CUIClock::hold(CUIClock::now() + 1.0);
+            passInterfaceTime(1.0);
             settle();
         }
-        CUIClock::release();
     }
     std::string setting(const char* name) const
     {
@@ -806,7 +803,6 @@ TEST_F(EditorSettingsRoutingTest, ChannelNamesAreTypedAndTheHostLabelsImported)
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(narrowText(field->wrapper()->getParagraph(0).text), "R");
     const int32_t steps = historySteps();
-    CUIClock::hold(CUIClock::now());
     mouseAt(CWindowMessageId::kMouseMove, labels, field, 10, 8);
     mouseAt(CWindowMessageId::kLButtonDown, labels, field, 10, 8);
     mouseAt(CWindowMessageId::kLButtonUp, labels, field, 10, 8);
@@ -825,7 +821,6 @@ TEST_F(EditorSettingsRoutingTest, ChannelNamesAreTypedAndTheHostLabelsImported)
             CHeadlessDesktop::key(CVirtualKey::kShift, false);
     }
     settle();
-    CUIClock::release();
     CAudioParam* names = audioParam("plugin.modMain.io-params.in-channel-names");
     {
         CCriticalSectionLock hold(names->lock());

@@ -470,6 +470,7 @@ protected:
         ASSERT_NE(base, nullptr);
         base->setDataProvider(&m_wide);
         ASSERT_EQ(takeMessage(instance->openAudioPath(48000.0)), "");
+        holdInterfaceClock();
         root = new CObject();
         root->initBase();
         root->setNotifyServer(new CNotifyServer());

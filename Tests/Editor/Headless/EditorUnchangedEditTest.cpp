@@ -24,7 +24,6 @@
 #include "Platform/CVirtualKey.h"
 #include "Platform/CWindowMessageId.h"
 #include "Platform/Posix/CHeadlessDesktop.h"
-#include "UI/CUIClock.h"
 #include "UI/CWindowRenderer.h"
 
 #include "Tests/Support/Instance/CEditorHostLog.h"
@@ -93,7 +92,6 @@ public:
     }
     void TearDown() override
     {
-        CUIClock::release();
         hostLog.detach();
         closeHostWindow();
     }
@@ -263,7 +261,6 @@ TEST_P(EditorUnchangedEditTest, KeepsTheHistoryWholeUnlessAValueChanged)
 
 void cancelATypedBandGain(EditorUnchangedEditTest& t)
 {
-    CUIClock::hold(CUIClock::now());
     ASSERT_NO_FATAL_FAILURE(t.doubleClickTheValueOf(4));
     ASSERT_NE(t.editBoxOf(t.gainLabel(4)), nullptr) << "the double click opened the box";
     t.pressKey(CVirtualKey::kEscape);
@@ -313,7 +310,6 @@ const UnchangedEditRow kUnchangedEditRows[] = {
     {"TypingABandGain",
      {},
      [](EditorUnchangedEditTest& t) {
-         CUIClock::hold(CUIClock::now());
          ASSERT_NO_FATAL_FAILURE(t.doubleClickTheValueOf(4));
          ASSERT_NE(t.editBoxOf(t.gainLabel(4)), nullptr);
          t.eraseAndType("-4.5");

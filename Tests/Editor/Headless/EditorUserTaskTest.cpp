@@ -28,7 +28,6 @@
 #include "UI/CParamGroupSelector.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
-#include "UI/CUIClock.h"
 #include "UI/CValueList.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -128,7 +127,6 @@ public:
     }
     void TearDown() override
     {
-        CUIClock::release();
         CHeadlessDesktop::setKeyState(CVirtualKey::kControl, false);
         CHeadlessFileDialogs::reset();
         // Settings live in the program's store: the next task starts from
@@ -675,7 +673,9 @@ void pressKeysOnAConfirmation(EditorUserTaskTest& t)
 
 // The box of a new name opened in a list of the manager window: it shows
 // what is typed, and the on-screen keyboard opens centred under it. Enter
-// ends the naming.
+// ends the naming. The keyboard is placed once, when the box first lays
+// out; the interface clock stands still, so the box is read as it was then
+// (a scroller sliding in later narrows the box and leaves the keyboard).
 void expectTheKeyboardUnderTheBox(EditorUserTaskTest& t, const char* list, const std::string& picture)
 {
     auto* manager = dynamic_cast<CPresetManager*>(t.managerWindow->contentView());
@@ -957,7 +957,6 @@ void typeABandGain(EditorUserTaskTest& t)
 {
     CView* label = t.gainLabel(4);
     ASSERT_NE(label, nullptr);
-    CUIClock::hold(CUIClock::now());
     t.doubleClickAt(t.main, label, label->lastTotalRect().width / 2, label->lastTotalRect().height / 2);
     t.settle();
     ASSERT_NE(t.editBoxOf(label), nullptr) << "the double click opened the box";
@@ -987,7 +986,6 @@ void tabToTheNextBandGain(EditorUserTaskTest& t)
     CView* label = t.gainLabel(4);
     CView* next = t.gainLabel(5);
     ASSERT_TRUE(label && next);
-    CUIClock::hold(CUIClock::now());
     t.doubleClickAt(t.main, label, label->lastTotalRect().width / 2, label->lastTotalRect().height / 2);
     t.settle();
     ASSERT_NE(t.editBoxOf(label), nullptr);
@@ -1176,13 +1174,11 @@ void nameAChannelAndAGroup(EditorUserTaskTest& t)
         auto* field = t.inWindow<CTextView>(window, ".body.names.object0.frame.name");
         ASSERT_NE(field, nullptr);
         const size_t steps = t.undoTitles().size();
-        CUIClock::hold(CUIClock::now());
         t.click(window, field);
         ASSERT_NE(t.editBoxOf(field), nullptr) << "a click opened the name's box";
         t.eraseAndType(name.typed);
         t.pressKey(CVirtualKey::kReturn);
         t.settle();
-        CUIClock::release();
         EXPECT_EQ(t.textOf(field), name.typed);
         CAudioParam* param = t.audioParam(name.param);
         ASSERT_NE(param, nullptr);

@@ -19,7 +19,6 @@
 #include "Platform/Posix/CHeadlessUrls.h"
 #include "UI/CTextView.h"
 #include "UI/CTextWrapper.h"
-#include "UI/CUIClock.h"
 #include "UI/CViewArea.h"
 #include "UI/CWindowRenderer.h"
 #include "UI/CWindowSharedData.h"
@@ -201,11 +200,10 @@ TEST_F(EditorWindowTest, TheButtonRowSwapsSidesAndTheSettingsSwitchTheMinimalInt
     // Passes a second apart until the hover's fade and the new face's are
     // over.
     for (int32_t pass = 0; pass < 8 && (pass < 2 || !ab->isSettled()); ++pass) {
-        CUIClock::hold(CUIClock::now() + 1.0);
+        passInterfaceTime(1.0);
         ASSERT_EQ(takeMessage(renderer->renderPass()), "");
     }
     EXPECT_TRUE(ab->isSettled());
-    CUIClock::release();
     CMessageQueue::pump();
     EXPECT_NE(drawn(), sideA);
     writePicture(renderer, "zyn-editor-button-row-b.png", "button row, side B");
@@ -275,10 +273,9 @@ TEST_F(EditorWindowTest, TheABSwitchShowsBothLettersWithTheLiveOneInBold)
                 clickMiddle(renderer, ab);
             EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, 500, 300));
             for (int32_t pass = 0; pass < 8 && (pass < 2 || !ab->isSettled()); ++pass) {
-                CUIClock::hold(CUIClock::now() + 1.0);
+                passInterfaceTime(1.0);
                 ASSERT_EQ(takeMessage(renderer->renderPass()), "");
             }
-            CUIClock::release();
             CMessageQueue::pump();
             EXPECT_EQ(ab->isStateA(), isA);
             EXPECT_EQ(abState(), isA ? 0.0 : 1.0);
@@ -370,10 +367,9 @@ TEST_F(EditorWindowTest, TheSettingsWindowShowsTheVersionCheckAndThePluginList)
 
     EXPECT_TRUE(CHeadlessDesktop::mouse(CWindowMessageId::kMouseMove, 500, 300));
     for (int32_t pass = 0; pass < 4; ++pass) {
-        CUIClock::hold(CUIClock::now() + 1.0);
+        passInterfaceTime(1.0);
         ASSERT_EQ(takeMessage(settings->renderPass()), "");
     }
-    CUIClock::release();
     CMessageQueue::pump();
     writePicture(settings, "zyn-editor-settings.png", "settings window");
 }
@@ -485,10 +481,9 @@ TEST_F(EditorWindowTest, TheSettingsRowsChooseThePaletteAndTheScale)
     EXPECT_EQ(narrowText(find("ui.main-window")->getAttrString("palette")), "Default");
     // Passes a second apart, until the fades to the new faces are over.
     for (int32_t pass = 0; pass < 3; ++pass) {
-        CUIClock::hold(CUIClock::now() + 1.0);
+        passInterfaceTime(1.0);
         ASSERT_EQ(takeMessage(settings->renderPass()), "");
     }
-    CUIClock::release();
     CMessageQueue::pump();
     writePicture(settings, "zyn-editor-settings-default.png", "settings window, Default palette, 125%");
 
