@@ -49,7 +49,7 @@ protected:
         b.setName(CString("B"));
         for (const char* name : {"168a:B1", "168a:B2", "168a:B3"})
             b.addPreset()->assign(makePreset(name));
-        storeItem(CLocalData::instance(), "shared-banks", bankListBytes({&a, &b}));
+        test::CStoreItems::write(CLocalData::instance(), "shared-banks", bankListBytes({&a, &b}));
         reopen();
     }
     // The user renames the selected preset in the list's edit box.
@@ -284,7 +284,8 @@ TEST_F(CPresetManagerCommandsTest, TheDefaultPresetIsTheProductsAndOnlyTheMaster
         {"routing", -1, 0, "none"},
     };
     for (const Case& c : cases) {
-        storeItem(CLocalData::instance(), "default-preset", CMemoryBlock(), CApplicationData::kTypePreset);
+        test::CStoreItems::write(CLocalData::instance(), "default-preset", CMemoryBlock(),
+                                 CApplicationData::kTypePreset);
         if (c.bank >= 0)
             pickBank(c.bank, c.manager);
         pickPreset(c.preset, c.manager);
@@ -295,7 +296,7 @@ TEST_F(CPresetManagerCommandsTest, TheDefaultPresetIsTheProductsAndOnlyTheMaster
 
 TEST_F(CPresetManagerCommandsTest, TheRoutingWindowOnAnEmptyStoreMakesItsFirstBank)
 {
-    storeItem(CGlobalData::instance(), "routing-presets", CMemoryBlock());
+    test::CStoreItems::write(CGlobalData::instance(), "routing-presets", CMemoryBlock());
     reopen();
     ASSERT_EQ(manager("routing")->userBanks().count(), 0);
     run("preset-add", "routing");

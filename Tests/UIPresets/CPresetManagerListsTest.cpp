@@ -71,7 +71,7 @@ TEST_F(CPresetManagerListsTest, FollowsTheMasterRegistryAndListsTheRegistryBanks
 
 TEST_F(CPresetManagerListsTest, UserBanksComeFromTheStoredItemAndThePresetListFollowsTheBank)
 {
-    storeItem(CLocalData::instance(), "shared-banks", twoBanks());
+    test::CStoreItems::write(CLocalData::instance(), "shared-banks", twoBanks());
     reopen();
     EXPECT_EQ(banks(), (Names{"Session Bank", "Factory ROM", "Mine", "Empty"}));
     pickPreset(1);
@@ -84,7 +84,7 @@ TEST_F(CPresetManagerListsTest, UserBanksComeFromTheStoredItemAndThePresetListFo
     EXPECT_TRUE(manager()->presetList()->isNoItemsTitleShown());
 
     // An item with no banks empties them.
-    storeItem(CLocalData::instance(), "shared-banks", bankListBytes({}));
+    test::CStoreItems::write(CLocalData::instance(), "shared-banks", bankListBytes({}));
     CMessageQueue::pump();
     EXPECT_EQ(banks(), (Names{"Session Bank", "Factory ROM"}));
     EXPECT_EQ(selectedBank(), 1);
@@ -92,7 +92,7 @@ TEST_F(CPresetManagerListsTest, UserBanksComeFromTheStoredItemAndThePresetListFo
 
 TEST_F(CPresetManagerListsTest, ADamagedItemReplacesNoBanks)
 {
-    storeItem(CLocalData::instance(), "shared-banks", twoBanks());
+    test::CStoreItems::write(CLocalData::instance(), "shared-banks", twoBanks());
     reopen();
     CMemoryBlock good = twoBanks();
     struct Case
@@ -118,7 +118,7 @@ TEST_F(CPresetManagerListsTest, ADamagedItemReplacesNoBanks)
         {"more banks than any list holds", count(CPresetUserBanks::kMaxBanks + 1)},
     };
     for (const Case& c : cases) {
-        storeItem(CLocalData::instance(), "shared-banks", c.bytes);
+        test::CStoreItems::write(CLocalData::instance(), "shared-banks", c.bytes);
         CMessageQueue::pump();
         EXPECT_EQ(banks(), (Names{"Session Bank", "Factory ROM", "Mine", "Empty"})) << c.what;
         EXPECT_EQ(manager()->userBanks().count(), 2) << c.what;
@@ -149,7 +149,7 @@ TEST_F(CPresetManagerListsTest, TheRoutingWindowWorksOnTheShippedRoutingPresetsA
 
 TEST_F(CPresetManagerListsTest, ButtonsFollowTheSelectedBankAndPreset)
 {
-    storeItem(CLocalData::instance(), "shared-banks", twoBanks());
+    test::CStoreItems::write(CLocalData::instance(), "shared-banks", twoBanks());
     reopen();
     struct Case
     {
@@ -177,7 +177,7 @@ TEST_F(CPresetManagerListsTest, ButtonsFollowTheSelectedBankAndPreset)
 
 TEST_F(CPresetManagerListsTest, TwoManagersFollowOneStoredChangeAndKeepTheirOwnSelection)
 {
-    storeItem(CLocalData::instance(), "shared-banks", twoBanks());
+    test::CStoreItems::write(CLocalData::instance(), "shared-banks", twoBanks());
     CMessageQueue::pump();
     pickBank(3, "presets2");
     pickBank(2);

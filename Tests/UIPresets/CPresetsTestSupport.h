@@ -23,6 +23,7 @@
 #include "Tests/Support/UI/COffscreenRenderer.h"
 #include "Tests/UIParams/CUIParamsTestSupport.h"
 #include "Tests/Platform/CTestTempRoot.h"
+#include "Tests/Support/Instance/CStoreItems.h"
 
 #include <filesystem>
 #include <random>
@@ -136,9 +137,9 @@ protected:
         std::filesystem::create_directories(folder);
         // Every test starts without user banks and with the shipped routing
         // presets.
-        storeItem(CLocalData::instance(), "shared-banks", CMemoryBlock());
-        storeItem(CLocalData::instance(), "default-preset", CMemoryBlock());
-        forgetRoutingPresets();
+        test::CStoreItems::write(CLocalData::instance(), "shared-banks", CMemoryBlock());
+        test::CStoreItems::write(CLocalData::instance(), "default-preset", CMemoryBlock());
+        test::CStoreItems::forgetRoutingPresets();
         CUIParamsFixture::SetUp();
         CMessageQueue::pump();
     }
@@ -150,22 +151,6 @@ protected:
         std::filesystem::remove_all(folder, ignored);
     }
 
-    static void storeItem(CApplicationData& store, const char* name, const CMemoryBlock& bytes,
-                          uint32_t type = CApplicationData::kTypeList)
-    {
-        EXPECT_EQ(takeMessage(store.write(CString(name), bytes, nullptr, type)), "");
-    }
-    // The global routing presets as shipped: no file of the user's, so the
-    // next forced read takes the embedded default.
-    static void forgetRoutingPresets()
-    {
-        std::u16string user;
-        if (CAppDataFolders::user(user)) {
-            std::error_code ignored;
-            std::filesystem::remove(std::filesystem::path(user) / "Zynthar" / "Audio Plug-Ins" / "routing-presets",
-                                    ignored);
-        }
-    }
     // The product's user banks as stored.
     static std::vector<std::string> storedBankNames()
     {

@@ -6,6 +6,7 @@
 // draws.
 
 #include "Tests/Editor/Headless/CHeadlessEditorTest.h"
+#include "Tests/Support/Instance/CStoreItems.h"
 
 #include "Audio/CAudioParamRegistry.h"
 #include "Audio/CAudioPreset.h"
@@ -169,19 +170,10 @@ protected:
         closeHostWindow();
         m_restored.reset();
         // The next test finds the stores as shipped.
-        storeItem(CLocalData::instance(), "shared-banks", CMemoryBlock());
-        storeItem(CGlobalData::instance(), "routing-presets", CMemoryBlock());
-        std::u16string user;
-        ASSERT_TRUE(CAppDataFolders::user(user));
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(user) / "Zynthar" / "Audio Plug-Ins" / "routing-presets",
-                                ignored);
+        test::CStoreItems::write(CLocalData::instance(), "shared-banks", CMemoryBlock());
+        test::CStoreItems::forgetRoutingPresets();
     }
 
-    static void storeItem(CApplicationData& store, const char* item, const CMemoryBlock& bytes)
-    {
-        EXPECT_EQ(takeMessage(store.write(CString(item), bytes, nullptr, CApplicationData::kTypeList)), "");
-    }
     // The product's user bank "Mine" with "First" and "Second"; the routing
     // presets' one bank with "First" and "Second".
     static void seedStores()
@@ -196,7 +188,7 @@ protected:
             EXPECT_EQ(takeMessage(bank.write(out)), "");
             CMemoryBlock bytes;
             out.getData(bytes, true);
-            storeItem(store, item, bytes);
+            test::CStoreItems::write(store, item, bytes);
         };
         seed(CLocalData::instance(), "shared-banks", "Mine", "168a");
         seed(CGlobalData::instance(), "routing-presets", "", "ZYIO");

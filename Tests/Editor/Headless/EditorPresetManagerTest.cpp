@@ -42,6 +42,7 @@
 #include "Tests/Platform/CSurfacePng.h"
 #include "Tests/Platform/CTempFolder.h"
 #include "Tests/Support/Instance/CStoredDefaultPreset.h"
+#include "Tests/Support/Instance/CStoreItems.h"
 
 #include <algorithm>
 #include <climits>
@@ -115,15 +116,11 @@ protected:
         CHeadlessFileDialogs::reset();
         closeHostWindow();
         // The next test starts without user banks or a default preset.
-        storeItem(CLocalData::instance(), "shared-banks", CMemoryBlock());
-        storeItem(CLocalData::instance(), "default-preset", CMemoryBlock(), CApplicationData::kTypePreset);
+        test::CStoreItems::write(CLocalData::instance(), "shared-banks", CMemoryBlock());
+        test::CStoreItems::write(CLocalData::instance(), "default-preset", CMemoryBlock(),
+                                 CApplicationData::kTypePreset);
     }
 
-    static void storeItem(CApplicationData& store, const char* item, const CMemoryBlock& bytes,
-                          uint32_t type = CApplicationData::kTypeList)
-    {
-        EXPECT_EQ(takeMessage(store.write(CString(item), bytes, nullptr, type)), "");
-    }
     // One user bank, "Long", of fourteen presets: a new one's row lies at the
     // bottom of the list.
     static void seedLongBank()
@@ -137,7 +134,7 @@ protected:
         EXPECT_EQ(takeMessage(bank.write(out)), "");
         CMemoryBlock bytes;
         out.getData(bytes, true);
-        storeItem(CLocalData::instance(), "shared-banks", bytes);
+        test::CStoreItems::write(CLocalData::instance(), "shared-banks", bytes);
     }
     // Two user banks: "Mine" with "First" and "Second", "Other" with "Third".
     static void seedUserBanks()
@@ -155,7 +152,7 @@ protected:
         EXPECT_EQ(takeMessage(other.write(out)), "");
         CMemoryBlock bytes;
         out.getData(bytes, true);
-        storeItem(CLocalData::instance(), "shared-banks", bytes);
+        test::CStoreItems::write(CLocalData::instance(), "shared-banks", bytes);
     }
     // Banks of presets by their full names, as the item of a store.
     static void seedBanks(CApplicationData& store, const char* item,
@@ -172,18 +169,7 @@ protected:
         }
         CMemoryBlock bytes;
         out.getData(bytes, true);
-        storeItem(store, item, bytes);
-    }
-    // The routing presets as shipped: no file of the user's, so the next
-    // forced read (a routing window's opening) takes the embedded default.
-    static void forgetRoutingPresets()
-    {
-        storeItem(CGlobalData::instance(), "routing-presets", CMemoryBlock());
-        std::u16string user;
-        ASSERT_TRUE(CAppDataFolders::user(user));
-        std::error_code ignored;
-        std::filesystem::remove(std::filesystem::path(user) / "Zynthar" / "Audio Plug-Ins" / "routing-presets",
-                                ignored);
+        test::CStoreItems::write(store, item, bytes);
     }
     // The live state of the master registry as a preset of that name.
     std::string liveState(const char* name) const { return liveState("plugin.param-registry", name); }
@@ -436,7 +422,7 @@ TEST_F(EditorPresetManagerTest, EveryConfirmationRunsItsCommandOnTheManagerOrNot
     const std::string seeded = "Mine[168a:First,168a:Second] Other[168a:Third]";
     const std::string live = liveState("168a:Second");
     ASSERT_NE(live, presetRecord(seededPreset("168a:Second")));
-    forgetRoutingPresets();
+    test::CStoreItems::forgetRoutingPresets();
     const std::string routingShipped = storedBanks(CGlobalData::instance(), "routing-presets", true);
     ASSERT_EQ(routingShipped.rfind("[ZYIO:Default Stereo,ZYIO:2.1 Stereo,", 0), 0u) << routingShipped;
     std::string routingDeleted = routingShipped;
@@ -481,8 +467,9 @@ TEST_F(EditorPresetManagerTest, EveryConfirmationRunsItsCommandOnTheManagerOrNot
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.routing ? "routing " : "") + c.button + " answered by " + answerName(c.answer));
         seedUserBanks();
-        storeItem(CLocalData::instance(), "default-preset", CMemoryBlock(), CApplicationData::kTypePreset);
-        forgetRoutingPresets();
+        test::CStoreItems::write(CLocalData::instance(), "default-preset", CMemoryBlock(),
+                                 CApplicationData::kTypePreset);
+        test::CStoreItems::forgetRoutingPresets();
         CPresetManager* manager = c.routing ? openRoutingManager() : openManager();
         ASSERT_NE(manager, nullptr);
         if (c.bank >= 0)
@@ -514,7 +501,7 @@ TEST_F(EditorPresetManagerTest, EveryConfirmationRunsItsCommandOnTheManagerOrNot
         ASSERT_EQ(windowData()->openWindows().count(), 1);
     }
     // The routing presets as shipped for the tests after this one.
-    forgetRoutingPresets();
+    test::CStoreItems::forgetRoutingPresets();
 }
 
 // The status line of both manager windows shows the whole hint of every
@@ -723,7 +710,7 @@ TEST_F(EditorPresetManagerTest, ARightClickOnAddInsertsBeforeTheSelectedEntryAnd
         settle();
         ASSERT_EQ(windowData()->openWindows().count(), 1);
     }
-    forgetRoutingPresets();
+    test::CStoreItems::forgetRoutingPresets();
 }
 
 // A new bank or preset opens its rename box with the on-screen keyboard.
@@ -766,7 +753,7 @@ TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameOpensCentredUnderTheBox)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        forgetRoutingPresets();
+        test::CStoreItems::forgetRoutingPresets();
         if (c.isLongBank)
             seedLongBank();
         else
@@ -820,7 +807,7 @@ TEST_F(EditorPresetManagerTest, TheKeyboardForANewNameOpensCentredUnderTheBox)
         ASSERT_EQ(takeMessage(managerWindow->contentView()->runEvent(CString("close-window"))), "");
         settle();
     }
-    forgetRoutingPresets();
+    test::CStoreItems::forgetRoutingPresets();
 }
 
 } // namespace
