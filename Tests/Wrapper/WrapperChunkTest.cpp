@@ -17,7 +17,9 @@
 #include "Core/CMemoryWriteBuffer.h"
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -314,6 +316,43 @@ TEST(WrapperChunkTest, ProgramNamesKeepEveryCharacterAndReachTheHostInItsCodePag
     char host[kVstMaxProgNameLen + 1] = {};
     effect->dispatcher(effect, effGetProgramName, 0, 0, host, 0.0f);
     EXPECT_STREQ(host, renamed);
+}
+
+// A bank an earlier version wrote, whose programs a host named through
+// effSetProgramName with bytes 0x80 to 0x9F: a Windows host's curly quote and
+// dash, a Linux host's UTF-8, every byte of the range. That version kept each
+// byte as the character of its number (U+0080 to U+009F), and the host reads
+// each name back byte for byte, as it stored it.
+TEST(WrapperChunkTest, ProgramNamesAHostGaveAnEarlierVersionReachItAsItGaveThem)
+{
+    const char* const given[] = {
+        "Mike\x92s Vocal",
+        "Bass \x96 Kick",
+        "Caf\xC3\xA9 \xE2\x80\x93 Kick",
+        "A\x80\x81\x82\x83\x84\x85\x86\x87\x88\x89\x8A\x8B\x8C\x8D\x8E\x8F",
+        "B\x90\x91\x92\x93\x94\x95\x96\x97\x98\x99\x9A\x9B\x9C\x9D\x9E\x9F",
+    };
+    std::ifstream file(std::string(ZYN_WRAPPER_DATA_DIR "/") + "EarlierHostNamesBank.chunk", std::ios::binary);
+    ASSERT_TRUE(file);
+    std::vector<uint8_t> chunk{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    auto loaded = makeInstance();
+    ASSERT_TRUE(loaded);
+    AEffect* effect = loaded->getAeffect();
+    ASSERT_EQ(effect->dispatcher(effect, effSetChunk, 0, intptr_t(chunk.size()), chunk.data(), 0.0f), 1);
+    for (int32_t p = 0; p < int32_t(sizeof given / sizeof given[0]); ++p) {
+        SCOPED_TRACE(p);
+        char host[kVstMaxProgNameLen + 1] = {};
+        EXPECT_EQ(effect->dispatcher(effect, effGetProgramNameIndexed, p, 0, host, 0.0f), 1);
+        EXPECT_STREQ(host, given[p]);
+    }
+    // The current program's name, and again after the host wrote it back.
+    char current[kVstMaxProgNameLen + 1] = {};
+    effect->dispatcher(effect, effGetProgramName, 0, 0, current, 0.0f);
+    EXPECT_STREQ(current, given[1]);
+    effect->dispatcher(effect, effSetProgramName, 0, 0, current, 0.0f);
+    char again[kVstMaxProgNameLen + 1] = {};
+    effect->dispatcher(effect, effGetProgramNameIndexed, 1, 0, again, 0.0f);
+    EXPECT_STREQ(again, given[1]);
 }
 
 // Presets the user activates, factory presets, A/B and program changes set

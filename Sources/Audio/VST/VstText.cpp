@@ -31,7 +31,10 @@ void vstCopyText(char* target, size_t bufferSize, const char* source, size_t sou
 
 char vstHostChar(uint32_t code)
 {
-    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+    // U+0080 to U+009F are the bytes a host gave an earlier version, which
+    // kept each byte as the character of its number: they go back as they
+    // came, so names stored then read in the host as it stored them.
+    if (code <= 0xFF)
         return char(code);
     for (size_t byte = 0; byte < sizeof kHighControls / sizeof kHighControls[0]; ++byte)
         if (kHighControls[byte] == code)

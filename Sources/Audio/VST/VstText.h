@@ -15,7 +15,9 @@ void vstCopyText(char* target, size_t bufferSize, const char* source, size_t sou
 // their system (1252): Latin-1 but for 0x80 to 0x9F, where it has the
 // characters Latin-1 lacks (Š, Œ, Ÿ, the euro sign, curly quotes). A
 // character the page lacks reaches the host as '?', never as another
-// character that happens to share its low byte (Ł as "A", Ω as "©").
+// character that happens to share its low byte (Ł as "A", Ω as "©"). The
+// control characters U+0080 to U+009F, which names hold that a host set
+// before host texts were read in that page, go back as their own byte.
 char vstHostChar(uint32_t code);
 // The character a host's byte stands for in that page; the five bytes the
 // page leaves free stand for the control characters of the same code, so
