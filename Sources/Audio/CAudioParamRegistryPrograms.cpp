@@ -72,6 +72,7 @@ void CAudioParamRegistry::setCurrentProgram(int32_t index, const void* source)
     captureLiveState(*leaving, false, -1);
     if (m_undo) {
         CCriticalSectionLock holdUndo(m_undo->lock());
+        m_undo->closeOpenSteps();
         delete m_histories[m_currentProgram];
         m_histories[m_currentProgram] = m_undo->takeHistory();
         m_undo->setHistory(m_histories[index]);
@@ -141,6 +142,7 @@ CError* CAudioParamRegistry::activateFactoryPreset(int32_t index)
     if (index < 0 || index >= m_factory->count())
         return nullptr;
     CAudioParamUndoItem* item = m_undo ? new CAudioParamUndoItem("ROM preset activate", false, -1) : nullptr;
+    closeOpenSteps();
     const CAudioPreset& preset = *m_factory->preset(index);
     CAudioParamEventQueue queue;
     CAudioParamChangeContext context;

@@ -25,6 +25,14 @@ void CAudioParamRegistry::takeShadow()
     }
 }
 
+void CAudioParamRegistry::closeOpenSteps()
+{
+    if (!m_undo)
+        return;
+    CCriticalSectionLock holdUndo(m_undo->lock());
+    m_undo->closeOpenSteps();
+}
+
 void CAudioParamRegistry::updateShadowPreset()
 {
     CCriticalSectionLock hold(m_lock);
@@ -47,6 +55,7 @@ void CAudioParamRegistry::exchangeShadowPreset()
     m_collector->queueEvents(queue);
     if (m_undo) {
         CCriticalSectionLock holdUndo(m_undo->lock());
+        m_undo->closeOpenSteps();
         CAudioParamUndoHistory* live = m_undo->takeHistory();
         m_undo->setHistory(m_shadowHistory);
         m_shadowHistory = live;
@@ -79,6 +88,7 @@ void CAudioParamRegistry::activateDefaultPreset()
     if (!m_master)
         return;
     CAudioParamUndoItem* item = m_undo ? new CAudioParamUndoItem("Master reset", false, -1) : nullptr;
+    closeOpenSteps();
     // The preset name's own listeners (this registry's name bridge among
     // them) run once the member lock is left: renaming takes the registry
     // lock, which comes before the member lock.

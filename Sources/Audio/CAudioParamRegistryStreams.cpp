@@ -66,6 +66,7 @@ CError* CAudioParamRegistry::activatePreset(CInputStream& in, bool hostState, in
     CError* error = nullptr;
     {
         CCriticalSectionLock hold(m_lock);
+        closeOpenSteps();
         CAudioParamEventQueue queue;
         CAudioParamChangeContext context;
         context.undoItem = item;
@@ -118,6 +119,7 @@ CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hos
         captureLiveState(*leaving, false, -1);
         if (m_undo) {
             CCriticalSectionLock holdUndo(m_undo->lock());
+            m_undo->closeOpenSteps();
             delete m_histories[m_currentProgram];
             m_histories[m_currentProgram] = m_undo->takeHistory();
         }
@@ -133,6 +135,7 @@ CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hos
     if (m_currentProgram < bank.count()) {
         if (m_undo) {
             CCriticalSectionLock holdUndo(m_undo->lock());
+            m_undo->closeOpenSteps();
             delete m_undo->takeHistory();
             m_undo->onHistoryChange();
         }
@@ -167,6 +170,7 @@ CError* CAudioParamRegistry::restoreBank(const CAudioPresetBank& bank, int32_t p
         m_currentProgram = program;
     if (m_undo) {
         CCriticalSectionLock holdUndo(m_undo->lock());
+        m_undo->closeOpenSteps();
         delete m_undo->takeHistory();
         m_undo->onHistoryChange();
     }

@@ -28,6 +28,8 @@ CError* CAudioParamUndo::init()
 
 void CAudioParamUndo::onHistoryChange() {}
 
+void CAudioParamUndo::closeOpenSteps() {}
+
 CAudioParamUndoHistory* CAudioParamUndo::takeHistory()
 {
     CAudioParamUndoHistory* h = m_history;
@@ -88,7 +90,7 @@ void CAudioParamUndo::getHistory(CPtrArray<CString>& list, uint32_t& position)
     if (!m_history)
         return;
     for (const CAudioParamUndoItem* step : m_history->steps)
-        list.add(new CString(step->description));
+        list.add(new CString(step->title()));
     position = uint32_t(m_history->position);
 }
 

@@ -42,6 +42,12 @@ public:
     void setHistoryPos(int32_t target, bool notify);
     // Called with the undo lock held after the history changed.
     virtual void onHistoryChange();
+    // Undo lock held, just before a registry exchanges or empties the live
+    // history, or writes a state of its own with a step of its own: the
+    // steps still open go into the live history with what they recorded,
+    // so that no step holds values of two states. Nothing here: the
+    // interface base holds the open steps.
+    virtual void closeOpenSteps();
 
     CCriticalSection& lock() { return m_lock; }
     // Lock held: the live history (null before the first step), taken out

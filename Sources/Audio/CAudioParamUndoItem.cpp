@@ -109,6 +109,7 @@ void CAudioParamUndoItem::deleteOwned(CAudioParamUndoItem*& holder)
 CAudioParamUndoItem* CAudioParamUndoItem::clone() const
 {
     auto* copy = new CAudioParamUndoItem(description, merge, mergeId);
+    copy->m_sharedTitle = m_sharedTitle;
     for (auto* node = m_entries.begin(); node; node = m_entries.next(node)) {
         CAudioParamUndoEntry& entry = copy->m_entries.findOrInsert(node->key)->value;
         for (const CAudioParamUndoRecord* r : node->value.records)
@@ -116,6 +117,34 @@ CAudioParamUndoItem* CAudioParamUndoItem::clone() const
         entry.touched = node->value.touched;
     }
     return copy;
+}
+
+CAudioParamUndoItem* CAudioParamUndoItem::takeRecords()
+{
+    auto* part = new CAudioParamUndoItem(description, merge, mergeId);
+    for (auto* node = m_entries.begin(); node; node = m_entries.next(node)) {
+        CPtrArray<CAudioParamUndoRecord>& records = node->value.records;
+        if (records.isEmpty())
+            continue;
+        CAudioParamUndoEntry& entry = part->m_entries.findOrInsert(node->key)->value;
+        for (CAudioParamUndoRecord* record : records)
+            entry.records.add(record);
+        records.setCount(0);
+    }
+    if (!m_sharedTitle)
+        m_sharedTitle = std::make_shared<CString>(description);
+    part->m_sharedTitle = m_sharedTitle;
+    return part;
+}
+
+bool CAudioParamUndoItem::giveTitle(const CString& text)
+{
+    if (!text.isEmpty())
+        description = text;
+    if (!m_sharedTitle)
+        return false;
+    *m_sharedTitle = description;
+    return m_sharedTitle.use_count() > 1;
 }
 
 bool CAudioParamUndoItem::canAbsorb(const CAudioParamUndoItem& next) const

@@ -7,6 +7,7 @@
 #include "Core/CStringMap.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zyn {
 
@@ -36,6 +37,17 @@ public:
     bool canAbsorb(const CAudioParamUndoItem& next) const;
     // Takes the new values of a step that canAbsorb accepted.
     void absorb(const CAudioParamUndoItem& next);
+    // Moves what the step recorded so far into a new step of its
+    // description and merge key, which takes the title this one is given at
+    // its close (giveTitle). The touched elements stay here: an edit that
+    // goes on keeps its host edits open and records afresh, from the values
+    // it finds at its next change.
+    CAudioParamUndoItem* takeRecords();
+    // The title at the step's close: a text replaces the description, and
+    // the steps taken off it earlier show it too. True when there were any.
+    bool giveTitle(const CString& text);
+    // What the history shows.
+    const CString& title() const { return m_sharedTitle ? *m_sharedTitle : description; }
     // Notes an element an editor step touched; false when it was noted
     // before.
     bool touchElement(const CString& name, int32_t group, int32_t element, CAudioParam* param);
@@ -68,6 +80,9 @@ public:
 
 private:
     CStringMap<CAudioParamUndoEntry> m_entries;
+    // The title shared with the steps taken off this one, which are in a
+    // history before this one closes; changed under the undo lock only.
+    std::shared_ptr<CString> m_sharedTitle;
 };
 
 } // namespace zyn

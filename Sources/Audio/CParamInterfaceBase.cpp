@@ -91,6 +91,24 @@ void CParamInterfaceBase::onHistoryChange()
     sendUndoHistory(-1, true);
 }
 
+void CParamInterfaceBase::closeOpenSteps()
+{
+    // A host that switches programs or sets a chunk while the user holds a
+    // knob: what the edit recorded so far belongs to the state being left,
+    // and undoing it anywhere else would write that state's values there.
+    // The edit goes on in the open step, which records from the values it
+    // finds at its next change; the host edits it began stay open until it
+    // closes, so the host hears one begin and one end of each element.
+    for (auto* node = m_openSteps.begin(); node; node = m_openSteps.next(node)) {
+        CAudioParamUndoItem* part = node->value->takeRecords();
+        if (part->changesNothing()) {
+            delete part;
+            continue;
+        }
+        CAudioParamUndo::submitUndoData(part, true);
+    }
+}
+
 void CParamInterfaceBase::sendUndoHistory(int32_t clientId, bool deferred)
 {
     if (!m_connector)
@@ -178,16 +196,19 @@ CError* CParamInterfaceBase::submitUndoData()
     CAudioParamUndoItem* step = node->value;
     m_openSteps.erase(node);
     endParamEdits(*step);
+    // Parts of the edit made before a program switch or a chunk are steps of
+    // their states' histories already; they take the same title.
+    const bool hadParts = step->giveTitle(title);
     // An edit that wrote back the values it found (a press and release on a
     // read-out, Invert on a flat curve, a drag back to its start) goes as a
     // step without records would: as a step it would drop the redoable ones
     // for nothing.
     if (step->changesNothing()) {
         delete step;
+        if (hadParts)
+            onHistoryChange();
         return nullptr;
     }
-    if (!title.isEmpty())
-        step->description = title;
     CAudioParamUndo::submitUndoData(step, true);
     return nullptr;
 }

@@ -85,6 +85,9 @@ public:
 
     // Sends the new history to every client.
     void onHistoryChange() override;
+    // Each open step's records go into the live history as a step of their
+    // own; the step stays open for the rest of its edit.
+    void closeOpenSteps() override;
     // Every group of each parameter whose changes a client missed, as
     // "update-param" for the listener that missed them.
     void resendMissed(int32_t clientId) override;

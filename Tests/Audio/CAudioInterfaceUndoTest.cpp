@@ -1,9 +1,12 @@
+#include "Core/CMemoryReader.h"
 #include "Other/CInterfaceMessageWriter.h"
 #include "Other/CParamInterfaceIds.h"
 #include "Tests/Audio/CInterfaceEditorFixture.h"
 #include "Tests/Core/CObjectTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace zyn {
 namespace {
@@ -225,6 +228,149 @@ TEST_F(CAudioInterfaceUndoTest, ABrokenHistoryMessageLeavesTheShownHistoryAsItWa
         EXPECT_FALSE(trace.lines.empty()) << c.what;
     }
 }
+
+// What takes the live state away from under an open step.
+enum class StateChange { kProgramSwitch, kABExchange, kBankChunk, kProgramChunk, kFactoryPreset, kMasterReset };
+
+struct AcrossRow
+{
+    const char* name;
+    StateChange change;
+    // The live history once the edit closed.
+    Lines live;
+    // The history of the state the edit began in, selected again; empty when
+    // that is the live one or it is gone with the state.
+    Lines left;
+    // The position of that history (or the live one) whose values are the
+    // edit's start; -1 when no state before the change can be reached.
+    int32_t startAt;
+};
+
+void PrintTo(const AcrossRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+// A host that switches programs or sets a chunk, or a registry that writes a
+// state with a step of its own, while an editor holds its step open (a knob
+// still pressed): what the edit recorded before belongs to the state it was
+// made in and goes into that state's history, under the title the edit gets
+// at its close; the rest records from the values it finds after. No undo
+// writes one state's values into another, and the host hears one begin and
+// one end of the element.
+class CAudioInterfaceUndoAcrossTest : public CAudioInterfaceUndoTest, public ::testing::WithParamInterface<AcrossRow>
+{
+protected:
+    // Whatever the change needs to have been made before the edits.
+    void prepare(StateChange change)
+    {
+        if (change == StateChange::kABExchange)
+            master->updateShadowPreset();
+        if (change != StateChange::kBankChunk && change != StateChange::kProgramChunk)
+            return;
+        CMemoryWriteBuffer out;
+        const bool bank = change == StateChange::kBankChunk;
+        ASSERT_EQ(takeMessage(bank ? master->acquireBank(false, out) : master->acquirePreset(false, -1, -1, out)), "");
+        m_stored = bytesOf(out);
+    }
+    void make(StateChange change)
+    {
+        CMemoryReader in(m_stored.data(), int32_t(m_stored.size()));
+        switch (change) {
+        case StateChange::kProgramSwitch:
+            master->setCurrentProgram(1, nullptr);
+            break;
+        case StateChange::kABExchange:
+            master->exchangeShadowPreset();
+            break;
+        case StateChange::kBankChunk:
+            EXPECT_EQ(takeMessage(master->activateBank(in, true)), "");
+            break;
+        case StateChange::kProgramChunk:
+            EXPECT_EQ(takeMessage(master->activatePreset(in, true, -1)), "");
+            break;
+        case StateChange::kFactoryPreset:
+            EXPECT_EQ(takeMessage(master->activateFactoryPreset(2)), "");
+            break;
+        case StateChange::kMasterReset:
+            master->activateDefaultPreset();
+            break;
+        }
+    }
+    // Back to the state the edit began in, where it has a history apart.
+    void back(StateChange change)
+    {
+        if (change == StateChange::kProgramSwitch)
+            master->setCurrentProgram(0, nullptr);
+        else if (change == StateChange::kABExchange)
+            master->exchangeShadowPreset();
+    }
+
+private:
+    Bytes m_stored;
+};
+
+TEST_P(CAudioInterfaceUndoAcrossTest, EachPartUndoesInTheStateItWasMadeIn)
+{
+    const AcrossRow& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(prepare(row.change));
+    // An edit of its own, which the state change takes away (element 3).
+    const uint32_t prepared = client->createUndoData("Prepared", false, -1);
+    client->changeParam(gainsId, change(gains->info(), 0, 3, {4.0}), prepared);
+    client->submitUndoData(prepared, CString());
+    const std::vector<double> start = values(gains, 0);
+    provider.edits.clear();
+
+    // A drag: its step opens untitled and is titled as it closes.
+    const uint32_t drag = client->createUndoData(CString(), false, -1);
+    client->changeParam(gainsId, change(gains->info(), 0, 0, {5.0}), drag);
+    make(row.change);
+    const std::vector<double> after = values(gains, 0);
+    ASSERT_NE(after, start);
+    client->changeParam(gainsId, change(gains->info(), 0, 0, {6.0}), drag);
+    client->submitUndoData(drag, "Band change");
+    EXPECT_EQ(base->openStepCount(), 0);
+    const std::string edited = "plugin.modMain.modBrisalBSQ.gains 0 0";
+    EXPECT_EQ(provider.edits, (Lines{"begin " + edited, "end " + edited}));
+
+    ASSERT_EQ(history(client), row.live);
+    // Undone where it ended, the edit leaves what the change set.
+    const int32_t end = client->undoHistoryPos();
+    client->setUndoHistoryPos(end - 1);
+    EXPECT_EQ(values(gains, 0), after);
+    if (!row.left.empty()) {
+        back(row.change);
+        // The registry's notice of the new history comes as a host's would,
+        // at the editor's next messages.
+        CMessageQueue::pump();
+        EXPECT_EQ(history(client), row.left);
+    }
+    if (row.startAt >= 0) {
+        client->setUndoHistoryPos(row.startAt);
+        EXPECT_EQ(values(gains, 0), start);
+    } else {
+        // Nothing before the change comes back.
+        client->setUndoHistoryPos(0);
+        EXPECT_EQ(values(gains, 0), after);
+    }
+}
+
+const AcrossRow kAcrossRows[] = {
+    {"ProgramSwitch", StateChange::kProgramSwitch, {"Undo history start", "Band change", "@1"},
+     {"Undo history start", "Prepared", "Band change", "@2"}, 1},
+    {"ABExchange", StateChange::kABExchange, {"Undo history start", "Band change", "@1"},
+     {"Undo history start", "Prepared", "Band change", "@2"}, 1},
+    {"BankChunk", StateChange::kBankChunk, {"Undo history start", "Band change", "@1"}, {}, -1},
+    {"ProgramChunk", StateChange::kProgramChunk,
+     {"Undo history start", "Prepared", "Band change", "Master preset activate", "Band change", "@4"}, {}, 1},
+    {"FactoryPreset", StateChange::kFactoryPreset,
+     {"Undo history start", "Prepared", "Band change", "ROM preset activate", "Band change", "@4"}, {}, 1},
+    {"MasterReset", StateChange::kMasterReset,
+     {"Undo history start", "Prepared", "Band change", "Master reset", "Band change", "@4"}, {}, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Row, CAudioInterfaceUndoAcrossTest, ::testing::ValuesIn(kAcrossRows),
+                         [](const ::testing::TestParamInfo<AcrossRow>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zyn
