@@ -100,6 +100,9 @@ void CParamInterfaceBase::closeOpenSteps()
     // finds at its next change; the host edits it began stay open until it
     // closes, so the host hears one begin and one end of each element.
     for (auto* node = m_openSteps.begin(); node; node = m_openSteps.next(node)) {
+        // The surfaces keep a step open between their gestures, empty.
+        if (node->value->recordCount() == 0)
+            continue;
         CAudioParamUndoItem* part = node->value->takeRecords();
         if (part->changesNothing()) {
             delete part;
