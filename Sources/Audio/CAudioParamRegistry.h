@@ -199,8 +199,8 @@ private:
     // Registry lock held: a fresh shadow preset and history from the live
     // state.
     void takeShadow();
-    // Before a state is written with a step of the registry's own: the
-    // steps the editors hold open go into the live history first.
+    // Before a state is written with a step of the registry's own (the live
+    // history stays): the steps the editors hold open go into it first.
     void closeOpenSteps();
     ZYN_MUST_CHECK CError* readList();
     ZYN_MUST_CHECK CError* errorHere(CError* error, int32_t line) const;

@@ -72,7 +72,6 @@ void CAudioParamRegistry::setCurrentProgram(int32_t index, const void* source)
     captureLiveState(*leaving, false, -1);
     if (m_undo) {
         CCriticalSectionLock holdUndo(m_undo->lock());
-        m_undo->closeOpenSteps();
         delete m_histories[m_currentProgram];
         m_histories[m_currentProgram] = m_undo->takeHistory();
         m_undo->setHistory(m_histories[index]);

@@ -55,7 +55,6 @@ void CAudioParamRegistry::exchangeShadowPreset()
     m_collector->queueEvents(queue);
     if (m_undo) {
         CCriticalSectionLock holdUndo(m_undo->lock());
-        m_undo->closeOpenSteps();
         CAudioParamUndoHistory* live = m_undo->takeHistory();
         m_undo->setHistory(m_shadowHistory);
         m_shadowHistory = live;

@@ -119,7 +119,6 @@ CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hos
         captureLiveState(*leaving, false, -1);
         if (m_undo) {
             CCriticalSectionLock holdUndo(m_undo->lock());
-            m_undo->closeOpenSteps();
             delete m_histories[m_currentProgram];
             m_histories[m_currentProgram] = m_undo->takeHistory();
         }
@@ -135,7 +134,6 @@ CError* CAudioParamRegistry::activateBank(const CAudioPresetBank& bank, bool hos
     if (m_currentProgram < bank.count()) {
         if (m_undo) {
             CCriticalSectionLock holdUndo(m_undo->lock());
-            m_undo->closeOpenSteps();
             delete m_undo->takeHistory();
             m_undo->onHistoryChange();
         }
@@ -170,7 +168,6 @@ CError* CAudioParamRegistry::restoreBank(const CAudioPresetBank& bank, int32_t p
         m_currentProgram = program;
     if (m_undo) {
         CCriticalSectionLock holdUndo(m_undo->lock());
-        m_undo->closeOpenSteps();
         delete m_undo->takeHistory();
         m_undo->onHistoryChange();
     }

@@ -32,6 +32,9 @@ void CAudioParamUndo::closeOpenSteps() {}
 
 CAudioParamUndoHistory* CAudioParamUndo::takeHistory()
 {
+    // Whatever takes the history away (a program switch, A/B, a bank) takes
+    // the edits still open with it, as steps of the state they were made in.
+    closeOpenSteps();
     CAudioParamUndoHistory* h = m_history;
     m_history = nullptr;
     return h;

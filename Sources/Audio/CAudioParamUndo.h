@@ -42,17 +42,18 @@ public:
     void setHistoryPos(int32_t target, bool notify);
     // Called with the undo lock held after the history changed.
     virtual void onHistoryChange();
-    // Undo lock held, just before a registry exchanges or empties the live
-    // history, or writes a state of its own with a step of its own: the
-    // steps still open go into the live history with what they recorded,
-    // so that no step holds values of two states. Nothing here: the
-    // interface base holds the open steps.
+    // Undo lock held, when the live history is taken out (takeHistory) and
+    // before a registry writes a state with a step of its own: the steps
+    // still open go into the live history with what they recorded, so that
+    // no step holds values of two states. Nothing here: the interface base
+    // holds the open steps.
     virtual void closeOpenSteps();
 
     CCriticalSection& lock() { return m_lock; }
     // Lock held: the live history (null before the first step), taken out
-    // (the object then has none) or replaced (the object owns the new one;
-    // the caller keeps the old one it took).
+    // (the object then has none; the open steps are closed into it first)
+    // or replaced (the object owns the new one; the caller keeps the old one
+    // it took).
     CAudioParamUndoHistory* history() const { return m_history; }
     CAudioParamUndoHistory* takeHistory();
     void setHistory(CAudioParamUndoHistory* history);

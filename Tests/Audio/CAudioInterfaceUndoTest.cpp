@@ -244,6 +244,9 @@ struct AcrossRow
     // The position of that history (or the live one) whose values are the
     // edit's start; -1 when no state before the change can be reached.
     int32_t startAt;
+    // Whether the edit goes on after the change; without, only the part
+    // made before it is a step, and it still shows the edit's title.
+    bool goesOn = true;
 };
 
 void PrintTo(const AcrossRow& row, std::ostream* out)
@@ -327,7 +330,8 @@ TEST_P(CAudioInterfaceUndoAcrossTest, EachPartUndoesInTheStateItWasMadeIn)
     make(row.change);
     const std::vector<double> after = values(gains, 0);
     ASSERT_NE(after, start);
-    client->changeParam(gainsId, change(gains->info(), 0, 0, {6.0}), drag);
+    if (row.goesOn)
+        client->changeParam(gainsId, change(gains->info(), 0, 0, {6.0}), drag);
     client->submitUndoData(drag, "Band change");
     EXPECT_EQ(base->openStepCount(), 0);
     const std::string edited = "plugin.modMain.modBrisalBSQ.gains 0 0";
@@ -335,9 +339,10 @@ TEST_P(CAudioInterfaceUndoAcrossTest, EachPartUndoesInTheStateItWasMadeIn)
 
     ASSERT_EQ(history(client), row.live);
     // Undone where it ended, the edit leaves what the change set.
-    const int32_t end = client->undoHistoryPos();
-    client->setUndoHistoryPos(end - 1);
-    EXPECT_EQ(values(gains, 0), after);
+    if (row.goesOn) {
+        client->setUndoHistoryPos(client->undoHistoryPos() - 1);
+        EXPECT_EQ(values(gains, 0), after);
+    }
     if (!row.left.empty()) {
         back(row.change);
         // The registry's notice of the new history comes as a host's would,
@@ -367,6 +372,8 @@ const AcrossRow kAcrossRows[] = {
      {"Undo history start", "Prepared", "Band change", "ROM preset activate", "Band change", "@4"}, {}, 1},
     {"MasterReset", StateChange::kMasterReset,
      {"Undo history start", "Prepared", "Band change", "Master reset", "Band change", "@4"}, {}, 1},
+    {"FactoryPresetAtTheEnd", StateChange::kFactoryPreset,
+     {"Undo history start", "Prepared", "Band change", "ROM preset activate", "@3"}, {}, 1, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Row, CAudioInterfaceUndoAcrossTest, ::testing::ValuesIn(kAcrossRows),
