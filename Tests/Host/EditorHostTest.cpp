@@ -134,19 +134,28 @@ protected:
         }
         return done();
     }
-    // A popup or list opened by `open` and found by `shown`: null when
-    // three tries showed nothing. On a loaded desktop the host's window,
-    // just shown, can take the activation back late and so close a popup
-    // as it opens (seen about once in 20 runs of the Windows set with its
-    // cores busy): the user opens it again.
+    // A popup or list opened by `open` and found by `shown`, still shown a
+    // settle later: null when three tries showed nothing that stayed. On a
+    // loaded desktop the host's window, just shown, can take the activation
+    // back late and so close a popup as it opens (seen about once in 20 runs
+    // of the Windows set with its cores busy) or half a second after it was
+    // found (seen once in CI): the user opens it again.
     template <class TOpen, class TShown>
     static void* openUntilShown(CHostPlugin& plugin, TOpen open, TShown shown)
     {
-        for (int32_t attempt = 0; attempt < 3 && !shown(); ++attempt) {
-            open();
-            settleUntil(plugin, [&] { return shown() != nullptr; });
+        for (int32_t attempt = 0; attempt < 3; ++attempt) {
+            if (!shown()) {
+                open();
+                settleUntil(plugin, [&] { return shown() != nullptr; });
+            }
+            void* const window = shown();
+            if (!window)
+                continue;
+            settle(plugin);
+            if (shown() == window)
+                return window;
         }
-        return shown();
+        return nullptr;
     }
 
     // A drag with the left button as the system's messages bring it, at a
@@ -760,7 +769,6 @@ TEST_F(EditorHostTest, AClickOnTheChangeLogsCurrentStepClosesItAndChangesNothing
             },
             [&] { return shownWindowAt(hostWindow, screenX(133), screenY(70)); });
         ASSERT_NE(changeLog, nullptr) << "the button opened the change log";
-        settle(*plugin);
         CBitmapSurface picture;
         ASSERT_TRUE(CWindowProbe::capture(changeLog, picture));
         std::filesystem::create_directories(ZYN_SCREENSHOT_DIR);
